@@ -1,0 +1,48 @@
+# trx: the README's commands. Each installs what is missing first.
+#   make run    build a Release trx and run the quickstart example
+#   make test   build with sanitizers and run every test through CTest
+#   make bench  build and run the benchmarks (Release)
+#   make fuzz   build the fuzz targets with clang and run each FUZZ_SECONDS
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+BENCH_FILTER ?= .
+
+.PHONY: run test bench fuzz clean
+
+run:
+	@scripts/install-deps.sh build
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRX_TESTS=OFF
+	cmake --build build/release --target trx -j $(JOBS)
+	@scripts/run-example.sh
+
+test:
+	@scripts/install-deps.sh build test
+	cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTRX_SANITIZE=ON
+	cmake --build build/ci -j $(JOBS)
+	ctest --test-dir build/ci --output-on-failure -j $(JOBS) --timeout 600
+
+bench:
+	@scripts/install-deps.sh build bench
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRX_TESTS=OFF -DTRX_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_filter='$(BENCH_FILTER)' || exit 1; \
+	done
+
+fuzz:
+	@scripts/install-deps.sh build fuzz
+	CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTRX_TESTS=OFF -DTRX_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	@for f in build/fuzz/fuzz/*_fuzz; do \
+	  [ -x "$$f" ] || continue; name=$$(basename $$f _fuzz); \
+	  corpus=build/fuzz/corpus/$$name; mkdir -p $$corpus; \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  seeds=fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 $$corpus $$seeds || exit 1; \
+	done
+
+clean:
+	rm -rf build
