@@ -10,6 +10,7 @@
 // and the simulation is built and run, the clock times are reported and the
 // elapsed time is printed.
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
@@ -26,11 +27,12 @@ int TrxMain(const std::vector<std::string>& args, std::istream& input);
 // (no newline after it).
 void PrintBanner();
 
+// Longest base name accepted from standard input.
+constexpr std::size_t kMaxTypedBaseNameLength = 255;
+
 // The first word of the next line of `input` (leading white space skipped,
 // the rest of the line discarded); empty at end of input. A word longer
 // than kMaxTypedBaseNameLength characters is refused: the message names the
 // limit and the run ends with exit code 1 (a shortened name would open
 // another model).
 std::string ReadBaseNameFromStdin(std::istream& input);
-
-constexpr std::size_t kMaxTypedBaseNameLength = 255;

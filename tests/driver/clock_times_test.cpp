@@ -37,10 +37,13 @@ struct ReportRun
     std::string out;
     std::filesystem::path file;
 
-    explicit ReportRun(const CClockTimes& clock)
+    // `old_file` is written to the report's file before the report runs.
+    explicit ReportRun(const CClockTimes& clock, const std::string& old_file = "")
     {
         SetModelPaths((dir.path() / "m").string());
         file = dir.path() / "m_ClockTimes.txt";
+        if (!old_file.empty())
+            dir.Write("m_ClockTimes.txt", old_file);
         const std::streamsize precision = std::cout.precision();
         out = Capture([&] { clock.WriteReport(); }).out;
         std::cout.precision(precision);
@@ -176,16 +179,9 @@ TEST(ClockTimes, ReportReplacesAnOldFile)
     Book(c.kin_reactions_times, c.kin_reactions_total, 2.0);
     Book(c.equi_reactions_times, c.equi_reactions_total, 1.0);
     Book(c.react_deact_times, c.react_deact_total, 1.0);
-    TempDir dir;
-    dir.Write("m_ClockTimes.txt", "old text that is longer than the new report\n");
-    SetModelPaths((dir.path() / "m").string());
-    const std::streamsize precision = std::cout.precision();
-    Capture([&] { c.WriteReport(); });
-    std::cout.precision(precision);
-    SetModelPaths("");
-    EXPECT_EQ(ReadFile(dir.path() / "m_ClockTimes.txt"),
-              std::string(kFileHeader) + "0  0  0  2  1  1  4\n\n" + kTotalsHeader +
-                  "0  0  2  1  1  4 \n0  0  50  25  25  100\n");
+    const ReportRun run(c, "old text that is longer than the new report\n");
+    EXPECT_EQ(ReadFile(run.file), std::string(kFileHeader) + "0  0  0  2  1  1  4\n\n" +
+                                      kTotalsHeader + "0  0  2  1  1  4 \n0  0  50  25  25  100\n");
 }
 
 TEST(ClockTimes, RegistryCreateAndDelete)

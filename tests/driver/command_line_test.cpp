@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/capture.h"
+#include "tests/support/startup_texts.h"
 
 namespace
 {
 using trx::test::Capture;
+using trx::test::kBuildInfoText;
+using trx::test::kUsageText;
 
-constexpr const char* kUsage =
-    "Usage: trx [MODEL_ROOT] [OPTIONS]\n"
-    "Where OPTIONS are:\n"
-    "  -h [--help]       print this message and exit\n"
-    "  -b [--build-info] print build info and exit\n"
-    "  --version         print trx version and exit\n";
-constexpr const char* kBuildInfo = "trx version: 5.5(QX)\ntrx date: 22.05.2014\n";
+constexpr const char* kUsage = kUsageText;
+constexpr const char* kBuildInfo = kBuildInfoText;
 
 struct ScanCase
 {

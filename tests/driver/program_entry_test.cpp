@@ -7,24 +7,14 @@
 
 #include "driver/model_paths.h"
 #include "tests/support/capture.h"
+#include "tests/support/startup_texts.h"
 
 namespace
 {
 using trx::test::Capture;
 using trx::test::TempDir;
 
-constexpr const char* kBanner =
-    "\n"
-    "          ###################################################\n"
-    "          ##                                               ##\n"
-    "          ##               Quennavale-Project              ##\n"
-    "          ##                                               ##\n"
-    "          ##                                               ##\n"
-    "          ##       Version 5.5(QX)  Date 22.05.2014        ##\n"
-    "          ##                                               ##\n"
-    "          ###################################################\n"
-    "\n"
-    "          File name (without extension): ";
+constexpr const char* kBanner = trx::test::kBannerText;
 
 TEST(PrintBanner, FramedVersionLineAndPromptWithoutNewline)
 {
