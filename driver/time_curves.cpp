@@ -9,6 +9,7 @@
 #include "driver/keyword_line_reader.h"
 #include "driver/message_log.h"
 #include "driver/program_exit.h"
+#include "math/numeric_helpers.h"
 
 std::vector<CurveRecord> curve_table{CurveRecord{{{1.0, 1.0}}}};
 
@@ -27,14 +28,6 @@ const std::vector<CurvePoint>& CurvePoints(int curve)
     return curve_table[curve].points;
 }
 
-// 1 for a positive difference, 0 for one of magnitude below the machine
-// epsilon, -1 otherwise.
-double SignOf(double d)
-{
-    if (d > 0.0)
-        return 1.0;
-    return std::fabs(d) < DBL_EPSILON ? 0.0 : -1.0;
-}
 }  // namespace
 
 void CURDelete()
@@ -168,7 +161,7 @@ double GetCurveDerivative(int curve, int method, double x, int& valid)
     // A jump: a steep slope with the sign of the following rise, or of the
     // jump itself when it closes the curve.
     const double rise = i + 1 < n ? p[i + 1].y - p[i].y : p[i].y - p[i - 1].y;
-    return SignOf(rise) * 4503599627370496.0;
+    return Signum(rise) * 4503599627370496.0;
 }
 
 double GetCurveValueInverse(int curve, int method, double y, int& valid)
