@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "driver/keyword_line_reader.h"
+#include "driver/keyword_values.h"
 #include "driver/program_exit.h"
 #include "math/binary_search_interval.h"
 
@@ -17,11 +18,6 @@ namespace
 {
 constexpr const char* kMatrixSizeError =
     "FCT function: Error! The number of data does not correspond to the specified matrix size\n";
-
-bool Contains(const std::string& line, const char* keyword)
-{
-    return line.find(keyword) != std::string::npos;
-}
 
 std::string FirstWord(const std::string& line)
 {
@@ -39,7 +35,7 @@ std::streampos SkipRestOfBlock(std::istream& in)
     while (true)
     {
         const std::streampos position = in.tellg();
-        if (!ReadKeywordLine(in, line) || Contains(line, "#"))
+        if (!ReadKeywordLine(in, line) || ContainsKeyword(line, "#"))
             return position;
     }
 }
@@ -116,38 +112,38 @@ std::streampos CFunction::Read(std::istream& in, const std::string& file_name)
     while (true)
     {
         const std::streampos position = in.tellg();
-        if (!ReadKeywordLine(in, line) || Contains(line, "#"))
+        if (!ReadKeywordLine(in, line) || ContainsKeyword(line, "#"))
             return position;
-        if (Contains(line, "$TYPE"))
+        if (ContainsKeyword(line, "$TYPE"))
             name = FirstWord(ReadContentLine(in));
-        if (Contains(line, "$GEO_TYPE"))
+        if (ContainsKeyword(line, "$GEO_TYPE"))
         {
             std::istringstream words(ReadContentLine(in));
             words >> geometry_type;
-            if (Contains(geometry_type, "POINT"))
+            if (ContainsKeyword(geometry_type, "POINT"))
                 words >> geometry_name;
         }
-        if (Contains(line, "$DIS_TYPE"))
+        if (ContainsKeyword(line, "$DIS_TYPE"))
             distribution = FirstWord(ReadContentLine(in));
-        if (Contains(line, "$VARIABLES"))
+        if (ContainsKeyword(line, "$VARIABLES"))
         {
             std::istringstream words(ReadContentLine(in));
             std::string previous;
             for (std::string word; words >> word && word != previous; previous = word)
                 variable_names.push_back(word);
         }
-        if (Contains(line, "$DIMENSION"))
+        if (ContainsKeyword(line, "$DIMENSION"))
         {
             std::istringstream numbers(ReadContentLine(in));
             for (int i = 0, d; i < 2 && numbers >> d; ++i)
                 dimensions.push_back(d);
         }
-        if (Contains(line, "$MATRIX") && !ReadMatrix(in, dimensions, values))
+        if (ContainsKeyword(line, "$MATRIX") && !ReadMatrix(in, dimensions, values))
         {
             std::cout << kMatrixSizeError;
             return SkipRestOfBlock(in);
         }
-        if (Contains(line, "$DATA"))
+        if (ContainsKeyword(line, "$DATA"))
         {
             while (true)
             {
@@ -155,9 +151,9 @@ std::streampos CFunction::Read(std::istream& in, const std::string& file_name)
                 const std::string data = ReadContentLine(in);
                 if (data.empty())
                     return data_position;
-                if (Contains(data, "#"))
+                if (ContainsKeyword(data, "#"))
                     return data_position;
-                if (Contains(data, "$"))
+                if (ContainsKeyword(data, "$"))
                     break;
                 std::istringstream numbers(data);
                 FunctionPoint p{};
@@ -234,9 +230,9 @@ void FCTRead(const std::string& base_name)
     std::string line;
     while (ReadKeywordLine(in, line))
     {
-        if (Contains(line, "#STOP"))
+        if (ContainsKeyword(line, "#STOP"))
             break;
-        if (!Contains(line, "#FUNCTION"))
+        if (!ContainsKeyword(line, "#FUNCTION"))
             continue;
         function_registry.push_back(new CFunction);
         const std::streampos end = function_registry.back()->Read(in, file_name);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "driver/keyword_line_reader.h"
+#include "driver/keyword_values.h"
 #include "driver/program_exit.h"
 #include "geo/text_tools.h"
 #include "process/process_lookup.h"
@@ -13,20 +14,11 @@ std::vector<CNumerics*> numerics_registry;
 
 namespace
 {
-// Reads a value into `field` only when the stream holds one.
-template <typename T>
-void ReadInto(std::istringstream& values, T& field)
-{
-    T v;
-    if (values >> v)
-        field = v;
-}
-
 NonlinearIterationType IterationTypeOf(const std::string& word)
 {
-    if (word.find("NEWTON") != std::string::npos)
+    if (ContainsKeyword(word, "NEWTON"))
         return NonlinearIterationType::NEWTON;
-    if (word.find("JFNK") != std::string::npos)
+    if (ContainsKeyword(word, "JFNK"))
         return NonlinearIterationType::JFNK;
     return NonlinearIterationType::PICARD;
 }
@@ -95,7 +87,7 @@ void ReadNonLinearSolver(CNumerics& num, std::istringstream& values)
 void ReadLinearSolver(CNumerics& num, std::istringstream& values)
 {
     const std::string line = values.str();
-    if (line.find("petsc") != std::string::npos)
+    if (ContainsKeyword(line, "petsc"))
     {
         ReadWord(values);
         ReadInto(values, num.external_solver_name);
@@ -301,7 +293,7 @@ std::streampos CNumerics::Read(std::istream& in)
             return position;
         for (const NumericsKeyword& k : kKeywords)
         {
-            if (line.find(k.keyword) == std::string::npos)
+            if (!ContainsKeyword(line, k.keyword))
                 continue;
             std::istringstream values(ReadContentLine(in));
             k.read(*this, values);
@@ -357,11 +349,11 @@ bool NUMRead(const std::string& base_name)
     std::string line;
     while (ReadKeywordLine(in, line))
     {
-        if (line.find("#STOP") != std::string::npos)
+        if (ContainsKeyword(line, "#STOP"))
             break;
-        if (line.find("$OVERALL_COUPLING") != std::string::npos)
+        if (ContainsKeyword(line, "$OVERALL_COUPLING"))
             overall_coupling = true;
-        if (line.find("#NUMERICS") == std::string::npos)
+        if (!ContainsKeyword(line, "#NUMERICS"))
             continue;
         numerics_registry.push_back(new CNumerics("default"));
         const std::streampos end = numerics_registry.back()->Read(in);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "driver/keyword_line_reader.h"
+#include "driver/keyword_values.h"
 #include "driver/message_log.h"
 #include "driver/program_exit.h"
 #include "math/numeric_helpers.h"
@@ -43,7 +44,7 @@ std::streampos ReadCurveBlock(std::istream& in, const std::string& file_name)
     {
         position = in.tellg();
         const std::string line = ReadContentLine(in);
-        if (line.empty() || line.find('#') != std::string::npos)
+        if (line.empty() || ContainsKeyword(line, "#"))
             break;
         std::istringstream values(line);
         CurvePoint p{};
@@ -71,9 +72,9 @@ void CURRead(const std::string& base_name)
     std::string line;
     while (ReadKeywordLine(in, line))
     {
-        if (line.find("#STOP") != std::string::npos)
+        if (ContainsKeyword(line, "#STOP"))
             break;
-        if (line.find("#CURVE") == std::string::npos)
+        if (!ContainsKeyword(line, "#CURVE"))
             continue;
         const std::streampos end = ReadCurveBlock(in, file_name);
         in.clear();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "driver/keyword_line_reader.h"
+#include "driver/keyword_values.h"
 #include "driver/program_exit.h"
 #include "output/output_times.h"
 #include "process/process_lookup.h"
@@ -21,19 +22,6 @@ namespace
 constexpr long kMaxPrescribedSteps = 100000000;
 
 constexpr const char* kUnrecognizedControl = "ERROR: Unrecognized time control type.\n";
-
-template <typename T>
-void ReadInto(std::istream& values, T& field)
-{
-    T v;
-    if (values >> v)
-        field = v;
-}
-
-bool Contains(const std::string& line, const char* word)
-{
-    return line.find(word) != std::string::npos;
-}
 
 // How a list of content lines ended.
 enum class ListEnd
@@ -58,13 +46,13 @@ struct BlockReader
     {
         const std::streampos at = in.tellg();
         line = ReadContentLine(in);
-        if (line.empty() || Contains(line, "#"))
+        if (line.empty() || ContainsKeyword(line, "#"))
         {
             position = at;
             end = ListEnd::kBlockEnd;
             return false;
         }
-        if (Contains(line, "$"))
+        if (ContainsKeyword(line, "$"))
         {
             keyword_line = line;
             end = ListEnd::kKeyword;
@@ -195,11 +183,11 @@ struct BlockReader
         ListEnd end;
         while (NextListLine(line, end))
         {
-            if (Contains(line, "MAX_TIME_STEP"))
+            if (ContainsKeyword(line, "MAX_TIME_STEP"))
                 tim.max_step_size = NextWordAsNumber();
-            if (Contains(line, "MIN_TIME_STEP"))
+            if (ContainsKeyword(line, "MIN_TIME_STEP"))
                 tim.min_step_size = NextWordAsNumber();
-            if (Contains(line, "MULTIPLIER"))
+            if (ContainsKeyword(line, "MULTIPLIER"))
                 for (int k = 0; k < 2; ++k)
                 {
                     std::istringstream values(ReadContentLine(in));
@@ -211,9 +199,9 @@ struct BlockReader
                         tim.adaptive_multipliers.push_back(multiplier);
                     }
                 }
-            if (Contains(line, "INI_TIME_STEP"))
+            if (ContainsKeyword(line, "INI_TIME_STEP"))
                 tim.initial_step_size = NextWordAsNumber();
-            if (Contains(line, "COUPLED"))
+            if (ContainsKeyword(line, "COUPLED"))
                 tim.coupled = true;
         }
         return end;
@@ -267,42 +255,42 @@ struct BlockReader
     // Handles one keyword line; true when the block ended in a list.
     bool Handle(const std::string& line)
     {
-        if (Contains(line, "$PCS_TYPE"))
+        if (ContainsKeyword(line, "$PCS_TYPE"))
         {
             std::istringstream values(ReadContentLine(in));
             values >> tim.pcs_type_name;
             process = PCSFindByTypeName(tim.pcs_type_name);
         }
-        else if (Contains(line, "$TIME_START"))
+        else if (ContainsKeyword(line, "$TIME_START"))
         {
             std::istringstream values(ReadContentLine(in));
             ReadInto(values, tim.start_time);
             tim.record_time = tim.start_time;
         }
-        else if (Contains(line, "$TIME_END"))
+        else if (ContainsKeyword(line, "$TIME_END"))
         {
             std::istringstream values(ReadContentLine(in));
             ReadInto(values, tim.end_time);
         }
-        else if (Contains(line, "$TIME_UNIT"))
+        else if (ContainsKeyword(line, "$TIME_UNIT"))
             in >> tim.time_unit;
-        else if (Contains(line, "$INDEPENDENT"))
+        else if (ContainsKeyword(line, "$INDEPENDENT"))
         {
             std::istringstream values(ReadContentLine(in));
             int flag = tim.independent ? 1 : 0;
             ReadInto(values, flag);
             tim.independent = flag != 0;
         }
-        else if (Contains(line, "$TIME_STEPS"))
+        else if (ContainsKeyword(line, "$TIME_STEPS"))
             return ReadTimeSteps() == ListEnd::kBlockEnd;
-        else if (Contains(line, "$TIME_SPLITS"))
+        else if (ContainsKeyword(line, "$TIME_SPLITS"))
         {
             std::istringstream values(ReadContentLine(in));
             ReadInto(values, rwpt_substeps);
         }
-        else if (Contains(line, "$CRITICAL_TIME"))
+        else if (ContainsKeyword(line, "$CRITICAL_TIME"))
             return ReadCriticalTimes() == ListEnd::kBlockEnd;
-        else if (Contains(line, "$TIME_CONTROL"))
+        else if (ContainsKeyword(line, "$TIME_CONTROL"))
             return ReadTimeControl() == ListEnd::kBlockEnd;
         return false;
     }
@@ -354,9 +342,9 @@ bool TIMRead(const std::string& base_name)
     std::string line;
     while (ReadKeywordLine(in, line))
     {
-        if (Contains(line, "#STOP"))
+        if (ContainsKeyword(line, "#STOP"))
             break;
-        if (!Contains(line, "#TIME_STEPPING"))
+        if (!ContainsKeyword(line, "#TIME_STEPPING"))
             continue;
         time_registry.push_back(new CTimeDiscretization);
         const std::streampos end = time_registry.back()->Read(in, file_name);
