@@ -227,18 +227,12 @@ void FCTRead(const std::string& base_name)
     if (!in)
         return;
     std::cout << "FCTRead\n";
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (ContainsKeyword(line, "#STOP"))
-            break;
-        if (!ContainsKeyword(line, "#FUNCTION"))
-            continue;
-        function_registry.push_back(new CFunction);
-        const std::streampos end = function_registry.back()->Read(in, file_name);
-        in.clear();
-        in.seekg(end);
-    }
+    ReadKeywordBlocks(in, "#FUNCTION",
+                      [&](std::istream& block)
+                      {
+                          function_registry.push_back(new CFunction);
+                          return function_registry.back()->Read(block, file_name);
+                      });
 }
 
 CFunction* FCTGet(const std::string& name)

@@ -346,21 +346,20 @@ bool NUMRead(const std::string& base_name)
         return false;
     std::cout << "NUMRead\n";
     bool overall_coupling = false;
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (ContainsKeyword(line, "#STOP"))
-            break;
-        if (ContainsKeyword(line, "$OVERALL_COUPLING"))
-            overall_coupling = true;
-        if (!ContainsKeyword(line, "#NUMERICS"))
-            continue;
-        numerics_registry.push_back(new CNumerics("default"));
-        const std::streampos end = numerics_registry.back()->Read(in);
-        in.clear();
-        in.seekg(end);
-        numerics_registry.back()->ConfigureCoupling(overall_coupling);
-    }
+    ReadKeywordBlocks(
+        in, "#NUMERICS",
+        [&](std::istream& block)
+        {
+            numerics_registry.push_back(new CNumerics("default"));
+            const std::streampos end = numerics_registry.back()->Read(block);
+            numerics_registry.back()->ConfigureCoupling(overall_coupling);
+            return end;
+        },
+        [&](const std::string& line)
+        {
+            if (ContainsKeyword(line, "$OVERALL_COUPLING"))
+                overall_coupling = true;
+        });
     return true;
 }
 

@@ -69,17 +69,8 @@ void CURRead(const std::string& base_name)
     if (!in)
         return;
     std::cout << "CURRead\n";
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (ContainsKeyword(line, "#STOP"))
-            break;
-        if (!ContainsKeyword(line, "#CURVE"))
-            continue;
-        const std::streampos end = ReadCurveBlock(in, file_name);
-        in.clear();
-        in.seekg(end);
-    }
+    ReadKeywordBlocks(in, "#CURVE",
+                      [&](std::istream& block) { return ReadCurveBlock(block, file_name); });
 }
 
 double GetCurveValue(int curve, int method, double x, int& valid)

@@ -339,18 +339,12 @@ bool TIMRead(const std::string& base_name)
     if (!in)
         return false;
     std::cout << "TIMRead\n";
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (ContainsKeyword(line, "#STOP"))
-            break;
-        if (!ContainsKeyword(line, "#TIME_STEPPING"))
-            continue;
-        time_registry.push_back(new CTimeDiscretization);
-        const std::streampos end = time_registry.back()->Read(in, file_name);
-        in.clear();
-        in.seekg(end);
-    }
+    ReadKeywordBlocks(in, "#TIME_STEPPING",
+                      [&](std::istream& block)
+                      {
+                          time_registry.push_back(new CTimeDiscretization);
+                          return time_registry.back()->Read(block, file_name);
+                      });
     return true;
 }
 
