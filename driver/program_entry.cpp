@@ -1,9 +1,149 @@
 #include "driver/program_entry.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <system_error>
 
-int TrxMain(int, char*[])
+#include "driver/clock_times.h"
+#include "driver/command_line.h"
+#include "driver/interrupt_signal.h"
+#include "driver/message_log.h"
+#include "driver/model_paths.h"
+#include "driver/program_exit.h"
+#include "driver/program_version.h"
+#include "driver/run_timers.h"
+
+namespace
 {
-    std::printf("trx: not built yet\n");
-    return 1;
+constexpr const char* kBannerFrame =
+    "          ###################################################\n";
+constexpr const char* kBannerBlank =
+    "          ##                                               ##\n";
+constexpr const char* kBannerTitle =
+    "          ##               Quennavale-Project              ##\n";
+constexpr const char* kPrompt = "\n          File name (without extension): ";
+// Width of the banner's inner column that the version line is centred in.
+constexpr int kBannerInnerWidth = 45;
+
+constexpr const char* kCannotFindFile = " Error: Cannot find file ";
+constexpr const char* kTypedNameTooLong =
+    " Error: File name longer than 255 characters; type a shorter base path or give it "
+    "on the command line\n";
+constexpr const char* kNoBaseNameTyped = " Error: No file name was typed\n";
+constexpr const char* kSimulationNotBuilt = " Error: simulation is not built yet; the model ";
+
+// Ignores SIGINT while it lives, so that every way out of the run restores
+// the default action.
+class InterruptSignalGuard
+{
+public:
+    InterruptSignalGuard() { IgnoreInterruptSignal(); }
+    ~InterruptSignalGuard() { RestoreInterruptSignal(); }
+    InterruptSignalGuard(const InterruptSignalGuard&) = delete;
+    InterruptSignalGuard& operator=(const InterruptSignalGuard&) = delete;
+};
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Builds the model from its files, runs its time loop and destroys it. The
+// simulation itself is not part of this program yet: a model that passed
+// the start-up checks ends here with exit code 1.
+void RunSimulation(const std::string& base_name)
+{
+    std::printf("%s%s cannot be run\n", kSimulationNotBuilt, base_name.c_str());
+    trx::ExitProgram(1);
+}
+}  // namespace
+
+void PrintBanner()
+{
+    char version[64];
+    const int length =
+        std::snprintf(version, sizeof version, "Version %s  Date %s", kTrxVersion, kTrxBuildDate);
+    const int before = length < kBannerInnerWidth ? (kBannerInnerWidth - length) / 2 : 0;
+    const int after = length < kBannerInnerWidth ? kBannerInnerWidth - length - before : 0;
+
+    std::fputs("\n", stdout);
+    std::fputs(kBannerFrame, stdout);
+    std::fputs(kBannerBlank, stdout);
+    std::fputs(kBannerTitle, stdout);
+    std::fputs(kBannerBlank, stdout);
+    std::fputs(kBannerBlank, stdout);
+    std::printf("          ## %*s%s%*s ##\n", before, "", version, after, "");
+    std::fputs(kBannerBlank, stdout);
+    std::fputs(kBannerFrame, stdout);
+    std::fputs(kPrompt, stdout);
+    std::fflush(stdout);
+}
+
+std::string ReadBaseNameFromStdin(std::istream& input)
+{
+    std::string word;
+    input >> word;
+    if (!input.eof())
+        input.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (word.size() > kMaxTypedBaseNameLength)
+    {
+        std::fputs(kTypedNameTooLong, stdout);
+        trx::ExitProgram(1);
+    }
+    return word;
+}
+
+int TrxMain(int argc, char* argv[])
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return TrxMain(args, std::cin);
+}
+
+int TrxMain(const std::vector<std::string>& args, std::istream& input)
+{
+    const std::string model_root = ScanCommandLine(args);
+    if (!args.empty() && model_root.empty())
+        return 0;
+
+    InterruptSignalGuard interrupt_signal;
+    StartRunTimer(0);
+    PrintBanner();
+
+    std::string base_name;
+    if (args.empty())
+        base_name = ReadBaseNameFromStdin(input);
+    else
+    {
+        base_name = model_root;
+        LogLine(base_name);
+    }
+
+    if (base_name.empty())
+    {
+        std::fputs(kNoBaseNameTyped, stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (!FileExists(base_name + ".pcs"))
+    {
+        std::printf("%s%s\n", kCannotFindFile, base_name.c_str());
+        std::fflush(stdout);
+        return 1;
+    }
+    SetModelPaths(base_name);
+
+    RunSimulation(base_name);
+
+    if (!clocktimes_registry.empty())
+        clocktimes_registry.front()->WriteReport();
+    DeleteClockTimes();
+    std::cout << "Simulation time: " << RunTimerSeconds(0) << "s"
+              << "\n";
+    std::cout.flush();
+    return 0;
 }

@@ -1,0 +1,109 @@
+// Start-up of the program: options, banner and prompt, the base name from the
+// command line or standard input, and the model check before the simulation.
+
+#include "tests/models/model_case.h"
+#include "tests/support/startup_texts.h"
+
+namespace trx::test
+{
+namespace
+{
+constexpr const char* kUsage = kUsageText;
+
+// The shipped example, found from tests/models.
+constexpr const char* kQuickstart = "../../examples/quickstart";
+
+// A base name from the command line is echoed after the prompt.
+std::string Echo(const std::string& base)
+{
+    return base + "\n            ";
+}
+
+std::string NotBuilt(const std::string& base)
+{
+    return " Error: simulation is not built yet; the model " + base + " cannot be run\n";
+}
+
+std::string CannotFind(const std::string& base)
+{
+    return " Error: Cannot find file " + base + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, RunsAsExpected,
+    testing::Values(
+        // Options alone print their texts and end with 0, without a banner.
+        ModelCase("usage").Args({"-h"}).Exits(0).Prints(kUsage),
+        ModelCase("version_then_build_info")
+            .Args({"--version", "-b"})
+            .Exits(0)
+            .Prints(std::string("5.5(QX)\n") + kBuildInfoText),
+        ModelCase("model_root_option_without_value").Args({"-m"}).Exits(0).Prints(""),
+        // Which argument names the model.
+        ModelCase("first_of_two_arguments")
+            .In("startup")
+            .Args({"a", "b"})
+            .Exits(1)
+            .Prints(std::string(kBannerText) + Echo("a") + NotBuilt("a"))
+            .WritesNothing(),
+        ModelCase("model_root_option_before_argument")
+            .In("startup")
+            .Args({"-m", "a", "b"})
+            .Exits(1)
+            .Prints(std::string(kBannerText) + Echo("a") + NotBuilt("a")),
+        ModelCase("model_root_option_replaces_argument")
+            .In("startup")
+            .Args({"a", "-m", "b"})
+            .Exits(1)
+            .Prints(std::string(kBannerText) + Echo("b") + NotBuilt("b")),
+        ModelCase("trailing_model_root_option_is_ignored")
+            .In("startup")
+            .Args({"a", "-m"})
+            .Exits(1)
+            .Prints(std::string(kBannerText) + Echo("a") + NotBuilt("a")),
+        ModelCase("options_do_not_end_a_run_with_a_model")
+            .In("startup")
+            .Args({"a", "-h"})
+            .Exits(1)
+            .Prints(kUsage + std::string(kBannerText) + Echo("a") + NotBuilt("a")),
+        // The .pcs check.
+        ModelCase("base_name_with_extension")
+            .In("startup")
+            .Args({"m.pcs"})
+            .Exits(1)
+            .Prints(std::string(kBannerText) + Echo("m.pcs") + CannotFind("m.pcs"))
+            .WritesNothing(),
+        ModelCase("missing_model_directory")
+            .Args({"nowhere/m"})
+            .Exits(1)
+            .EndsWith(CannotFind("nowhere/m")),
+        // The base name typed on standard input: its first word, not echoed.
+        ModelCase("typed_base_name_first_word")
+            .In("startup")
+            .Input("  b a m\nmore lines\n")
+            .Exits(1)
+            .Prints(std::string(kBannerText) + NotBuilt("b")),
+        ModelCase("typed_base_name_missing")
+            .In("startup")
+            .Input("nosuch\n")
+            .Exits(1)
+            .Prints(std::string(kBannerText) + CannotFind("nosuch")),
+        ModelCase("nothing_typed")
+            .Exits(1)
+            .Prints(std::string(kBannerText) + " Error: No file name was typed\n"),
+        ModelCase("typed_base_name_too_long")
+            .Input(std::string(300, 'x') + "\n")
+            .Exits(1)
+            .Prints(std::string(kBannerText) +
+                    " Error: File name longer than 255 characters; type a shorter base path or "
+                    "give it on the command line\n"),
+        // The shipped example passes the start-up checks.
+        ModelCase("quickstart_example")
+            .In(kQuickstart)
+            .Args({"quickstart"})
+            .Exits(1)
+            .EndsWith(NotBuilt("quickstart"))
+            .WritesNothing()),
+    CaseName);
+}  // namespace
+}  // namespace trx::test
