@@ -1,15 +1,17 @@
 // Global equation-system storage on a large mesh: the P1 Laplacian of a tetrahedral mesh of 100^3
 // nodes (a grid with jittered nodes, 6 tetrahedra per cube: 5.8 million elements, 14.8 million
-// non-zeros),
-// assembled element by element through MXInc into storage models 2 and 4, then 100 products
-// y = A x; beside them the same assembly with Eigen's triplet list and the same products with an
-// Eigen row-major SparseMatrix.
+// non-zeros), assembled element by element through MXInc into storage models 2 and 4, then 100
+// products y = A x; beside them the same assembly with Eigen's triplet list and the same products
+// with an Eigen row-major SparseMatrix. BM_StorageMatVekVersusEigen alternates the two products in
+// one run and reports their ratio, which is steadier than two separate runs on a shared machine.
 //
 //   make bench BENCH_FILTER=Storage
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -282,5 +284,66 @@ void BM_StorageMatVek100Eigen(benchmark::State& state)
     state.SetLabel("non-zeros " + std::to_string(a.nonZeros()));
 }
 BENCHMARK(BM_StorageMatVek100Eigen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The ratio of the two products measured under the same conditions: 100 products of each, in
+// alternating rounds of ten, after a change of the MX matrix (so its copy is rebuilt once). The
+// reported time is MX's; the counters give Eigen's time and MX / Eigen. Both matrices must give
+// the same product.
+void BM_StorageMatVekVersusEigen(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int model = static_cast<int>(state.range(0));
+    EigenMatrix a;
+    AssembleEigen(a);
+    MXMatrix* m = AssembleMX(model);
+    const std::vector<double>& xs = RandomVector();
+    const Eigen::Map<const Eigen::VectorXd> x(xs.data(), kNodes);
+    Eigen::VectorXd y_eigen(kNodes);
+    std::vector<double> y(kNodes);
+    y_eigen.noalias() = a * x;
+    MXMatVek(xs.data(), y.data());
+    double deviation = 0.0;
+    for (int i = 0; i < kNodes; ++i)
+        deviation = std::max(deviation, std::fabs(y[i] - y_eigen[i]));
+    if (deviation > 1e-9)
+        state.SkipWithError("the MX and Eigen products differ");
+    double mx_seconds = 0.0;
+    double eigen_seconds = 0.0;
+    for (auto _ : state)
+    {
+        MXMul(0, 0, 1.0);  // marks the matrix changed
+        double mx = 0.0;
+        for (int round = 0; round < kProducts / 10; ++round)
+        {
+            const auto t0 = Clock::now();
+            for (int k = 0; k < 10; ++k)
+            {
+                MXMatVek(xs.data(), y.data());
+                benchmark::ClobberMemory();
+            }
+            const auto t1 = Clock::now();
+            for (int k = 0; k < 10; ++k)
+            {
+                y_eigen.noalias() = a * x;
+                benchmark::ClobberMemory();
+            }
+            const auto t2 = Clock::now();
+            mx += std::chrono::duration<double>(t1 - t0).count();
+            eigen_seconds += std::chrono::duration<double>(t2 - t1).count();
+        }
+        mx_seconds += mx;
+        state.SetIterationTime(mx);
+    }
+    state.counters["eigen_ms"] = 1e3 * eigen_seconds / state.iterations();
+    state.counters["ratio"] = mx_seconds / eigen_seconds;
+    state.SetLabel("model " + std::to_string(model));
+    DestroyMX(m);
+}
+BENCHMARK(BM_StorageMatVekVersusEigen)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 #endif
 }  // namespace
