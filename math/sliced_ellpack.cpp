@@ -1,6 +1,7 @@
 #include "math/sliced_ellpack.h"
 
 #include <algorithm>
+#include <numeric>
 
 void SlicedEllpack::PadAndAllocate()
 {
@@ -83,5 +84,37 @@ void SlicedEllpack::MultiplyTransposed(const double* x, double* y) const
             const std::size_t p = first + static_cast<std::size_t>(k) * kSliceRows;
             y[columns_[p]] += values_[p] * xr;
         }
+    }
+}
+
+void SortEntriesByColumn(int count, const int* columns, const double* values, int* columns_out,
+                         double* values_out)
+{
+    constexpr int kInsertionSortLength = 32;
+    if (count <= kInsertionSortLength)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const int column = columns[k];
+            const double value = values[k];
+            int q = k;
+            for (; q > 0 && columns_out[q - 1] > column; --q)
+            {
+                columns_out[q] = columns_out[q - 1];
+                values_out[q] = values_out[q - 1];
+            }
+            columns_out[q] = column;
+            values_out[q] = value;
+        }
+        return;
+    }
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [columns](int a, int b) { return columns[a] < columns[b]; });
+    for (int k = 0; k < count; ++k)
+    {
+        columns_out[k] = columns[order[k]];
+        values_out[k] = values[order[k]];
     }
 }

@@ -6,7 +6,7 @@
 // The row-list storage models keep one beside their lists and rebuild it at the first product
 // after a change, so a solver's many products stream through contiguous memory. Each row's sum
 // runs over its entries in the order they were put in, starting from zero, so the product equals
-// the plain row-by-row loop exactly.
+// the plain row-by-row loop over that order exactly.
 
 #include <cstddef>
 #include <vector>
@@ -51,6 +51,12 @@ private:
     std::vector<int> columns_;
     std::vector<double> values_;
 };
+
+// Copies the `count` entries of a row into columns_out and values_out in ascending column (the
+// columns of a row are distinct). Products over rows in column order read x in the same order in
+// neighbouring rows, which the caches like better than the order of assembly.
+void SortEntriesByColumn(int count, const int* columns, const double* values, int* columns_out,
+                         double* values_out);
 
 template <class Length>
 void SlicedEllpack::Shape(int rows, Length length)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 M2Matrix& M2Current(const char* function)
 {
@@ -71,7 +72,15 @@ constexpr int kPrefetchRows = 8;
 void RebuildProduct(M2Matrix& m)
 {
     const M2Row* rows = m.rows.data();
-    m.product.Shape(m.dimension, [rows](int r) { return rows[r].count; });
+    int longest = 0;
+    m.product.Shape(m.dimension,
+                    [rows, &longest](int r)
+                    {
+                        longest = std::max(longest, rows[r].count);
+                        return rows[r].count;
+                    });
+    std::vector<int> columns(longest);
+    std::vector<double> values(longest);
     for (int r = 0; r < m.dimension; ++r)
     {
         const M2Row& row = rows[r];
@@ -83,8 +92,9 @@ void RebuildProduct(M2Matrix& m)
             for (int k = 0; k < ahead.count; k += 8)
                 __builtin_prefetch(ahead.values + k);
         }
+        SortEntriesByColumn(row.count, row.columns, row.values, columns.data(), values.data());
         for (int k = 0; k < row.count; ++k)
-            m.product.Put(r, k, row.columns[k], row.values[k]);
+            m.product.Put(r, k, columns[k], values[k]);
     }
     m.product_stale = false;
 }

@@ -10,7 +10,7 @@
 // Exactly zero values are never appended; every non-zero value is.
 //
 // Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
-// after any change, with the same sums as the row-by-row loop.
+// after any change; each row is summed in ascending column.
 
 #include <vector>
 
