@@ -121,9 +121,10 @@ TEST_P(ProductsOfEveryModel, EqualTheDenseReference)
     const int model = GetParam();
     std::mt19937 random(1234 + model);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
+    // Dense rows of 41 outgrow the row room of 33 and take the long-row sort of the products.
     for (int n : {1, 2, 5, 17, 41})
     {
-        for (double density : {0.1, 0.5})
+        for (double density : {0.1, 0.5, 0.95})
         {
             std::vector<std::vector<int>> pattern;
             const std::vector<Write> first = RandomWrites(random, n, density, pattern);
