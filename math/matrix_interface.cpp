@@ -1,0 +1,165 @@
+#include "math/matrix_interface.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "driver/message_log.h"
+#include "driver/program_exit.h"
+#include "math/preconditioners.h"
+#include "math/storage_model1.h"
+#include "math/storage_model2.h"
+#include "math/storage_model34.h"
+#include "math/storage_model5.h"
+#include "math/storage_model6.h"
+
+namespace
+{
+constexpr const char* kReasonTexts[] = {
+    "Negative Dimension", "Keine Wurzel eingetragen",   "Feldgrenzenueberschreitung",
+    "Nullzeiger",         "Unbekanntes Speichermodell", "Argumente falsch",
+};
+
+// The operations of storage models 1 to 6, in slot order.
+constexpr MXOperations kModelOperations[] = {
+    {M1CreateMatrix, M1DestroyMatrix, M1ResizeMatrix, M1ResetMatrix, M1Set, M1Inc, MXDecViaInc,
+     M1Mul, MXDivViaMul, M1Get, MXCopyViaGetSet, M1MatVek, M1MatTVek, M1Vorkond, MXToCSRViaGet},
+    {M2CreateMatrix, M2DestroyMatrix, M2ResizeMatrix, M2ResetMatrix, M2Set, M2Inc, MXDecViaInc,
+     M2Mul, MXDivViaMul, M2Get, MXCopyViaGetSet, M2MatVek, M2MatTVek, M2Vorkond, M2ToCSR},
+    {M34CreateMatrix, M34DestroyMatrix, M34ResizeMatrix, M34ResetMatrix, M34Set, M34Inc,
+     MXDecViaInc, M34Mul, MXDivViaMul, M34Get, MXCopyViaGetSet, M34MatVek, M34MatTVek, M34Vorkond,
+     MXToCSRViaGet},
+    {M34CreateMatrix, M34DestroyMatrix, M34ResizeMatrix, M34ResetMatrix, M34Set, M34Inc,
+     MXDecViaInc, M34Mul, MXDivViaMul, M34Get, MXCopyViaGetSet, M34MatVek, M34MatTVek, M34Vorkond,
+     MXToCSRViaGet},
+    {M5CreateMatrix, M5DestroyMatrix, M5ResizeMatrix, M5ResetMatrix, M5Set, M5Inc, MXDecViaInc,
+     M5Mul, MXDivViaMul, M5Get, MXCopyViaGetSet, M5MatVek, M5MatTVek, M5Vorkond, M5ToCSR},
+    {M2CreateMatrix, M2DestroyMatrix, M2ResizeMatrix, M2ResetMatrix, M2Set, M2Inc, MXDecViaInc,
+     M2Mul, MXDivViaMul, M2Get, MXCopyViaGetSet, M6MatVek, M2MatTVek, M2Vorkond, M2ToCSR},
+};
+}  // namespace
+
+MXMatrix* MXCurrentMatrix = nullptr;
+MXOperations mx_operations = kModelOperations[1];
+
+int m2_row_capacity = 33;
+int m2_row_increment = 6;
+
+void mx_detail::Abort(const char* function, const char* reason)
+{
+    LogError(std::string(function) + ": " + reason + " -> Abbruch!");
+    trx::ExitProgram(1);
+}
+
+void MXError(const char* function, int reason)
+{
+    const bool known = reason >= 0 && reason < static_cast<int>(std::size(kReasonTexts));
+    mx_detail::Abort(function, known ? kReasonTexts[reason] : "");
+}
+
+MXMatrix& mx_detail::Current(const char* function, int model, int other_model)
+{
+    MXMatrix* m = MXCurrentMatrix;
+    if (m == nullptr)
+        MXError(function, kMXNoCurrentMatrix);
+    if (m->storage_model != model && m->storage_model != other_model)
+        MXError(function, kMXUnknownStorageModel);
+    return *m;
+}
+
+void mx_detail::CopyExportVectors(int n, const double* in1, double* out1, const double* in2,
+                                  double* out2)
+{
+    if (in1 != nullptr && out1 != nullptr)
+        std::copy(in1, in1 + n, out1);
+    if (in2 != nullptr && out2 != nullptr)
+        std::copy(in2, in2 + n, out2);
+}
+
+int MXSetFunctionPointers(int storage_model)
+{
+    if (storage_model < 1 || storage_model > 6)
+        return 0;
+    mx_operations = kModelOperations[storage_model - 1];
+    return 1;
+}
+
+void MXSetMatrixPointer(MXMatrix* matrix)
+{
+    MXCurrentMatrix = matrix;
+    if (matrix != nullptr)
+        MXSetFunctionPointers(matrix->storage_model);
+}
+
+MXMatrix* MXNewMatrix(int dimension, int storage_model, int spare)
+{
+    if (MXSetFunctionPointers(storage_model) == 0)
+        MXError("MXNewMatrix", kMXUnknownStorageModel);
+    MXMatrix* matrix = MXCreateMatrix(dimension, storage_model, spare);
+    MXSetMatrixPointer(matrix);
+    MXResetMatrix();
+    return matrix;
+}
+
+void MXDecViaInc(int i, int j, double value)
+{
+    MXInc(i, j, -value);
+}
+
+void MXDivViaMul(int i, int j, double divisor)
+{
+    MXMul(i, j, 1.0 / divisor);
+}
+
+void MXCopyViaGetSet(int i1, int j1, int i2, int j2)
+{
+    MXSet(i1, j1, MXGet(i2, j2));
+}
+
+int MXToCSRViaGet(double* values, int* row_starts, int* columns, int /*spare1*/, int /*spare2*/,
+                  int /*spare3*/, const double* in1, double* out1, const double* in2, double* out2)
+{
+    MXMatrix* m = MXCurrentMatrix;
+    if (m == nullptr)
+        MXError("MXToCSR", kMXNoCurrentMatrix);
+    const int n = m->dimension;
+    int p = 0;
+    for (int j = 0; j < n; ++j)
+    {
+        row_starts[j] = p + 1;
+        values[p] = MXGet(j, j);
+        columns[p] = j + 1;
+        ++p;
+        for (int k = 0; k < n; ++k)
+        {
+            if (k == j)
+                continue;
+            const double v = MXGet(j, k);
+            // Every stored non-zero value is exported, however small.
+            if (v != 0.0)
+            {
+                values[p] = v;
+                columns[p] = k + 1;
+                ++p;
+            }
+        }
+    }
+    row_starts[n] = p + 1;
+    mx_detail::CopyExportVectors(n, in1, out1, in2, out2);
+    return 0;
+}
+
+bool M2SetStorageConstants(int mesh_max_dim)
+{
+    struct RowConstants
+    {
+        int capacity;
+        int increment;
+    };
+    constexpr RowConstants kByDimension[] = {{3, 1}, {11, 2}, {33, 6}};
+    if (mesh_max_dim < 0 || mesh_max_dim > 2)
+        return false;
+    m2_row_capacity = kByDimension[mesh_max_dim].capacity;
+    m2_row_increment = kByDimension[mesh_max_dim].increment;
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Backing memory of the row lists of storage models 2, 3 and 4.
+//
+// Every row list has room for a number of entries, each a column (int) and `width` doubles held in
+// two arrays of the row. The rows made together (by a create or a resize) share one slab with the
+// same room per row, so neighbouring rows lie next to each other in memory; a row that outgrows
+// its room moves into arrays of its own, and the slab part it leaves stays unused until the
+// storage goes away. Nothing is allocated while a row has room.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class RowListStorage
+{
+public:
+    explicit RowListStorage(int width) : width_(width) {}
+
+    // Makes room for `count` new rows of `room` entries each in one slab and sets the `columns`
+    // and `values` arrays of rows[0] .. rows[count-1].
+    template <class Row>
+    void AddRows(int count, int room, Row* rows);
+
+    // Gives row r arrays with room for `room` entries, keeping its first `used` entries.
+    template <class Row>
+    void MoveRow(int r, int used, int room, Row& row);
+
+    int width() const { return width_; }
+
+private:
+    int width_;
+    std::vector<std::unique_ptr<int[]>> column_slabs_;
+    std::vector<std::unique_ptr<double[]>> value_slabs_;
+    // Arrays of the rows that outgrew their slab room, by row (empty until the first move).
+    std::vector<std::unique_ptr<int[]>> own_columns_;
+    std::vector<std::unique_ptr<double[]>> own_values_;
+};
+
+template <class Row>
+void RowListStorage::AddRows(int count, int room, Row* rows)
+{
+    if (count <= 0)
+        return;
+    const std::size_t per_row = static_cast<std::size_t>(room);
+    column_slabs_.emplace_back(new int[per_row * count]);
+    value_slabs_.emplace_back(new double[per_row * width_ * count]);
+    int* columns = column_slabs_.back().get();
+    double* values = value_slabs_.back().get();
+    for (int k = 0; k < count; ++k)
+    {
+        rows[k].columns = columns + per_row * k;
+        rows[k].values = values + per_row * width_ * k;
+    }
+}
+
+template <class Row>
+void RowListStorage::MoveRow(int r, int used, int room, Row& row)
+{
+    if (static_cast<std::size_t>(r) >= own_columns_.size())
+    {
+        own_columns_.resize(r + 1);
+        own_values_.resize(r + 1);
+    }
+    std::unique_ptr<int[]> columns(new int[room]);
+    std::unique_ptr<double[]> values(new double[static_cast<std::size_t>(room) * width_]);
+    for (int k = 0; k < used; ++k)
+        columns[k] = row.columns[k];
+    for (int k = 0; k < used * width_; ++k)
+        values[k] = row.values[k];
+    row.columns = columns.get();
+    row.values = values.get();
+    own_columns_[r] = std::move(columns);
+    own_values_[r] = std::move(values);
+}

@@ -1,0 +1,239 @@
+#include "math/storage_model2.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+M2Matrix& M2Current(const char* function)
+{
+    return static_cast<M2Matrix&>(mx_detail::Current(function, 2, 6));
+}
+
+int M2Find(const M2Row& row, int j)
+{
+    if (j < row.smallest_column || j > row.largest_column)
+        return -1;
+    const int* columns = row.columns;
+    for (int k = 0; k < row.count; ++k)
+    {
+        if (columns[k] == j)
+            return k;
+    }
+    return -1;
+}
+
+namespace
+{
+M2Matrix& CheckedEntry(const char* function, int i, int j)
+{
+    M2Matrix& m = M2Current(function);
+    if (!mx_detail::InRange(i, j, m.dimension))
+        MXError(function, kMXIndexOutOfRange);
+    return m;
+}
+
+void InitialiseRows(M2Matrix& m, int first, int count)
+{
+    M2Row* rows = m.rows.data() + first;
+    for (int k = 0; k < count; ++k)
+    {
+        rows[k].capacity = m2_row_capacity;
+        rows[k].count = 0;
+        rows[k].smallest_column = first + k;
+        rows[k].largest_column = first + k;
+    }
+    m.storage.AddRows(count, m2_row_capacity, rows);
+}
+
+// Appends (j, v) to row i, growing the row when it is full.
+void Append(M2Matrix& m, int i, int j, double value)
+{
+    M2Row& row = m.rows[i];
+    if (row.count == row.capacity)
+    {
+        const int room = row.capacity + m2_row_increment;
+        m.storage.MoveRow(i, row.count, room, row);
+        row.capacity = room;
+    }
+    row.columns[row.count] = j;
+    row.values[row.count] = value;
+    ++row.count;
+    m.bandwidth = std::max(m.bandwidth, std::abs(i - j));
+}
+
+void WidenColumnRange(M2Row& row, int j)
+{
+    row.smallest_column = std::min(row.smallest_column, j);
+    row.largest_column = std::max(row.largest_column, j);
+}
+
+void RebuildProduct(M2Matrix& m)
+{
+    const M2Row* rows = m.rows.data();
+    m.product.Shape(m.dimension, [rows](int r) { return rows[r].count; });
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        const M2Row& row = rows[r];
+        for (int k = 0; k < row.count; ++k)
+            m.product.Put(r, k, row.columns[k], row.values[k]);
+    }
+    m.product_stale = false;
+}
+}  // namespace
+
+MXMatrix* M2CreateMatrix(int dimension, int storage_model, int /*spare*/)
+{
+    if (dimension < 0)
+        MXError("M2CreateMatrix", kMXNegativeDimension);
+    auto m = std::make_unique<M2Matrix>();
+    m->dimension = dimension;
+    m->storage_model = storage_model == 6 ? 6 : 2;
+    m->capacity = dimension;
+    m->bandwidth = 0;
+    m->rows.resize(dimension);
+    InitialiseRows(*m, 0, dimension);
+    MXCurrentMatrix = m.release();
+    return MXCurrentMatrix;
+}
+
+int M2DestroyMatrix()
+{
+    delete &M2Current("M2DestroyMatrix");
+    MXCurrentMatrix = nullptr;
+    return 0;
+}
+
+void M2ResizeMatrix(int dimension)
+{
+    M2Matrix& m = M2Current("M2ResizeMatrix");
+    if (dimension < 0)
+        MXError("M2ResizeMatrix", kMXNegativeDimension);
+    if (dimension > m.capacity)
+    {
+        const int old = m.capacity;
+        m.rows.resize(dimension);
+        InitialiseRows(m, old, dimension - old);
+        m.capacity = dimension;
+    }
+    m.dimension = dimension;
+    m.MarkChanged();
+}
+
+void M2ResetMatrix()
+{
+    M2Matrix& m = M2Current("M2ResetMatrix");
+    // Only the diagonal entry stays; the values beyond the count are never read again before an
+    // append writes them.
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        M2Row& row = m.rows[r];
+        row.count = 1;
+        row.columns[0] = r;
+        row.values[0] = 0.0;
+        row.smallest_column = r;
+        row.largest_column = r;
+    }
+    m.bandwidth = 0;
+    m.MarkChanged();
+}
+
+void M2Set(int i, int j, double value)
+{
+    M2Matrix& m = CheckedEntry("M2Set", i, j);
+    M2Row& row = m.rows[i];
+    WidenColumnRange(row, j);
+    const int k = M2Find(row, j);
+    if (k >= 0)
+    {
+        row.values[k] = value;
+        m.MarkChanged();
+    }
+    else if (value != 0.0)
+    {
+        Append(m, i, j, value);
+        m.MarkChanged();
+    }
+}
+
+void M2Inc(int i, int j, double value)
+{
+    M2Matrix& m = CheckedEntry("M2Inc", i, j);
+    if (value == 0.0)
+        return;
+    M2Row& row = m.rows[i];
+    m.MarkChanged();
+    const int k = M2Find(row, j);
+    if (k >= 0)
+    {
+        row.values[k] += value;
+        return;
+    }
+    WidenColumnRange(row, j);
+    Append(m, i, j, value);
+}
+
+void M2Mul(int i, int j, double factor)
+{
+    M2Matrix& m = CheckedEntry("M2Mul", i, j);
+    M2Row& row = m.rows[i];
+    const int k = M2Find(row, j);
+    if (k >= 0)
+    {
+        row.values[k] *= factor;
+        m.MarkChanged();
+    }
+}
+
+double M2Get(int i, int j)
+{
+    M2Matrix& m = CheckedEntry("M2Get", i, j);
+    const M2Row& row = m.rows[i];
+    const int k = M2Find(row, j);
+    return k >= 0 ? row.values[k] : 0.0;
+}
+
+void M2MatVek(const double* x, double* y)
+{
+    M2Matrix& m = M2Current("M2MatVek");
+    if (x == nullptr || y == nullptr)
+        MXError("M2MatVek", kMXNullVector);
+    if (m.product_stale)
+        RebuildProduct(m);
+    m.product.Multiply(x, y);
+}
+
+void M2MatTVek(const double* x, double* y)
+{
+    M2Matrix& m = M2Current("M2MatTVek");
+    if (x == nullptr || y == nullptr)
+        MXError("M2MatTVek", kMXNullVector);
+    if (m.product_stale)
+        RebuildProduct(m);
+    m.product.MultiplyTransposed(x, y);
+}
+
+int M2ToCSR(double* values, int* row_starts, int* columns, int /*spare1*/, int /*spare2*/,
+            int /*spare3*/, const double* in1, double* out1, const double* in2, double* out2)
+{
+    M2Matrix& m = M2Current("M2ToCSR");
+    int p = 0;
+    for (int j = 0; j < m.dimension; ++j)
+    {
+        const M2Row& row = m.rows[j];
+        row_starts[j] = p + 1;
+        const int diagonal = M2Find(row, j);
+        values[p] = diagonal >= 0 ? row.values[diagonal] : 0.0;
+        columns[p] = j + 1;
+        ++p;
+        for (int k = 0; k < row.count; ++k)
+        {
+            if (row.columns[k] == j)
+                continue;
+            values[p] = row.values[k];
+            columns[p] = row.columns[k] + 1;
+            ++p;
+        }
+    }
+    row_starts[m.dimension] = p + 1;
+    mx_detail::CopyExportVectors(m.dimension, in1, out1, in2, out2);
+    return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Storage model 2 (and the row lists of model 6): one list of (column, value) entries per row, the
+// diagonal entry first.
+//
+// After a reset every row holds only its diagonal entry (value 0); assembly appends the other
+// entries in the order they are first written, so columns are unique within a row. A row list
+// starts with room for m2_row_capacity entries and grows by m2_row_increment when an append finds
+// it full; rows never shrink until the matrix is destroyed. A search for a column is linear in the
+// row; a column outside the row's smallest..largest written column is known absent without one.
+// Exactly zero values are never appended; every non-zero value is.
+//
+// Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
+// after any change, with the same sums as the row-by-row loop.
+
+#include <vector>
+
+#include "math/matrix_interface.h"
+#include "math/row_list_storage.h"
+#include "math/sliced_ellpack.h"
+
+struct M2Row
+{
+    int capacity = 0;         // entries the two arrays have room for
+    int count = 0;            // entries stored
+    int smallest_column = 0;  // smallest column written since the last reset (the row after reset)
+    int largest_column = 0;   // largest such column
+    int* columns = nullptr;
+    double* values = nullptr;
+};
+
+struct M2Matrix : MXMatrix
+{
+    std::vector<M2Row> rows;  // capacity rows
+    RowListStorage storage{1};
+    // Every change of a value or of the pattern marks both product copies stale; a product
+    // rebuilds its copy from the rows before it runs.
+    void MarkChanged()
+    {
+        product_stale = true;
+        ellpack_stale = true;
+    }
+    bool product_stale = true;
+    SlicedEllpack product;  // the packed copy of M2MatVek and M2MatTVek
+    // Model 6: ELLPACK arrays of width K, slice d holding entry d of row j at d * n + j.
+    bool ellpack_stale = true;
+    int ellpack_width = 0;
+    std::vector<double> ellpack_values;
+    std::vector<int> ellpack_columns;
+};
+
+// A new matrix of n empty rows, current; MXNewMatrix's reset then puts the diagonals in.
+MXMatrix* M2CreateMatrix(int dimension, int storage_model, int spare);
+// Frees the current matrix; MXCurrentMatrix becomes null. Returns 0.
+int M2DestroyMatrix();
+// New dimension n; rows above the capacity are added empty (count 0) and rows beyond a smaller n
+// stay untouched.
+void M2ResizeMatrix(int dimension);
+void M2ResetMatrix();
+// Widens the row's column range to j, then stores v; an absent entry is appended unless v is 0.
+void M2Set(int i, int j, double value);
+// Adds v; 0 changes nothing; an absent entry is appended.
+void M2Inc(int i, int j, double value);
+// Multiplies a stored entry; an absent one stays absent.
+void M2Mul(int i, int j, double factor);
+double M2Get(int i, int j);
+void M2MatVek(const double* x, double* y);
+void M2MatTVek(const double* x, double* y);
+// Compressed rows from the row lists: the diagonal, then the other entries in list order.
+int M2ToCSR(double* values, int* row_starts, int* columns, int spare1, int spare2, int spare3,
+            const double* in1, double* out1, const double* in2, double* out2);
+
+// The current matrix as a model-2 or model-6 record (ends the program when it is neither).
+M2Matrix& M2Current(const char* function);
+// Position of column j in the row, -1 when absent.
+int M2Find(const M2Row& row, int j);

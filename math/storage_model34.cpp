@@ -1,0 +1,275 @@
+#include "math/storage_model34.h"
+
+#include <algorithm>
+#include <memory>
+
+M34Matrix& M34Current(const char* function)
+{
+    return static_cast<M34Matrix&>(mx_detail::Current(function, 3, 4));
+}
+
+int M34Find(const M34Row& row, int c)
+{
+    const int* columns = row.columns;
+    for (int k = 0; k < row.count; ++k)
+    {
+        if (columns[k] >= c)
+            return columns[k] == c ? k : -1;
+    }
+    return -1;
+}
+
+namespace
+{
+M34Matrix& CheckedEntry(const char* function, int i, int j)
+{
+    M34Matrix& m = M34Current(function);
+    if (!mx_detail::InRange(i, j, m.dimension))
+        MXError(function, kMXIndexOutOfRange);
+    return m;
+}
+
+void InitialiseRows(M34Matrix& m, int first, int count)
+{
+    M34Row* rows = m.rows.data() + first;
+    for (int k = 0; k < count; ++k)
+    {
+        rows[k].capacity = m2_row_capacity;
+        rows[k].count = 0;
+        rows[k].largest_partner = 0;
+    }
+    m.storage.AddRows(count, m2_row_capacity, rows);
+}
+
+// Where the value of (i, j), i != j, lives: the list of row max(i, j), column min(i, j), and the
+// slot within the entry (1 for a lower-triangle access in model 4, else 0).
+struct Place
+{
+    M34Row* row;
+    int owner;
+    int column;
+    int slot;
+};
+
+Place Locate(M34Matrix& m, int i, int j)
+{
+    const int owner = std::max(i, j);
+    return {&m.rows[owner], owner, std::min(i, j), (j < i && m.unsymmetric) ? 1 : 0};
+}
+
+// Inserts column c with value v in `slot` (the other slot 0) into the row at its sorted place.
+void Insert(M34Matrix& m, const Place& place, double value)
+{
+    M34Row& row = *place.row;
+    const int w = m.width();
+    int k = 0;
+    while (k < row.count && row.columns[k] < place.column)
+        ++k;
+    if (row.count == row.capacity)
+    {
+        const int room = row.capacity + m2_row_increment;
+        m.storage.MoveRow(place.owner, row.count, room, row);
+        row.capacity = room;
+    }
+    std::copy_backward(row.columns + k, row.columns + row.count, row.columns + row.count + 1);
+    std::copy_backward(row.values + k * w, row.values + row.count * w,
+                       row.values + (row.count + 1) * w);
+    row.columns[k] = place.column;
+    for (int s = 0; s < w; ++s)
+        row.values[k * w + s] = 0.0;
+    row.values[k * w + place.slot] = value;
+    ++row.count;
+    M34Row& partner = m.rows[place.column];
+    partner.largest_partner = std::max(partner.largest_partner, place.owner);
+}
+
+// Packs the rows for the products: row i holds its diagonal, then A(i, k) for the entries of its
+// own list in ascending k, then A(i, m) from the lists of the rows m > i in ascending m, which is
+// the order in which the one-pass loop adds them to y_i.
+void RebuildProduct(M34Matrix& m)
+{
+    const int n = m.dimension;
+    const int w = m.width();
+    const int lower_slot = m.unsymmetric ? 1 : 0;
+    std::vector<int>& next = m.scratch;
+    next.assign(n, 0);
+    for (int r = 0; r < n; ++r)
+    {
+        const M34Row& row = m.rows[r];
+        for (int e = 0; e < row.count; ++e)
+            ++next[row.columns[e]];
+    }
+    for (int r = 0; r < n; ++r)
+        next[r] += 1 + m.rows[r].count;  // length of row r
+    m.product.Shape(n, [&next](int r) { return next[r]; });
+    for (int r = 0; r < n; ++r)
+    {
+        const M34Row& row = m.rows[r];
+        m.product.Put(r, 0, r, m.diagonal[r]);
+        for (int e = 0; e < row.count; ++e)
+            m.product.Put(r, 1 + e, row.columns[e], row.values[e * w + lower_slot]);
+        next[r] = 1 + row.count;  // where the entries from the rows below go
+    }
+    for (int r = 0; r < n; ++r)
+    {
+        const M34Row& row = m.rows[r];
+        for (int e = 0; e < row.count; ++e)
+        {
+            const int k = row.columns[e];
+            m.product.Put(k, next[k]++, r, row.values[e * w]);
+        }
+    }
+    m.product_stale = false;
+}
+
+void Product(const char* function, const double* x, double* y, bool transposed)
+{
+    M34Matrix& m = M34Current(function);
+    if (x == nullptr || y == nullptr)
+        MXError("M34Mat(T)Vek", kMXNullVector);
+    if (m.product_stale)
+        RebuildProduct(m);
+    // Model 3 is symmetric: its transposed product is the product.
+    if (transposed && m.unsymmetric)
+        m.product.MultiplyTransposed(x, y);
+    else
+        m.product.Multiply(x, y);
+}
+}  // namespace
+
+MXMatrix* M34CreateMatrix(int dimension, int storage_model, int /*spare*/)
+{
+    if (dimension < 0)
+        MXError("M34CreateMatrix", kMXNegativeDimension);
+    const int model = storage_model == 3 ? 3 : 4;
+    auto m = std::make_unique<M34Matrix>(model);
+    m->dimension = dimension;
+    m->storage_model = model;
+    m->capacity = dimension;
+    m->state = -1;
+    m->diagonal.assign(dimension, 0.0);
+    m->inverse_pivots.assign(dimension, 0.0);
+    m->rows.resize(dimension);
+    InitialiseRows(*m, 0, dimension);
+    MXCurrentMatrix = m.release();
+    return MXCurrentMatrix;
+}
+
+int M34DestroyMatrix()
+{
+    delete &M34Current("M34DestroyMatrix");
+    MXCurrentMatrix = nullptr;
+    return 0;
+}
+
+void M34ResizeMatrix(int dimension)
+{
+    M34Matrix& m = M34Current("M34ResizeMatrix");
+    if (dimension < 0)
+        MXError("M34ResizeMatrix", kMXNegativeDimension);
+    if (dimension > m.capacity)
+    {
+        const int old = m.capacity;
+        m.diagonal.resize(dimension, 0.0);
+        m.inverse_pivots.resize(dimension, 0.0);
+        m.rows.resize(dimension);
+        InitialiseRows(m, old, dimension - old);
+        m.capacity = dimension;
+    }
+    m.dimension = dimension;
+    m.state = -1;
+    m.product_stale = true;
+}
+
+void M34ResetMatrix()
+{
+    M34Matrix& m = M34Current("M34ResetMatrix");
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        m.diagonal[r] = 0.0;
+        m.rows[r].count = 0;
+        m.rows[r].largest_partner = r;
+    }
+    m.state = 0;
+    m.product_stale = true;
+}
+
+void M34Set(int i, int j, double value)
+{
+    M34Matrix& m = CheckedEntry("M34Set", i, j);
+    m.MarkChanged();
+    if (i == j)
+    {
+        m.diagonal[i] = value;
+        return;
+    }
+    if (j < i && !m.unsymmetric)
+        return;
+    const Place place = Locate(m, i, j);
+    const int k = M34Find(*place.row, place.column);
+    if (k >= 0)
+        place.row->values[k * m.width() + place.slot] = value;
+    else if (value != 0.0)
+        Insert(m, place, value);
+}
+
+void M34Inc(int i, int j, double value)
+{
+    M34Matrix& m = CheckedEntry("M34Inc", i, j);
+    m.MarkChanged();
+    if (i == j)
+    {
+        m.diagonal[i] += value;
+        return;
+    }
+    if (j < i && !m.unsymmetric)
+        return;
+    const Place place = Locate(m, i, j);
+    const int k = M34Find(*place.row, place.column);
+    if (k >= 0)
+        place.row->values[k * m.width() + place.slot] += value;
+    else if (value != 0.0)
+        Insert(m, place, value);
+}
+
+void M34Mul(int i, int j, double factor)
+{
+    M34Matrix& m = CheckedEntry("M34Mul", i, j);
+    m.MarkChanged();
+    if (i == j)
+    {
+        m.diagonal[i] *= factor;
+        return;
+    }
+    if (j < i && !m.unsymmetric)
+        return;
+    const Place place = Locate(m, i, j);
+    const int k = M34Find(*place.row, place.column);
+    if (k >= 0)
+        place.row->values[k * m.width() + place.slot] *= factor;
+}
+
+double M34Get(int i, int j)
+{
+    M34Matrix& m = CheckedEntry("M34Get", i, j);
+    if (i == j)
+        return m.diagonal[i];
+    const Place place = Locate(m, i, j);
+    const int k = M34Find(*place.row, place.column);
+    return k >= 0 ? place.row->values[k * m.width() + place.slot] : 0.0;
+}
+
+void M34MatVekCore(const double* x, double* y, int transposed)
+{
+    Product(transposed ? "M34MatTVek" : "M34MatVek", x, y, transposed != 0);
+}
+
+void M34MatVek(const double* x, double* y)
+{
+    Product("M34MatVek", x, y, false);
+}
+
+void M34MatTVek(const double* x, double* y)
+{
+    Product("M34MatTVek", x, y, true);
+}
