@@ -10,18 +10,10 @@
 #include "math/storage_model2.h"
 #include "math/storage_model34.h"
 #include "math/storage_model5.h"
+#include "math/vector_helpers.h"
 
 namespace
 {
-// z := a x + b y over n entries; a factor within DBL_EPSILON of 1 is left out of the product.
-void CombineVectors(const double* x, double a, const double* y, double b, double* z, int n)
-{
-    const bool a_is_one = std::fabs(a - 1.0) < DBL_EPSILON;
-    const bool b_is_one = std::fabs(b - 1.0) < DBL_EPSILON;
-    for (int k = 0; k < n; ++k)
-        z[k] = (a_is_one ? x[k] : a * x[k]) + (b_is_one ? y[k] : b * y[k]);
-}
-
 // The diagonal value the fixed equation gets.
 double NewDiagonal(int i, int n)
 {
@@ -164,6 +156,6 @@ int MXResiduum(const double* x, const double* b, double* r)
     if (r == b)
         MXError("MXResiduum", kMXBadArguments);
     MXMatVek(x, r);
-    CombineVectors(r, -1.0, b, 1.0, r, MXCurrentMatrix->dimension);
+    MVecCombine(r, -1.0, b, 1.0, r, MXCurrentMatrix->dimension);
     return 1;
 }

@@ -66,6 +66,8 @@ void WidenColumnRange(M2Row& row, int j)
     row.largest_column = std::max(row.largest_column, j);
 }
 
+constexpr int kPrefetchRows = 8;
+
 void RebuildProduct(M2Matrix& m)
 {
     const M2Row* rows = m.rows.data();
@@ -73,6 +75,14 @@ void RebuildProduct(M2Matrix& m)
     for (int r = 0; r < m.dimension; ++r)
     {
         const M2Row& row = rows[r];
+        if (r + kPrefetchRows < m.dimension)
+        {
+            // The lists lie apart by their room: fetch ahead what the rows use.
+            const M2Row& ahead = rows[r + kPrefetchRows];
+            __builtin_prefetch(ahead.columns);
+            for (int k = 0; k < ahead.count; k += 8)
+                __builtin_prefetch(ahead.values + k);
+        }
         for (int k = 0; k < row.count; ++k)
             m.product.Put(r, k, row.columns[k], row.values[k]);
     }

@@ -83,6 +83,8 @@ void Insert(M34Matrix& m, const Place& place, double value)
     partner.largest_partner = std::max(partner.largest_partner, place.owner);
 }
 
+constexpr int kPrefetchRows = 8;
+
 // Packs the rows for the products: row i holds its diagonal, then A(i, k) for the entries of its
 // own list in ascending k, then A(i, m) from the lists of the rows m > i in ascending m, which is
 // the order in which the one-pass loop adds them to y_i.
@@ -102,20 +104,26 @@ void RebuildProduct(M34Matrix& m)
     for (int r = 0; r < n; ++r)
         next[r] += 1 + m.rows[r].count;  // length of row r
     m.product.Shape(n, [&next](int r) { return next[r]; });
+    // One pass over the lists: each entry (k, r) goes to its own row r and, as A(k, r), to row k
+    // after row k's own entries, where the rows r > k arrive in ascending order.
+    for (int r = 0; r < n; ++r)
+        next[r] = 1 + m.rows[r].count;
     for (int r = 0; r < n; ++r)
     {
         const M34Row& row = m.rows[r];
+        if (r + kPrefetchRows < n)
+        {
+            // The lists lie apart by their room: fetch ahead what the rows use.
+            const M34Row& ahead = m.rows[r + kPrefetchRows];
+            __builtin_prefetch(ahead.columns);
+            for (int e = 0; e < ahead.count * w; e += 8)
+                __builtin_prefetch(ahead.values + e);
+        }
         m.product.Put(r, 0, r, m.diagonal[r]);
-        for (int e = 0; e < row.count; ++e)
-            m.product.Put(r, 1 + e, row.columns[e], row.values[e * w + lower_slot]);
-        next[r] = 1 + row.count;  // where the entries from the rows below go
-    }
-    for (int r = 0; r < n; ++r)
-    {
-        const M34Row& row = m.rows[r];
         for (int e = 0; e < row.count; ++e)
         {
             const int k = row.columns[e];
+            m.product.Put(r, 1 + e, k, row.values[e * w + lower_slot]);
             m.product.Put(k, next[k]++, r, row.values[e * w]);
         }
     }
