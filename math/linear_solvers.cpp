@@ -761,21 +761,23 @@ int SpCGS(double* b, double* x, long n)
     return k;
 }
 
-int SpRichardson(double* b, double* x, long n)
+namespace
 {
-    CheckDimension("SpRichardson", n);
-    const Settings s = CurrentSettings();
+// The iterations of SpRichardson and SpJOR after the start: r := r / diagonal (SpJOR), M^-1 r
+// under the hundreds digit, x := x + w r, r := b - A x, until the bound or the limit; at least one.
+int RelaxationIterations(const Settings& s, const double* diagonal, double eps, double* b,
+                         double* x, double* r, long n)
+{
     const double omega = Relaxation();
-    WorkVectors w(1, n);
-    double* r = w[0];
-    const Begin begin = BeginSolve(s, "SpRichardson", b, x, r, n);
-    if (begin.done)
-        return begin.result;
-    double eps = begin.start.eps;
     double r_norm;
     int k = 0;
     do
     {
+        if (diagonal != nullptr)
+        {
+            for (long j = 0; j < n; ++j)
+                r[j] /= diagonal[j];
+        }
         LeftPrecondition(s, r);
         const double xx = Sum(n,
                               [=](long i)
@@ -791,19 +793,30 @@ int SpRichardson(double* b, double* x, long n)
     PhaseOne(s, x, b);
     return k;
 }
+}  // namespace
+
+int SpRichardson(double* b, double* x, long n)
+{
+    CheckDimension("SpRichardson", n);
+    const Settings s = CurrentSettings();
+    WorkVectors w(1, n);
+    double* r = w[0];
+    const Begin begin = BeginSolve(s, "SpRichardson", b, x, r, n);
+    if (begin.done)
+        return begin.result;
+    return RelaxationIterations(s, nullptr, begin.start.eps, b, x, r, n);
+}
 
 int SpJOR(double* b, double* x, long n)
 {
     CheckDimension("SpJOR", n);
     const Settings s = CurrentSettings();
-    const double omega = Relaxation();
     WorkVectors w(2, n);
     double* r = w[0];
     double* diagonal = w[1];
     const Begin begin = BeginSolve(s, "SpJOR", b, x, r, n);
     if (begin.done)
         return begin.result;
-    double eps = begin.start.eps;
     // The matrix does not change during the iteration: its diagonal is read once.
     for (long j = 0; j < n; ++j)
     {
@@ -811,26 +824,7 @@ int SpJOR(double* b, double* x, long n)
         if (!(std::fabs(diagonal[j]) > DBL_EPSILON))
             return Failure(s, "SpJOR: the diagonal of row " + std::to_string(j) + " is zero", x, b);
     }
-    double r_norm;
-    int k = 0;
-    do
-    {
-        for (long j = 0; j < n; ++j)
-            r[j] /= diagonal[j];
-        LeftPrecondition(s, r);
-        const double xx = Sum(n,
-                              [=](long i)
-                              {
-                                  x[i] += omega * r[i];
-                                  return x[i] * x[i];
-                              });
-        MXResiduum(x, b, r);
-        r_norm = Norm(r, n);
-        UpdateBound(s, xx, eps);
-        ++k;
-    } while (!(eps >= r_norm) && k < s.limit);
-    PhaseOne(s, x, b);
-    return k;
+    return RelaxationIterations(s, diagonal, begin.start.eps, b, x, r, n);
 }
 
 int SpSOR(double* b, double* x, long n)
