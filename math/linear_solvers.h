@@ -21,9 +21,11 @@
 // M^-1, the transposed products use A^T M^-T).
 //
 // Failures are reported, never passed on as numbers: a zero denominator of a Krylov method (a
-// breakdown), a zero diagonal in SpJOR and SpSOR and a zero pivot in SpGauss write a line naming
-// the routine and return -1 after phase 1, with x holding the last iterate. Reaching the
-// iteration limit is not an error here: the caller compares the result with its limit.
+// breakdown), a start residual that is not finite and a zero diagonal in SpJOR and SpSOR write a
+// line naming the routine and return -1 after phase 1, with x holding the last iterate (the start
+// vector for a zero diagonal); a zero pivot in SpGauss does the same and leaves x unchanged.
+// Reaching the iteration limit is not an error here: the caller compares the result with its
+// limit.
 // Single-threaded: the routines act on the one current matrix.
 
 // The form of every solver routine.
