@@ -147,7 +147,9 @@ TEST(LinearSolvers, EveryCodeSolvesOnEveryStorageModel)
                     // Krylov methods end within n steps in exact arithmetic (one more for
                     // rounding); the factorisation may break the symmetry CG needs.
                     if (method.code >= 2 && method.code <= 7 && precond != 100)
+                    {
                         EXPECT_LE(s.result, 6) << where;
+                    }
                     EXPECT_LT(MaxError(s.x, kSolution), 1e-9) << where;
                 }
             }
