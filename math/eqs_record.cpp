@@ -1,0 +1,135 @@
+#include "math/eqs_record.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "driver/numerics.h"
+#include "driver/program_exit.h"
+#include "math/vector_helpers.h"
+
+std::vector<EQSRecord*> eqs_registry;
+
+EQSRecord* EQSRecord::Create(int storage_model, int dimension)
+{
+    return CreateMultiUnknown(storage_model, 1, dimension);
+}
+
+EQSRecord* EQSRecord::CreateMultiUnknown(int storage_model, int unknowns_per_node, int dimension)
+{
+    EQSRecord* record = new (std::nothrow) EQSRecord;
+    if (record == nullptr)
+        return nullptr;
+    record->storage_model = storage_model;
+    record->dimension = dimension;
+    record->unknowns_per_node = unknowns_per_node;
+    return record;
+}
+
+EQSRecord* EQSRecord::Init(EQSRecord* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    if (record->matrix != nullptr)
+    {
+        MXSetMatrixPointer(record->matrix);
+        MXDestroyMatrix();
+        record->matrix = nullptr;
+    }
+    record->matrix = MXNewMatrix(record->dimension, record->storage_model, 0);
+    if (record->dimension != 0)
+    {
+        const std::size_t n = record->dimension;
+        record->b.assign(n, 0.0);
+        record->x.assign(n, 0.0);
+        for (int k = 1; k <= 3; ++k)
+            record->work[k].assign(n, 0.0);
+    }
+    return record;
+}
+
+EQSRecord* EQSRecord::AllocateWorkVectors(EQSRecord* record, int count)
+{
+    if (record == nullptr || count <= 0 || record->dimension <= 0)
+        return nullptr;
+    Select(record);
+    record->extra_work.assign(count, std::vector<double>(record->dimension, 0.0));
+    record->extra_work_count = count;
+    return record;
+}
+
+void EQSRecord::FreeWorkVectors(EQSRecord* record)
+{
+    if (record == nullptr)
+        return;
+    Select(record);
+    record->extra_work.clear();
+    record->extra_work.shrink_to_fit();
+}
+
+void EQSRecord::Configure(EQSRecord* record, const CNumerics& numerics)
+{
+    if (record == nullptr)
+        return;
+    SetLinearSolverType(record, numerics);
+    Init(record);
+    AllocateWorkVectors(record, record->extra_work_count);
+    Select(record);
+    MZeroVec(record->work[1].data(), static_cast<long>(record->work[1].size()));
+}
+
+EQSRecord* EQSRecord::Select(EQSRecord* record)
+{
+    if (record != nullptr && record->matrix != nullptr)
+        MXSetMatrixPointer(record->matrix);
+    return record;
+}
+
+void EQSRecord::Reset(EQSRecord* record)
+{
+    if (record == nullptr)
+        return;
+    Select(record);
+    if (record->matrix != nullptr)
+        MXResetMatrix();
+    std::fill(record->b.begin(), record->b.end(), 0.0);
+    std::fill(record->x.begin(), record->x.end(), 0.0);
+}
+
+int EQSRecord::Destroy(EQSRecord* record)
+{
+    if (record == nullptr)
+        return 0;
+    if (record->matrix != nullptr)
+    {
+        MXSetMatrixPointer(record->matrix);
+        MXDestroyMatrix();
+        MXCurrentMatrix = nullptr;
+    }
+    delete record;
+    return 0;
+}
+
+void SetLinearSolverType(EQSRecord* record, const CNumerics& numerics)
+{
+    if (record == nullptr)
+        return;
+    record->storage_model = numerics.ls_storage_method;
+    const LinearSolverRoutine routine = LinearSolverOfCode(numerics.ls_method);
+    if (routine == nullptr)
+    {
+        std::printf(
+            "***ERROR in SetLinearSolverType(): Specified linear solver type (%i) is not "
+            "supported. \n",
+            numerics.ls_method);
+        trx::ExitProgram(1);
+    }
+    record->solver = routine;
+}
+
+void EQSDelete()
+{
+    for (EQSRecord* record : eqs_registry)
+        EQSRecord::Destroy(record);
+    eqs_registry.clear();
+}
