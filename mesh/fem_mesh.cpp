@@ -1,0 +1,293 @@
+#include "mesh/fem_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string_view>
+
+#include "driver/program_exit.h"
+#include "mesh/gmsh_interface.h"
+#include "mesh/mesh_text_reader.h"
+#include "mesh/polyline_node_cache.h"
+
+namespace
+{
+using MeshLib::CElem;
+using MeshLib::CNode;
+using MeshLib::MeshTextReader;
+
+constexpr const char* kCouldNotOpen = "CFEMesh::FEMRead() - Could not open file...\n";
+constexpr const char* kAsciiFile = "MSHRead:  ASCII file";
+constexpr const char* kNoEdgesForSearchLength =
+    "[CFEMesh::computeSearchLength] no edges found for computing _search_length, setting "
+    "_search_lenght to ";
+constexpr double kSearchLengthWithoutEdges = 0.001;
+// The fewest words of a node record and of an element line (an element of
+// an unknown type has only its number, material group and type word).
+constexpr std::size_t kNodeRecordWords = 4;
+constexpr std::size_t kElementLineWords = 3;
+
+bool Contains(std::string_view line, std::string_view keyword)
+{
+    return line.find(keyword) != std::string_view::npos;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+void ReadWordInto(MeshTextReader& in, std::string& target)
+{
+    std::string_view word;
+    if (in.ReadWord(word))
+        target = std::string(word);
+}
+}  // namespace
+
+CFEMesh::CFEMesh(GEOLIB::GEOObjects* geometry, const std::string* geometry_name)
+    : geo_objects(geometry), geo_name_ref(geometry_name)
+{
+}
+
+CFEMesh::~CFEMesh()
+{
+    // The grid refers to the nodes: it goes first.
+    node_grid.reset();
+    for (MeshLib::CNode* node : nodes)
+        delete node;
+    for (MeshLib::CEdge* edge : edges)
+        delete edge;
+    for (MeshLib::CElem* face : faces)
+        delete face;
+    for (MeshLib::CElem* element : elements)
+        delete element;
+}
+
+void CFEMesh::FEMRead(const std::string& base_path, std::vector<CFEMesh*>& meshes,
+                      GEOLIB::GEOObjects* geometry, const std::string* geometry_name)
+{
+    const std::string file_name = base_path + ".msh";
+    // Meshes stay owned here until the whole file is read, so that a file
+    // error leaves nothing behind.
+    std::vector<std::unique_ptr<CFEMesh>> read;
+
+    if (GMSHInterface::isGMSHMeshFile(file_name))
+    {
+        auto mesh = std::make_unique<CFEMesh>(nullptr, nullptr);
+        MSHReadGMSH(file_name, mesh.get());
+        meshes.push_back(mesh.release());
+        return;
+    }
+
+    std::string text;
+    const bool opened = MeshTextReader::LoadFile(file_name, text);
+    if (!opened)
+        std::cout << kCouldNotOpen;
+    std::cout << kAsciiFile << "\n";
+    MeshTextReader in(file_name, std::move(text));
+    if (!opened)
+        in.FailFile("cannot be opened; a model needs its mesh");
+
+    std::string_view first_line;
+    in.ReadLine(first_line);
+    if (!Contains(first_line, "#FEM_MSH"))
+    {
+        std::string_view first_word = Trimmed(first_line);
+        first_word = first_word.substr(0, first_word.find_first_of(" \t"));
+        if (first_word == "$NOD")
+            GMSHInterface::FailUnsupportedFormat(file_name, "format version 1");
+        in.Seek(0);
+        auto mesh = std::make_unique<CFEMesh>(geometry, geometry_name);
+        mesh->ReadOldFormat(in);
+        read.push_back(std::move(mesh));
+    }
+    else
+    {
+        bool more = true;
+        while (more)
+        {
+            auto mesh = std::make_unique<CFEMesh>(geometry, geometry_name);
+            more = mesh->Read(in) && !in.AtEnd();
+            read.push_back(std::move(mesh));
+        }
+    }
+    for (auto& mesh : read)
+        meshes.push_back(mesh.release());
+}
+
+bool CFEMesh::Read(MeshTextReader& in)
+{
+    bool next_mesh = false;
+    std::string_view line;
+    while (in.ReadLine(line))
+    {
+        if (Contains(line, "#STOP"))
+            break;
+        if (Contains(line, "#FEM_MSH"))
+        {
+            next_mesh = true;
+            break;
+        }
+        if (Contains(line, "$PCS_TYPE"))
+            ReadWordInto(in, pcs_type_name);
+        else if (Contains(line, "$GEO_NAME"))
+            ReadWordInto(in, geo_name);
+        else if (Contains(line, "$GEO_TYPE"))
+        {
+            ReadWordInto(in, geo_type_name);
+            ReadWordInto(in, geo_name);
+        }
+        else if (Contains(line, "$AXISYMMETRY"))
+            axisymmetric = true;
+        else if (Contains(line, "$CROSS_SECTION"))
+            cross_section = true;
+        else if (Contains(line, "$NODES"))
+            ReadNodes(in, in.ReadRecordCount("nodes after $NODES", kNodeRecordWords), true);
+        else if (Contains(line, "$ELEMENTS"))
+            ReadElements(in, in.ReadRecordCount("elements after $ELEMENTS", kElementLineWords),
+                         MeshLib::kOwnElementFormat);
+        else if (Contains(line, "$LAYER"))
+        {
+            if (!in.ReadInt(layer_count))
+                in.Fail("expected the number of layers after $LAYER, found " + in.DescribeNext());
+        }
+    }
+    CheckElementNodes(in);
+    CountNodesAsRead();
+    return next_mesh;
+}
+
+void CFEMesh::ReadOldFormat(MeshTextReader& in)
+{
+    in.SkipRestOfLine();
+    int unused = 0;
+    if (!in.ReadInt(unused))
+        in.Fail("expected three counts after the first line, found " + in.DescribeNext());
+    const int node_count = in.ReadRecordCount("nodes", kNodeRecordWords);
+    const int element_count = in.ReadRecordCount("elements", kElementLineWords);
+    in.SkipWhitespace();
+    ReadNodes(in, node_count, false);
+    ReadElements(in, element_count, MeshLib::kOlderElementFormat);
+    CheckElementNodes(in);
+    CountNodesAsRead();
+}
+
+void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area)
+{
+    nodes.reserve(nodes.size() + static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+    {
+        int number = 0;
+        double xyz[3];
+        if (!in.ReadInt(number))
+            in.Fail("node record " + std::to_string(k + 1) + " of " + std::to_string(count) +
+                    ": expected a node number, found " + in.DescribeNext());
+        for (int i = 0; i < 3; ++i)
+            if (!in.ReadDouble(xyz[i]))
+                in.Fail("node " + std::to_string(number) + ": expected coordinate " +
+                        std::to_string(i + 1) + " of 3, found " + in.DescribeNext());
+        nodes.push_back(new CNode(number, xyz));
+        if (with_area)
+        {
+            const std::size_t after_z = in.Position();
+            std::string_view word;
+            if (in.ReadWord(word) && Contains(word, "$AREA"))
+            {
+                if (!in.ReadDouble(nodes.back()->patch_area))
+                    in.Fail("node " + std::to_string(number) +
+                            ": expected the area after $AREA, found " + in.DescribeNext());
+            }
+            else
+                in.Seek(after_z);
+        }
+        in.SkipWhitespace();
+    }
+}
+
+void CFEMesh::ReadElements(MeshTextReader& in, int count, int format)
+{
+    elements.reserve(elements.size() + static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+    {
+        auto element = std::make_unique<CElem>(k);
+        element->Read(in, format);
+        if (format == MeshLib::kOwnElementFormat)
+        {
+            element_type = element->elem_type;
+            material_group_count = std::max(material_group_count, element->patch_index);
+            max_element_dimension = std::max(max_element_dimension, element->dimension);
+        }
+        elements.push_back(element.release());
+    }
+}
+
+void CFEMesh::CheckElementNodes(const MeshTextReader& in) const
+{
+    const auto n = static_cast<long>(nodes.size());
+    for (const CElem* element : elements)
+        for (std::size_t k = 0; k < element->node_indices.Size(); ++k)
+        {
+            const int v = element->node_indices[k];
+            if (v < 0 || v >= n)
+                in.FailFile("element " + std::to_string(element->index) + " refers to node " +
+                            std::to_string(v) + ", but the mesh has " + std::to_string(n) +
+                            " nodes (numbered from 0)");
+        }
+}
+
+void CFEMesh::CountNodesAsRead()
+{
+    linear_node_count = all_node_count = static_cast<int>(nodes.size());
+}
+
+void CFEMesh::computeSearchLength(double c)
+{
+    if (edges.empty())
+    {
+        std::cerr << kNoEdgesForSearchLength << kSearchLengthWithoutEdges << "\n";
+        _search_length = kSearchLengthWithoutEdges;
+        return;
+    }
+    const double n = static_cast<double>(edges.size());
+    double sum = 0.0;
+    for (const MeshLib::CEdge* edge : edges)
+        sum += edge->GetLength();
+    const double mean = sum / n;
+    // Deviation from the squared differences to the mean (never negative);
+    // one edge has none.
+    double deviation = 0.0;
+    if (edges.size() > 1)
+    {
+        double squares = 0.0;
+        for (const MeshLib::CEdge* edge : edges)
+        {
+            const double d = edge->GetLength() - mean;
+            squares += d * d;
+        }
+        deviation = std::sqrt(squares / (n - 1.0));
+    }
+    while (deviation * c > mean)
+        c *= 0.9;
+    _search_length = mean - deviation * c;
+}
+
+const CPolylineNodeCache& CFEMesh::GetPolylineNodeCache(const GEOLIB::Polyline& polyline)
+{
+    for (const auto& cache : polyline_node_caches)
+        if (cache->polyline == &polyline)
+            return *cache;
+    polyline_node_caches.push_back(std::make_unique<CPolylineNodeCache>(polyline, *this));
+    return *polyline_node_caches.back();
+}
+
+void CFEMesh::GetPolylineNodeDistances(const GEOLIB::Polyline& polyline,
+                                       std::vector<double>& distances)
+{
+    const CPolylineNodeCache& cache = GetPolylineNodeCache(polyline);
+    distances.insert(distances.end(), cache.distances.begin(), cache.distances.end());
+}

@@ -1,0 +1,146 @@
+#pragma once
+// MeshLib::CElem: a mesh element, and the element made for a face of an
+// element on the mesh boundary (a face element, whose owner is that element).
+//
+// Elements refer to their nodes by mesh node index (node_indices) and, once
+// the topology is built, also by node object (nodes); nodes, edges,
+// neighbours and the owner belong to the mesh. An element owns its normal,
+// its transform tensor and its velocity.
+//
+// Reading: CElem::Read reads one element line of a mesh file (format 0 the
+// own format, 1 the older headerless format, 7 a GMSH version-2 line). The
+// node numbers it stores are checked by the mesh readers once all nodes are
+// known.
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "math/dense_matrix.h"
+#include "math/fixed_vector.h"
+#include "mesh/mesh_core.h"
+#include "mesh/mesh_edge.h"
+#include "mesh/mesh_node.h"
+#include "mesh/msh_elem_type.h"
+
+namespace MeshLib
+{
+class MeshTextReader;
+
+// Formats of CElem::Read.
+constexpr int kOwnElementFormat = 0;
+constexpr int kOlderElementFormat = 1;
+constexpr int kGmshElementFormat = 7;
+
+class CElem : public CCore
+{
+public:
+    // Index 0 and eight empty node slots (a scratch element for SetFace).
+    CElem();
+    // The defaults, no nodes.
+    explicit CElem(int element_index);
+    // The parent's type (a quadrilateral with 9 quadratic nodes), material
+    // group and quadratic flag, marker 'I', empty neighbour and edge slots.
+    CElem(int element_index, const CElem* parent);
+    // Face element: face `face` of `owner_element`, with its type, the
+    // owner's nodes on that face, the owner's edges along it (marked 'B') and
+    // the owner's material group and quadratic flag.
+    CElem(int element_index, CElem* owner_element, int face);
+
+    // Sets elem_type, node_count, quadratic_node_count (8 for a quadrilateral
+    // when `eight_node_quad`), dimension, face_count and edge_count, and sizes
+    // node_indices to node_count. A type outside 1 to 7 writes "CElem::
+    // setElementProperties MshElemType not handled" to the error stream.
+    void setElementProperties(MshElemType::type type, bool eight_node_quad = false);
+
+    // Reads one element line; see the header comment for the formats.
+    void Read(MeshTextReader& in, int format);
+
+    // The two local end nodes of local edge `edge`.
+    void GetLocalIndicesOfEdgeNodes(int edge, int* ends) const;
+    // The local nodes of face `face`: corners, then mid-edge nodes when the
+    // element is quadratic; returns their count (0 for a type it cannot treat).
+    int GetElementFaceNodes(int face, int* local_nodes) const;
+
+    // Copies the node objects into `out` (as many as both hold).
+    void GetNodes(Math_Group::vec<CNode*>& out) const;
+    // Appends the node objects to `out`.
+    void GetNodes(std::vector<CNode*>& out) const;
+    void GetNodeIndices(Math_Group::vec<int>& out) const;
+    void GetEdges(Math_Group::vec<CEdge*>& out) const;
+    int GetNodeCount(bool with_quadratic) const
+    {
+        return with_quadratic ? quadratic_node_count : node_count;
+    }
+    int GetPatchIndex() const { return patch_index; }
+    double GetVolume() const { return volume; }
+    // Entry (i mod 3, i div 3) of the transform tensor; 0 without a tensor.
+    double getTransformTensor(int i) const;
+
+    // Takes the first quadratic_node_count (quadratic) or node_count nodes of
+    // `list` as its nodes and their indices as node_indices; with `resize`
+    // both lists are sized to that count first.
+    void SetNodes(const std::vector<CNode*>& list, bool resize);
+    void SetNodes(const Math_Group::vec<CNode*>& list, bool resize);
+    // face_count empty neighbour slots, edge_count empty edge slots with
+    // orientation +1.
+    void ResetNeighboursAndEdges();
+    // Sets the mark of the element, of its nodes and of its edges.
+    void MarkWithNodesAndEdges(bool flag);
+    // Eight node slots for SetFace.
+    void ResizeForFace();
+    // Makes this scratch element face `face` of `owner_element`: type and
+    // counts of the face, the owner's node objects on it; node_indices is
+    // sized but not filled.
+    void SetFace(CElem* owner_element, int face);
+
+    // 1-based node indices in the eight-node brick or four-node quadrilateral
+    // order of Tecplot files, separated by two blanks, then a newline.
+    void WriteTecplotConnectivity(std::ostream& os) const;
+
+    // Unit normal of a triangle or quadrilateral, or null.
+    std::unique_ptr<double[]> normal;
+    double representative_length = 0.0;
+    MshElemType::type elem_type = MshElemType::INVALID;
+    // For a face element, the element whose face it is.
+    CElem* owner = nullptr;
+    int dimension = 1;
+    int node_count = 0;
+    int quadratic_node_count = 0;
+    Math_Group::vec<CNode*> nodes;
+    Math_Group::vec<int> node_indices;
+    int edge_count = 0;
+    Math_Group::vec<CEdge*> edges;
+    // +1, or -1 when the shared edge runs from the local edge's second node
+    // to its first.
+    Math_Group::vec<int> edge_orientation;
+    int face_count = 0;
+    // Face elements made for this element.
+    int boundary_face_count = 0;
+    // Face number in the owner, for a face element.
+    int face_number = -1;
+    // Length, area or volume.
+    double volume = 0.0;
+    double gravity_centre[3] = {0.0, 0.0, 0.0};
+    // The optional "-1" word of an own-format element line.
+    int grid_adaptation = -1;
+    // Material group: the position of the element's porous medium.
+    int patch_index = 0;
+    // Cross-section area of line elements (set from the medium).
+    double area = 1.0;
+    // Columns are the element's local axes, or null.
+    std::unique_ptr<Math_Group::Matrix> transform_tensor;
+    // Per face: the element across it, or the face element on the boundary.
+    Math_Group::vec<CElem*> neighbours;
+    // Element velocity (3 values), or null.
+    std::unique_ptr<double[]> element_velocity;
+    // -1 before the excavation front reaches the element, 1 once it has
+    // passed, 0 when excavated.
+    int excavation_state = -1;
+
+private:
+    void ReadOwnOrOlderLine(MeshTextReader& in, int format);
+    void ReadGmshLine(MeshTextReader& in);
+    void CopyCountsOf(MshElemType::type type, bool eight_node_quad);
+};
+}  // namespace MeshLib

@@ -1,0 +1,50 @@
+#pragma once
+// MeshLib::CNode: a mesh node with its coordinates, equation number, the
+// area it represents and the lists that link it to its neighbourhood (filled
+// by the topology construction).
+
+#include <ostream>
+#include <vector>
+
+#include "mesh/mesh_core.h"
+
+namespace MeshLib
+{
+class CNode : public CCore
+{
+public:
+    explicit CNode(int node_index) : CCore(node_index) {}
+    CNode(int node_index, double nx, double ny, double nz) : CCore(node_index), x(nx), y(ny), z(nz)
+    {
+    }
+    // From three coordinates.
+    CNode(int node_index, const double* xyz) : CNode(node_index, xyz[0], xyz[1], xyz[2]) {}
+
+    // Nodes are equal when their indices are.
+    bool operator==(const CNode& other) const { return index == other.index; }
+
+    // Switches the stream to scientific notation with 14 digits and writes
+    // "index x y z " with " $AREA area" when the patch area is positive, then
+    // a newline.
+    void Write(std::ostream& os) const override;
+    // "x y z" without a newline; flushes the stream.
+    virtual void WriteCoordinates(std::ostream& os) const;
+
+    std::vector<int>& GetConnectedElements() { return connected_elements; }
+    const std::vector<int>& GetConnectedElements() const { return connected_elements; }
+
+    // -1 none; 4 mobile; 1 top and 2 bottom node of a mobile column.
+    int free_surface_flag = -1;
+    // Area the node represents; -1 until read ("$AREA") or computed.
+    double patch_area = -1.0;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    // Equation number; -1 until the topology construction sets it.
+    int eqs_index = -1;
+    // Nodes that share an element with this one, itself included, ascending.
+    std::vector<int> connected_nodes;
+    // Marked elements that use the node, in element order.
+    std::vector<int> connected_elements;
+};
+}  // namespace MeshLib

@@ -1,0 +1,35 @@
+#pragma once
+// mesh_registry: all meshes of the model in reading order; it owns them.
+// Most code uses the first mesh; MSHGet finds the mesh of a process type.
+//
+// Verbs: CFEMesh::FEMRead reads the meshes (mesh/fem_mesh.h) and the model
+// reader appends them here; MSHConstructGrids builds their topology and
+// search grids; MSHGet looks a mesh up; MSHDelete deletes them all.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "mesh/fem_mesh.h"
+
+extern std::vector<CFEMesh*> mesh_registry;
+
+// With no mesh null; with one mesh that mesh whatever the name; otherwise
+// the first mesh whose pcs_type_name is the name exactly, else null.
+CFEMesh* MSHGet(const std::string& type_name);
+// Deletes every mesh and empties the registry.
+void MSHDelete();
+// Topology and element tensors of every mesh, in order.
+void MSHConstructGrids();
+// Sets every mesh's material_group_count (largest material group of its
+// elements plus one, 0 without elements) and returns the largest of them
+// (0 without meshes): the number of media the model must define.
+int MSHMaxMMPGroups();
+// True when `medium_count` media cover MSHMaxMMPGroups; otherwise writes
+// "Error: not enough MMP data" (no newline) to standard output.
+bool MSHTestMMPGroups(std::size_t medium_count);
+// The distinct node indices, ascending, of the elements of material group
+// `group` (their quadratic nodes too when `quadratic`); `nodes` is emptied
+// first.
+void GetNodesOfMaterialGroup(const std::vector<MeshLib::CElem*>& elements, int group,
+                             std::vector<int>& nodes, bool quadratic);

@@ -1,0 +1,226 @@
+#include "mesh/mesh_text_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "driver/program_exit.h"
+
+namespace MeshLib
+{
+namespace
+{
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Drops a "+" sign in front of a number (from_chars takes only "-").
+std::string_view WithoutPlus(std::string_view word)
+{
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-' && word[1] != '+')
+        word.remove_prefix(1);
+    return word;
+}
+}  // namespace
+
+bool ParseInt(std::string_view word, int& value)
+{
+    word = WithoutPlus(word);
+    long long v = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, v);
+    if (ec != std::errc() || ptr != end || word.empty() || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ParseDouble(std::string_view word, double& value)
+{
+    word = WithoutPlus(word);
+    double v = 0.0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, v);
+    if (ec != std::errc() || ptr != end || word.empty() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+MeshTextReader::MeshTextReader(std::string name, std::string text)
+    : name_(std::move(name)), text_(std::move(text))
+{
+}
+
+bool MeshTextReader::LoadFile(const std::string& path, std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    text.clear();
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;)
+    {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (n < sizeof buffer)
+        {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool MeshTextReader::ReadLine(std::string_view& line)
+{
+    if (AtEnd())
+        return false;
+    const std::size_t eol = text_.find('\n', pos_);
+    const std::size_t end = eol == std::string::npos ? text_.size() : eol;
+    line = std::string_view(text_).substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    pos_ = eol == std::string::npos ? text_.size() : eol + 1;
+    return true;
+}
+
+void MeshTextReader::SkipRestOfLine()
+{
+    std::string_view ignored;
+    ReadLine(ignored);
+}
+
+void MeshTextReader::SkipWhitespace()
+{
+    while (pos_ < text_.size() && IsWhite(text_[pos_]))
+        ++pos_;
+}
+
+std::string_view MeshTextReader::PeekWord(bool in_line, std::size_t& word_start) const
+{
+    std::size_t p = pos_;
+    while (p < text_.size() && IsWhite(text_[p]) && !(in_line && text_[p] == '\n'))
+        ++p;
+    std::size_t e = p;
+    while (e < text_.size() && !IsWhite(text_[e]))
+        ++e;
+    word_start = p;
+    return std::string_view(text_).substr(p, e - p);
+}
+
+bool MeshTextReader::ReadWordImpl(std::string_view& word, bool in_line)
+{
+    std::size_t start = 0;
+    const std::string_view w = PeekWord(in_line, start);
+    if (w.empty())
+        return false;
+    word = w;
+    pos_ = start + w.size();
+    return true;
+}
+
+bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
+{
+    std::size_t start = 0;
+    const std::string_view w = PeekWord(in_line, start);
+    if (!ParseInt(w, value))
+        return false;
+    pos_ = start + w.size();
+    return true;
+}
+
+bool MeshTextReader::ReadDoubleImpl(double& value, bool in_line)
+{
+    std::size_t start = 0;
+    const std::string_view w = PeekWord(in_line, start);
+    if (!ParseDouble(w, value))
+        return false;
+    pos_ = start + w.size();
+    return true;
+}
+
+bool MeshTextReader::ReadWord(std::string_view& word)
+{
+    return ReadWordImpl(word, false);
+}
+bool MeshTextReader::ReadInt(int& value)
+{
+    return ReadIntImpl(value, false);
+}
+bool MeshTextReader::ReadDouble(double& value)
+{
+    return ReadDoubleImpl(value, false);
+}
+bool MeshTextReader::ReadWordInLine(std::string_view& word)
+{
+    return ReadWordImpl(word, true);
+}
+bool MeshTextReader::ReadIntInLine(int& value)
+{
+    return ReadIntImpl(value, true);
+}
+bool MeshTextReader::ReadDoubleInLine(double& value)
+{
+    return ReadDoubleImpl(value, true);
+}
+
+std::string MeshTextReader::DescribeNext(bool in_line) const
+{
+    std::size_t start = 0;
+    const std::string_view w = PeekWord(in_line, start);
+    if (!w.empty())
+    {
+        constexpr std::size_t kShownCharacters = 40;
+        std::string shown(w.substr(0, kShownCharacters));
+        if (w.size() > kShownCharacters)
+            shown += "...";
+        return "\"" + shown + "\"";
+    }
+    return start < text_.size() ? "the end of the line" : "the end of the file";
+}
+
+std::size_t MeshTextReader::LineNumber() const
+{
+    return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + pos_, '\n'));
+}
+
+std::size_t MeshTextReader::MaxRecords(std::size_t min_words) const
+{
+    // Each word takes at least one character and one separator; the last
+    // record may lack its final separator.
+    const std::size_t remaining = text_.size() - pos_;
+    return remaining / (2 * std::max<std::size_t>(min_words, 1)) + 1;
+}
+
+int MeshTextReader::ReadRecordCount(const std::string& what, std::size_t min_words)
+{
+    int count = 0;
+    if (!ReadInt(count))
+        Fail("expected the number of " + what + ", found " + DescribeNext());
+    if (count < 0)
+        Fail("the number of " + what + " is negative: " + std::to_string(count));
+    if (static_cast<std::size_t>(count) > MaxRecords(min_words))
+        Fail("the number of " + what + ", " + std::to_string(count) +
+             ", is more than the rest of the file can hold");
+    return count;
+}
+
+void MeshTextReader::Fail(const std::string& what) const
+{
+    std::cout << "Error: mesh file " << name_ << ", line " << LineNumber() << ": " << what << "\n";
+    trx::ExitProgram(1);
+}
+
+void MeshTextReader::FailFile(const std::string& what) const
+{
+    std::cout << "Error: mesh file " << name_ << ": " << what << "\n";
+    trx::ExitProgram(1);
+}
+}  // namespace MeshLib

@@ -1,0 +1,86 @@
+#pragma once
+// MeshLib::MeshTextReader: reads a mesh file held in memory, as lines, words
+// and numbers, for the mesh readers.
+//
+// Mesh files can hold millions of records, so the reader works on the whole
+// text at once and converts numbers without allocating. White space is the
+// blank, tab, CR, LF, VT and FF; the "InLine" reads stop at the end of the
+// current line. A word is a run of characters that are not white space; a
+// number is a whole word ("+" allowed in front; an integer must fit 32 bits;
+// a decimal number must be finite). A read that fails leaves the position
+// where it was, so that the message can show what was found there.
+//
+// Errors in a file end the program: Fail prints "Error: mesh file <name>,
+// line <n>: <what>" and exits with code 1.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace MeshLib
+{
+class MeshTextReader
+{
+public:
+    // Reads the text of `text`; `name` names the file in messages.
+    MeshTextReader(std::string name, std::string text);
+
+    // Reads the whole file into `text`; false when it cannot be read.
+    static bool LoadFile(const std::string& path, std::string& text);
+
+    const std::string& Name() const { return name_; }
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    std::size_t Position() const { return pos_; }
+    void Seek(std::size_t position) { pos_ = position < text_.size() ? position : text_.size(); }
+
+    // The rest of the current line without its line end; the reader moves to
+    // the start of the next line. False at the end of the text.
+    bool ReadLine(std::string_view& line);
+    void SkipRestOfLine();
+    void SkipWhitespace();
+
+    bool ReadWord(std::string_view& word);
+    bool ReadInt(int& value);
+    bool ReadDouble(double& value);
+    bool ReadWordInLine(std::string_view& word);
+    bool ReadIntInLine(int& value);
+    bool ReadDoubleInLine(double& value);
+
+    // What the next read would see, for messages: the next word in quotes,
+    // "the end of the line" (in-line reads) or "the end of the file".
+    std::string DescribeNext(bool in_line = false) const;
+    // The 1-based number of the line the reader is on.
+    std::size_t LineNumber() const;
+    // The most records of at least `min_words` words each that the rest of
+    // the text can hold; a count read from the file must not exceed it.
+    std::size_t MaxRecords(std::size_t min_words) const;
+
+    // Reads the number of records of a list (`what`, e.g. "nodes after
+    // $NODES", names it in messages); ends the program when it is missing,
+    // negative, or larger than the rest of the text can hold with records of
+    // at least `min_words` words.
+    int ReadRecordCount(const std::string& what, std::size_t min_words);
+
+    // "Error: mesh file <name>, line <n>: <what>", exit code 1.
+    [[noreturn]] void Fail(const std::string& what) const;
+    // "Error: mesh file <name>: <what>", exit code 1.
+    [[noreturn]] void FailFile(const std::string& what) const;
+
+private:
+    // Skips white space (stopping at a line end when `in_line`) and returns
+    // the word that follows without moving past it.
+    std::string_view PeekWord(bool in_line, std::size_t& word_start) const;
+    bool ReadWordImpl(std::string_view& word, bool in_line);
+    bool ReadIntImpl(int& value, bool in_line);
+    bool ReadDoubleImpl(double& value, bool in_line);
+
+    std::string name_;
+    std::string text_;
+    std::size_t pos_ = 0;
+};
+
+// True when the word is an integer that fits 32 bits ("+" allowed in front).
+bool ParseInt(std::string_view word, int& value);
+// True when the word is a finite decimal number ("+" allowed in front).
+bool ParseDouble(std::string_view word, double& value);
+}  // namespace MeshLib
