@@ -184,20 +184,20 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     numbers.reserve(static_cast<std::size_t>(node_count));
     for (int k = 0; k < node_count; ++k)
     {
-        const std::string record =
-            "node record " + std::to_string(k + 1) + " of " + std::to_string(node_count);
+        const auto record = [k, node_count]
+        { return "node record " + std::to_string(k + 1) + " of " + std::to_string(node_count); };
         int number = 0;
         double xyz[3];
         if (!in.ReadIntInLine(number))
-            in.Fail(record + ": expected a node number, found " + in.DescribeNext(true));
+            in.Fail(record() + ": expected a node number, found " + in.DescribeNext(true));
         for (int i = 0; i < 3; ++i)
             if (!in.ReadDoubleInLine(xyz[i]))
-                in.Fail(record + ": expected coordinate " + std::to_string(i + 1) +
+                in.Fail(record() + ": expected coordinate " + std::to_string(i + 1) +
                         " of 3, found " + in.DescribeNext(true));
         if (number < 0)
-            in.Fail(record + ": node number " + std::to_string(number) + " is negative");
+            in.Fail(record() + ": node number " + std::to_string(number) + " is negative");
         if (!numbers.empty() && number <= numbers.back())
-            in.Fail(record + ": node number " + std::to_string(number) + " follows node number " +
+            in.Fail(record() + ": node number " + std::to_string(number) + " follows node number " +
                     std::to_string(numbers.back()) + "; node numbers must increase");
         numbers.push_back(number);
         mesh->nodes.push_back(new MeshLib::CNode(number, xyz));
