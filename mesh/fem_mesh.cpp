@@ -14,7 +14,9 @@ namespace
 {
 using MeshLib::CElem;
 using MeshLib::CNode;
+using MeshLib::LineHas;
 using MeshLib::MeshTextReader;
+using MeshLib::TrimBlanks;
 
 constexpr const char* kCouldNotOpen = "CFEMesh::FEMRead() - Could not open file...\n";
 constexpr const char* kAsciiFile = "MSHRead:  ASCII file";
@@ -26,20 +28,6 @@ constexpr double kSearchLengthWithoutEdges = 0.001;
 // an unknown type has only its number, material group and type word).
 constexpr std::size_t kNodeRecordWords = 4;
 constexpr std::size_t kElementLineWords = 3;
-
-bool Contains(std::string_view line, std::string_view keyword)
-{
-    return line.find(keyword) != std::string_view::npos;
-}
-
-std::string_view Trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
 
 void ReadWordInto(MeshTextReader& in, std::string& target)
 {
@@ -95,9 +83,9 @@ void CFEMesh::FEMRead(const std::string& base_path, std::vector<CFEMesh*>& meshe
 
     std::string_view first_line;
     in.ReadLine(first_line);
-    if (!Contains(first_line, "#FEM_MSH"))
+    if (!LineHas(first_line, "#FEM_MSH"))
     {
-        std::string_view first_word = Trimmed(first_line);
+        std::string_view first_word = TrimBlanks(first_line);
         first_word = first_word.substr(0, first_word.find_first_of(" \t"));
         if (first_word == "$NOD")
             GMSHInterface::FailUnsupportedFormat(file_name, "format version 1");
@@ -126,32 +114,32 @@ bool CFEMesh::Read(MeshTextReader& in)
     std::string_view line;
     while (in.ReadLine(line))
     {
-        if (Contains(line, "#STOP"))
+        if (LineHas(line, "#STOP"))
             break;
-        if (Contains(line, "#FEM_MSH"))
+        if (LineHas(line, "#FEM_MSH"))
         {
             next_mesh = true;
             break;
         }
-        if (Contains(line, "$PCS_TYPE"))
+        if (LineHas(line, "$PCS_TYPE"))
             ReadWordInto(in, pcs_type_name);
-        else if (Contains(line, "$GEO_NAME"))
+        else if (LineHas(line, "$GEO_NAME"))
             ReadWordInto(in, geo_name);
-        else if (Contains(line, "$GEO_TYPE"))
+        else if (LineHas(line, "$GEO_TYPE"))
         {
             ReadWordInto(in, geo_type_name);
             ReadWordInto(in, geo_name);
         }
-        else if (Contains(line, "$AXISYMMETRY"))
+        else if (LineHas(line, "$AXISYMMETRY"))
             axisymmetric = true;
-        else if (Contains(line, "$CROSS_SECTION"))
+        else if (LineHas(line, "$CROSS_SECTION"))
             cross_section = true;
-        else if (Contains(line, "$NODES"))
+        else if (LineHas(line, "$NODES"))
             ReadNodes(in, in.ReadRecordCount("nodes after $NODES", kNodeRecordWords), true);
-        else if (Contains(line, "$ELEMENTS"))
+        else if (LineHas(line, "$ELEMENTS"))
             ReadElements(in, in.ReadRecordCount("elements after $ELEMENTS", kElementLineWords),
                          MeshLib::kOwnElementFormat);
-        else if (Contains(line, "$LAYER"))
+        else if (LineHas(line, "$LAYER"))
         {
             if (!in.ReadInt(layer_count))
                 in.Fail("expected the number of layers after $LAYER, found " + in.DescribeNext());
@@ -196,7 +184,7 @@ void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area)
         {
             const std::size_t after_z = in.Position();
             std::string_view word;
-            if (in.ReadWord(word) && Contains(word, "$AREA"))
+            if (in.ReadWord(word) && LineHas(word, "$AREA"))
             {
                 if (!in.ReadDouble(nodes.back()->patch_area))
                     in.Fail("node " + std::to_string(number) +

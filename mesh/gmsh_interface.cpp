@@ -15,6 +15,9 @@ namespace GMSHInterface
 {
 namespace
 {
+using MeshLib::LineHas;
+using MeshLib::TrimBlanks;
+
 constexpr MshElemType::type kGmshTypes[] = {
     MshElemType::INVALID,     MshElemType::LINE,       MshElemType::TRIANGLE, MshElemType::QUAD,
     MshElemType::TETRAHEDRON, MshElemType::HEXAHEDRON, MshElemType::PRISM,    MshElemType::PYRAMID,
@@ -24,20 +27,6 @@ constexpr MshElemType::type kGmshTypes[] = {
 // tag count of a type that is left out).
 constexpr std::size_t kNodeRecordWords = 4;
 constexpr std::size_t kElementLineWords = 3;
-
-std::string_view Trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
-bool Contains(std::string_view line, std::string_view word)
-{
-    return line.find(word) != std::string_view::npos;
-}
 
 // Checks the version line: format 2.x in ASCII (file type 0).
 void CheckVersionLine(MeshLib::MeshTextReader& in, std::string_view line, std::size_t line_start)
@@ -66,7 +55,7 @@ void SkipToNodeSection(MeshLib::MeshTextReader& in)
     std::string_view line;
     while (in.ReadLine(line))
     {
-        const std::string_view word = Trimmed(line);
+        const std::string_view word = TrimBlanks(line);
         if (word == "$Nodes")
             return;
         if (word.empty())
@@ -76,7 +65,7 @@ void SkipToNodeSection(MeshLib::MeshTextReader& in)
         const std::string end = "$End" + std::string(word.substr(1));
         bool closed = false;
         while (!closed && in.ReadLine(line))
-            closed = Trimmed(line) == end;
+            closed = TrimBlanks(line) == end;
         if (!closed)
             in.Fail("section " + std::string(word) + " has no " + end + " line");
     }
@@ -90,11 +79,11 @@ void ExpectLine(MeshLib::MeshTextReader& in, std::string_view keyword, const std
     if (!in.ReadLine(line))
         in.Fail("expected " + std::string(keyword) + " after " + after +
                 ", found the end of the file");
-    if (!Contains(line, keyword))
+    if (!LineHas(line, keyword))
     {
         in.Seek(start);
         in.Fail("expected " + std::string(keyword) + " after " + after + ", found \"" +
-                std::string(Trimmed(line).substr(0, 40)) + "\"");
+                std::string(TrimBlanks(line).substr(0, 40)) + "\"");
     }
 }
 
@@ -173,8 +162,13 @@ void readGMSHMesh(const std::string& file_name, CFEMesh* mesh)
 
 void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
 {
+    // The first line with text must hold "$MeshFormat" (the file test looks
+    // at the first word of the file).
     std::string_view line;
-    if (!in.ReadLine(line) || !Contains(line, "$MeshFormat"))
+    bool read = in.ReadLine(line);
+    while (read && TrimBlanks(line).empty())
+        read = in.ReadLine(line);
+    if (!read || !LineHas(line, "$MeshFormat"))
         return;
     const std::size_t version_start = in.Position();
     if (!in.ReadLine(line))
@@ -190,20 +184,20 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     numbers.reserve(static_cast<std::size_t>(node_count));
     for (int k = 0; k < node_count; ++k)
     {
-        const std::string record =
-            "node record " + std::to_string(k + 1) + " of " + std::to_string(node_count);
+        const auto record = [k, node_count]
+        { return "node record " + std::to_string(k + 1) + " of " + std::to_string(node_count); };
         int number = 0;
         double xyz[3];
         if (!in.ReadIntInLine(number))
-            in.Fail(record + ": expected a node number, found " + in.DescribeNext(true));
+            in.Fail(record() + ": expected a node number, found " + in.DescribeNext(true));
         for (int i = 0; i < 3; ++i)
             if (!in.ReadDoubleInLine(xyz[i]))
-                in.Fail(record + ": expected coordinate " + std::to_string(i + 1) +
+                in.Fail(record() + ": expected coordinate " + std::to_string(i + 1) +
                         " of 3, found " + in.DescribeNext(true));
         if (number < 0)
-            in.Fail(record + ": node number " + std::to_string(number) + " is negative");
+            in.Fail(record() + ": node number " + std::to_string(number) + " is negative");
         if (!numbers.empty() && number <= numbers.back())
-            in.Fail(record + ": node number " + std::to_string(number) + " follows node number " +
+            in.Fail(record() + ": node number " + std::to_string(number) + " follows node number " +
                     std::to_string(numbers.back()) + "; node numbers must increase");
         numbers.push_back(number);
         mesh->nodes.push_back(new MeshLib::CNode(number, xyz));

@@ -1,6 +1,7 @@
 #include "mesh/grid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace GEOLIB
 {
@@ -31,8 +32,11 @@ std::array<std::uint32_t, 3> BalancedCounts(double target_cells, const double ex
     for (std::size_t i = 0; i < 3; ++i)
         if (!IsZero(extent[i]) && std::isfinite(extent[i]))
             axes[k++] = i;
-    std::sort(axes.begin(), axes.begin() + static_cast<long>(k),
-              [&](std::size_t a, std::size_t b) { return extent[a] > extent[b]; });
+    // Longest extent first (at most three axes).
+    for (std::size_t a = 0; a < k; ++a)
+        for (std::size_t b = a + 1; b < k; ++b)
+            if (extent[axes[b]] > extent[axes[a]])
+                std::swap(axes[a], axes[b]);
 
     std::array<std::uint32_t, 3> counts{{1, 1, 1}};
     for (; k > 0; --k)

@@ -352,6 +352,8 @@ POINT* Grid<POINT>::getNearestPoint(const double* p) const
     }
 
     // Every node nearer than the one found lies in the cube of that radius.
+    // Cell c has been searched already: none of its nodes can be nearer.
+    const std::size_t own_cell = flatIndex(c);
     const double r = std::sqrt(best_sqr);
     if (!std::isfinite(r))
         return best;
@@ -365,7 +367,11 @@ POINT* Grid<POINT>::getNearestPoint(const double* p) const
             const std::size_t first = flatIndex({i, j, lo[2]});
             const std::size_t stride = static_cast<std::size_t>(counts_[0]) * counts_[1];
             for (std::size_t k = lo[2]; k <= hi[2]; ++k)
-                scanCell(p, first + (k - lo[2]) * stride, best, best_sqr);
+            {
+                const std::size_t cell = first + (k - lo[2]) * stride;
+                if (cell != own_cell)
+                    scanCell(p, cell, best, best_sqr);
+            }
         }
     return best;
 }

@@ -367,17 +367,18 @@ void CElem::ReadGmshLine(MeshTextReader& in)
     int tag_count = 0;
     if (!in.ReadIntInLine(number))
         in.Fail("expected an element number, found " + in.DescribeNext(true));
-    const std::string element = "element " + std::to_string(number);
+    // Message text, made only when a message is written.
+    const auto element = [&number] { return "element " + std::to_string(number); };
     if (!in.ReadIntInLine(gmsh_type))
-        in.Fail(element + ": expected an element type, found " + in.DescribeNext(true));
+        in.Fail(element() + ": expected an element type, found " + in.DescribeNext(true));
     if (!in.ReadIntInLine(tag_count) || tag_count < 0)
-        in.Fail(element + ": expected the number of tags, found " + in.DescribeNext(true));
+        in.Fail(element() + ": expected the number of tags, found " + in.DescribeNext(true));
     int tags[2] = {0, 0};
     for (int t = 0; t < tag_count; ++t)
     {
         int tag = 0;
         if (!in.ReadIntInLine(tag))
-            in.Fail(element + ": tag " + std::to_string(t + 1) + " of " +
+            in.Fail(element() + ": tag " + std::to_string(t + 1) + " of " +
                     std::to_string(tag_count) + ": expected an integer, found " +
                     in.DescribeNext(true));
         if (t < 2)
@@ -392,18 +393,18 @@ void CElem::ReadGmshLine(MeshTextReader& in)
     index = static_cast<int>(std::max<long long>(static_cast<long long>(number) - 1, INT_MIN));
     patch_index = type == MshElemType::LINE ? 0 : tags[1];
     if (patch_index < 0)
-        in.Fail(element + ": material group (second tag) " + std::to_string(patch_index) +
+        in.Fail(element() + ": material group (second tag) " + std::to_string(patch_index) +
                 " is negative");
     setElementProperties(type, false);
     for (int k = 0; k < node_count; ++k)
     {
         int node_number = 0;
         if (!in.ReadIntInLine(node_number))
-            in.Fail(element + ": node " + std::to_string(k + 1) + " of " +
+            in.Fail(element() + ": node " + std::to_string(k + 1) + " of " +
                     std::to_string(node_count) + ": expected a node number, found " +
                     in.DescribeNext(true));
         if (node_number < 0)
-            in.Fail(element + ": node number " + std::to_string(node_number) + " is negative");
+            in.Fail(element() + ": node number " + std::to_string(node_number) + " is negative");
         // Node numbers are stored minus one until the reader maps them to
         // node positions.
         node_indices[k] = node_number - 1;

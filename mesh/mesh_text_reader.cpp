@@ -27,6 +27,15 @@ std::string_view WithoutPlus(std::string_view word)
 }
 }  // namespace
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
 bool ParseInt(std::string_view word, int& value)
 {
     word = WithoutPlus(word);

@@ -79,6 +79,14 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The text without blanks and tabs at both ends.
+std::string_view TrimBlanks(std::string_view text);
+// True when `keyword` occurs anywhere in the line.
+inline bool LineHas(std::string_view line, std::string_view keyword)
+{
+    return line.find(keyword) != std::string_view::npos;
+}
+
 // True when the word is an integer that fits 32 bits ("+" allowed in front).
 bool ParseInt(std::string_view word, int& value);
 // True when the word is a finite decimal number ("+" allowed in front).

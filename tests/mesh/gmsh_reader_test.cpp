@@ -63,6 +63,14 @@ TEST(GmshReader, NodeNumbersWithGapsMapToTheNextNode)
               (std::vector<int>{2, 2, 1}));
 }
 
+TEST(GmshReader, BlankLinesBeforeTheFormatSection)
+{
+    const auto read = ReadMeshText("\n  \n" + Gmsh("1\n1 0 0 0\n", "1\n1 1 2 0 0 1 1\n"));
+    ASSERT_EQ(read.size(), 1u) << read.result.out;
+    EXPECT_EQ(read[0].nodes.size(), 1u);
+    EXPECT_EQ(read[0].elements.size(), 1u);
+}
+
 TEST(GmshReader, ElementsWithFewerThanTwoTagsKeepTheirNodes)
 {
     const auto read =
