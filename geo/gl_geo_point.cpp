@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "driver/keyword_line_reader.h"
+#include "geo/gli_values.h"
 #include "math/vector3_helpers.h"
 
 std::vector<CGLGeoPoint*> cglgeopoint_registry;
@@ -76,7 +77,7 @@ std::streampos CGLGeoPoint::Read(std::istream& in, ReadStatus& status)
     if (!ReadKeywordLine(in, line))
     {
         status = ReadStatus::EndOfBlock;
-        return std::streampos(-1);
+        return EndOfInputPosition();
     }
     if (line.find('#') != std::string::npos)
     {
@@ -174,7 +175,7 @@ void GEOReadPoints(const std::string& base_name)
                 cglgeopoint_registry.push_back(pnt.get());
                 pnt.release();
             }
-            if (status == CGLGeoPoint::ReadStatus::EndOfBlock || pos == std::streampos(-1))
+            if (status == CGLGeoPoint::ReadStatus::EndOfBlock || pos == EndOfInputPosition())
                 return;
         }
     }

@@ -19,11 +19,6 @@ namespace
 {
 long polyline_counter = 0;
 
-bool Holds(const std::string& line, const char* key)
-{
-    return line.find(key) != std::string::npos;
-}
-
 // The block keywords in the order they are tested; the first one a line
 // holds is the line's keyword.
 enum class PolylineKey
@@ -42,10 +37,7 @@ constexpr const char* kPolylineKeywords[] = {"$ID",        "$NAME",   "$TYPE",  
 
 PolylineKey FirstKeyword(const std::string& line)
 {
-    for (std::size_t k = 0; k < std::size(kPolylineKeywords); ++k)
-        if (Holds(line, kPolylineKeywords[k]))
-            return static_cast<PolylineKey>(k);
-    return PolylineKey::None;
+    return static_cast<PolylineKey>(FirstKeywordOf(line, kPolylineKeywords));
 }
 
 // Registered segments by (first id, second id), the first of each pair kept;
@@ -69,25 +61,19 @@ std::streampos CGLPolyline::Read(std::istream& in, const std::string& directory)
 {
     std::string line;
     std::string value;
+    std::streampos block_end;
     while (true)
     {
         const std::streampos start = in.tellg();
-        if (!ReadKeywordLine(in, line))
-            return std::streampos(-1);
-        if (Holds(line, "#"))
-            return start;
+        if (!ReadBlockLine(in, line, block_end))
+            return block_end;
         const PolylineKey key = FirstKeyword(line);
         if (key == PolylineKey::None)
             continue;
         if (key == PolylineKey::Points)
             return ReadPointList(in, start, directory);
-
-        std::streampos value_start;
-        const ValueLine got = ReadValueLine(in, value, value_start);
-        if (got == ValueLine::EndOfInput)
-            return std::streampos(-1);
-        if (got == ValueLine::BlockEnd)
-            return value_start;
+        if (!ReadBlockLine(in, value, block_end))
+            return block_end;
         switch (key)
         {
             case PolylineKey::Id:
@@ -134,8 +120,8 @@ std::streampos CGLPolyline::ReadPointList(std::istream& in, std::streampos point
     if (have_line && Holds(line, "$POINT_VECTOR"))
     {
         std::string value;
-        std::streampos value_start;
-        if (ReadValueLine(in, value, value_start) == ValueLine::Value)
+        std::streampos block_end;
+        if (ReadBlockLine(in, value, block_end))
         {
             ReadPointVector(directory + RemoveBlanks(value));
             data_type = 1;
@@ -208,22 +194,15 @@ void GEOReadPolylines(const std::string& base_name)
         return;
     }
     const std::string directory = ModelDirectoryOf(base_name);
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (Holds(line, "#STOP"))
-            return;
-        if (!Holds(line, "#POLYLINE"))
-            continue;
-        auto ply = std::make_unique<CGLPolyline>();
-        const std::streampos pos = ply->Read(in, directory);
-        cglpolyline_registry.push_back(ply.get());
-        ply.release();
-        if (pos == std::streampos(-1))
-            return;
-        in.clear();
-        in.seekg(pos);
-    }
+    ReadGliBlocks(in, "#POLYLINE",
+                  [&](std::istream& block)
+                  {
+                      auto ply = std::make_unique<CGLPolyline>();
+                      const std::streampos pos = ply->Read(block, directory);
+                      cglpolyline_registry.push_back(ply.get());
+                      ply.release();
+                      return pos;
+                  });
 }
 
 CGLPolyline* GEOFindPolylineByName(const std::string& name)

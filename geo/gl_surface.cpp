@@ -18,11 +18,6 @@ namespace
 {
 long surface_counter = 0;
 
-bool Holds(const std::string& line, const char* key)
-{
-    return line.find(key) != std::string::npos;
-}
-
 // The block keywords in the order they are tested; the first one a line
 // holds is the line's keyword.
 enum class SurfaceKey
@@ -41,19 +36,7 @@ constexpr const char* kSurfaceKeywords[] = {"$ID",  "$NAME",      "$EPSILON",  "
 
 SurfaceKey FirstKeyword(const std::string& line)
 {
-    for (std::size_t k = 0; k < std::size(kSurfaceKeywords); ++k)
-        if (Holds(line, kSurfaceKeywords[k]))
-            return static_cast<SurfaceKey>(k);
-    return SurfaceKey::None;
-}
-
-// The next word, or empty at the end of the input.
-std::string NextWord(std::istream& in)
-{
-    std::string w;
-    if (!(in >> w))
-        w.clear();
-    return w;
+    return static_cast<SurfaceKey>(FirstKeywordOf(line, kSurfaceKeywords));
 }
 
 // First and last point id of a polyline's segments (by absolute value);
@@ -111,19 +94,13 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
 {
     std::string line;
     std::string value;
+    std::streampos block_end;
     bool pending = false;  // `line` ended a polyline list and is read already
-    std::streampos start;
     while (true)
     {
-        if (!pending)
-        {
-            start = in.tellg();
-            if (!ReadKeywordLine(in, line))
-                return std::streampos(-1);
-        }
+        if (!pending && !ReadBlockLine(in, line, block_end))
+            return block_end;
         pending = false;
-        if (Holds(line, "#"))
-            return start;
         const SurfaceKey key = FirstKeyword(line);
         if (key == SurfaceKey::None)
             continue;
@@ -133,7 +110,7 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
             const std::streampos before = in.tellg();
             const std::string word = NextWord(in);
             if (word.empty())
-                return std::streampos(-1);
+                return EndOfInputPosition();
             if (Holds(word, "#"))
             {
                 // No file name: the next block's header follows.
@@ -151,12 +128,11 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
         {
             while (true)
             {
-                start = in.tellg();
-                if (!ReadKeywordLine(in, line))
-                    return std::streampos(-1);
-                type = 0;
-                if (Holds(line, "#"))
-                    return start;
+                const bool in_block = ReadBlockLine(in, line, block_end);
+                if (in_block || block_end != EndOfInputPosition())
+                    type = 0;  // every line of the list, also the one ending it
+                if (!in_block)
+                    return block_end;
                 if (Holds(line, "$"))
                 {
                     pending = true;
@@ -172,12 +148,8 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
             continue;
         }
 
-        std::streampos value_start;
-        const ValueLine got = ReadValueLine(in, value, value_start);
-        if (got == ValueLine::EndOfInput)
-            return std::streampos(-1);
-        if (got == ValueLine::BlockEnd)
-            return value_start;
+        if (!ReadBlockLine(in, value, block_end))
+            return block_end;
         switch (key)
         {
             case SurfaceKey::Id:
@@ -345,23 +317,16 @@ void GEOReadSurfaces(const std::string& base_name)
     if (!in)
         return;
     const std::string directory = ModelDirectoryOf(base_name);
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (Holds(line, "#STOP"))
-            return;
-        if (!Holds(line, "#SURFACE"))
-            continue;
-        auto sfc = std::make_unique<Surface>();
-        sfc->DrawColour();
-        const std::streampos pos = sfc->Read(in, directory);
-        surface_registry.push_back(sfc.get());
-        sfc.release();
-        if (pos == std::streampos(-1))
-            return;
-        in.clear();
-        in.seekg(pos);
-    }
+    ReadGliBlocks(in, "#SURFACE",
+                  [&](std::istream& block)
+                  {
+                      auto sfc = std::make_unique<Surface>();
+                      sfc->DrawColour();
+                      const std::streampos pos = sfc->Read(block, directory);
+                      surface_registry.push_back(sfc.get());
+                      sfc.release();
+                      return pos;
+                  });
 }
 
 Surface* GEOFindSurfaceByName(const std::string& name)

@@ -9,16 +9,6 @@
 
 std::vector<CGLVolumeRegion*> cglvolume_registry;
 
-namespace
-{
-bool Holds(const std::string& line, const char* key)
-{
-    return line.find(key) != std::string::npos;
-}
-
-const std::streampos kEndOfInput = std::streampos(-1);
-}  // namespace
-
 bool CGLVolumeRegion::ReadMatGroupOrLayer(std::istream& in, const std::string& line,
                                           std::streampos& block_end)
 {
@@ -26,10 +16,7 @@ bool CGLVolumeRegion::ReadMatGroupOrLayer(std::istream& in, const std::string& l
     if (!is_mat_group && !Holds(line, "$LAYER"))
         return true;
     std::string value;
-    const ValueLine got = ReadValueLine(in, value, block_end);
-    if (got == ValueLine::EndOfInput)
-        block_end = kEndOfInput;
-    if (got != ValueLine::Value)
+    if (!ReadBlockLine(in, value, block_end))
         return false;
     if (is_mat_group)
         mat_group_name = RemoveBlanks(value);
@@ -49,18 +36,12 @@ std::streampos CGLVolumeRegion::Read(std::istream& in)
     std::streampos block_end;
     while (true)
     {
-        const std::streampos start = in.tellg();
-        if (!ReadKeywordLine(in, line))
-            return kEndOfInput;
-        if (Holds(line, "#"))
-            return start;
+        if (!ReadBlockLine(in, line, block_end))
+            return block_end;
 
         if (Holds(line, "$NAME") || Holds(line, "$TYPE"))
         {
-            const ValueLine got = ReadValueLine(in, value, block_end);
-            if (got == ValueLine::EndOfInput)
-                return kEndOfInput;
-            if (got == ValueLine::BlockEnd)
+            if (!ReadBlockLine(in, value, block_end))
                 return block_end;
             if (Holds(line, "$NAME"))
                 name = RemoveBlanks(value);
@@ -78,7 +59,7 @@ std::streampos CGLVolumeRegion::Read(std::istream& in)
                 const std::streampos list_line = in.tellg();
                 const std::string content = ReadContentLine(in);
                 if (content.empty())
-                    return kEndOfInput;
+                    return EndOfInputPosition();
                 if (Holds(content, "#"))
                     return list_line;
                 if (Holds(content, "$"))
@@ -105,22 +86,15 @@ void GEOReadVolumes(const std::string& base_name)
     std::ifstream in(base_name + ".gli");
     if (!in)
         return;
-    std::string line;
-    while (ReadKeywordLine(in, line))
-    {
-        if (Holds(line, "#STOP"))
-            return;
-        if (!Holds(line, "#VOLUME"))
-            continue;
-        auto volume = std::make_unique<CGLVolumeRegion>();
-        const std::streampos pos = volume->Read(in);
-        cglvolume_registry.push_back(volume.get());
-        volume.release();
-        if (pos == kEndOfInput)
-            return;
-        in.clear();
-        in.seekg(pos);
-    }
+    ReadGliBlocks(in, "#VOLUME",
+                  [&](std::istream& block)
+                  {
+                      auto volume = std::make_unique<CGLVolumeRegion>();
+                      const std::streampos pos = volume->Read(block);
+                      cglvolume_registry.push_back(volume.get());
+                      volume.release();
+                      return pos;
+                  });
 }
 
 void GEORemoveVolumes()
