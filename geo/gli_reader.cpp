@@ -13,20 +13,6 @@ namespace GEOLIB
 {
 namespace
 {
-bool Contains(const std::string& text, const char* key)
-{
-    return text.find(key) != std::string::npos;
-}
-
-// The next whitespace-separated word; empty when none can be read.
-std::string NextWord(std::istream& in)
-{
-    std::string w;
-    if (!(in >> w))
-        w.clear();
-    return w;
-}
-
 bool ReadLine(std::istream& in, std::string& line)
 {
     if (!std::getline(in, line))
@@ -112,7 +98,7 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
     std::string line;
     while (ReadLine(in, line))
     {
-        if (Contains(line, "#"))
+        if (Holds(line, "#"))
             return line;
         std::istringstream fields(line);
         std::size_t id = 0;
@@ -135,7 +121,7 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
             if (!name.empty())
                 pnt_names[name] = id;
         }
-        if (Contains(line, "$ID"))
+        if (Holds(line, "$ID"))
             std::cout << "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
                          "names"
                       << pnt_vec.size() - 1 << std::endl;
@@ -172,23 +158,23 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
     std::string w = NextWord(in);
     while (true)
     {
-        if (Contains(w, "$ID"))
+        if (Holds(w, "$ID"))
             w = NextWord(in);
-        if (Contains(w, "$NAME"))
+        if (Holds(w, "$NAME"))
         {
             w = NextWord(in);
             name = w;
         }
-        if (Contains(w, "$TYPE"))
+        if (Holds(w, "$TYPE"))
         {
             w = NextWord(in);
             type = StrToIntAutoBase(w);
         }
-        if (Contains(w, "$EPSILON"))
+        if (Holds(w, "$EPSILON"))
             w = NextWord(in);
-        if (Contains(w, "$MAT_GROUP"))
+        if (Holds(w, "$MAT_GROUP"))
             w = NextWord(in);
-        if (Contains(w, "$POINTS"))
+        if (Holds(w, "$POINTS"))
         {
             w = NextWord(in);
             if (type == 100)
@@ -201,7 +187,7 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
             {
                 // Ends at a keyword or at the end of the input; a last id
                 // without a line end still counts.
-                while (!w.empty() && !Contains(w, "#") && !Contains(w, "$"))
+                while (!w.empty() && !Holds(w, "#") && !Holds(w, "$"))
                 {
                     const std::size_t k = StringToSizeT(w);
                     std::size_t pos = 0;
@@ -214,13 +200,13 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
                 }
             }
         }
-        if (Contains(w, "$POINT_VECTOR"))
+        if (Holds(w, "$POINT_VECTOR"))
         {
             w = NextWord(in);
             readPolylinePointVector(w.empty() ? w : ctx.directory + w, ctx.pnt_vec, *ply,
                                     ctx.errors);
         }
-        if (Contains(w, "#") || w.empty() || in.fail())
+        if (Holds(w, "#") || w.empty() || in.fail())
             break;
         w = NextWord(in);
     }
@@ -243,7 +229,7 @@ std::string readPolylines(std::istream& in, std::vector<Polyline*>& ply_vec, Nam
         return std::string();
     }
     std::string tag("#POLYLINE");
-    while (!in.eof() && Contains(tag, "#POLYLINE"))
+    while (!in.eof() && Holds(tag, "#POLYLINE"))
         tag = readPolyline(in, ply_vec, ply_names, ctx);
     return tag;
 }
@@ -290,33 +276,33 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
     std::string w = NextWord(in);
     while (true)
     {
-        if (Contains(w, "$ID"))
+        if (Holds(w, "$ID"))
             w = NextWord(in);
-        if (Contains(w, "$NAME"))
+        if (Holds(w, "$NAME"))
         {
             w = NextWord(in);
             name = w;
         }
-        if (Contains(w, "$TYPE"))
+        if (Holds(w, "$TYPE"))
         {
             w = NextWord(in);
             type = StrToIntAutoBase(w);
         }
-        if (Contains(w, "$EPSILON"))
+        if (Holds(w, "$EPSILON"))
             w = NextWord(in);
-        if (Contains(w, "$TIN"))
+        if (Holds(w, "$TIN"))
         {
             w = NextWord(in);
             auto sfc = std::make_unique<Surface>(ctx.pnt_vec);
             readTINFile(w.empty() ? w : ctx.directory + w, *sfc, ctx.pnt_vec, ctx.errors);
             tin = sfc->getNTriangles() > 0 ? std::move(sfc) : nullptr;
         }
-        if (Contains(w, "$MAT_GROUP"))
+        if (Holds(w, "$MAT_GROUP"))
             w = NextWord(in);
-        if (Contains(w, "$POLYLINES"))
+        if (Holds(w, "$POLYLINES"))
         {
             w = NextWord(in);
-            while (!w.empty() && !Contains(w, "#") && !Contains(w, "$"))
+            while (!w.empty() && !Holds(w, "#") && !Holds(w, "$"))
             {
                 const auto it = ply_names.find(w);
                 if (it == ply_names.end() || it->second >= ply_vec.size())
@@ -347,7 +333,7 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                 w = NextWord(in);
             }
         }
-        if (Contains(w, "#") || w.empty() || in.fail())
+        if (Holds(w, "#") || w.empty() || in.fail())
             break;
         w = NextWord(in);
     }
@@ -385,7 +371,7 @@ std::string readSurfaces(std::istream& in, std::vector<Surface*>& sfc_vec, NameI
     }
     std::string tag("#SURFACE");
     std::vector<std::unique_ptr<Polygon>> polygons;
-    while (!in.eof() && Contains(tag, "#SURFACE"))
+    while (!in.eof() && Holds(tag, "#SURFACE"))
     {
         const std::size_t n_polygons = polygons.size();
         tag = readSurface(in, polygons, sfc_vec, sfc_names, ply_vec, ply_names, ctx);
@@ -419,7 +405,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
     std::cout << "done" << std::endl;
 
     std::string tag;
-    while (ReadLine(in, tag) && !Contains(tag, "#POINTS"))
+    while (ReadLine(in, tag) && !Holds(tag, "#POINTS"))
     {
     }
 
@@ -436,8 +422,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
     // Polyline and surface blocks need a registered point vector (for the
     // id map and for the points of point-vector and TIN files), also when
     // the points block is empty.
-    const bool blocks_follow =
-        !in.fail() && (Contains(tag, "#POLYLINE") || Contains(tag, "#SURFACE"));
+    const bool blocks_follow = !in.fail() && (Holds(tag, "#POLYLINE") || Holds(tag, "#SURFACE"));
     OwnedObjects<Polyline> ply_vec;
     auto ply_names = std::make_unique<NameIdMap>();
     OwnedObjects<Surface> sfc_vec;
@@ -453,7 +438,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
         if (has_names)
             ResolvePointNames(*pv.getNameIDMap(), ctx);
 
-        if (Contains(tag, "#POLYLINE") && !in.fail())
+        if (Holds(tag, "#POLYLINE") && !in.fail())
         {
             std::cout << "read polylines from stream ... " << std::flush;
             tag = readPolylines(in, *ply_vec, *ply_names, ctx);
@@ -462,7 +447,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
         else
             std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
 
-        if (Contains(tag, "#SURFACE") && !in.fail())
+        if (Holds(tag, "#SURFACE") && !in.fail())
         {
             std::cout << "read surfaces from stream ... " << std::flush;
             readSurfaces(in, *sfc_vec, *sfc_names, *ply_vec, *ply_names, ctx);

@@ -32,12 +32,51 @@ std::string RemoveBlanks(const std::string& text)
     return out;
 }
 
-ValueLine ReadValueLine(std::istream& in, std::string& value, std::streampos& line_start)
+std::string NextWord(std::istream& in)
 {
-    line_start = in.tellg();
-    if (!ReadKeywordLine(in, value))
-        return ValueLine::EndOfInput;
-    if (value.find('#') != std::string::npos)
-        return ValueLine::BlockEnd;
-    return ValueLine::Value;
+    std::string w;
+    if (!(in >> w))
+        w.clear();
+    return w;
+}
+
+std::streampos EndOfInputPosition()
+{
+    return std::streampos(-1);
+}
+
+bool ReadBlockLine(std::istream& in, std::string& line, std::streampos& block_end)
+{
+    const std::streampos line_start = in.tellg();
+    if (!ReadKeywordLine(in, line))
+    {
+        block_end = EndOfInputPosition();
+        return false;
+    }
+    if (Holds(line, "#"))
+    {
+        block_end = line_start;
+        return false;
+    }
+    return true;
+}
+
+void ReadGliBlocks(std::istream& in, const char* block_tag,
+                   const std::function<std::streampos(std::istream&)>& read_block)
+{
+    std::string line;
+    while (ReadKeywordLine(in, line))
+    {
+        if (Holds(line, "#STOP"))
+            return;
+        if (!Holds(line, block_tag))
+            continue;
+        const std::streampos after_header = in.tellg();
+        const std::streampos pos = read_block(in);
+        // A block ends after its header; anything else would read it again.
+        if (pos == EndOfInputPosition() || std::streamoff(pos) < std::streamoff(after_header))
+            return;
+        in.clear();
+        in.seekg(pos);
+    }
 }

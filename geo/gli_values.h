@@ -1,14 +1,35 @@
 #pragma once
-// Values of the geometry file (<base>.gli) as both geometry readers take them.
+// Lines, words and values of the geometry file (<base>.gli) as both geometry
+// readers take them.
 //
+// Keywords are found anywhere in a line or word (substring search).
 // Integers are read with automatic base detection (decimal, a leading "0x"
 // hexadecimal, a leading "0" octal, so "010" is 8), skipping leading white
 // space and stopping at the first character that does not fit; text without
 // a number gives 0 and a number outside the target type gives the nearest
 // value it can hold. Reals are read in decimal or exponent notation alike.
 
+#include <cstddef>
+#include <functional>
+#include <ios>
 #include <istream>
 #include <string>
+
+inline bool Holds(const std::string& text, const char* key)
+{
+    return text.find(key) != std::string::npos;
+}
+
+// Position of the first of `keys` that the line holds, in table order; N
+// when it holds none.
+template <std::size_t N>
+std::size_t FirstKeywordOf(const std::string& line, const char* const (&keys)[N])
+{
+    for (std::size_t k = 0; k < N; ++k)
+        if (Holds(line, keys[k]))
+            return k;
+    return N;
+}
 
 long StrToLongAutoBase(const std::string& text);
 int StrToIntAutoBase(const std::string& text);
@@ -18,14 +39,21 @@ double StrToDoubleLeading(const std::string& text);
 // The text without any blank (tabs stay).
 std::string RemoveBlanks(const std::string& text);
 
-// Outcome of reading the value line that follows a keyword line.
-enum class ValueLine
-{
-    Value,       // `value` holds the line
-    EndOfInput,  // no line could be read
-    BlockEnd,    // the line holds "#": it is no value but the next block's
-                 // header, which starts at `line_start`
-};
+// The next whitespace-separated word; empty when none can be read.
+std::string NextWord(std::istream& in);
 
-// Reads the next line (at most the keyword-line length) as a keyword's value.
-ValueLine ReadValueLine(std::istream& in, std::string& value, std::streampos& line_start);
+// The position a block reader returns at the end of the input.
+std::streampos EndOfInputPosition();
+
+// Reads the next line of a block (a keyword line or a keyword's value). False
+// when the block ends instead: at the end of the input (`block_end` is then
+// EndOfInputPosition()) or at a line holding "#", which is the next block's
+// header and starts at `block_end`.
+bool ReadBlockLine(std::istream& in, std::string& line, std::streampos& block_end);
+
+// The file-level loop of the older geometry readers: reads lines up to one
+// holding "#STOP"; at every line holding `block_tag` calls `read_block`,
+// which reads one block and returns the position before the line that ended
+// it (EndOfInputPosition() to stop), and goes on from there.
+void ReadGliBlocks(std::istream& in, const char* block_tag,
+                   const std::function<std::streampos(std::istream&)>& read_block);

@@ -1,0 +1,235 @@
+#include "geo/gl_polyline.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <utility>
+
+#include "driver/keyword_line_reader.h"
+#include "driver/model_paths.h"
+#include "geo/gli_values.h"
+#include "geo/text_tools.h"
+
+std::vector<CGLPolyline*> cglpolyline_registry;
+std::vector<CGLSegment*> cglsegment_registry;
+
+namespace
+{
+long polyline_counter = 0;
+
+// The block keywords in the order they are tested; the first one a line
+// holds is the line's keyword.
+enum class PolylineKey
+{
+    Id,
+    Name,
+    Type,
+    Epsilon,
+    MatGroup,
+    Points,
+    PointVector,
+    None,
+};
+constexpr const char* kPolylineKeywords[] = {"$ID",        "$NAME",   "$TYPE",        "$EPSILON",
+                                             "$MAT_GROUP", "$POINTS", "$POINT_VECTOR"};
+
+PolylineKey FirstKeyword(const std::string& line)
+{
+    return static_cast<PolylineKey>(FirstKeywordOf(line, kPolylineKeywords));
+}
+
+// Registered segments by (first id, second id), the first of each pair kept;
+// rebuilt whenever it and the registry differ in size.
+std::map<std::pair<long, long>, CGLSegment*>& SegmentIndex()
+{
+    static std::map<std::pair<long, long>, CGLSegment*> index;
+    if (index.size() != cglsegment_registry.size())
+    {
+        index.clear();
+        for (CGLSegment* s : cglsegment_registry)
+            index.emplace(std::make_pair(s->first_id, s->second_id), s);
+    }
+    return index;
+}
+}  // namespace
+
+CGLPolyline::CGLPolyline() : id(polyline_counter++) {}
+
+std::streampos CGLPolyline::Read(std::istream& in, const std::string& directory)
+{
+    std::string line;
+    std::string value;
+    std::streampos block_end;
+    while (true)
+    {
+        const std::streampos start = in.tellg();
+        if (!ReadBlockLine(in, line, block_end))
+            return block_end;
+        const PolylineKey key = FirstKeyword(line);
+        if (key == PolylineKey::None)
+            continue;
+        if (key == PolylineKey::Points)
+            return ReadPointList(in, start, directory);
+        if (!ReadBlockLine(in, value, block_end))
+            return block_end;
+        switch (key)
+        {
+            case PolylineKey::Id:
+                id = StrToLongAutoBase(RemoveBlanks(value));
+                break;
+            case PolylineKey::Name:
+                name = RemoveBlanks(value);
+                break;
+            case PolylineKey::Type:
+                type = StrToIntAutoBase(value);
+                break;
+            case PolylineKey::Epsilon:
+                epsilon = StrToDoubleLeading(RemoveBlanks(value));
+                break;
+            case PolylineKey::MatGroup:
+                mat_group = StrToIntAutoBase(value);
+                break;
+            default:
+                ReadPointVector(directory + RemoveBlanks(value));
+                data_type = 1;
+                break;
+        }
+    }
+}
+
+std::streampos CGLPolyline::ReadPointList(std::istream& in, std::streampos points_line,
+                                          const std::string& directory)
+{
+    std::string line;
+    bool have_line = ReadKeywordLine(in, line);
+    while (have_line && !Holds(line, "#") && !Holds(line, "$"))
+    {
+        const long point_id = StrToLongAutoBase(line);
+        CGLGeoPoint* pnt = GEOGetPointById(point_id);
+        if (pnt == nullptr)
+        {
+            std::cout << "Error: point " << point_id << " not found" << std::endl;
+            return points_line;
+        }
+        point_vector.push_back(pnt);
+        have_line = ReadKeywordLine(in, line);
+    }
+    data_type = 0;
+    if (have_line && Holds(line, "$POINT_VECTOR"))
+    {
+        std::string value;
+        std::streampos block_end;
+        if (ReadBlockLine(in, value, block_end))
+        {
+            ReadPointVector(directory + RemoveBlanks(value));
+            data_type = 1;
+        }
+    }
+    return points_line;
+}
+
+void CGLPolyline::ReadPointVector(const std::string& file_name)
+{
+    std::ifstream in;
+    if (!file_name.empty() && file_name.back() != '/')
+        in.open(file_name);
+    if (!in)
+    {
+        std::cout << "*** Warning in CGLPolyline::ReadPointVector: File " << file_name
+                  << " not found" << std::endl;
+        return;
+    }
+    std::string line;
+    while (ReadKeywordLine(in, line))
+    {
+        if (line.empty())
+            continue;
+        std::string rest;
+        const double x = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        line = rest;
+        const double y = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        line = rest;
+        const double z = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        own_points_.push_back(std::make_unique<CGLGeoPoint>(x, y, z));
+        point_vector.push_back(own_points_.back().get());
+    }
+}
+
+void CGLPolyline::ComputeSegments()
+{
+    if (segments_computed)
+        return;
+    segments_computed = true;
+    auto& index = SegmentIndex();
+    for (std::size_t i = 1; i < point_vector.size(); ++i)
+    {
+        const auto key = std::make_pair(point_vector[i - 1]->id, point_vector[i]->id);
+        const auto found = index.find(key);
+        if (found != index.end())
+        {
+            segment_vector.push_back(found->second);
+            continue;
+        }
+        auto segment = std::make_unique<CGLSegment>();
+        segment->first_point = point_vector[i - 1];
+        segment->second_point = point_vector[i];
+        segment->first_id = key.first;
+        segment->second_id = key.second;
+        cglsegment_registry.push_back(segment.get());
+        CGLSegment* registered = segment.release();
+        registered->number = static_cast<long>(cglsegment_registry.size());
+        index.emplace(key, registered);
+        segment_vector.push_back(registered);
+    }
+}
+
+void GEOReadPolylines(const std::string& base_name)
+{
+    std::ifstream in(base_name + ".gli");
+    if (!in)
+    {
+        std::cerr << "stream error GEOReadPolylines " << std::endl;
+        return;
+    }
+    const std::string directory = ModelDirectoryOf(base_name);
+    ReadGliBlocks(in, "#POLYLINE",
+                  [&](std::istream& block)
+                  {
+                      auto ply = std::make_unique<CGLPolyline>();
+                      const std::streampos pos = ply->Read(block, directory);
+                      cglpolyline_registry.push_back(ply.get());
+                      ply.release();
+                      return pos;
+                  });
+}
+
+CGLPolyline* GEOFindPolylineByName(const std::string& name)
+{
+    for (CGLPolyline* ply : cglpolyline_registry)
+        if (ply->name == name)
+            return ply;
+    for (CGLPolyline* ply : cglpolyline_registry)
+        if (ply->name.compare(0, name.size(), name) == 0)
+            return ply;
+    return nullptr;
+}
+
+CGLSegment* GEOFindEqualSegment(const CGLSegment& segment)
+{
+    const auto& index = SegmentIndex();
+    const auto it = index.find(std::make_pair(segment.first_id, segment.second_id));
+    return it == index.end() ? nullptr : it->second;
+}
+
+void GEORemovePolylines()
+{
+    for (CGLPolyline* ply : cglpolyline_registry)
+        delete ply;
+    cglpolyline_registry.clear();
+    for (CGLSegment* s : cglsegment_registry)
+        delete s;
+    cglsegment_registry.clear();
+    SegmentIndex().clear();
+}
