@@ -1,4 +1,5 @@
-// Mesh reading and nearest-node search on a box of about 10^6 tetrahedra.
+// Mesh reading, topology construction and node searches on a box of about
+// 10^6 tetrahedra.
 //
 // At start the benchmark writes a structured 55 x 55 x 55 box, every cube
 // split into 6 tetrahedra (998250 elements, 175616 nodes), into a temporary
@@ -7,20 +8,34 @@
 // CFEMesh::FEMRead, as a model run does. The search runs 10^6 queries at
 // random points of the box through the node grid, and a sample of queries
 // through a scan of all nodes for comparison.
+//
+// ConstructGrid runs on the large box and on one of 28 x 28 x 28 cubes
+// (131712 elements, about an eighth), built in memory before each run; the
+// time per element shows whether the construction grows linearly. The
+// polyline and surface queries run on the large box after ConstructGrid:
+// the nodes along a polyline across the bottom face (its node cache made
+// afresh each time) and the nodes on the box's top face as a surface of
+// two triangles.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "geo/point.h"
+#include "geo/polyline.h"
+#include "geo/surface.h"
 #include "mesh/fem_mesh.h"
+#include "mesh/polyline_node_cache.h"
 
 namespace
 {
@@ -277,8 +292,135 @@ void BM_NearestNodeBruteForce(benchmark::State& state)
         state.SkipWithError("the grid and the scan disagree");
     state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
+// The box of n x n x n cubes in memory, as a reader leaves it.
+std::unique_ptr<CFEMesh> BoxMesh(int n)
+{
+    auto mesh = std::make_unique<CFEMesh>();
+    const int side = n + 1;
+    const double h = 1.0 / n;
+    const auto at = [side](int i, int j, int k) { return i + side * (j + side * k); };
+    mesh->nodes.reserve(static_cast<std::size_t>(side) * side * side);
+    for (int k = 0; k < side; ++k)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                mesh->nodes.push_back(new MeshLib::CNode(at(i, j, k), i * h, j * h, k * h));
+    mesh->elements.reserve(static_cast<std::size_t>(n) * n * n * 6);
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+            {
+                const int corner[8] = {at(i, j, k),
+                                       at(i + 1, j, k),
+                                       at(i + 1, j + 1, k),
+                                       at(i, j + 1, k),
+                                       at(i, j, k + 1),
+                                       at(i + 1, j, k + 1),
+                                       at(i + 1, j + 1, k + 1),
+                                       at(i, j + 1, k + 1)};
+                for (const auto& t : kCubeTets)
+                {
+                    auto* e = new MeshLib::CElem(static_cast<int>(mesh->elements.size()));
+                    e->setElementProperties(MshElemType::TETRAHEDRON);
+                    for (int v = 0; v < 4; ++v)
+                        e->node_indices[v] = corner[t[v]];
+                    e->ResetNeighboursAndEdges();
+                    mesh->elements.push_back(e);
+                }
+            }
+    mesh->linear_node_count = mesh->all_node_count = static_cast<int>(mesh->nodes.size());
+    return mesh;
+}
+
+// Runs `call` with standard output discarded (ConstructGrid reports on it).
+template <typename Call>
+void Quietly(const Call& call)
+{
+    std::streambuf* out = std::cout.rdbuf(nullptr);
+    call();
+    std::cout.rdbuf(out);
+}
+
+void BM_ConstructGrid(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::size_t elements = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto mesh = BoxMesh(n);
+        elements = mesh->elements.size();
+        state.ResumeTiming();
+        Quietly([&] { mesh->ConstructGrid(); });
+        state.PauseTiming();
+        if (mesh->faces.size() != static_cast<std::size_t>(12 * n * n))
+            state.SkipWithError("wrong number of boundary faces");
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["elements"] = static_cast<double>(elements);
+    state.counters["ns_per_element"] = benchmark::Counter(
+        static_cast<double>(elements) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+CFEMesh& LinkedBox()
+{
+    static const std::unique_ptr<CFEMesh> mesh = []
+    {
+        auto m = BoxMesh(kCubesPerSide);
+        Quietly([&] { m->ConstructGrid(); });
+        return m;
+    }();
+    return *mesh;
+}
+
+void BM_NodesOnPolyline(benchmark::State& state)
+{
+    CFEMesh& mesh = LinkedBox();
+    // Across the bottom face, through a node row and off the grid lines.
+    std::vector<GEOLIB::Point> corners = {{0, 0, 0}, {1, 1, 0}, {0.3, 1, 0}};
+    std::vector<GEOLIB::Point*> points = {&corners[0], &corners[1], &corners[2]};
+    GEOLIB::Polyline polyline(points);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        polyline.addPoint(i);
+    std::vector<long> ids;
+    for (auto _ : state)
+    {
+        mesh.polyline_node_caches.clear();
+        mesh.GetNodeIDsOnPolyline(polyline, ids);
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["nodes_found"] = static_cast<double>(ids.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(mesh.nodes.size()));
+}
+
+void BM_NodesOnSurface(benchmark::State& state)
+{
+    CFEMesh& mesh = LinkedBox();
+    std::vector<GEOLIB::Point> corners = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    std::vector<GEOLIB::Point*> points = {&corners[0], &corners[1], &corners[2], &corners[3]};
+    GEOLIB::Surface top(points);
+    top.appendTriangle(0, 1, 2);
+    top.appendTriangle(0, 2, 3);
+    std::vector<long> nodes;
+    for (auto _ : state)
+    {
+        mesh.GetNodesOnGeoSurface(top, nodes);
+        benchmark::DoNotOptimize(nodes.data());
+    }
+    if (nodes.size() != static_cast<std::size_t>(kNodesPerSide) * kNodesPerSide)
+        state.SkipWithError("wrong number of top-face nodes");
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(mesh.nodes.size()));
+}
 }  // namespace
 
+BENCHMARK(BM_ConstructGrid)
+    ->Arg(28)
+    ->Arg(kCubesPerSide)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_NodesOnPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodesOnSurface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOwnFormat)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadGmshFormat)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildNodeGrid)->Unit(benchmark::kMillisecond);

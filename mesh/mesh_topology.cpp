@@ -36,148 +36,154 @@ constexpr const char* kStartMessage = "Executing ConstructGrid() ... ";
 constexpr const char* kDoneMessage = " done.";
 constexpr const char* kTypeNotHandled = "CFEMesh::ConstructGrid MshElemType not handled";
 
-// Corner nodes of one face, sorted, padded with -1.
-using FaceKey = std::array<int, 4>;
-
-// The sorted corner nodes of face f of e (list positions); returns their count.
-int SortedFaceNodes(const CElem& e, int f, FaceKey& key)
+// The element's node indices as a plain array (vec's element access is
+// virtual) and how many of them count: its quadratic nodes when
+// `with_quadratic` and the element is quadratic, else its corners, never more
+// than it holds.
+struct NodeIndexSpan
 {
-    const MeshLib::LocalFace* face =
-        MeshLib::LocalFaceOf(e.elem_type, e.elem_type == MshElemType::LINE ? 0 : f);
-    key = {-1, -1, -1, -1};
-    if (face == nullptr)
-        return 0;
-    for (int i = 0; i < face->corner_count; ++i)
-        key[i] = e.node_indices[face->corners[i]];
-    std::sort(key.begin(), key.begin() + face->corner_count);
-    return face->corner_count;
-}
-
-// Entries filed under their smallest node: bucket v holds
-// entries[start[v]] .. entries[start[v + 1]], in filing order.
-struct Buckets
-{
-    std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> entries;
+    const int* data;
+    std::size_t size;
 };
 
-// Files `count` entries (entry i under node_of(i)) in entry order.
-template <typename NodeOf>
-Buckets FileByNode(std::size_t node_count, std::size_t count, const NodeOf& node_of)
+NodeIndexSpan NodeIndices(const CElem& e, bool with_quadratic)
 {
-    Buckets b;
-    b.start.assign(node_count + 1, 0);
-    for (std::size_t i = 0; i < count; ++i)
-        ++b.start[node_of(i) + 1];
-    for (std::size_t v = 0; v < node_count; ++v)
-        b.start[v + 1] += b.start[v];
-    b.entries.resize(count);
-    std::vector<std::uint32_t> fill(b.start.begin(), b.start.end() - 1);
-    for (std::size_t i = 0; i < count; ++i)
-        b.entries[fill[node_of(i)]++] = static_cast<std::uint32_t>(i);
-    return b;
+    const std::size_t held = e.node_indices.Size();
+    const int wanted = e.GetNodeCount(with_quadratic && e.quadratic);
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(wanted, 0)), held);
+    return {n > 0 ? &e.node_indices[0] : nullptr, n};
 }
 
-// Position of the first entry of every element in a per-element list of
-// `per_element(e)` entries; the last value is the total.
-template <typename PerElement>
-std::vector<std::uint32_t> EntryOffsets(const std::vector<CElem*>& elements,
-                                        const PerElement& per_element)
-{
-    std::vector<std::uint32_t> offset(elements.size() + 1, 0);
-    for (std::size_t e = 0; e < elements.size(); ++e)
-        offset[e + 1] = offset[e] + static_cast<std::uint32_t>(per_element(*elements[e]));
-    return offset;
-}
-
-// The element of a global entry number (offsets ascending).
+// First entry of every element in a list of `per_element(e)` entries per
+// element, and the element of every entry.
 struct EntryIndex
 {
-    std::vector<std::uint32_t> offset;
+    std::vector<std::uint32_t> offset;      // per element, and the total last
     std::vector<std::uint32_t> element_of;  // per entry
-    void Build(std::vector<std::uint32_t> offsets)
+
+    template <typename PerElement>
+    EntryIndex(const std::vector<CElem*>& elements, const PerElement& per_element)
+        : offset(elements.size() + 1, 0)
     {
-        offset = std::move(offsets);
+        for (std::size_t e = 0; e < elements.size(); ++e)
+            offset[e + 1] = offset[e] + static_cast<std::uint32_t>(per_element(*elements[e]));
         element_of.resize(offset.back());
-        for (std::size_t e = 0; e + 1 < offset.size(); ++e)
+        for (std::size_t e = 0; e < elements.size(); ++e)
             std::fill(element_of.begin() + offset[e], element_of.begin() + offset[e + 1],
                       static_cast<std::uint32_t>(e));
     }
+    std::size_t Size() const { return element_of.size(); }
     int LocalOf(std::uint32_t entry) const
     {
         return static_cast<int>(entry - offset[element_of[entry]]);
     }
 };
 
-// Face neighbours of every element (the slots are empty on entry).
+// Entries filed under a node: bucket v holds entries[start[v]] ..
+// entries[start[v + 1]], in entry order.
+struct Buckets
+{
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> entries;
+
+    // Files entry i under node_of[i] (node_count for none).
+    Buckets(std::size_t node_count, const std::vector<int>& node_of) : start(node_count + 2, 0)
+    {
+        const auto bucket = [&](std::size_t i)
+        { return node_of[i] < 0 ? node_count : static_cast<std::size_t>(node_of[i]); };
+        for (std::size_t i = 0; i < node_of.size(); ++i)
+            ++start[bucket(i) + 1];
+        for (std::size_t v = 0; v + 1 < start.size(); ++v)
+            start[v + 1] += start[v];
+        entries.resize(node_of.size());
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < node_of.size(); ++i)
+            entries[fill[bucket(i)]++] = static_cast<std::uint32_t>(i);
+    }
+};
+
+// Face neighbours of every element (the slots are empty on entry). The
+// faces of a bucket (same smallest corner) are sorted by their other
+// corners; equal faces then stand together in element order, and each
+// empty slot is linked with the first marked other element of its run.
 void MatchFaces(const std::vector<CElem*>& elements, std::size_t node_count)
 {
-    EntryIndex faces;
-    faces.Build(EntryOffsets(elements, [](const CElem& e) { return e.face_count; }));
-    const std::size_t total = faces.offset.back();
-    std::vector<int> smallest(total);
-    for (std::size_t i = 0; i < total; ++i)
+    const EntryIndex faces(elements, [](const CElem& e) { return e.face_count; });
+    const std::size_t total = faces.Size();
+    // Per face: its smallest corner and the others ascending, -1 padded.
+    std::vector<int> smallest(total, -1);
+    std::vector<std::array<int, 3>> others(total, {-1, -1, -1});
+    for (std::size_t e = 0; e < elements.size(); ++e)
     {
-        FaceKey key;
-        const CElem& e = *elements[faces.element_of[i]];
-        smallest[i] =
-            SortedFaceNodes(e, faces.LocalOf(static_cast<std::uint32_t>(i)), key) > 0 ? key[0] : -1;
+        const CElem& element = *elements[e];
+        const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
+        for (int f = 0; f < element.face_count; ++f)
+        {
+            const MeshLib::LocalFace* face = MeshLib::LocalFaceOf(
+                element.elem_type, element.elem_type == MshElemType::LINE ? 0 : f);
+            if (face == nullptr)
+                continue;
+            int key[4] = {-1, -1, -1, -1};
+            for (int i = 0; i < face->corner_count; ++i)
+                key[i] = node[face->corners[i]];
+            std::sort(key, key + face->corner_count);
+            const std::size_t i = faces.offset[e] + static_cast<std::size_t>(f);
+            smallest[i] = key[0];
+            others[i] = {key[1], key[2], key[3]};
+        }
     }
-    // Faces without nodes go to an extra bucket that is never matched.
-    const Buckets buckets = FileByNode(
-        node_count + 1, total,
-        [&](std::size_t i)
-        { return smallest[i] < 0 ? node_count : static_cast<std::size_t>(smallest[i]); });
-
-    struct Entry
+    const Buckets buckets(node_count, smallest);
+    struct Keyed
     {
-        FaceKey key;
-        int count;
-        std::uint32_t element;
-        int face;
+        std::array<int, 3> key;
+        std::uint32_t entry;
     };
-    std::vector<Entry> run;
+    std::vector<Keyed> run;
     for (std::size_t v = 0; v < node_count; ++v)
     {
-        const std::uint32_t first = buckets.start[v];
-        const std::uint32_t last = buckets.start[v + 1];
+        const std::uint32_t* first = buckets.entries.data() + buckets.start[v];
+        const std::uint32_t* last = buckets.entries.data() + buckets.start[v + 1];
         if (last - first < 2)
             continue;
+        // The bucket's faces with their keys, sorted by key, then entry.
         run.clear();
-        for (std::uint32_t b = first; b < last; ++b)
-        {
-            const std::uint32_t i = buckets.entries[b];
-            Entry entry;
-            entry.element = faces.element_of[i];
-            entry.face = faces.LocalOf(i);
-            entry.count = SortedFaceNodes(*elements[entry.element], entry.face, entry.key);
-            run.push_back(entry);
-        }
-        // Equal faces become neighbours in the run; element order is kept.
-        std::stable_sort(run.begin(), run.end(),
-                         [](const Entry& a, const Entry& b)
-                         { return a.count != b.count ? a.count < b.count : a.key < b.key; });
+        for (const std::uint32_t* i = first; i != last; ++i)
+            run.push_back({others[*i], *i});
+        std::sort(run.begin(), run.end(),
+                  [](const Keyed& a, const Keyed& b)
+                  {
+                      if (a.key[0] != b.key[0])
+                          return a.key[0] < b.key[0];
+                      if (a.key[1] != b.key[1])
+                          return a.key[1] < b.key[1];
+                      if (a.key[2] != b.key[2])
+                          return a.key[2] < b.key[2];
+                      return a.entry < b.entry;
+                  });
+        const auto same = [](const Keyed& a, const Keyed& b)
+        { return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.key[2] == b.key[2]; };
         for (std::size_t g = 0; g < run.size();)
         {
-            std::size_t end = g + 1;
-            while (end < run.size() && run[end].count == run[g].count && run[end].key == run[g].key)
-                ++end;
-            for (std::size_t m = g; end - g > 1 && m < end; ++m)
+            std::size_t end_of_run = g + 1;
+            while (end_of_run < run.size() && same(run[end_of_run], run[g]))
+                ++end_of_run;
+            for (std::size_t m = g; end_of_run - g > 1 && m < end_of_run; ++m)
             {
-                CElem& e = *elements[run[m].element];
-                if (e.neighbours[run[m].face] != nullptr)
+                CElem& e = *elements[faces.element_of[run[m].entry]];
+                const int f = faces.LocalOf(run[m].entry);
+                if (e.neighbours[f] != nullptr)
                     continue;
-                for (std::size_t k = g; k < end; ++k)
+                for (std::size_t k = g; k < end_of_run; ++k)
                 {
-                    CElem& other = *elements[run[k].element];
-                    if (run[k].element == run[m].element || !other.marked)
+                    CElem& other = *elements[faces.element_of[run[k].entry]];
+                    if (&other == &e || !other.marked)
                         continue;
-                    e.neighbours[run[m].face] = &other;
-                    other.neighbours[run[k].face] = &e;
+                    e.neighbours[f] = &other;
+                    other.neighbours[faces.LocalOf(run[k].entry)] = &e;
                     break;
                 }
             }
-            g = end;
+            g = end_of_run;
         }
     }
 }
@@ -202,103 +208,96 @@ void LineNeighboursFromNodes(CElem& line, const std::vector<CElem*>& elements,
         line.neighbours[f] = found;
 }
 
-// Shared edge objects in element order.
+// Local end nodes of every edge of every type, from the element tables.
+struct EdgeTable
+{
+    int ends[8][MeshLib::kMaxEdgesPerElement][2] = {};
+    EdgeTable()
+    {
+        for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
+        {
+            const auto type = static_cast<MshElemType::type>(t);
+            for (int e = 0; e < MeshLib::PropertiesOf(type)->edge_count; ++e)
+                MeshLib::LocalEdgeNodes(type, e, ends[t][e]);
+        }
+    }
+};
+
+// Shared edge objects, made in element order. Every edge a marked element
+// makes is filed under its smaller end node with the other end; a later
+// element (marked or not) with the same two ends shares it. Edges that an
+// unmarked element makes are filed nowhere, as unmarked elements are in no
+// node-element list.
 void MatchEdges(const std::vector<CElem*>& elements, std::vector<CNode*>& nodes,
                 std::vector<CEdge*>& edges)
 {
-    EntryIndex sides;
-    sides.Build(EntryOffsets(elements, [](const CElem& e) { return e.edge_count; }));
-    const std::size_t total = sides.offset.back();
-    const auto ends_of = [&](std::uint32_t i, int& a, int& b)
+    static const EdgeTable table;
+    const std::size_t node_count = nodes.size();
+    // Room per node: the number of local edges whose smaller end it is.
+    std::vector<std::uint32_t> start(node_count + 1, 0);
+    for (const CElem* e : elements)
     {
-        const CElem& e = *elements[sides.element_of[i]];
-        int local[2] = {0, 0};
-        MeshLib::LocalEdgeNodes(e.elem_type, sides.LocalOf(i), local);
-        a = e.node_indices[local[0]];
-        b = e.node_indices[local[1]];
-    };
-    const Buckets buckets = FileByNode(nodes.size(), total,
-                                       [&](std::size_t i)
-                                       {
-                                           int a = 0;
-                                           int b = 0;
-                                           ends_of(static_cast<std::uint32_t>(i), a, b);
-                                           return static_cast<std::size_t>(std::min(a, b));
-                                       });
-
-    // The entry whose edge object each entry uses (itself when it makes one).
-    std::vector<std::uint32_t> maker(total);
-    struct Entry
-    {
-        int other_end;
-        std::uint32_t entry;
-    };
-    std::vector<Entry> run;
-    for (std::size_t v = 0; v < nodes.size(); ++v)
-    {
-        run.clear();
-        for (std::uint32_t b = buckets.start[v]; b < buckets.start[v + 1]; ++b)
+        if (MeshLib::PropertiesOf(e->elem_type) == nullptr)
+            continue;
+        const int* node = &e->node_indices[0];
+        for (int k = 0; k < e->edge_count; ++k)
         {
-            int a = 0;
-            int c = 0;
-            ends_of(buckets.entries[b], a, c);
-            run.push_back({std::max(a, c), buckets.entries[b]});
-        }
-        std::stable_sort(run.begin(), run.end(),
-                         [](const Entry& x, const Entry& y) { return x.other_end < y.other_end; });
-        for (std::size_t g = 0; g < run.size();)
-        {
-            std::size_t end = g + 1;
-            while (end < run.size() && run[end].other_end == run[g].other_end)
-                ++end;
-            // The first marked element's object is the one later elements
-            // find; earlier unmarked elements keep objects of their own.
-            bool shared = false;
-            std::uint32_t shared_entry = 0;
-            for (std::size_t m = g; m < end; ++m)
-            {
-                const std::uint32_t i = run[m].entry;
-                const std::uint32_t element = sides.element_of[i];
-                if (shared && sides.element_of[shared_entry] != element)
-                {
-                    maker[i] = shared_entry;
-                    continue;
-                }
-                maker[i] = i;
-                if (!shared && elements[element]->marked)
-                {
-                    shared = true;
-                    shared_entry = i;
-                }
-            }
-            g = end;
+            const int* ends = table.ends[e->elem_type][k];
+            ++start[std::min(node[ends[0]], node[ends[1]]) + 1];
         }
     }
-
-    for (std::uint32_t i = 0; i < total; ++i)
+    for (std::size_t v = 0; v < node_count; ++v)
+        start[v + 1] += start[v];
+    struct Filed
     {
-        CElem& e = *elements[sides.element_of[i]];
-        const int local = sides.LocalOf(i);
-        int a = 0;
-        int b = 0;
-        ends_of(i, a, b);
-        if (maker[i] == i)
+        int other_end;
+        std::size_t edge;  // position in `edges`
+    };
+    std::vector<Filed> filed(start.back());
+    std::vector<std::uint32_t> used(node_count, 0);
+    // The element that made each new edge.
+    const std::size_t first_new = edges.size();
+    std::vector<const CElem*> maker;
+
+    for (CElem* e : elements)
+    {
+        if (MeshLib::PropertiesOf(e->elem_type) == nullptr)
+            continue;
+        const int* node = &e->node_indices[0];
+        CEdge** element_edges = e->edge_count > 0 ? &e->edges[0] : nullptr;
+        int* orientation = e->edge_count > 0 ? &e->edge_orientation[0] : nullptr;
+        for (int k = 0; k < e->edge_count; ++k)
         {
+            const int* ends = table.ends[e->elem_type][k];
+            const int a = node[ends[0]];
+            const int b = node[ends[1]];
+            const int lo = std::min(a, b);
+            const int hi = std::max(a, b);
+            Filed* list = filed.data() + start[lo];
+            Filed* found = nullptr;
+            for (std::uint32_t i = 0; i < used[lo]; ++i)
+                if (list[i].other_end == hi)
+                {
+                    found = &list[i];
+                    break;
+                }
+            if (found != nullptr && maker[found->edge - first_new] != e)
+            {
+                CEdge* edge = edges[found->edge];
+                element_edges[k] = edge;
+                orientation[k] = edge->nodes[0] == nodes[b] && edge->nodes[1] == nodes[a] ? -1 : 1;
+                continue;
+            }
             auto* edge = new CEdge(static_cast<int>(edges.size()), false);
             edge->nodes[0] = nodes[a];
             edge->nodes[1] = nodes[b];
+            if (found == nullptr && e->marked)
+                list[used[lo]++] = {hi, edges.size()};
             edges.push_back(edge);
-            e.edges[local] = edge;
-            e.edge_orientation[local] = 1;
-            continue;
+            maker.push_back(e);
+            element_edges[k] = edge;
+            orientation[k] = 1;
         }
-        const CElem& owner = *elements[sides.element_of[maker[i]]];
-        CEdge* edge = owner.edges[sides.LocalOf(maker[i])];
-        int owner_a = 0;
-        int owner_b = 0;
-        ends_of(maker[i], owner_a, owner_b);
-        e.edges[local] = edge;
-        e.edge_orientation[local] = owner_a == b && owner_b == a ? -1 : 1;
     }
 }
 
@@ -318,8 +317,9 @@ void SetCornerNodes(CElem& e, const std::vector<CNode*>& nodes)
         for (std::size_t k = 0; k < n; ++k)
             e.node_indices[k] = corners[k];
     }
+    const int* node = n > 0 ? &e.node_indices[0] : nullptr;
     for (std::size_t k = 0; k < n; ++k)
-        e.nodes[k] = nodes[e.node_indices[k]];
+        e.nodes[k] = nodes[node[k]];
 }
 
 // Takes the nodes of `list` by list position (the element's count of them).
@@ -396,9 +396,10 @@ void CFEMesh::CheckElementsBeforeTopology() const
                       << element.node_count << "\n";
             trx::ExitProgram(1);
         }
+        const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
         for (int k = 0; k < element.node_count; ++k)
         {
-            const int v = element.node_indices[k];
+            const int v = node[k];
             if (v < 0 || v >= n)
             {
                 std::cout << "Error: CFEMesh::ConstructGrid: element " << element.index
@@ -416,12 +417,10 @@ void CFEMesh::ConnectNodesToElements(bool with_quadratic)
     std::vector<std::uint32_t> count(n, 0);
     const auto each_node = [&](const CElem& e, const auto& visit)
     {
-        const std::size_t k_end = std::min(
-            static_cast<std::size_t>(std::max(e.GetNodeCount(with_quadratic && e.quadratic), 0)),
-            e.node_indices.Size());
-        for (std::size_t k = 0; k < k_end; ++k)
+        const NodeIndexSpan span = NodeIndices(e, with_quadratic);
+        for (std::size_t k = 0; k < span.size; ++k)
         {
-            const int v = e.node_indices[k];
+            const int v = span.data[k];
             if (v >= 0 && static_cast<std::size_t>(v) < n)
                 visit(static_cast<std::size_t>(v));
         }
@@ -445,32 +444,28 @@ void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
     const std::size_t n = nodes.size();
     // stamp[v] == i + 1 while node v is already in node i's list.
     std::vector<std::size_t> stamp(n, 0);
+    std::vector<int> found;
     for (std::size_t i = 0; i < n; ++i)
     {
         std::vector<int>& list = nodes[i]->connected_nodes;
-        const auto add = [&](int v)
-        {
-            if (v < 0 || static_cast<std::size_t>(v) >= n)
-                return;
-            if (stamp[v] == i + 1)
-                return;
-            stamp[v] = i + 1;
-            list.push_back(v);
-        };
+        found.assign(list.begin(), list.end());
         for (const int v : list)
             if (v >= 0 && static_cast<std::size_t>(v) < n)
                 stamp[v] = i + 1;
         for (const int e : nodes[i]->connected_elements)
         {
-            const CElem& element = *elements[e];
-            const std::size_t k_end =
-                std::min(static_cast<std::size_t>(std::max(
-                             element.GetNodeCount(with_quadratic && element.quadratic), 0)),
-                         element.node_indices.Size());
-            for (std::size_t k = 0; k < k_end; ++k)
-                add(element.node_indices[k]);
+            const NodeIndexSpan span = NodeIndices(*elements[e], with_quadratic);
+            for (std::size_t k = 0; k < span.size; ++k)
+            {
+                const int v = span.data[k];
+                if (v < 0 || static_cast<std::size_t>(v) >= n || stamp[v] == i + 1)
+                    continue;
+                stamp[v] = i + 1;
+                found.push_back(v);
+            }
         }
-        std::sort(list.begin(), list.end());
+        std::sort(found.begin(), found.end());
+        list.assign(found.begin(), found.end());
     }
 }
 
