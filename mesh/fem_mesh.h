@@ -30,7 +30,12 @@ namespace GEOLIB
 {
 class GEOObjects;
 class Polyline;
+class Surface;
 }  // namespace GEOLIB
+
+class CGLPolyline;
+class CQVProcess;
+class Surface;
 
 namespace MeshLib
 {
@@ -41,6 +46,11 @@ class CPolylineNodeCache;
 
 // Target number of nodes per cell of a mesh's node search grid.
 constexpr std::size_t kNodesPerGridCell = 511;
+
+// Spatial dimension of the coordinate system of the mesh built last, minus
+// one: coordinate_system / 10 - 1 (0 for codes 10 to 12, 1 for 21 and 22, 2
+// for 32, -1 while the code is 1). Set by CFEMesh::ConstructGrid.
+extern int mesh_max_dim;
 
 class CFEMesh
 {
@@ -62,10 +72,81 @@ public:
     // Reads the older headerless format from the start of the text.
     void ReadOldFormat(MeshLib::MeshTextReader& in);
 
-    // Links nodes, elements, edges and faces and builds the node search grid.
+    // Topology (mesh/mesh_topology.cpp). ConstructGrid links nodes,
+    // elements, edges and boundary face elements, counts the element types,
+    // sets the coordinate-system code, equation numbers, volumes, centres,
+    // the search length and the minimal edge length, and builds the node
+    // search grid; it writes "Executing ConstructGrid() ...  done." to
+    // standard output. An element that refers to a node the mesh lacks ends
+    // the program. Matching of faces and edges runs through buckets of the
+    // smallest node, so the work grows linearly with the element count.
     void ConstructGrid();
+    // Empties every node's connected_elements and appends the position of
+    // every marked element to the lists of its nodes (quadratic nodes too).
+    void ConnectNodesToElements(bool with_quadratic);
+    // Adds to every node's connected_nodes (not emptied first) the nodes of
+    // the elements in its connected_elements, then sorts it ascending.
+    void ConnectNodesToNodes(bool with_quadratic);
+    // Mid-edge nodes (and centre nodes of quadrilaterals) after all corner
+    // nodes, shared by the elements around each edge; every element becomes
+    // quadratic.
+    void GenerateQuadraticNodes();
+
+    // Element geometry of the whole mesh (mesh/mesh_geometry.cpp).
     // Local-axis tensors of the lower-dimensional elements.
     void FillTransformMatrices();
+    // One in-plane outward normal per boundary face element of a 2-D mesh
+    // (once, while face_normals is empty), and the face elements' lengths.
+    void ComputeFaceNormals();
+    // Face tensors of a 3-D mesh with the third column turned away from the
+    // owner's centre; faces whose normal points up are marked.
+    void OrientFaceNormals();
+    // List position of the first element that contains p, or -1. Needs the
+    // element volumes (ConstructGrid).
+    long FindElementByPoint(const double* p) const;
+    // Every node's patch_area: its share of the triangles and
+    // quadrilaterals around it (a third of each triangle); solids and lines
+    // add nothing.
+    void ComputeNodePatchAreas();
+
+    // Nodes and elements on geometric objects (mesh/mesh_nodes_on_geometry.cpp).
+    // Candidates are the first GetNodeCount() nodes; results are node
+    // numbers (index) unless said otherwise.
+    // The nearest node's index, -1 without nodes or before ConstructGrid.
+    long GetNearestNode(const GEOLIB::Point& p) const;
+    // `ids` becomes the polyline's nodes in the order of its node cache (the
+    // quadratic ones only when the mesh is quadratic).
+    void GetNodeIDsOnPolyline(const GEOLIB::Polyline& polyline, std::vector<long>& ids);
+    // The same nodes, appended to `ids`.
+    void GetNodesOnPolyline(const GEOLIB::Polyline& polyline, std::vector<long>& ids);
+    // Element numbers along the polyline: an element once per local edge
+    // whose two end nodes lie on it; with `include_lines`, a line element
+    // also once per end node on it. `elements` is emptied first.
+    void GetElementsOnPolyline(const GEOLIB::Polyline& polyline, std::vector<long>& elements,
+                               bool include_lines);
+    // List positions of the nodes (taken at z = 0) within the polyline's
+    // epsilon of one of its segments; the epsilon is doubled until a node is
+    // found ("!!! Epsilon increased in sources!"). Fills the polyline's
+    // distance and segment lists. Nothing is found for a polyline of fewer
+    // than two points, a mesh without nodes, or an epsilon that cannot grow
+    // (not positive; reported).
+    void GetNodesNearPolyline(CGLPolyline& polyline, std::vector<long>& nodes);
+    // Nodes on an older surface by its type: 0 polygon, 1 TIN, 3 planar at
+    // z = 0, 4 near its first polyline, 100 cylinder; none for 2 and others.
+    // `nodes` is emptied first.
+    void GetNodesOnSurface(Surface& surface, std::vector<long>& nodes);
+    // The per-type selections of GetNodesOnSurface; each appends.
+    void GetNodesOnPolygonSurface(const Surface& surface, std::vector<long>& nodes) const;
+    void GetNodesOnPlanarSurface(const Surface& surface, std::vector<long>& nodes) const;
+    void GetNodesOnCylinderSurface(const Surface& surface, std::vector<long>& nodes) const;
+    void GetNodesOnTINSurface(const Surface& surface, std::vector<long>& nodes) const;
+    // Nodes on the triangles of a geometry-library surface within half the
+    // search length. `nodes` is emptied first.
+    void GetNodesOnGeoSurface(GEOLIB::Surface& surface, std::vector<long>& nodes) const;
+
+    // Free-surface columns (mesh/free_surface.cpp): marks the mobile nodes of
+    // the process's mobile-node geometry and flags the column ends.
+    void DefineMobileNodes(CQVProcess* process);
 
     // All nodes when the mesh is quadratic, else the corner nodes.
     std::size_t GetNodeCount() const { return GetNodeCount(quadratic); }
@@ -154,4 +235,6 @@ private:
     // Ends the program when an element refers to a node the mesh lacks.
     void CheckElementNodes(const MeshLib::MeshTextReader& in) const;
     void CountNodesAsRead();
+    // Ends the program when an element's node list does not fit the mesh.
+    void CheckElementsBeforeTopology() const;
 };

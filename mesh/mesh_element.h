@@ -94,6 +94,29 @@ public:
     // sized but not filled.
     void SetFace(CElem* owner_element, int face);
 
+    // Element geometry (mesh/element_geometry.cpp), from the node objects.
+    // Length, area or volume; 0 with "Error in CElem::ComputeVolume() -
+    // MshElemType not handled" on the error stream for another type.
+    double CalcElementVolume() const;
+    // Stores the measure in volume and sets representative_length: line m,
+    // quadrilateral sqrt(m), hexahedron and prism m^(1/3), triangle
+    // 4 sqrt(m), tetrahedron 6 sqrt(m), pyramid 0.
+    void ComputeVolume();
+    // gravity_centre = mean of the corner node coordinates.
+    void ComputeGravityCentre();
+    // Unit normal of a triangle ((1 - 0) x (2 - 0)) or quadrilateral
+    // ((1 - 0) x (3 - 0)); other types are left alone.
+    void ComputeNormalVector();
+    // Unit in-plane normal of the side from local node i to local node j of
+    // a triangle or quadrilateral, pointing out of the element when the side
+    // runs with the element's orientation; `out` is left alone for another
+    // type.
+    void ComputeEdgeNormal(int i, int j, double* out) const;
+    // Makes the transform tensor once (lines, triangles, quadrilaterals):
+    // columns e1 along side 0-1, e2 in the element's plane (for a line, a
+    // fixed direction normal to it), e3 = e1 x e2.
+    void FillTransformMatrix();
+
     // 1-based node indices in the eight-node brick or four-node quadrilateral
     // order of Tecplot files, separated by two blanks, then a newline.
     void WriteTecplotConnectivity(std::ostream& os) const;

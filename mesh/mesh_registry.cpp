@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "mesh/mesh_storage_connectivity.h"
+
 std::vector<CFEMesh*> mesh_registry;
 
 namespace
@@ -34,6 +36,7 @@ void MSHConstructGrids()
         mesh->ConstructGrid();
         mesh->FillTransformMatrices();
     }
+    MSHInstallStorageConnectivity();
 }
 
 int MSHMaxMMPGroups()

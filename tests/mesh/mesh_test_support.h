@@ -2,6 +2,7 @@
 // Helpers of the mesh tests: meshes read from text in a temporary directory,
 // owned by the test.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,5 +49,85 @@ inline ReadMeshes ReadMeshFile(const std::string& base_below_tests)
     for (CFEMesh* m : raw)
         read.meshes.emplace_back(m);
     return read;
+}
+
+using Xyz = std::array<double, 3>;
+
+// One element: its type and its corner nodes by list position.
+struct ElementNodes
+{
+    MshElemType::type type;
+    std::vector<int> nodes;
+};
+
+// A mesh of the nodes (numbered in order) and elements, as a reader leaves
+// it: no topology yet.
+inline std::unique_ptr<CFEMesh> MakeMesh(const std::vector<Xyz>& xyz,
+                                         const std::vector<ElementNodes>& elements)
+{
+    auto mesh = std::make_unique<CFEMesh>();
+    for (const Xyz& p : xyz)
+        mesh->nodes.push_back(
+            new MeshLib::CNode(static_cast<int>(mesh->nodes.size()), p[0], p[1], p[2]));
+    for (const ElementNodes& e : elements)
+    {
+        auto* element = new MeshLib::CElem(static_cast<int>(mesh->elements.size()));
+        element->setElementProperties(e.type);
+        for (std::size_t k = 0; k < e.nodes.size(); ++k)
+            element->node_indices[k] = e.nodes[k];
+        element->ResetNeighboursAndEdges();
+        mesh->elements.push_back(element);
+    }
+    mesh->linear_node_count = mesh->all_node_count = static_cast<int>(xyz.size());
+    return mesh;
+}
+
+// Runs ConstructGrid, capturing what it writes.
+inline CallResult Construct(CFEMesh& mesh)
+{
+    return Capture([&] { mesh.ConstructGrid(); });
+}
+
+// MakeMesh, then ConstructGrid.
+inline std::unique_ptr<CFEMesh> BuildMesh(const std::vector<Xyz>& xyz,
+                                          const std::vector<ElementNodes>& elements)
+{
+    auto mesh = MakeMesh(xyz, elements);
+    Construct(*mesh);
+    return mesh;
+}
+
+// The unit cube of n x n x n cubes, each split into six tetrahedra around
+// its diagonal from (i, j, k) to (i + 1, j + 1, k + 1); node (i, j, k) is
+// i + (n + 1) (j + (n + 1) k).
+inline std::unique_ptr<CFEMesh> MakeTetBox(int n)
+{
+    constexpr int kCubeTets[6][4] = {{0, 1, 2, 6}, {0, 2, 3, 6}, {0, 3, 7, 6},
+                                     {0, 7, 4, 6}, {0, 4, 5, 6}, {0, 5, 1, 6}};
+    const int side = n + 1;
+    const auto at = [side](int i, int j, int k) { return i + side * (j + side * k); };
+    std::vector<Xyz> xyz;
+    for (int k = 0; k < side; ++k)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                xyz.push_back({double(i) / n, double(j) / n, double(k) / n});
+    std::vector<ElementNodes> tets;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+            {
+                const int c[8] = {at(i, j, k),
+                                  at(i + 1, j, k),
+                                  at(i + 1, j + 1, k),
+                                  at(i, j + 1, k),
+                                  at(i, j, k + 1),
+                                  at(i + 1, j, k + 1),
+                                  at(i + 1, j + 1, k + 1),
+                                  at(i, j + 1, k + 1)};
+                for (const auto& t : kCubeTets)
+                    tets.push_back(
+                        {MshElemType::TETRAHEDRON, {c[t[0]], c[t[1]], c[t[2]], c[t[3]]}});
+            }
+    return MakeMesh(xyz, tets);
 }
 }  // namespace trx::test

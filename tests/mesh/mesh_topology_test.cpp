@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "mesh/fem_mesh.h"
+#include "tests/mesh/mesh_test_support.h"
+
+namespace
+{
+using MeshLib::CElem;
+using MshElemType::HEXAHEDRON;
+using MshElemType::LINE;
+using MshElemType::PRISM;
+using MshElemType::PYRAMID;
+using MshElemType::QUAD;
+using MshElemType::TETRAHEDRON;
+using MshElemType::TRIANGLE;
+using trx::test::BuildMesh;
+using trx::test::Construct;
+using trx::test::MakeMesh;
+
+// The unit square as two counter-clockwise triangles sharing the side 0-2.
+const std::vector<trx::test::Xyz> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
+std::set<int> CornerSet(const CElem& e, int face)
+{
+    int local[MeshLib::kMaxFaceNodes];
+    const int n = e.GetElementFaceNodes(face, local);
+    std::set<int> s;
+    for (int k = 0; k < n; ++k)
+        s.insert(e.node_indices[local[k]]);
+    return s;
+}
+
+TEST(ConstructGrid, TwoTrianglesShareOneSide)
+{
+    auto mesh = MakeMesh(kSquare, {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}});
+    const auto r = Construct(*mesh);
+    EXPECT_EQ(r.out, "Executing ConstructGrid() ...  done.\n");
+    const CElem& a = *mesh->elements[0];
+    const CElem& b = *mesh->elements[1];
+
+    // Side 2 of a (2-0) is side 0 of b (0-2).
+    EXPECT_EQ(a.neighbours[2], &b);
+    EXPECT_EQ(b.neighbours[0], &a);
+    ASSERT_EQ(mesh->edges.size(), 5u);
+    EXPECT_EQ(a.edges[2], b.edges[0]);
+    EXPECT_EQ(a.edge_orientation[2], 1);
+    EXPECT_EQ(b.edge_orientation[0], -1);
+    EXPECT_EQ(a.edges[2]->GetNode(0), mesh->nodes[2]);
+
+    // The four outer sides get line face elements with their owners.
+    ASSERT_EQ(mesh->faces.size(), 4u);
+    for (const CElem* face : mesh->faces)
+    {
+        EXPECT_EQ(face->elem_type, LINE);
+        EXPECT_EQ(face->owner->neighbours[face->face_number], face);
+    }
+    EXPECT_EQ(a.boundary_face_count, 2);
+    EXPECT_EQ(b.boundary_face_count, 2);
+
+    EXPECT_EQ(mesh->GetTriCount(), 2);
+    EXPECT_EQ(mesh->max_element_dimension, 2);
+    EXPECT_FALSE(mesh->mixed_dimensions);
+    EXPECT_EQ(mesh->nodes[0]->connected_elements, (std::vector<int>{0, 1}));
+    EXPECT_EQ(mesh->nodes[1]->connected_elements, (std::vector<int>{0}));
+    EXPECT_EQ(mesh->nodes[0]->connected_nodes, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(mesh->nodes[3]->connected_nodes, (std::vector<int>{0, 2, 3}));
+    EXPECT_DOUBLE_EQ(a.volume, 0.5);
+    EXPECT_DOUBLE_EQ(b.gravity_centre[0], 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(b.gravity_centre[1], 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(mesh->getMinEdgeLength(), 1.0);
+    EXPECT_EQ(mesh->nodes[3]->eqs_index, 3);
+    EXPECT_NE(mesh->node_grid, nullptr);
+}
+
+TEST(ConstructGrid, CoordinateSystemCodes)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<trx::test::Xyz> nodes;
+        std::vector<trx::test::ElementNodes> elements;
+        int code;
+        int max_dim;
+        int element_dimension;
+    } cases[] = {
+        {"lines along x",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         {{LINE, {0, 1}}, {LINE, {1, 2}}},
+         10,
+         0,
+         1},
+        {"lines along y",
+         {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}},
+         {{LINE, {0, 1}}, {LINE, {1, 2}}},
+         11,
+         0,
+         1},
+        {"lines along z", {{0, 0, 0}, {0, 0, 1}}, {{LINE, {0, 1}}}, 12, 0, 1},
+        {"triangles in x-y", kSquare, {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}}, 21, 1, 2},
+        {"triangles in x-y and a line",
+         kSquare,
+         {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}, {LINE, {0, 2}}},
+         32,
+         2,
+         2},
+        {"quadrilateral in x-z",
+         {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+         {{QUAD, {0, 1, 2, 3}}},
+         22,
+         1,
+         2},
+        {"tetrahedron",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         {{TETRAHEDRON, {0, 1, 2, 3}}},
+         32,
+         2,
+         3},
+        {"triangle in y-z keeps 1",
+         {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         {{TRIANGLE, {0, 1, 2}}},
+         1,
+         -1,
+         2},
+    };
+    for (const auto& c : cases)
+    {
+        const auto mesh = BuildMesh(c.nodes, c.elements);
+        EXPECT_EQ(mesh->coordinate_system, c.code) << c.what;
+        EXPECT_EQ(mesh_max_dim, c.max_dim) << c.what;
+        EXPECT_EQ(mesh->max_element_dimension, c.element_dimension) << c.what;
+    }
+}
+
+TEST(ConstructGrid, CollinearLinesAreNeighboursAcrossBothEnds)
+{
+    const auto mesh =
+        BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{LINE, {0, 1}}, {LINE, {1, 2}}});
+    const CElem& a = *mesh->elements[0];
+    const CElem& b = *mesh->elements[1];
+    EXPECT_TRUE(mesh->faces.empty());
+    EXPECT_EQ(a.neighbours[0], &b);
+    EXPECT_EQ(a.neighbours[1], &b);
+    EXPECT_EQ(b.neighbours[0], &a);
+    EXPECT_EQ(b.neighbours[1], &a);
+    EXPECT_EQ(mesh->edges.size(), 2u);
+    EXPECT_EQ(mesh->GetLineCount(), 2);
+}
+
+TEST(ConstructGrid, WithoutEdgesTheDefaultLengthsStay)
+{
+    auto mesh = MakeMesh({{0, 0, 0}, {1, 2, 3}}, {});
+    const auto r = Construct(*mesh);
+    EXPECT_DOUBLE_EQ(mesh->getMinEdgeLength(), 0.001);
+    EXPECT_DOUBLE_EQ(mesh->getSearchLength(), 0.001);
+    EXPECT_NE(r.err.find("no edges found"), std::string::npos);
+    EXPECT_EQ(mesh->coordinate_system, 32);
+}
+
+// Every face shared by two tetrahedra of the box is a mutual neighbour pair
+// (checked against a search of all pairs), the rest are boundary faces, and
+// edges are distinct node pairs: 27 nodes, 48 tetrahedra, 120 faces of which
+// 48 on the boundary, and by Euler's formula 27 + 120 - 48 - 1 = 98 edges.
+TEST(ConstructGrid, TetrahedralBoxAgreesWithAPairwiseSearch)
+{
+    auto mesh = trx::test::MakeTetBox(2);
+    Construct(*mesh);
+    ASSERT_EQ(mesh->elements.size(), 48u);
+    EXPECT_EQ(mesh->faces.size(), 48u);
+    EXPECT_EQ(mesh->edges.size(), 98u);
+
+    for (std::size_t i = 0; i < mesh->elements.size(); ++i)
+    {
+        const CElem& e = *mesh->elements[i];
+        for (int f = 0; f < e.face_count; ++f)
+        {
+            const CElem* expected = nullptr;
+            for (std::size_t j = 0; j < mesh->elements.size(); ++j)
+                for (int g = 0; g < 4 && j != i; ++g)
+                    if (CornerSet(*mesh->elements[j], g) == CornerSet(e, f))
+                        expected = mesh->elements[j];
+            if (expected != nullptr)
+                EXPECT_EQ(e.neighbours[f], expected) << i << " " << f;
+            else
+            {
+                ASSERT_NE(e.neighbours[f], nullptr);
+                EXPECT_EQ(e.neighbours[f]->owner, &e);
+                const CElem& face = *e.neighbours[f];
+                EXPECT_EQ(std::set<int>(&face.node_indices[0], &face.node_indices[0] + 3),
+                          CornerSet(e, f));
+            }
+        }
+        // Each local edge joins the element's two local end nodes, in the
+        // direction its orientation says.
+        for (int k = 0; k < e.edge_count; ++k)
+        {
+            int ends[2];
+            e.GetLocalIndicesOfEdgeNodes(k, ends);
+            const MeshLib::CEdge& edge = *e.edges[k];
+            const int first = e.edge_orientation[k] == 1 ? ends[0] : ends[1];
+            const int second = e.edge_orientation[k] == 1 ? ends[1] : ends[0];
+            EXPECT_EQ(edge.GetNode(0), e.nodes[first]);
+            EXPECT_EQ(edge.GetNode(1), e.nodes[second]);
+        }
+    }
+    std::set<std::pair<int, int>> pairs;
+    for (const MeshLib::CEdge* edge : mesh->edges)
+        pairs.insert(std::minmax(edge->GetNode(0)->index, edge->GetNode(1)->index));
+    EXPECT_EQ(pairs.size(), mesh->edges.size());
+
+    double volume = 0.0;
+    for (const CElem* e : mesh->elements)
+        volume += e->volume;
+    EXPECT_NEAR(volume, 1.0, 1e-14);
+    EXPECT_DOUBLE_EQ(mesh->getMinEdgeLength(), 0.5);
+}
+
+// A unit cube with a pyramid on its top, a prism against its x = 1 side and
+// a tetrahedron on one triangle of the pyramid.
+TEST(ConstructGrid, SolidsOfEveryKindMeetAtTheirFaces)
+{
+    const std::vector<trx::test::Xyz> xyz = {
+        {0, 0, 0},         {1, 0, 0}, {1, 1, 0}, {0, 1, 0},  // 0-3 cube bottom
+        {0, 0, 1},         {1, 0, 1}, {1, 1, 1}, {0, 1, 1},  // 4-7 cube top
+        {0.5, 0.5, 1.5},                                     // 8 pyramid apex
+        {2, 0, 0},         {2, 1, 0},                        // 9, 10 prism
+        {0.5, -0.5, 1.25},                                   // 11 tetrahedron tip
+    };
+    const auto mesh = BuildMesh(xyz, {{HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}},
+                                      {PYRAMID, {4, 5, 6, 7, 8}},
+                                      {PRISM, {1, 9, 5, 2, 10, 6}},
+                                      {TETRAHEDRON, {4, 5, 8, 11}}});
+    const CElem& hex = *mesh->elements[0];
+    const CElem& pyramid = *mesh->elements[1];
+    const CElem& prism = *mesh->elements[2];
+    const CElem& tet = *mesh->elements[3];
+    EXPECT_EQ(hex.neighbours[1], &pyramid);
+    EXPECT_EQ(pyramid.neighbours[0], &hex);
+    EXPECT_EQ(hex.neighbours[3], &prism);
+    EXPECT_EQ(prism.neighbours[3], &hex);
+    EXPECT_EQ(pyramid.neighbours[1], &tet);
+    // Tetrahedron face 3 is (0, 2, 1): nodes 4, 8, 5.
+    EXPECT_EQ(tet.neighbours[3], &pyramid);
+    // 4 + 3 + 4 + 3 boundary faces, quadrilaterals and triangles by type.
+    ASSERT_EQ(mesh->faces.size(), 14u);
+    int quads = 0;
+    for (const CElem* face : mesh->faces)
+        quads += face->elem_type == QUAD;
+    // The cube's four free sides and the prism's two free sides.
+    EXPECT_EQ(quads, 4 + 2);
+    // Prism: triangle of area 1/2 times 1; pyramid: base 1 times height 1/2
+    // over 3; tetrahedron: edges (1, 0, 0), (0.5, 0.5, 0.5), (0.5, -0.5,
+    // 0.25) from node 4, determinant 0.375, over 6.
+    EXPECT_DOUBLE_EQ(hex.volume, 1.0);
+    EXPECT_DOUBLE_EQ(pyramid.volume, 1.0 / 6.0);
+    EXPECT_DOUBLE_EQ(prism.volume, 0.5);
+    EXPECT_NEAR(tet.volume, 0.0625, 1e-15);
+    EXPECT_EQ(
+        mesh->GetHexCount() + mesh->GetPyramidCount() + mesh->GetPrismCount() + mesh->GetTetCount(),
+        4);
+    EXPECT_EQ(mesh->max_element_dimension, 3);
+}
+
+TEST(ConstructGrid, UnmarkedElementsAreNotNeighbours)
+{
+    auto mesh = MakeMesh(kSquare, {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}});
+    mesh->elements[1]->marked = false;
+    Construct(*mesh);
+    // b finds a, but a cannot find b (b is in no node-element list), so the
+    // pair still links through b's search.
+    EXPECT_EQ(mesh->elements[1]->neighbours[0], mesh->elements[0]);
+    EXPECT_EQ(mesh->elements[0]->neighbours[2], mesh->elements[1]);
+    EXPECT_EQ(mesh->nodes[3]->connected_elements, std::vector<int>{});
+    // The unmarked element, processed later, shares the marked one's edge.
+    EXPECT_EQ(mesh->elements[1]->edges[0], mesh->elements[0]->edges[2]);
+}
+
+TEST(ConstructGrid, ElementsKeepNodePositionsWhenTheFileNumbersNodesOtherwise)
+{
+    auto read = trx::test::ReadMeshText(
+        "#FEM_MSH\n$NODES\n3\n7 0 0 0\n8 1 0 0\n9 2 0 0\n$ELEMENTS\n1\n0 0 line 1 2\n");
+    ASSERT_EQ(read.size(), 1u);
+    CFEMesh& mesh = read[0];
+    Construct(mesh);
+    const CElem& line = *mesh.elements[0];
+    EXPECT_EQ(line.node_indices[0], 1);
+    EXPECT_EQ(line.node_indices[1], 2);
+    EXPECT_EQ(line.nodes[1], mesh.nodes[2]);
+    EXPECT_EQ(mesh.nodes[1]->connected_nodes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(mesh.eqs_node_indices, (std::vector<int>{7, 8, 9}));
+}
+
+TEST(ConstructGrid, ElementNodeOutsideTheMeshEndsTheProgram)
+{
+    auto mesh = MakeMesh(kSquare, {{TRIANGLE, {0, 1, 7}}});
+    const auto r = Construct(*mesh);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("element 0 refers to node 7, but the mesh has 4 nodes"),
+              std::string::npos);
+}
+
+TEST(GenerateQuadraticNodes, TwoQuadrilateralsShareTheirMidNode)
+{
+    auto mesh = BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                          {{QUAD, {0, 1, 4, 3}}, {QUAD, {1, 2, 5, 4}}});
+    mesh->GenerateQuadraticNodes();
+    // 7 sides and 2 centres.
+    ASSERT_EQ(mesh->nodes.size(), 6u + 7u + 2u);
+    EXPECT_EQ(mesh->linear_node_count, 6);
+    EXPECT_EQ(mesh->all_node_count, 15);
+    const CElem& a = *mesh->elements[0];
+    const CElem& b = *mesh->elements[1];
+    ASSERT_EQ(a.nodes.Size(), 9u);
+    ASSERT_TRUE(a.quadratic && b.quadratic);
+    // Side 1 of a (1-4) is side 3 of b (4-1).
+    EXPECT_EQ(a.nodes[4 + 1], b.nodes[4 + 3]);
+    EXPECT_DOUBLE_EQ(a.nodes[5]->x, 1.0);
+    EXPECT_DOUBLE_EQ(a.nodes[5]->y, 0.5);
+    EXPECT_DOUBLE_EQ(b.nodes[8]->x, 1.5);
+    EXPECT_DOUBLE_EQ(b.nodes[8]->y, 0.5);
+    for (std::size_t v = 6; v < mesh->nodes.size(); ++v)
+    {
+        EXPECT_EQ(mesh->nodes[v]->index, static_cast<int>(v));
+        EXPECT_EQ(mesh->nodes[v]->eqs_index, static_cast<int>(v));
+    }
+    EXPECT_EQ(mesh->eqs_node_indices.size(), 15u);
+    // The shared mid node lies in both quadrilaterals; node 1 now reaches
+    // every node of both.
+    EXPECT_EQ(a.nodes[5]->connected_elements, (std::vector<int>{0, 1}));
+    EXPECT_EQ(mesh->nodes[1]->connected_nodes.size(), 15u);
+    EXPECT_EQ(a.node_indices[8], a.nodes[8]->index);
+}
+
+TEST(GenerateQuadraticNodes, LineTakesTheMidNodeOfTheSideItLiesOn)
+{
+    // The line runs along the triangle's side 1 (local nodes 1-2 are mesh
+    // nodes 0-1); the triangle's other sides touch the line's nodes too.
+    auto mesh =
+        BuildMesh({{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}}, {{TRIANGLE, {2, 0, 1}}, {LINE, {0, 1}}});
+    mesh->GenerateQuadraticNodes();
+    const CElem& tri = *mesh->elements[0];
+    const CElem& line = *mesh->elements[1];
+    ASSERT_EQ(line.nodes.Size(), 3u);
+    EXPECT_EQ(line.nodes[2], tri.nodes[3 + 1]);
+    EXPECT_DOUBLE_EQ(line.nodes[2]->x, 0.5);
+    EXPECT_DOUBLE_EQ(line.nodes[2]->y, 0.0);
+    EXPECT_EQ(mesh->nodes.size(), 3u + 3u);
+}
+}  // namespace
