@@ -5,12 +5,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "driver/keyword_line_reader.h"
 #include "driver/keyword_values.h"
 #include "driver/program_exit.h"
 #include "math/binary_search_interval.h"
+#include "math/point_table.h"
 
 std::vector<CFunction*> function_registry;
 
@@ -174,17 +176,8 @@ double CFunction::GetValue(double x, int& valid, int method) const
     if (data_points.empty())
         return 1.0;
     const std::vector<FunctionPoint>& p = data_points;
-    valid = 1;
-    if (x < p.front().x)
-    {
-        valid = 0;
-        return p.front().y;
-    }
-    if (x > p.back().x)
-    {
-        valid = 0;
-        return p.back().y;
-    }
+    if (const std::optional<double> end = ValueBeyondEnds(p, x, valid))
+        return *end;
     if (distribution == "TRANSIENT")
     {
         std::size_t below = 0;  // points strictly below x
@@ -201,9 +194,7 @@ double CFunction::GetValue(double x, int& valid, int method) const
     }
     if (x == p.front().x)
         return p.front().y;
-    std::size_t i = 1;
-    while (i < p.size() && !(x <= p[i].x))
-        ++i;
+    const std::size_t i = IntervalEnd(p, x);
     if (i == p.size())  // not a number
     {
         valid = 0;

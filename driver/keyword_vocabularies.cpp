@@ -158,10 +158,18 @@ const ProcessTypeEntry& EntryOf(ProcessType type)
     return code < count ? kProcessTypes[code] : kProcessTypes[0];
 }
 
-[[noreturn]] void WordNotFound(const char* converter, const std::string& word)
+// The code of a word that must be in the list; any other word ends the run with
+// "<converter> #<word># not found".
+template <std::size_t N>
+int FindRequiredWord(const char* const (&words)[N], const char* converter, const std::string& word)
 {
-    std::cout << converter << " #" << word << "# not found\n";
-    trx::ExitProgram(1);
+    const int code = FindWord(words, word);
+    if (code == 0)
+    {
+        std::cout << converter << " #" << word << "# not found\n";
+        trx::ExitProgram(1);
+    }
+    return code;
 }
 }  // namespace
 
@@ -191,10 +199,8 @@ std::string convertPrimaryVariableToString(PrimaryVariable variable)
 
 DistributionType convertDisType(const std::string& word)
 {
-    const int code = FindWord(kDistributionWords, word);
-    if (code == 0)
-        WordNotFound("convertDisType", word);
-    return static_cast<DistributionType>(code);
+    return static_cast<DistributionType>(
+        FindRequiredWord(kDistributionWords, "convertDisType", word));
 }
 
 std::string convertDisTypeToString(DistributionType type)
@@ -204,10 +210,8 @@ std::string convertDisTypeToString(DistributionType type)
 
 ErrorMethod convertErrorMethod(const std::string& word)
 {
-    const int code = FindWord(kErrorMethodWords, word);
-    if (code == 0)
-        WordNotFound("convertErrorMethod", word);
-    return static_cast<ErrorMethod>(code);
+    return static_cast<ErrorMethod>(
+        FindRequiredWord(kErrorMethodWords, "convertErrorMethod", word));
 }
 
 int ErrorMethodToleranceCount(ErrorMethod method)

@@ -37,9 +37,11 @@ void ReadTolerances(std::istringstream& values, ErrorMethod method,
         ReadInto(values, tolerances[i]);
 }
 
-void ReadPcsType(CNumerics& num, std::istringstream& values)
+// Reads the value line into the fields, in order.
+template <auto... kFields>
+void ReadFields(CNumerics& num, std::istringstream& values)
 {
-    ReadInto(values, num.pcs_type_name);
+    (ReadInto(values, num.*kFields), ...);
 }
 
 void ReadRenumber(CNumerics& num, std::istringstream& values)
@@ -47,11 +49,6 @@ void ReadRenumber(CNumerics& num, std::istringstream& values)
     ReadInto(values, num.renumber_method);
     if (num.renumber_method == 2)
         ReadInto(values, num.renumber_parameter);
-}
-
-void ReadPlasticityTolerance(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.plasticity_tolerance);
 }
 
 void ReadNonLinearIteration(CNumerics& num, std::istringstream& values)
@@ -150,22 +147,6 @@ void ReadExternalSolverOption(CNumerics& num, std::istringstream& values)
     trimCharacter(num.external_solver_option, ' ');
 }
 
-void ReadGaussPoints(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.gauss_points);
-}
-
-void ReadMassLumping(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.mass_lumping);
-}
-
-void ReadUpwinding(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.upwinding_parameter);
-    ReadInto(values, num.upwinding_method);
-}
-
 void ReadSupg(CNumerics& num, std::istringstream& values)
 {
     for (int& v : num.supg)
@@ -173,27 +154,11 @@ void ReadSupg(CNumerics& num, std::istringstream& values)
     std::cout << "->SUPG method is selected.\n";
 }
 
-void ReadGravityProfile(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.gravity_profile);
-}
-
 void ReadDynamicDamping(CNumerics& num, std::istringstream& values)
 {
     num.dynamic_damping = {0.515, 0.51, 0.51};
     for (double& v : num.dynamic_damping)
         ReadInto(values, v);
-}
-
-void ReadLocalPicard(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.local_picard_max_iterations);
-    ReadInto(values, num.local_picard_tolerance);
-}
-
-void ReadUpdateVelocity(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.nonlinear_update_velocity);
 }
 
 void ReadFemFct(CNumerics& num, std::istringstream& values)
@@ -214,9 +179,9 @@ struct NumericsKeyword
 // "$NON_LINEAR_ITERATIONS" is "$NON_LINEAR_ITERATION" and "$NON_LINEAR_SOLVER"
 // comes before "$LINEAR_SOLVER".
 constexpr NumericsKeyword kKeywords[] = {
-    {"$PCS_TYPE", ReadPcsType},
+    {"$PCS_TYPE", ReadFields<&CNumerics::pcs_type_name>},
     {"$RENUMBER", ReadRenumber},
-    {"$PLASTICITY_TOLERANCE", ReadPlasticityTolerance},
+    {"$PLASTICITY_TOLERANCE", ReadFields<&CNumerics::plasticity_tolerance>},
     {"$NON_LINEAR_ITERATION", ReadNonLinearIteration},
     {"$NON_LINEAR_SOLVER", ReadNonLinearSolver},
     {"$LINEAR_SOLVER", ReadLinearSolver},
@@ -224,14 +189,15 @@ constexpr NumericsKeyword kKeywords[] = {
     {"$COUPLING_CONTROL", ReadCouplingControl},
     {"$COUPLED_PROCESS", ReadCoupledProcess},
     {"$EXTERNAL_SOLVER_OPTION", ReadExternalSolverOption},
-    {"$ELE_GAUSS_POINTS", ReadGaussPoints},
-    {"$ELE_MASS_LUMPING", ReadMassLumping},
-    {"$ELE_UPWINDING", ReadUpwinding},
+    {"$ELE_GAUSS_POINTS", ReadFields<&CNumerics::gauss_points>},
+    {"$ELE_MASS_LUMPING", ReadFields<&CNumerics::mass_lumping>},
+    {"$ELE_UPWINDING", ReadFields<&CNumerics::upwinding_parameter, &CNumerics::upwinding_method>},
     {"$ELE_SUPG", ReadSupg},
-    {"$GRAVITY_PROFILE", ReadGravityProfile},
+    {"$GRAVITY_PROFILE", ReadFields<&CNumerics::gravity_profile>},
     {"$DYNAMIC_DAMPING", ReadDynamicDamping},
-    {"$LOCAL_PICARD1", ReadLocalPicard},
-    {"$NON_LINEAR_UPDATE_VELOCITY", ReadUpdateVelocity},
+    {"$LOCAL_PICARD1",
+     ReadFields<&CNumerics::local_picard_max_iterations, &CNumerics::local_picard_tolerance>},
+    {"$NON_LINEAR_UPDATE_VELOCITY", ReadFields<&CNumerics::nonlinear_update_velocity>},
     {"$FEM_FCT", ReadFemFct},
 };
 

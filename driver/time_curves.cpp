@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "driver/keyword_line_reader.h"
@@ -11,6 +12,7 @@
 #include "driver/message_log.h"
 #include "driver/program_exit.h"
 #include "math/numeric_helpers.h"
+#include "math/point_table.h"
 
 std::vector<CurveRecord> curve_table{CurveRecord{{{1.0, 1.0}}}};
 
@@ -81,20 +83,9 @@ double GetCurveValue(int curve, int method, double x, int& valid)
         return 1.0;
     }
     const std::vector<CurvePoint>& p = CurvePoints(curve);
-    valid = 1;
-    if (x < p.front().x)
-    {
-        valid = 0;
-        return p.front().y;
-    }
-    if (x > p.back().x)
-    {
-        valid = 0;
-        return p.back().y;
-    }
-    std::size_t i = 1;
-    while (i < p.size() && !(x <= p[i].x))
-        ++i;
+    if (const std::optional<double> end = ValueBeyondEnds(p, x, valid))
+        return *end;
+    const std::size_t i = IntervalEnd(p, x);
     if (i == p.size())  // one point, or an argument that is not a number
         return p.size() == 1 ? p.front().y : p.back().y;
     switch (method)

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const trx::fuzz::FuzzDir dir;
+    static const trx::fuzz::FuzzDir dir("mesh");
     const std::string file = dir.Write("model.msh", reinterpret_cast<const char*>(data), size);
     CFEMesh mesh;
     try

@@ -1,62 +1,15 @@
 #pragma once
-// Shared parts of the mesh-reader fuzz targets: a private temporary
-// directory for the input file, quiet standard streams, and a pass over a
-// mesh that was read (search grid and nearest-node queries), so that what
-// the readers accept is also safe to use.
+// The mesh-reader fuzz targets' pass over a mesh that was read (search grid
+// and nearest-node queries), so that what the readers accept is also safe to
+// use; the temporary directory and quiet streams come from fuzz_support.h.
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "mesh/fem_mesh.h"
 
 namespace trx::fuzz
 {
-class FuzzDir
-{
-public:
-    FuzzDir()
-    {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "trx-mesh-fuzz-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr)
-            std::abort();
-        path_ = templ;
-    }
-    ~FuzzDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    FuzzDir(const FuzzDir&) = delete;
-    FuzzDir& operator=(const FuzzDir&) = delete;
-
-    // Writes the file `name` and returns its path.
-    std::string Write(const char* name, const char* data, std::size_t size) const
-    {
-        const std::filesystem::path p = path_ / name;
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(data, static_cast<std::streamsize>(size));
-        return p.string();
-    }
-    std::string Path(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The readers report on standard output and the error stream; the fuzzer
-// keeps its own reports on stderr.
-inline void QuietStreams()
-{
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        std::abort();
-    std::cerr.rdbuf(nullptr);
-}
-
 // Builds the node search grid and asks for the node nearest to every node
 // and to a few points around the mesh; the answer must be at distance 0 for
 // the nodes themselves.

@@ -8,49 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <rapidxml/rapidxml.hpp>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "geo/xml_stn_interface.h"
 
 namespace
 {
-class FuzzDir
-{
-public:
-    FuzzDir()
-    {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "trx-station-fuzz-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr)
-            std::abort();
-        path_ = templ;
-    }
-    ~FuzzDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    FuzzDir(const FuzzDir&) = delete;
-    FuzzDir& operator=(const FuzzDir&) = delete;
-
-    std::string Write(const char* name, const std::string& text) const
-    {
-        const std::filesystem::path p = path_ / name;
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << text;
-        return p.string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
 // True when some "sensordata" element names a file outside the directory
 // of the station file. Malformed text gives false: the reader stops at the
 // parse error before it opens any sensor file.
@@ -84,13 +50,13 @@ bool NamesOutsideFiles(std::string text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::cout.rdbuf(nullptr);  // the readers' messages are not of interest here
+    trx::fuzz::QuietStreams();  // the readers' messages are not of interest here
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const FuzzDir dir;
+    static const trx::fuzz::FuzzDir dir("station");
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
     const std::string xml = input.substr(0, split);

@@ -75,6 +75,26 @@ void ResolvePointNames(NameIdMap& names, const GliBlockContext& ctx)
         it = names.erase(it);
     }
 }
+
+// The keywords that open every pass over a polyline or surface block, tested in this order on the
+// current word `w`: "$ID" and "$EPSILON" skip their value, "$NAME" and "$TYPE" read theirs.
+void ReadLeadingKeywords(std::istream& in, std::string& w, std::string& name, int& type)
+{
+    if (Holds(w, "$ID"))
+        w = NextWord(in);
+    if (Holds(w, "$NAME"))
+    {
+        w = NextWord(in);
+        name = w;
+    }
+    if (Holds(w, "$TYPE"))
+    {
+        w = NextWord(in);
+        type = StrToIntAutoBase(w);
+    }
+    if (Holds(w, "$EPSILON"))
+        w = NextWord(in);
+}
 }  // namespace
 
 std::size_t StringToSizeT(const std::string& text)
@@ -158,20 +178,7 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
     std::string w = NextWord(in);
     while (true)
     {
-        if (Holds(w, "$ID"))
-            w = NextWord(in);
-        if (Holds(w, "$NAME"))
-        {
-            w = NextWord(in);
-            name = w;
-        }
-        if (Holds(w, "$TYPE"))
-        {
-            w = NextWord(in);
-            type = StrToIntAutoBase(w);
-        }
-        if (Holds(w, "$EPSILON"))
-            w = NextWord(in);
+        ReadLeadingKeywords(in, w, name, type);
         if (Holds(w, "$MAT_GROUP"))
             w = NextWord(in);
         if (Holds(w, "$POINTS"))
@@ -276,20 +283,7 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
     std::string w = NextWord(in);
     while (true)
     {
-        if (Holds(w, "$ID"))
-            w = NextWord(in);
-        if (Holds(w, "$NAME"))
-        {
-            w = NextWord(in);
-            name = w;
-        }
-        if (Holds(w, "$TYPE"))
-        {
-            w = NextWord(in);
-            type = StrToIntAutoBase(w);
-        }
-        if (Holds(w, "$EPSILON"))
-            w = NextWord(in);
+        ReadLeadingKeywords(in, w, name, type);
         if (Holds(w, "$TIN"))
         {
             w = NextWord(in);

@@ -358,6 +358,36 @@ void ScaleJaggedDiagonals(M5Matrix& m, double* b)
             m.values[m.diagonal_start[c] + m.row_rank[j]] /= d;
     }
 }
+
+// The phases of the models without a factorisation (2, 5 and 6): correction form and row scaling
+// as in every model, M the identity under the hundreds digit.
+template <class Matrix>
+int PhasesWithoutFactor(Matrix& m, void (*scale)(Matrix&, double*), SavedStart& start, int phase,
+                        double* x, double* b)
+{
+    const Digits digits = CodeDigits();
+    switch (phase)
+    {
+        case 0:
+            if (digits.correction)
+                BeginCorrection(start, x, b);
+            if (digits.scaling)
+                scale(m, b);
+            break;
+        case 1:
+            if (digits.correction)
+                EndCorrection(start, x);
+            break;
+        case 2:
+        case 3:
+            if (digits.factorisation)
+                NoFactor(x, b);
+            break;
+        default:
+            break;
+    }
+    return phase;
+}
 }  // namespace
 
 int M1Vorkond(int phase, double* x, double* b)
@@ -402,28 +432,7 @@ int M2Vorkond(int phase, double* x, double* b)
 {
     M2Matrix& m = M2Current("M2Vorkond");
     CheckVectors("M2Vorkond", x, b);
-    const Digits digits = CodeDigits();
-    switch (phase)
-    {
-        case 0:
-            if (digits.correction)
-                BeginCorrection(m2_start, x, b);
-            if (digits.scaling)
-                ScaleRowLists(m, b);
-            break;
-        case 1:
-            if (digits.correction)
-                EndCorrection(m2_start, x);
-            break;
-        case 2:
-        case 3:
-            if (digits.factorisation)
-                NoFactor(x, b);
-            break;
-        default:
-            break;
-    }
-    return phase;
+    return PhasesWithoutFactor(m, ScaleRowLists, m2_start, phase, x, b);
 }
 
 int M34Vorkond(int phase, double* x, double* b)
@@ -463,26 +472,5 @@ int M5Vorkond(int phase, double* x, double* b)
     // Model 5 reports under model 2's name.
     M5Matrix& m = M5Current("M2Vorkond");
     CheckVectors("M2Vorkond", x, b);
-    const Digits digits = CodeDigits();
-    switch (phase)
-    {
-        case 0:
-            if (digits.correction)
-                BeginCorrection(m5_start, x, b);
-            if (digits.scaling)
-                ScaleJaggedDiagonals(m, b);
-            break;
-        case 1:
-            if (digits.correction)
-                EndCorrection(m5_start, x);
-            break;
-        case 2:
-        case 3:
-            if (digits.factorisation)
-                NoFactor(x, b);
-            break;
-        default:
-            break;
-    }
-    return phase;
+    return PhasesWithoutFactor(m, ScaleJaggedDiagonals, m5_start, phase, x, b);
 }

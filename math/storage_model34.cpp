@@ -83,6 +83,30 @@ void Insert(M34Matrix& m, const Place& place, double value)
     partner.largest_partner = std::max(partner.largest_partner, place.owner);
 }
 
+// Applies `update` to the stored value of (i, j): the diagonal or the list entry; writes to the
+// lower triangle of model 3 are ignored. An absent entry is inserted with `value` when it is not
+// zero and kInsertAbsent is set (set, add), else it stays absent (multiply). Every call counts as
+// a change.
+template <bool kInsertAbsent, class Update>
+void UpdateEntry(const char* function, int i, int j, double value, Update update)
+{
+    M34Matrix& m = CheckedEntry(function, i, j);
+    m.MarkChanged();
+    if (i == j)
+    {
+        update(m.diagonal[i]);
+        return;
+    }
+    if (j < i && !m.unsymmetric)
+        return;
+    const Place place = Locate(m, i, j);
+    const int k = M34Find(*place.row, place.column);
+    if (k >= 0)
+        update(place.row->values[k * m.width() + place.slot]);
+    else if (kInsertAbsent && value != 0.0)
+        Insert(m, place, value);
+}
+
 constexpr int kPrefetchRows = 8;
 
 // Packs the rows for the products: row i holds its diagonal, then A(i, k) for the entries of its
@@ -204,57 +228,17 @@ void M34ResetMatrix()
 
 void M34Set(int i, int j, double value)
 {
-    M34Matrix& m = CheckedEntry("M34Set", i, j);
-    m.MarkChanged();
-    if (i == j)
-    {
-        m.diagonal[i] = value;
-        return;
-    }
-    if (j < i && !m.unsymmetric)
-        return;
-    const Place place = Locate(m, i, j);
-    const int k = M34Find(*place.row, place.column);
-    if (k >= 0)
-        place.row->values[k * m.width() + place.slot] = value;
-    else if (value != 0.0)
-        Insert(m, place, value);
+    UpdateEntry<true>("M34Set", i, j, value, [value](double& v) { v = value; });
 }
 
 void M34Inc(int i, int j, double value)
 {
-    M34Matrix& m = CheckedEntry("M34Inc", i, j);
-    m.MarkChanged();
-    if (i == j)
-    {
-        m.diagonal[i] += value;
-        return;
-    }
-    if (j < i && !m.unsymmetric)
-        return;
-    const Place place = Locate(m, i, j);
-    const int k = M34Find(*place.row, place.column);
-    if (k >= 0)
-        place.row->values[k * m.width() + place.slot] += value;
-    else if (value != 0.0)
-        Insert(m, place, value);
+    UpdateEntry<true>("M34Inc", i, j, value, [value](double& v) { v += value; });
 }
 
 void M34Mul(int i, int j, double factor)
 {
-    M34Matrix& m = CheckedEntry("M34Mul", i, j);
-    m.MarkChanged();
-    if (i == j)
-    {
-        m.diagonal[i] *= factor;
-        return;
-    }
-    if (j < i && !m.unsymmetric)
-        return;
-    const Place place = Locate(m, i, j);
-    const int k = M34Find(*place.row, place.column);
-    if (k >= 0)
-        place.row->values[k * m.width() + place.slot] *= factor;
+    UpdateEntry<false>("M34Mul", i, j, factor, [factor](double& v) { v *= factor; });
 }
 
 double M34Get(int i, int j)
