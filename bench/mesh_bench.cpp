@@ -49,9 +49,30 @@ constexpr std::size_t kBruteForceQueries = 1000;
 constexpr int kCubeTets[6][4] = {{0, 1, 2, 6}, {0, 2, 3, 6}, {0, 3, 7, 6},
                                  {0, 7, 4, 6}, {0, 4, 5, 6}, {0, 5, 1, 6}};
 
-int NodeAt(int i, int j, int k)
+// The corner lists of the tetrahedra of a box of n x n x n cubes whose node
+// (i, j, k) is i + (n + 1) (j + (n + 1) k).
+std::vector<std::array<int, 4>> BoxTets(int n)
 {
-    return i + kNodesPerSide * (j + kNodesPerSide * k);
+    const int side = n + 1;
+    const auto at = [side](int i, int j, int k) { return i + side * (j + side * k); };
+    std::vector<std::array<int, 4>> tets;
+    tets.reserve(static_cast<std::size_t>(n) * n * n * 6);
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+            {
+                const int corner[8] = {at(i, j, k),
+                                       at(i + 1, j, k),
+                                       at(i + 1, j + 1, k),
+                                       at(i, j + 1, k),
+                                       at(i, j, k + 1),
+                                       at(i + 1, j, k + 1),
+                                       at(i + 1, j + 1, k + 1),
+                                       at(i, j + 1, k + 1)};
+                for (const auto& t : kCubeTets)
+                    tets.push_back({corner[t[0]], corner[t[1]], corner[t[2]], corner[t[3]]});
+            }
+    return tets;
 }
 
 void Append(std::string& out, long v)
@@ -83,21 +104,7 @@ void BoxRecords(std::string& nodes, std::vector<std::array<int, 4>>& tets)
                 Append(nodes, k * h);
                 nodes.push_back('\n');
             }
-    for (int k = 0; k < kCubesPerSide; ++k)
-        for (int j = 0; j < kCubesPerSide; ++j)
-            for (int i = 0; i < kCubesPerSide; ++i)
-            {
-                const int corner[8] = {NodeAt(i, j, k),
-                                       NodeAt(i + 1, j, k),
-                                       NodeAt(i + 1, j + 1, k),
-                                       NodeAt(i, j + 1, k),
-                                       NodeAt(i, j, k + 1),
-                                       NodeAt(i + 1, j, k + 1),
-                                       NodeAt(i + 1, j + 1, k + 1),
-                                       NodeAt(i, j + 1, k + 1)};
-                for (const auto& t : kCubeTets)
-                    tets.push_back({corner[t[0]], corner[t[1]], corner[t[2]], corner[t[3]]});
-            }
+    tets = BoxTets(kCubesPerSide);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text)
@@ -292,6 +299,7 @@ void BM_NearestNodeBruteForce(benchmark::State& state)
         state.SkipWithError("the grid and the scan disagree");
     state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
+
 // The box of n x n x n cubes in memory, as a reader leaves it.
 std::unique_ptr<CFEMesh> BoxMesh(int n)
 {
@@ -304,29 +312,17 @@ std::unique_ptr<CFEMesh> BoxMesh(int n)
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i)
                 mesh->nodes.push_back(new MeshLib::CNode(at(i, j, k), i * h, j * h, k * h));
-    mesh->elements.reserve(static_cast<std::size_t>(n) * n * n * 6);
-    for (int k = 0; k < n; ++k)
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-            {
-                const int corner[8] = {at(i, j, k),
-                                       at(i + 1, j, k),
-                                       at(i + 1, j + 1, k),
-                                       at(i, j + 1, k),
-                                       at(i, j, k + 1),
-                                       at(i + 1, j, k + 1),
-                                       at(i + 1, j + 1, k + 1),
-                                       at(i, j + 1, k + 1)};
-                for (const auto& t : kCubeTets)
-                {
-                    auto* e = new MeshLib::CElem(static_cast<int>(mesh->elements.size()));
-                    e->setElementProperties(MshElemType::TETRAHEDRON);
-                    for (int v = 0; v < 4; ++v)
-                        e->node_indices[v] = corner[t[v]];
-                    e->ResetNeighboursAndEdges();
-                    mesh->elements.push_back(e);
-                }
-            }
+    const std::vector<std::array<int, 4>> tets = BoxTets(n);
+    mesh->elements.reserve(tets.size());
+    for (const auto& corners : tets)
+    {
+        auto* e = new MeshLib::CElem(static_cast<int>(mesh->elements.size()));
+        e->setElementProperties(MshElemType::TETRAHEDRON);
+        for (int v = 0; v < 4; ++v)
+            e->node_indices[v] = corners[v];
+        e->ResetNeighboursAndEdges();
+        mesh->elements.push_back(e);
+    }
     mesh->linear_node_count = mesh->all_node_count = static_cast<int>(mesh->nodes.size());
     return mesh;
 }

@@ -488,36 +488,18 @@ void CFEMesh::ConstructGrid()
             LineNeighboursFromNodes(*elements[i], elements, nodes, i);
     MatchEdges(elements, nodes, edges);
 
-    line_count = quad_count = hex_count = tri_count = tet_count = prism_count = pyramid_count = 0;
+    // The count of each type, by type code.
+    int* const count_of[8] = {nullptr,    &line_count, &quad_count,  &hex_count,
+                              &tri_count, &tet_count,  &prism_count, &pyramid_count};
+    for (int* count : count_of)
+        if (count != nullptr)
+            *count = 0;
     for (CElem* e : elements)
     {
-        switch (e->elem_type)
-        {
-            case MshElemType::LINE:
-                ++line_count;
-                break;
-            case MshElemType::QUAD:
-                ++quad_count;
-                break;
-            case MshElemType::HEXAHEDRON:
-                ++hex_count;
-                break;
-            case MshElemType::TRIANGLE:
-                ++tri_count;
-                break;
-            case MshElemType::TETRAHEDRON:
-                ++tet_count;
-                break;
-            case MshElemType::PRISM:
-                ++prism_count;
-                break;
-            case MshElemType::PYRAMID:
-                ++pyramid_count;
-                break;
-            default:
-                std::cerr << kTypeNotHandled << "\n";
-                break;
-        }
+        if (MeshLib::PropertiesOf(e->elem_type) != nullptr)
+            ++*count_of[e->elem_type];
+        else
+            std::cerr << kTypeNotHandled << "\n";
         e->ComputeVolume();
         if (e->elem_type == MshElemType::LINE)
             continue;

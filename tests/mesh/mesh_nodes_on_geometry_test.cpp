@@ -171,6 +171,22 @@ TEST(MeshNodesOnGeometry, EpsilonIsDoubledUntilANodeIsFound)
     EXPECT_TRUE(nodes.empty());
 }
 
+// A cylinder surface (type 100) around the axis from p1 to p2.
+struct Cylinder
+{
+    Cylinder(const Xyz& from, const Xyz& to, double radius)
+        : p1(from[0], from[1], from[2]), p2(to[0], to[1], to[2])
+    {
+        surface.type = 100;
+        surface.radius = radius;
+        surface.epsilon = 1e-9;
+        surface.polygon_point_vector = {&p1, &p2};
+    }
+    CGLGeoPoint p1;
+    CGLGeoPoint p2;
+    Surface surface;
+};
+
 class OlderSurfaceNodes : public testing::Test
 {
 protected:
@@ -246,19 +262,13 @@ TEST_F(OlderSurfaceNodes, CylinderSurface)
 {
     // Axis from (0.5, 0.5, 0) to (0.5, 0.5, 2), radius 0.5: the nodes at
     // distance 0.5 from it, between the end planes.
-    CGLGeoPoint p1(0.5, 0.5, 0.0);
-    CGLGeoPoint p2(0.5, 0.5, 2.0);
-    Surface cylinder;
-    cylinder.type = 100;
-    cylinder.radius = 0.5;
-    cylinder.epsilon = 1e-9;
-    cylinder.polygon_point_vector = {&p1, &p2};
-    EXPECT_EQ(Select(cylinder), (std::vector<long>{7, 11, 13, 17}));
+    Cylinder cylinder({0.5, 0.5, 0.0}, {0.5, 0.5, 2.0}, 0.5);
+    EXPECT_EQ(Select(cylinder.surface), (std::vector<long>{7, 11, 13, 17}));
 
     // The end plane is included, a little beyond it is not.
     mesh->nodes[7]->z = 2.0;
     mesh->nodes[11]->z = 2.0 + 1e-9;
-    EXPECT_EQ(Select(cylinder), (std::vector<long>{7, 13, 17}));
+    EXPECT_EQ(Select(cylinder.surface), (std::vector<long>{7, 13, 17}));
 }
 
 TEST(CylinderSurface, QuadraticFacesAreCompletedOnlyWhenAllTheirCornersAreOnIt)
@@ -269,15 +279,9 @@ TEST(CylinderSurface, QuadraticFacesAreCompletedOnlyWhenAllTheirCornersAreOnIt)
     auto mesh = BuildMesh({{1, 0, 1}, {0, 1, 1}, {0, 0, 1}}, {{TRIANGLE, {0, 1, 2}}});
     mesh->GenerateQuadraticNodes();
     mesh->quadratic = true;
-    CGLGeoPoint p1(0, 0, 0);
-    CGLGeoPoint p2(0, 0, 2);
-    Surface cylinder;
-    cylinder.type = 100;
-    cylinder.radius = 1.0;
-    cylinder.epsilon = 1e-9;
-    cylinder.polygon_point_vector = {&p1, &p2};
+    Cylinder cylinder({0, 0, 0}, {0, 0, 2}, 1.0);
     std::vector<long> nodes;
-    mesh->GetNodesOnSurface(cylinder, nodes);
+    mesh->GetNodesOnSurface(cylinder.surface, nodes);
     // Node 3 is the mid node of side 0.
     EXPECT_EQ(nodes, (std::vector<long>{0, 1, 3}));
 }

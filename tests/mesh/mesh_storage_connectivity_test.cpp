@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "math/storage_model5.h"
@@ -80,19 +81,21 @@ TEST_F(StorageConnectivity, ModelFiveMatrixOnTheMeshMultipliesLikeModelTwo)
     for (int i = 0; i < n; ++i)
         x[i] = std::sin(1.0 + i);
 
+    // A x and A^T x of the assembled matrix of a storage model.
+    const auto products = [&](const ScopedMatrix& a)
+    {
+        a.Select();
+        Assemble();
+        std::vector<double> y(n);
+        std::vector<double> t(n);
+        MXMatVek(x.data(), y.data());
+        MXMatTVek(x.data(), t.data());
+        return std::make_pair(y, t);
+    };
     ScopedMatrix jagged(n, 5);
-    Assemble();
-    std::vector<double> y5(n);
-    MXMatVek(x.data(), y5.data());
-    std::vector<double> t5(n);
-    MXMatTVek(x.data(), t5.data());
-
     ScopedMatrix rows(n, 2);
-    Assemble();
-    std::vector<double> y2(n);
-    MXMatVek(x.data(), y2.data());
-    std::vector<double> t2(n);
-    MXMatTVek(x.data(), t2.data());
+    const auto [y5, t5] = products(jagged);
+    const auto [y2, t2] = products(rows);
 
     for (int i = 0; i < n; ++i)
     {
