@@ -7,12 +7,15 @@
 // Lifecycle: CFEMesh::FEMRead reads "<base>.msh" into new meshes (the own
 // keyword format with one "#FEM_MSH" block per mesh, the older headerless
 // format, or a GMSH version-2 ASCII file); ConstructGrid links the topology
-// and builds the search grid; the mesh registry owns the meshes (see
+// and builds the search grid; GenerateQuadraticNodes adds mid-edge nodes when
+// a process needs them; the geometry queries and the free-surface columns
+// work on the linked mesh; the mesh registry owns the meshes (see
 // mesh/mesh_registry.h).
 //
 // After reading, node i and element i have list position i; elements refer to
-// nodes by list position (node_indices), and the readers have checked every
-// such reference. A file that cannot be read, or holds a count, number or
+// nodes by list position (node_indices), also after the topology is built
+// and when the file numbers its nodes otherwise, and the readers have checked
+// every such reference. A file that cannot be read, or holds a count, number or
 // node reference that does not fit, ends the program with a message naming
 // the file and exit code 1.
 

@@ -121,10 +121,7 @@ void CFEMesh::GetElementsOnPolyline(const GEOLIB::Polyline& polyline, std::vecto
 {
     // How often each node occurs in the polyline's node list.
     std::vector<long> ids;
-    const bool was_quadratic = quadratic;
-    quadratic = false;
     GetNodeIDsOnPolyline(polyline, ids);
-    quadratic = was_quadratic;
     std::vector<int> occurrences(nodes.size(), 0);
     for (const long id : ids)
         if (id >= 0 && static_cast<std::size_t>(id) < nodes.size())

@@ -2,14 +2,14 @@
 // edges, boundary face elements, element counts, the coordinate-system code,
 // equation numbers and the node search grid; quadratic nodes.
 //
-// Faces and edges are matched through buckets: every (element, face) and
-// every (element, local edge) is filed under its smallest node, and the
-// entries of a bucket are sorted by their remaining nodes, so the elements
-// that share a face or an edge meet in one short run. Within a run the
-// entries keep the element order, which gives the same neighbours and edge
-// objects as a search of the node-element lists element by element: the
-// first marked other element wins, and an edge object belongs to the first
-// marked element that makes it.
+// Faces are matched through buckets: every (element, face) is filed under
+// its smallest corner and the faces of a bucket are sorted by their other
+// corners, so the elements that share a face meet in one short run, in
+// element order. Edges are made in one pass in element order; an edge that a
+// marked element makes is filed under its smaller end node, where later
+// elements find it. Both give the neighbours and edge objects of a search of
+// the node-element lists element by element: the first marked other element
+// wins, and an edge object belongs to the first marked element that makes it.
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -471,8 +470,8 @@ void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
 
 void CFEMesh::ConstructGrid()
 {
-    std::cout << kStartMessage << std::flush;
     CheckElementsBeforeTopology();
+    std::cout << kStartMessage << std::flush;
 
     linear_node_count = static_cast<int>(nodes.size());
     ConnectNodesToElements(false);
