@@ -223,7 +223,7 @@ TEST(ConstructGrid, TetrahedralBoxAgreesWithAPairwiseSearch)
 
 // A unit cube with a pyramid on its top, a prism against its x = 1 side and
 // a tetrahedron on one triangle of the pyramid.
-TEST(ConstructGrid, SolidsOfEveryKindMeetAtTheirFaces)
+std::unique_ptr<CFEMesh> SolidsOfEveryKind()
 {
     const std::vector<trx::test::Xyz> xyz = {
         {0, 0, 0},         {1, 0, 0}, {1, 1, 0}, {0, 1, 0},  // 0-3 cube bottom
@@ -232,10 +232,15 @@ TEST(ConstructGrid, SolidsOfEveryKindMeetAtTheirFaces)
         {2, 0, 0},         {2, 1, 0},                        // 9, 10 prism
         {0.5, -0.5, 1.25},                                   // 11 tetrahedron tip
     };
-    const auto mesh = BuildMesh(xyz, {{HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}},
-                                      {PYRAMID, {4, 5, 6, 7, 8}},
-                                      {PRISM, {1, 9, 5, 2, 10, 6}},
-                                      {TETRAHEDRON, {4, 5, 8, 11}}});
+    return BuildMesh(xyz, {{HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}},
+                           {PYRAMID, {4, 5, 6, 7, 8}},
+                           {PRISM, {1, 9, 5, 2, 10, 6}},
+                           {TETRAHEDRON, {4, 5, 8, 11}}});
+}
+
+TEST(ConstructGrid, SolidsOfEveryKindMeetAtTheirFaces)
+{
+    const auto mesh = SolidsOfEveryKind();
     const CElem& hex = *mesh->elements[0];
     const CElem& pyramid = *mesh->elements[1];
     const CElem& prism = *mesh->elements[2];
@@ -351,5 +356,31 @@ TEST(GenerateQuadraticNodes, LineTakesTheMidNodeOfTheSideItLiesOn)
     EXPECT_DOUBLE_EQ(line.nodes[2]->x, 0.5);
     EXPECT_DOUBLE_EQ(line.nodes[2]->y, 0.0);
     EXPECT_EQ(mesh->nodes.size(), 3u + 3u);
+}
+
+TEST(GenerateQuadraticNodes, SolidsGetOneSharedMidNodePerEdge)
+{
+    const auto mesh = SolidsOfEveryKind();
+    const std::size_t corners = mesh->nodes.size();
+    const std::size_t edges = mesh->edges.size();
+    mesh->GenerateQuadraticNodes();
+    EXPECT_EQ(mesh->nodes.size(), corners + edges);
+    for (const CElem* e : mesh->elements)
+    {
+        ASSERT_EQ(e->nodes.Size(), static_cast<std::size_t>(e->quadratic_node_count));
+        // Local node node_count + k halves local edge k.
+        for (int k = 0; k < e->edge_count; ++k)
+        {
+            int ends[2];
+            e->GetLocalIndicesOfEdgeNodes(k, ends);
+            const MeshLib::CNode& a = *e->nodes[ends[0]];
+            const MeshLib::CNode& b = *e->nodes[ends[1]];
+            const MeshLib::CNode& mid = *e->nodes[e->node_count + k];
+            EXPECT_DOUBLE_EQ(mid.x, 0.5 * (a.x + b.x));
+            EXPECT_DOUBLE_EQ(mid.y, 0.5 * (a.y + b.y));
+            EXPECT_DOUBLE_EQ(mid.z, 0.5 * (a.z + b.z));
+            EXPECT_EQ(&mid, e->edges[k]->GetNode(2));
+        }
+    }
 }
 }  // namespace
