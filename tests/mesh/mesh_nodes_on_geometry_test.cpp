@@ -213,28 +213,25 @@ protected:
 
 TEST_F(OlderSurfaceNodes, PolygonAndPlanarSurfaces)
 {
-    // The unit square as a closed ring at height z0.
-    const auto ring = [](double z0) {
-        return std::vector<Xyz>{{0, 0, z0}, {1, 0, z0}, {1, 1, z0}, {0, 1, z0}, {0, 0, z0}};
-    };
     // Nodes of the square's 3 x 3 grid, within the epsilon of 1e-6.
     const std::vector<long> square = {6, 7, 8, 11, 12, 13, 16, 17, 18};
-
-    OlderPolyline at_zero(ring(0.0), 0.01);
-    Surface polygon;
-    polygon.type = 0;
-    polygon.epsilon = 1e-6;
-    polygon.polyline_of_surface_vector.push_back(&at_zero.polyline);
-    EXPECT_EQ(Select(polygon), square);
-
-    // The planar surface flattens its polyline to z = 0: the ring at z = 2
-    // selects the nodes at z = 0, not the node at z = 2.
-    OlderPolyline high(ring(2.0), 0.01);
-    Surface planar;
-    planar.type = 3;
-    planar.epsilon = 1e-6;
-    planar.polyline_of_surface_vector.push_back(&high.polyline);
-    EXPECT_EQ(Select(planar), square);
+    // The planar surface (type 3) flattens its polyline to z = 0: the ring
+    // at z = 2 selects the nodes at z = 0, not the node at z = 2.
+    const struct
+    {
+        int type;
+        double ring_z;
+    } cases[] = {{0, 0.0}, {3, 2.0}};
+    for (const auto& c : cases)
+    {
+        const double z = c.ring_z;
+        OlderPolyline ring({{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}, {0, 0, z}}, 0.01);
+        Surface surface;
+        surface.type = c.type;
+        surface.epsilon = 1e-6;
+        surface.polyline_of_surface_vector.push_back(&ring.polyline);
+        EXPECT_EQ(Select(surface), square) << c.type;
+    }
 
     Surface other;
     other.type = 2;
