@@ -36,6 +36,7 @@
 #include "geo/surface.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/polyline_node_cache.h"
+#include "tests/support/tet_box.h"
 
 namespace
 {
@@ -43,37 +44,6 @@ constexpr int kCubesPerSide = 55;
 constexpr int kNodesPerSide = kCubesPerSide + 1;
 constexpr std::size_t kQueries = 1000000;
 constexpr std::size_t kBruteForceQueries = 1000;
-
-// The six tetrahedra of a cube around its diagonal from corner 0 to corner
-// 6 (corners numbered as the hexahedron's local nodes).
-constexpr int kCubeTets[6][4] = {{0, 1, 2, 6}, {0, 2, 3, 6}, {0, 3, 7, 6},
-                                 {0, 7, 4, 6}, {0, 4, 5, 6}, {0, 5, 1, 6}};
-
-// The corner lists of the tetrahedra of a box of n x n x n cubes whose node
-// (i, j, k) is i + (n + 1) (j + (n + 1) k).
-std::vector<std::array<int, 4>> BoxTets(int n)
-{
-    const int side = n + 1;
-    const auto at = [side](int i, int j, int k) { return i + side * (j + side * k); };
-    std::vector<std::array<int, 4>> tets;
-    tets.reserve(static_cast<std::size_t>(n) * n * n * 6);
-    for (int k = 0; k < n; ++k)
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-            {
-                const int corner[8] = {at(i, j, k),
-                                       at(i + 1, j, k),
-                                       at(i + 1, j + 1, k),
-                                       at(i, j + 1, k),
-                                       at(i, j, k + 1),
-                                       at(i + 1, j, k + 1),
-                                       at(i + 1, j + 1, k + 1),
-                                       at(i, j + 1, k + 1)};
-                for (const auto& t : kCubeTets)
-                    tets.push_back({corner[t[0]], corner[t[1]], corner[t[2]], corner[t[3]]});
-            }
-    return tets;
-}
 
 void Append(std::string& out, long v)
 {
@@ -104,7 +74,7 @@ void BoxRecords(std::string& nodes, std::vector<std::array<int, 4>>& tets)
                 Append(nodes, k * h);
                 nodes.push_back('\n');
             }
-    tets = BoxTets(kCubesPerSide);
+    tets = trx::test::BoxTetrahedra(kCubesPerSide);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text)
@@ -312,7 +282,7 @@ std::unique_ptr<CFEMesh> BoxMesh(int n)
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i)
                 mesh->nodes.push_back(new MeshLib::CNode(at(i, j, k), i * h, j * h, k * h));
-    const std::vector<std::array<int, 4>> tets = BoxTets(n);
+    const std::vector<std::array<int, 4>> tets = trx::test::BoxTetrahedra(n);
     mesh->elements.reserve(tets.size());
     for (const auto& corners : tets)
     {

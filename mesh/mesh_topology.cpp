@@ -123,9 +123,11 @@ void MatchFaces(const std::vector<CElem*>& elements, std::size_t node_count)
             if (face == nullptr)
                 continue;
             int key[4] = {-1, -1, -1, -1};
-            for (int i = 0; i < face->corner_count; ++i)
+            // A face has at most four corners.
+            const int corners = std::min(face->corner_count, 4);
+            for (int i = 0; i < corners; ++i)
                 key[i] = node[face->corners[i]];
-            std::sort(key, key + face->corner_count);
+            std::sort(key, key + corners);
             const std::size_t i = faces.offset[e] + static_cast<std::size_t>(f);
             smallest[i] = key[0];
             others[i] = {key[1], key[2], key[3]};

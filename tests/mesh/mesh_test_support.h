@@ -9,6 +9,7 @@
 
 #include "mesh/fem_mesh.h"
 #include "tests/support/capture.h"
+#include "tests/support/tet_box.h"
 
 namespace trx::test
 {
@@ -102,32 +103,15 @@ inline std::unique_ptr<CFEMesh> BuildMesh(const std::vector<Xyz>& xyz,
 // i + (n + 1) (j + (n + 1) k).
 inline std::unique_ptr<CFEMesh> MakeTetBox(int n)
 {
-    constexpr int kCubeTets[6][4] = {{0, 1, 2, 6}, {0, 2, 3, 6}, {0, 3, 7, 6},
-                                     {0, 7, 4, 6}, {0, 4, 5, 6}, {0, 5, 1, 6}};
     const int side = n + 1;
-    const auto at = [side](int i, int j, int k) { return i + side * (j + side * k); };
     std::vector<Xyz> xyz;
     for (int k = 0; k < side; ++k)
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i)
                 xyz.push_back({double(i) / n, double(j) / n, double(k) / n});
     std::vector<ElementNodes> tets;
-    for (int k = 0; k < n; ++k)
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-            {
-                const int c[8] = {at(i, j, k),
-                                  at(i + 1, j, k),
-                                  at(i + 1, j + 1, k),
-                                  at(i, j + 1, k),
-                                  at(i, j, k + 1),
-                                  at(i + 1, j, k + 1),
-                                  at(i + 1, j + 1, k + 1),
-                                  at(i, j + 1, k + 1)};
-                for (const auto& t : kCubeTets)
-                    tets.push_back(
-                        {MshElemType::TETRAHEDRON, {c[t[0]], c[t[1]], c[t[2]], c[t[3]]}});
-            }
+    for (const auto& t : BoxTetrahedra(n))
+        tets.push_back({MshElemType::TETRAHEDRON, {t[0], t[1], t[2], t[3]}});
     return MakeMesh(xyz, tets);
 }
 }  // namespace trx::test
