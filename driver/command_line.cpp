@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/program_version.h"
+#include "base/program_version.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <iostream>
 
+#include "base/program_exit.h"
 #include "driver/program_entry.h"
-#include "driver/program_exit.h"
 
 int main(int argc, char* argv[])
 {

@@ -6,14 +6,14 @@
 #include <limits>
 #include <system_error>
 
-#include "driver/clock_times.h"
+#include "base/clock_times.h"
+#include "base/message_log.h"
+#include "base/model_paths.h"
+#include "base/program_exit.h"
+#include "base/program_version.h"
+#include "base/run_timers.h"
 #include "driver/command_line.h"
 #include "driver/interrupt_signal.h"
-#include "driver/message_log.h"
-#include "driver/model_paths.h"
-#include "driver/program_exit.h"
-#include "driver/program_version.h"
-#include "driver/run_timers.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 #include "fuzz/fuzz_support.h"
 #include "geo/geo_objects.h"
 #include "geo/gl_geo_read.h"

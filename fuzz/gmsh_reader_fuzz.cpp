@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 #include "fuzz/mesh_fuzz_support.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/gmsh_interface.h"

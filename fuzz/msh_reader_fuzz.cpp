@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 #include "fuzz/mesh_fuzz_support.h"
 #include "mesh/fem_mesh.h"
 

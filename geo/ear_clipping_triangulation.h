@@ -12,10 +12,10 @@
 #include <list>
 #include <vector>
 
+#include "geo/geometric_helpers.h"
 #include "geo/point.h"
 #include "geo/polygon.h"
 #include "geo/triangle.h"
-#include "math/geometric_helpers.h"
 
 namespace MathLib
 {

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/keyword_line_reader.h"
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
+#include "base/keyword_line_reader.h"
 
 std::string readNextTrimmedLine(std::istream& in)
 {
@@ -26,8 +26,7 @@ namespace
 {
 [[noreturn]] void Fail(const std::string& text)
 {
-    std::cerr << text << std::endl;
-    trx::ExitProgram(1);
+    trx::FatalErrorToStderr(text, "\n");
 }
 
 std::string Quoted(const std::string& name)

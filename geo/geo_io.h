@@ -11,9 +11,9 @@
 #include <istream>
 #include <string>
 
-#include "driver/keyword_vocabularies.h"
+#include "base/keyword_vocabularies.h"
+#include "geo/geo_info.h"
 #include "geo/geo_objects.h"
-#include "process/geo_info.h"
 
 // The next line with content, cut at ";" and trimmed of blanks (tabs stay);
 // empty at the end of the input.

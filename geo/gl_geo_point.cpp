@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "driver/keyword_line_reader.h"
+#include "base/keyword_line_reader.h"
 #include "geo/gli_values.h"
 #include "math/vector3_helpers.h"
 

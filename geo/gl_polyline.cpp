@@ -7,10 +7,10 @@
 #include <map>
 #include <utility>
 
-#include "driver/keyword_line_reader.h"
-#include "driver/model_paths.h"
+#include "base/keyword_line_reader.h"
+#include "base/model_paths.h"
+#include "base/text_tools.h"
 #include "geo/gli_values.h"
-#include "geo/text_tools.h"
 
 std::vector<CGLPolyline*> cglpolyline_registry;
 std::vector<CGLSegment*> cglsegment_registry;

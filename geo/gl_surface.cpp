@@ -7,10 +7,10 @@
 #include <iterator>
 #include <limits>
 
-#include "driver/keyword_line_reader.h"
-#include "driver/model_paths.h"
+#include "base/keyword_line_reader.h"
+#include "base/model_paths.h"
+#include "base/text_tools.h"
 #include "geo/gli_values.h"
-#include "geo/text_tools.h"
 
 std::vector<Surface*> surface_registry;
 

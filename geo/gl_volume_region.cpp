@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "driver/keyword_line_reader.h"
+#include "base/keyword_line_reader.h"
 #include "geo/gli_values.h"
 
 std::vector<CGLVolumeRegion*> cglvolume_registry;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "base/text_tools.h"
 #include "geo/gli_values.h"
-#include "geo/text_tools.h"
 
 namespace GEOLIB
 {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "driver/keyword_line_reader.h"
+#include "base/keyword_line_reader.h"
 
 long StrToLongAutoBase(const std::string& text)
 {

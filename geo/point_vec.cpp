@@ -4,8 +4,8 @@
 #include <iostream>
 #include <numeric>
 
-#include "geo/quicksort.h"
-#include "math/geometric_helpers.h"
+#include "geo/geometric_helpers.h"
+#include "geo/point_quicksort.h"
 
 namespace GEOLIB
 {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "driver/program_exit.h"
-#include "geo/quicksort.h"
-#include "math/geometric_helpers.h"
+#include "base/fatal_error.h"
+#include "base/quicksort.h"
+#include "geo/geometric_helpers.h"
 
 namespace GEOLIB
 {
@@ -206,8 +206,7 @@ void Polygon::splitPolygonAtIntersection(PolygonIterator it)
         AppendIds(*part0, ids, t + 1, n);
         if (!part0->initialise())
         {
-            std::cerr << "ERROR in Polygon::splitPolygonAtIntersection polygon0" << std::endl;
-            trx::ExitProgram(1);
+            trx::FatalErrorToStderr("ERROR in Polygon::splitPolygonAtIntersection polygon0", "\n");
         }
         auto part1 = std::make_unique<Polygon>(Polyline(points), false);
         part1->addPoint(crossing_id);
@@ -215,8 +214,7 @@ void Polygon::splitPolygonAtIntersection(PolygonIterator it)
         part1->addPoint(crossing_id);
         if (!part1->initialise())
         {
-            std::cerr << "ERROR in Polygon::splitPolygonAtIntersection polygon1" << std::endl;
-            trx::ExitProgram(1);
+            trx::FatalErrorToStderr("ERROR in Polygon::splitPolygonAtIntersection polygon1", "\n");
         }
         it = replaceInList(it, part0.release(), part1.release());
     }

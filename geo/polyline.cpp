@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "math/geometric_helpers.h"
+#include "geo/geometric_helpers.h"
 
 namespace GEOLIB
 {

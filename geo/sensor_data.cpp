@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "geo/date_tools.h"
-#include "geo/text_tools.h"
+#include "base/date_tools.h"
+#include "base/text_tools.h"
 
 namespace
 {

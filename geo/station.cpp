@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "geo/date_tools.h"
+#include "base/date_tools.h"
 
 namespace GEOLIB
 {

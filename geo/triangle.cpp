@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "math/geometric_helpers.h"
+#include "geo/geometric_helpers.h"
 
 namespace GEOLIB
 {

@@ -10,7 +10,7 @@
 #include <rapidxml/rapidxml.hpp>
 #include <vector>
 
-#include "geo/text_tools.h"
+#include "base/text_tools.h"
 
 namespace
 {

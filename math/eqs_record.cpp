@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "driver/numerics.h"
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
 #include "math/vector_helpers.h"
 
 std::vector<EQSRecord*> eqs_registry;
@@ -67,7 +66,7 @@ void EQSRecord::FreeWorkVectors(EQSRecord* record)
     record->extra_work.shrink_to_fit();
 }
 
-void EQSRecord::Configure(EQSRecord* record, const CNumerics& numerics)
+void EQSRecord::Configure(EQSRecord* record, const LinearSolverChoice& numerics)
 {
     if (record == nullptr)
         return;
@@ -110,19 +109,16 @@ int EQSRecord::Destroy(EQSRecord* record)
     return 0;
 }
 
-void SetLinearSolverType(EQSRecord* record, const CNumerics& numerics)
+void SetLinearSolverType(EQSRecord* record, const LinearSolverChoice& numerics)
 {
     if (record == nullptr)
         return;
-    record->storage_model = numerics.ls_storage_method;
-    const LinearSolverRoutine routine = LinearSolverOfCode(numerics.ls_method);
+    record->storage_model = numerics.storage_model;
+    const LinearSolverRoutine routine = LinearSolverOfCode(numerics.solver_code);
     if (routine == nullptr)
     {
-        std::printf(
-            "***ERROR in SetLinearSolverType(): Specified linear solver type (%i) is not "
-            "supported. \n",
-            numerics.ls_method);
-        trx::ExitProgram(1);
+        trx::FatalError("***ERROR in SetLinearSolverType(): Specified linear solver type (",
+                        numerics.solver_code, ") is not supported. \n");
     }
     record->solver = routine;
 }

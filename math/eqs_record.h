@@ -1,7 +1,8 @@
 #pragma once
 // Equation-system record: the global matrix, right-hand side and solution of one process (or one
 // sub-domain), its dimension and storage model, work vectors and the solver routine chosen from
-// the process's numerics settings.
+// the process's numerics settings (handed in as a LinearSolverChoice; control/numerics.h has the
+// overloads that take the numerics record itself).
 //
 // Life cycle: Create (or CreateMultiUnknown) -> Configure (solver routine, matrix, vectors) -> per
 // non-linear iteration Reset, assembly through MXInc and MXRandbed on the selected matrix, and the
@@ -19,7 +20,13 @@
 #include "math/linear_solvers.h"
 #include "math/matrix_interface.h"
 
-class CNumerics;
+// What the record needs of a process's numerics settings: its storage model (1 to 6) and
+// linear-solver code (1 to 12).
+struct LinearSolverChoice
+{
+    int storage_model = 2;
+    int solver_code = 2;
+};
 
 struct EQSRecord
 {
@@ -50,7 +57,7 @@ struct EQSRecord
     static EQSRecord* AllocateWorkVectors(EQSRecord* record, int count);
     static void FreeWorkVectors(EQSRecord* record);
     // SetLinearSolverType, Init, the extra work vectors, and work vector 1 zeroed.
-    static void Configure(EQSRecord* record, const CNumerics& numerics);
+    static void Configure(EQSRecord* record, const LinearSolverChoice& numerics);
     // Makes the record's matrix current (with its storage model's operations); returns the record.
     static EQSRecord* Select(EQSRecord* record);
     // Selects the record and zeroes its matrix, b and x.
@@ -64,7 +71,7 @@ struct EQSRecord
 // solver code (linear_solvers.h). A code outside 1 to 12 writes "***ERROR in
 // SetLinearSolverType(): Specified linear solver type (<code>) is not supported. " and ends the
 // program (exit 1). A null record: nothing.
-void SetLinearSolverType(EQSRecord* record, const CNumerics& numerics);
+void SetLinearSolverType(EQSRecord* record, const LinearSolverChoice& numerics);
 
 extern std::vector<EQSRecord*> eqs_registry;
 // Destroys every record of eqs_registry and empties it.

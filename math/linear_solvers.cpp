@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/message_log.h"
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
+#include "base/message_log.h"
+#include "base/program_exit.h"
 #include "math/compressed_rows.h"
 #include "math/dirichlet_residual.h"
 #include "math/matrix_interface.h"
@@ -167,11 +168,8 @@ void Zero(double* v, long n)
 
 [[noreturn]] void UnknownNorm(int norm)
 {
-    std::printf(
-        "***ERROR in linear solver: norm type %i of $LINEAR_SOLVER is not supported "
-        "(0 to 6). \n",
-        norm);
-    trx::ExitProgram(1);
+    trx::FatalError("***ERROR in linear solver: norm type ", norm,
+                    " of $LINEAR_SOLVER is not supported (0 to 6). \n");
 }
 
 // The stopping bound eps of the norm type for b, x and the residual norm.
@@ -878,10 +876,9 @@ int SpGauss(double* b, double* x, long n)
     CheckDimension("SpGauss", n);
     if (MXCurrentMatrix->storage_model == 3)
     {
-        std::printf(
+        trx::FatalError(
             "***ERROR in SpGauss(): storage model 3 keeps one triangle of a symmetric "
             "matrix; Gaussian elimination needs storage model 1, 2, 4 or 6. \n");
-        trx::ExitProgram(1);
     }
     const int size = static_cast<int>(n);
     std::vector<int> exchanged(size > 0 ? size : 0);

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
-#include "driver/message_log.h"
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
+#include "base/message_log.h"
 #include "math/preconditioners.h"
 #include "math/storage_model1.h"
 #include "math/storage_model2.h"
@@ -47,8 +47,7 @@ int m2_row_increment = 6;
 
 void mx_detail::Abort(const char* function, const char* reason)
 {
-    LogError(std::string(function) + ": " + reason + " -> Abbruch!");
-    trx::ExitProgram(1);
+    trx::FatalLogError(function, ": ", reason, " -> Abbruch!");
 }
 
 void MXError(const char* function, int reason)

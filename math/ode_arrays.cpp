@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
 
 namespace
 {
@@ -35,10 +35,8 @@ std::size_t SlotCount(long lower, long upper)
 void NumericalError(const char* message)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "\n \n Numerical Recipes run-time error...\n");
-    std::fprintf(stderr, "%s\n", message);
-    std::fprintf(stderr, "...now exiting to system...\n");
-    trx::ExitProgram(1);
+    trx::FatalErrorToStderr("\n \n Numerical Recipes run-time error...\n", message,
+                            "\n...now exiting to system...\n");
 }
 
 double* dvector(long lower, long upper)

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "driver/message_log.h"
-#include "driver/program_exit.h"
+#include "base/message_log.h"
+#include "base/program_exit.h"
 #include "math/dirichlet_residual.h"
 #include "math/storage_model1.h"
 #include "math/storage_model2.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/message_log.h"
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
+#include "base/message_log.h"
 #include "math/vector3_helpers.h"
 
 namespace
@@ -18,8 +18,7 @@ constexpr const char* kProjectionLengthZero =
 
 [[noreturn]] void GeometryFailure(const char* message)
 {
-    std::fputs(message, stdout);
-    trx::ExitProgram(1);
+    trx::FatalError(message);
 }
 
 bool IsOne(double factor)

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <string_view>
 
-#include "driver/program_exit.h"
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_text_reader.h"
 #include "mesh/polyline_node_cache.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
 #include "geo/gl_surface.h"
 #include "mesh/fem_mesh.h"
 #include "process/process_lookup.h"
@@ -41,10 +41,9 @@ bool ParseInteger(const std::string& text, long& value)
 
 [[noreturn]] void FailLayers(const std::string& name, int layer_count)
 {
-    std::cout << "Error: CFEMesh::DefineMobileNodes: LAYER \"" << name
-              << "\" is not a layer number or a range a-b of layers from 1 to " << layer_count
-              << "\n";
-    trx::ExitProgram(1);
+    trx::FatalError("Error: CFEMesh::DefineMobileNodes: LAYER \"", name,
+                    "\" is not a layer number or a range a-b of layers from 1 to ", layer_count,
+                    "\n");
 }
 
 void MarkMobile(CFEMesh& mesh, const std::vector<std::size_t>& mobile, CQVProcess* process)
@@ -154,9 +153,8 @@ void MSHMoveFreeSurfaceNodes(CQVProcess* process)
     const int head_slot = PCSFindNodeValueSlot(process, "HEAD", false);
     if (head_slot < 0)
     {
-        std::cout << "Error: MSHMoveFreeSurfaceNodes: the " << PCSGetTypeName(process)
-                  << " process has no node variable HEAD\n";
-        trx::ExitProgram(1);
+        trx::FatalError("Error: MSHMoveFreeSurfaceNodes: the ", PCSGetTypeName(process),
+                        " process has no node variable HEAD\n");
     }
     const CQVProcess* overland = PCSFindByTypeName("OVERLAND_FLOW");
     const CFEMesh* overland_mesh = overland != nullptr ? PCSGetMesh(overland) : nullptr;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_text_reader.h"
 
@@ -122,11 +122,10 @@ MshElemType::type MshElemTypeFromGmshType(int gmsh_type)
 
 void FailUnsupportedFormat(const std::string& file_name, const std::string& found)
 {
-    std::cout << "Error: GMSH mesh file " << file_name << " has " << found
-              << "; this program reads GMSH format version 2 in ASCII. Convert the file with: "
-                 "gmsh "
-              << file_name << " -save -format msh2\n";
-    trx::ExitProgram(1);
+    trx::FatalError("Error: GMSH mesh file ", file_name, " has ", found,
+                    "; this program reads GMSH format version 2 in ASCII. Convert the file with: "
+                    "gmsh ",
+                    file_name, " -save -format msh2\n");
 }
 
 bool isGMSHMeshFile(const std::string& file_name)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "geo/quicksort.h"
+#include "geo/point_quicksort.h"
 #include "math/vector3_helpers.h"
 #include "mesh/fem_mesh.h"
 

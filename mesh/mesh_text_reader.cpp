@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
 
 namespace MeshLib
 {
@@ -223,13 +223,11 @@ int MeshTextReader::ReadRecordCount(const std::string& what, std::size_t min_wor
 
 void MeshTextReader::Fail(const std::string& what) const
 {
-    std::cout << "Error: mesh file " << name_ << ", line " << LineNumber() << ": " << what << "\n";
-    trx::ExitProgram(1);
+    trx::FatalError("Error: mesh file ", name_, ", line ", LineNumber(), ": ", what, "\n");
 }
 
 void MeshTextReader::FailFile(const std::string& what) const
 {
-    std::cout << "Error: mesh file " << name_ << ": " << what << "\n";
-    trx::ExitProgram(1);
+    trx::FatalError("Error: mesh file ", name_, ": ", what, "\n");
 }
 }  // namespace MeshLib

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/program_exit.h"
+#include "base/fatal_error.h"
 #include "mesh/fem_mesh.h"
 
 int mesh_max_dim = -1;
@@ -392,10 +392,9 @@ void CFEMesh::CheckElementsBeforeTopology() const
         const CElem& element = *elements[e];
         if (element.node_indices.Size() < static_cast<std::size_t>(element.node_count))
         {
-            std::cout << "Error: CFEMesh::ConstructGrid: element " << element.index << " has "
-                      << element.node_indices.Size() << " node numbers, its type needs "
-                      << element.node_count << "\n";
-            trx::ExitProgram(1);
+            trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index, " has ",
+                            element.node_indices.Size(), " node numbers, its type needs ",
+                            element.node_count, "\n");
         }
         const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
         for (int k = 0; k < element.node_count; ++k)
@@ -403,10 +402,9 @@ void CFEMesh::CheckElementsBeforeTopology() const
             const int v = node[k];
             if (v < 0 || v >= n)
             {
-                std::cout << "Error: CFEMesh::ConstructGrid: element " << element.index
-                          << " refers to node " << v << ", but the mesh has " << n
-                          << " nodes (numbered from 0)\n";
-                trx::ExitProgram(1);
+                trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index,
+                                " refers to node ", v, ", but the mesh has ", n,
+                                " nodes (numbered from 0)\n");
             }
         }
     }

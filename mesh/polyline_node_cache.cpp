@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "base/quicksort.h"
+#include "geo/geometric_helpers.h"
 #include "geo/polyline.h"
-#include "geo/quicksort.h"
-#include "math/geometric_helpers.h"
 #include "mesh/fem_mesh.h"
 
 CPolylineNodeCache::CPolylineNodeCache(const GEOLIB::Polyline& for_polyline, const CFEMesh& of_mesh)

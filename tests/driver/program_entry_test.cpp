@@ -5,7 +5,7 @@
 #include <csignal>
 #include <sstream>
 
-#include "driver/model_paths.h"
+#include "base/model_paths.h"
 #include "tests/support/capture.h"
 #include "tests/support/startup_texts.h"
 

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "driver/numerics.h"
 #include "math/linear_solvers.h"
 #include "math/matrix_interface.h"
 #include "math/preconditioners.h"
@@ -16,12 +15,9 @@ namespace
 {
 using trx::test::Capture;
 
-CNumerics Numerics(int solver_code, int storage_model)
+LinearSolverChoice Numerics(int solver_code, int storage_model)
 {
-    CNumerics num("LIQUID_FLOW");
-    num.ls_method = solver_code;
-    num.ls_storage_method = storage_model;
-    return num;
+    return LinearSolverChoice{storage_model, solver_code};
 }
 
 // Records made by a test are destroyed with it.

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/message_log.h"
+#include "base/message_log.h"
 #include "tests/support/capture.h"
 
 namespace

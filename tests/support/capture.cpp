@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/program_exit.h"
+#include "base/program_exit.h"
 
 namespace trx::test
 {

@@ -1,0 +1,86 @@
+#pragma once
+// Time-stepping settings of one process type: start and end time, the
+// prescribed steps, the critical times that steps must hit, the time unit,
+// the kind of time control with its parameters, and the state that the
+// step-size controllers, the process's non-linear loop and the driver's time
+// loop keep between steps.
+//
+// TIMRead fills time_registry from the "#TIME_STEPPING" blocks of
+// "<base>.tim"; a process finds its record with TIMGet by its type name.
+// TIMDelete empties the registry. A DYNAMIC_COURANT, STEPS or unknown control
+// entry, BNORM under DYNAMIC_VARIABLE, an unknown error-method word and a
+// list line without its numbers are fatal (message on standard output, exit
+// code 1).
+
+#include <array>
+#include <cfloat>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "base/keyword_vocabularies.h"
+
+class CTimeDiscretization
+{
+public:
+    // Reads one block after its "#TIME_STEPPING" line; returns the position
+    // of the start of the line that ended it. `file_name` names the file in
+    // messages.
+    std::streampos Read(std::istream& in, const std::string& file_name);
+
+    // Adds the output times of every output definition to the critical
+    // times (times equal to one already there are not added twice) and sorts
+    // them.
+    void AddOutputTimesToCriticalTimes();
+
+    double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran
+    double next_step_size = 0.0;        // PI step: initial, then proposed
+    double relative_tolerance = 1e-4;   // PI
+    double absolute_tolerance = 1e-10;  // PI
+    double min_step_ratio = 0.2;        // first step-factor limit
+    double max_step_ratio = 6.0;        // second step-factor limit
+    double previous_step_size = 0.0;    // previous PI step
+    double previous_error = 0.0;        // previous PI error
+    std::array<double, 6> dynamic_tolerances{-1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    double dynamic_parameter = -1.0;
+    std::string dynamic_error_method_word;
+    double dynamic_threshold = 0.0;
+    int pi_control_mode = -1;  // above 0: the process proposes PI steps
+    std::vector<double> critical_times;
+    std::vector<double> step_history;          // prescribed steps ("$TIME_STEPS", PI proposals)
+    std::vector<int> adaptive_thresholds;      // SELF_ADAPTIVE iteration counts
+    std::vector<double> adaptive_multipliers;  // SELF_ADAPTIVE step factors
+    double start_time = 0.0;
+    double end_time = 1.0;
+    double next_time = 0.0;  // current time plus the step
+    double record_time = 0.0;
+    double recommended_step = 0.0;  // the step before the critical-time cut
+    int step_count = 0;             // position in the prescribed steps
+    bool last_iteration_unconverged = false;
+    bool active = true;
+    bool independent = false;
+    int accepted_steps = 0;
+    int rejected_steps = 0;
+    std::string pcs_type_name;
+    TimeControlType time_control_type = TimeControlType::INVALID_TIME_CONTROL;
+    std::string time_unit = "SECOND";
+    double max_step_size = 1e10;
+    double min_step_size = DBL_EPSILON;
+    double initial_step_size = 1.0;
+    bool coupled = false;
+    double last_converged_error = 0.0;
+    double neumann_step_bound = 1e10;  // lowered by the assembly under NEUMANN control
+    double step_size = 0.0;            // the current step
+};
+
+extern std::vector<CTimeDiscretization*> time_registry;
+
+// Particle-tracking sub-step count of "$TIME_SPLITS"; -1 until read.
+extern int rwpt_substeps;
+
+// Reads "<base>.tim"; false, without a message, when the file cannot be
+// opened.
+bool TIMRead(const std::string& base_name);
+// The first record whose process-type name equals the argument, or null.
+CTimeDiscretization* TIMGet(const std::string& type_name);
+void TIMDelete();

@@ -1,0 +1,164 @@
+#include "control/functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control/data_files.h"
+#include "tests/support/capture.h"
+
+namespace
+{
+using trx::test::Capture;
+using trx::test::TempDir;
+
+class Functions : public testing::Test
+{
+protected:
+    void TearDown() override { FCTDelete(); }
+
+    trx::test::CallResult Read(const std::string& text)
+    {
+        dir_.Write("m.fct", text);
+        return Capture([&] { FCTRead((dir_.path() / "m").string()); });
+    }
+
+    TempDir dir_;
+};
+
+constexpr const char* kTriangle =
+    "#FUNCTION\n$TYPE\n  F\n$VARIABLES\n TIME VALUE\n$DATA\n0 0\n10 10\n20 0\n"
+    "#FUNCTION\n$TYPE\nSWITCH\n$DIS_TYPE\nTRANSIENT\n$DATA\n0 0\n10 10\n20 0\n#STOP\n";
+
+struct Expect
+{
+    double x;
+    int method;
+    double value;
+    int valid;
+};
+
+TEST_F(Functions, DataValuesAtBetweenAndBeyondThePoints)
+{
+    EXPECT_EQ(Read(kTriangle).out, "FCTRead\n");
+    const CFunction* f = FCTGet("F");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->variable_names, (std::vector<std::string>{"TIME", "VALUE"}));
+    const Expect cases[] = {{15, 0, 5, 1},  {0, 0, 0, 1},  {-5, 0, 0, 0}, {25, 0, 0, 0},
+                            {15, 1, 10, 1}, {10, 1, 0, 1}, {5, 0, 5, 1},  {15, 4, 0, 1}};
+    for (const Expect& c : cases)
+    {
+        int valid = -1;
+        EXPECT_DOUBLE_EQ(f->GetValue(c.x, valid, c.method), c.value) << c.x;
+        EXPECT_EQ(valid, c.valid) << c.x;
+    }
+}
+
+TEST_F(Functions, TransientFunctionIsOnlyOnInsideItsIntervals)
+{
+    Read(kTriangle);
+    const CFunction* f = FCTGet("SWITCH");
+    ASSERT_NE(f, nullptr);
+    const Expect cases[] = {{5, 0, 5, 1}, {15, 0, -1, 0}, {10, 0, 10, 1}, {0, 0, -1, 0}};
+    for (const Expect& c : cases)
+    {
+        int valid = -1;
+        EXPECT_DOUBLE_EQ(f->GetValue(c.x, valid, c.method), c.value) << c.x;
+        EXPECT_EQ(valid, c.valid) << c.x;
+    }
+}
+
+TEST_F(Functions, LookupsAndFunctionWithoutData)
+{
+    Read("#FUNCTION\n$TYPE\nEMPTY\n$GEO_TYPE\nPOINT P1\n#FUNCTION\n$TYPE\nOTHER\n");
+    ASSERT_EQ(function_registry.size(), 2u);
+    EXPECT_EQ(FCTGet("X"), nullptr);
+    EXPECT_EQ(FCTGet("EMPT"), nullptr);
+    EXPECT_EQ(FCTGetByIndex(1), FCTGet("OTHER"));
+    EXPECT_EQ(FCTGetByIndex(2), nullptr);
+    const CFunction* f = FCTGet("EMPTY");
+    EXPECT_EQ(f->geometry_type, "POINT");
+    EXPECT_EQ(f->geometry_name, "P1");
+    int valid = 7;
+    EXPECT_EQ(f->GetValue(3.0, valid), 1.0);
+    EXPECT_EQ(valid, 7);
+    EXPECT_EQ(FindDataFileByType("mmp"), nullptr);
+}
+
+TEST_F(Functions, MissingFileIsSilent)
+{
+    const auto r = Capture([] { FCTRead("/nonexistent/dir/m"); });
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(function_registry.empty());
+}
+
+TEST_F(Functions, VariablesStopAtARepeatedWordAndDataEndsItsBlock)
+{
+    // The "$DIMENSION" line after "$DATA" ends the data and is consumed.
+    Read("#FUNCTION\n$VARIABLES\nA B B C\n$TYPE\nF\n$DATA\n1 2\n3 4 ; c\n$DIMENSION\n5 6\n");
+    const CFunction* f = FCTGet("F");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->variable_names, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(f->data_points.size(), 2u);
+    EXPECT_TRUE(f->dimensions.empty());
+}
+
+TEST_F(Functions, DataLineWithoutTwoNumbersIsFatal)
+{
+    const auto r = Read("#FUNCTION\n$TYPE\nF\n$DATA\n1 2\n3\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("m.fct: function F: data line \"3\" does not hold two numbers"),
+              std::string::npos);
+}
+
+constexpr const char* kMatrix =
+    "#FUNCTION\n$TYPE\nRHO\n$DIMENSION\n2 2\n$MATRIX\n"
+    "273.15 0 1\n373.15 0 2\n273.15 1e6 3\n373.15 1e6 4\n#STOP\n";
+
+TEST_F(Functions, MatrixIsInterpolatedBilinearlyAndClampedAtItsEdges)
+{
+    Read(kMatrix);
+    const std::tuple<double, double, double, int> cases[] = {
+        {323.15, 5e5, 2.5, 1},    // centre
+        {273.15, 0, 1, 1},        // corner
+        {373.15, 1e6, 4, 1},      // opposite corner, last axis values
+        {273.15, 2.5e5, 1.5, 1},  // on the first temperature
+        {348.15, 0, 1.75, 1},     // on the first pressure
+        {323.15, 2e6, 3.5, 0},    // pressure clamped to the last row
+        {200, 5e5, 2, 0},         // temperature clamped to the first column
+        {NAN, NAN, 1.15, 1},      // 288.15 K and 0 Pa
+    };
+    for (const auto& [T, p, value, expected_valid] : cases)
+    {
+        int valid = 1;
+        EXPECT_NEAR(FCTInterpolateMatrix(T, p, "RHO", valid), value, 1e-12) << T << " " << p;
+        EXPECT_EQ(valid, expected_valid) << T << " " << p;
+    }
+}
+
+TEST_F(Functions, MatrixSizeMismatchIsReportedAndTheNextBlockIsRead)
+{
+    const auto r = Read(
+        "#FUNCTION\n$TYPE\nBAD\n$DIMENSION\n2 2\n$MATRIX\n273.15 0 1\n373.15 0 2\n"
+        "#FUNCTION\n$TYPE\nNEXT\n");
+    EXPECT_EQ(r.out,
+              "FCTRead\nFCT function: Error! The number of data does not correspond to the "
+              "specified matrix size\n");
+    ASSERT_EQ(function_registry.size(), 2u);
+    EXPECT_NE(FCTGet("NEXT"), nullptr);
+    int valid;
+    const auto bad = Capture([&] { FCTInterpolateMatrix(300, 0, "BAD", valid); });
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.out,
+              "Error in FCTInterpolateMatrix: function BAD holds no complete $MATRIX table\n");
+}
+
+TEST_F(Functions, MatrixOfAnUnknownFunctionEndsTheRun)
+{
+    Read(kMatrix);
+    int valid;
+    const auto r = Capture([&] { FCTInterpolateMatrix(300, 0, "NONE", valid); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "Error in FCTInterpolateMatrix: function NONE is not defined\n");
+}
+}  // namespace
