@@ -64,6 +64,10 @@ namespace Math_Group
 class Matrix;
 class SparseMatrixDOK;
 }  // namespace Math_Group
+namespace MeshLib
+{
+class CNode;
+}
 namespace process
 {
 class CQVProcessDeformation;
@@ -271,8 +275,9 @@ public:
     void CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const std::string& name,
                                 double* result);
     void CalcConcentrationGradient(long element, const double* nodal_values, double* gradient);
-    void AssembleParabolicEquationRHSVector(const std::vector<long>& elements,
-                                            const double* reference_point);
+    // The node gives the elements (its connected elements) and the reference
+    // point (its coordinates).
+    void AssembleParabolicEquationRHSVector(MeshLib::CNode* node);
 
     // ---- CO2 phase properties ------------------------------------------------
     void CalcDensityViscosityCO2H2ONaCl();
@@ -496,7 +501,7 @@ public:
     // Raised by the element while it computes the capillary Laplace matrix.
     bool capillary_laplace = false;
     // Set by SYSTEM_DEPENDENT source terms.
-    bool system_dependent_source_terms = false;
+    bool system_dependent_st = false;
     // TNEQ: initial solid density, reaction kinetics, solid-density stepper
     // and its one-value state and derivative (owned).
     double initial_solid_density = 0.0;
