@@ -4,7 +4,9 @@
 // order. Every benchmark runs its contenders in alternating rounds (bench/alternate.h) and reports
 // min and median of each and the ratios against the last one.
 //
-//   GmshRead         the GMSH reader (CFEMesh::FEMRead) against a plain single-pass reader
+//   GmshRead         the GMSH reader (CFEMesh::FEMRead) against two plain single-pass readers
+//                    that keep only numbers: one with a file stream's extraction, and one that
+//                    converts the text in memory (the reference)
 //   GmshTopology     ConstructGrid of the read mesh
 //   Assemble         the P1 Laplacian through MXInc in models 2 and 4 (rows sized from the
 //                    mesh's node connectivity), through Eigen's triplets, and the fill of the
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -201,6 +204,46 @@ PlainMesh ReadPlain(const std::string& path)
     return m;
 }
 
+// The same reading written with a file stream and its number extraction, line by line.
+PlainMesh ReadStream(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    for (int k = 0; k < 4; ++k)
+        std::getline(in, line);
+    PlainMesh m;
+    int nodes = 0;
+    in >> nodes;
+    m.numbers.resize(nodes);
+    m.xyz.resize(3 * static_cast<std::size_t>(nodes));
+    for (int k = 0; k < nodes; ++k)
+        in >> m.numbers[k] >> m.xyz[3 * k] >> m.xyz[3 * k + 1] >> m.xyz[3 * k + 2];
+    std::getline(in, line);
+    std::getline(in, line);  // $EndNodes
+    std::getline(in, line);  // $Elements
+    int elements = 0;
+    in >> elements;
+    m.tets.reserve(elements);
+    for (int k = 0; k < elements; ++k)
+    {
+        int number = 0;
+        int type = 0;
+        int tags = 0;
+        in >> number >> type >> tags;
+        for (int t = 0, tag = 0; t < tags; ++t)
+            in >> tag;
+        if (type != 4)
+        {
+            std::getline(in, line);
+            continue;
+        }
+        std::array<int, 4> tet;
+        in >> tet[0] >> tet[1] >> tet[2] >> tet[3];
+        m.tets.push_back(tet);
+    }
+    return m;
+}
+
 void BM_MeshSystemGmshRead(benchmark::State& state)
 {
     if (!HaveGmshMesh(state))
@@ -214,6 +257,14 @@ void BM_MeshSystemGmshRead(benchmark::State& state)
               std::unique_ptr<CFEMesh> mesh;
               const double s = Seconds([&] { mesh = ReadGmshMesh(); });
               elements = mesh->elements.size();
+              return s;
+          }},
+         {"stream",
+          []
+          {
+              PlainMesh m;
+              const double s = Seconds([&] { m = ReadStream(TRX_BENCH_GMSH_MESH); });
+              benchmark::DoNotOptimize(m.tets.data());
               return s;
           }},
          {"plain",
@@ -564,6 +615,63 @@ void BM_MeshSystemSolve(benchmark::State& state)
     state.counters["peak_rss_mb"] = PeakRssMb();
     state.SetLabel(d.name);
 }
+// MXRandbed on the boundary nodes of a re-assembled system (reset, the same assembly again: the
+// pattern check of model 2 is reused) in models 2 and 4, against one iteration of SpCG on the
+// model-2 system (20 iterations timed). The per-1000-nodes counters give the boundary values'
+// time per 1000 nodes in units of one CG iteration.
+void BM_MeshSystemRandbed(benchmark::State& state)
+{
+    const MeshData& d = MeshOf(state);
+    if (d.name == "gmsh" && !HaveGmshMesh(state))
+        return;
+    constexpr int kIterations = 20;
+    const auto model2 = AssembleMX(d, 2);
+    const auto model4 = AssembleMX(d, 4);
+    const auto reassembled_randbed = [&d](MXSystem& s)
+    {
+        MXSetMatrixPointer(s.matrix);
+        MXResetMatrix();
+        AssembleOn(d, [](int i, int j, double v) { MXInc(i, j, v); });
+        MXMatVek(d.solution.data(), s.b.data());
+        return Seconds(
+            [&]
+            {
+                for (int v : d.boundary)
+                    MXRandbed(v, d.solution[v], s.b.data());
+            });
+    };
+    trx::bench::Alternate(
+        state, 5,
+        {{"randbed2", [&] { return reassembled_randbed(*model2); }},
+         {"randbed4", [&] { return reassembled_randbed(*model4); }},
+         {"cg_iteration",
+          [&]
+          {
+              MXSetMatrixPointer(model2->matrix);
+              linear_solver_max_iterations = kIterations;
+              linear_solver_tolerance = 1e-30;
+              linear_solver_norm = 1;
+              linear_solver_precond = 1;
+              std::vector<double> x(d.nodes, 0.0);
+              std::vector<double> b = model2->b;
+              return Seconds([&] { Quietly([&] { SpCG(b.data(), x.data(), d.nodes); }); }) /
+                     kIterations;
+          }}});
+    for (const char* name : {"randbed2", "randbed4"})
+    {
+        state.counters[std::string(name) + "_per_1000_nodes_in_cg_iterations"] =
+            state.counters[std::string(name) + "_ratio_median"] * 1000.0 / d.boundary.size();
+    }
+    state.counters["boundary_nodes"] = static_cast<double>(d.boundary.size());
+    state.SetLabel(d.name);
+}
+BENCHMARK(BM_MeshSystemRandbed)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 // The memory of one model-2 system on the mesh: matrix, right-hand side and solution, assembled
 // with boundary values and solved by SpCG. Run it alone (--benchmark_filter=Memory) for a peak
 // that belongs to it: system_peak_mb is the peak resident memory less the resident memory before

@@ -15,8 +15,11 @@ namespace
 {
 bool IsWhite(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
+// Decimal digits an int always holds.
+constexpr std::size_t kSafeIntDigits = 9;
 
 // Drops a "+" sign in front of a number (from_chars takes only "-").
 std::string_view WithoutPlus(std::string_view word)
@@ -71,6 +74,14 @@ bool MeshTextReader::LoadFile(const std::string& path, std::string& text)
     if (file == nullptr)
         return false;
     text.clear();
+    // Room for the whole file at once, when its size can be told.
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        if (size > 0)
+            text.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
     char buffer[1 << 16];
     bool ok = true;
     for (;;)
@@ -135,8 +146,35 @@ bool MeshTextReader::ReadWordImpl(std::string_view& word, bool in_line)
     return true;
 }
 
+std::size_t MeshTextReader::SkipBlanks(bool in_line) const
+{
+    std::size_t p = pos_;
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    while (p < n && IsWhite(t[p]) && !(in_line && t[p] == '\n'))
+        ++p;
+    return p;
+}
+
 bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
 {
+    // The common word, an optional "-" and up to nine digits, is converted as it is scanned;
+    // anything else goes through the whole-word parse.
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t p = SkipBlanks(in_line);
+    const bool negative = p < n && t[p] == '-';
+    const std::size_t first = negative ? p + 1 : p;
+    std::size_t q = first;
+    int v = 0;
+    while (q < n && q - first < kSafeIntDigits && static_cast<unsigned>(t[q] - '0') < 10)
+        v = 10 * v + (t[q++] - '0');
+    if (q > first && (q == n || IsWhite(t[q])))
+    {
+        value = negative ? -v : v;
+        pos_ = q;
+        return true;
+    }
     std::size_t start = 0;
     const std::string_view w = PeekWord(in_line, start);
     if (!ParseInt(w, value))
@@ -147,6 +185,17 @@ bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
 
 bool MeshTextReader::ReadDoubleImpl(double& value, bool in_line)
 {
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    const std::size_t p = SkipBlanks(in_line);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(t + p, t + n, v);
+    if (ec == std::errc() && end > t + p && (end == t + n || IsWhite(*end)) && std::isfinite(v))
+    {
+        value = v;
+        pos_ = static_cast<std::size_t>(end - t);
+        return true;
+    }
     std::size_t start = 0;
     const std::string_view w = PeekWord(in_line, start);
     if (!ParseDouble(w, value))
