@@ -5,6 +5,7 @@
 #include "base/fatal_error.h"
 #include "control/numerics.h"
 #include "fem/element_matrix_set.h"
+#include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
@@ -89,6 +90,8 @@ CQVProcess::CQVProcess()
 
 CQVProcess::~CQVProcess()
 {
+    delete element_object;
+    element_object = nullptr;
     for (CElementMatrixSet* set : element_matrix_sets)
         delete set;
     element_matrix_sets.clear();
