@@ -3,11 +3,13 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
@@ -18,25 +20,12 @@ namespace
 {
 using Medium = CMediumProperties;
 
-// The content line after a keyword line, ready for its values.
-std::istringstream ValueLine(std::istream& in)
-{
-    return std::istringstream(ReadContentLine(in));
-}
-
-std::string ReadWord(std::istream& values)
-{
-    std::string word;
-    values >> word;
-    return word;
-}
-
 // Reads `count` values into entries first .. first + count - 1.
 template <typename Array>
-void ReadEntries(std::istream& values, Array& entries, int first, int count)
+void ReadEntries(trx::ValueLine& values, Array& entries, int first, int count)
 {
     for (int i = first; i < first + count; ++i)
-        ReadInto(values, entries[i]);
+        values.Read(entries[i]);
 }
 
 void Message(const char* text)
@@ -46,7 +35,7 @@ void Message(const char* text)
 
 // The entries of an orthotropic (2 or 3 values) or anisotropic (4 or 9)
 // tensor of a medium of geometric dimension `dimension`.
-void ReadTensorOfDimension(std::istream& values, std::array<double, 9>& tensor,
+void ReadTensorOfDimension(trx::ValueLine& values, std::array<double, 9>& tensor,
                            unsigned dimension, bool anisotropic)
 {
     if (dimension == 0)
@@ -59,97 +48,98 @@ void ReadTensorOfDimension(std::istream& values, std::array<double, 9>& tensor,
 
 // A file named by the medium, relative to the model's directory; the file
 // is opened once to test it.
-void ReadDistributionFile(std::istream& in, std::string& file, const char* missing)
+void ReadDistributionFile(std::istream& in, const char* keyword, std::string& file,
+                          const char* missing)
 {
-    std::istringstream values = ValueLine(in);
-    const std::string word = ReadWord(values);
-    file = model_directory + word;
-    if (!std::ifstream(file))
+    trx::ValueLine values(in, keyword);
+    file = model_directory + values.Word();
+    if (!trx::OpenInputFile(file))
         Message(missing);
 }
 
 // --- identity and geometry ---------------------------------------------
 
-void ReadPcsType(Medium& m, std::istream& in)
+void ReadPcsType(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.pcs_type_name);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.pcs_type_name);
 }
 
-void ReadName(Medium& m, std::istream& in)
+void ReadName(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.name);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.name);
 }
 
 // Lines of a type word and a name until a line whose first word holds "$"
 // or "#"; that line is left for the block loop.
-void ReadGeoType(Medium& m, std::istream& in)
+void ReadGeoType(Medium& m, std::istream& in, const char* keyword)
 {
     while (true)
     {
         const std::streampos start = in.tellg();
         const std::string line = ReadContentLine(in);
-        std::istringstream words(line);
-        const std::string type = ReadWord(words);
+        trx::ValueLine words = trx::ValueLine::Of(line, keyword);
+        const std::string type = words.Word();
         if (line.empty() || type.find_first_of("$#") != std::string::npos)
         {
             in.clear();
             in.seekg(start);
+            trx::CancelInputLine(in);
             return;
         }
         m.geo_type = GeoTypeFromString(type);
-        m.geo_name = ReadWord(words);
+        m.geo_name = words.Word();
         m.geo_name_list.push_back(m.geo_name);
     }
 }
 
-void ReadGeometryDimension(Medium& m, std::istream& in)
+void ReadGeometryDimension(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.geo_dimension);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.geo_dimension);
 }
 
-void ReadGeometryInclination(Medium& m, std::istream& in)
+void ReadGeometryInclination(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.geo_inclination);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.geo_inclination);
 }
 
-void ReadGeometryArea(Medium& m, std::istream& in)
+void ReadGeometryArea(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    const std::string first = ReadWord(values);
+    trx::ValueLine values(in, keyword);
+    const std::string first = values.Word();
     if (first.empty())
         return;
     if (first.find("FILE") == std::string::npos)
     {
-        m.geo_area = std::strtod(first.c_str(), nullptr);
+        m.geo_area = trx::StrictNumber<double>(keyword, first);
         return;
     }
-    const std::string file = ReadWord(values);
+    const std::string file = values.Word();
     m.geo_area_file = model_directory + file;
 }
 
 // --- porosity ------------------------------------------------------------
 
-void ReadPorosity(Medium& m, std::istream& in)
+void ReadPorosity(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.porosity_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.porosity_model);
     auto& v = m.porosity_model_values;
     auto& names = m.porosity_dependent_variable_names;
     switch (m.porosity_model)
     {
         case 0:
         case 7:
-            ReadInto(values, m.porosity_curve);
+            values.Read(m.porosity_curve);
             break;
         case 1:
         case 11:
         case 12:
         case 13:
-            ReadInto(values, v[0]);
+            values.Read(v[0]);
             break;
         case 2:
             ReadEntries(values, v, 0, 4);
@@ -170,9 +160,9 @@ void ReadPorosity(Medium& m, std::istream& in)
             break;
         case 10:
         {
-            ReadInto(values, v[0]);
+            values.Read(v[0]);
             int phases = 0;
-            ReadInto(values, phases);
+            values.Read(phases, trx::kAtLeastZero);
             if (phases > 15)
             {
                 std::cout << "Maximal number of solid phases is now limited to be 15!!!\n";
@@ -186,26 +176,26 @@ void ReadPorosity(Medium& m, std::istream& in)
     }
 }
 
-void ReadPorosityDistribution(Medium& m, std::istream& in)
+void ReadPorosityDistribution(Medium& m, std::istream& in, const char* keyword)
 {
-    ReadDistributionFile(in, m.porosity_file,
+    ReadDistributionFile(in, keyword, m.porosity_file,
                          "Fatal error in MMPRead: no POROSITY_DISTRIBUTION file");
     m.porosity_model = 11;
 }
 
 // --- permeability ----------------------------------------------------------
 
-void ReadPermeabilityTensor(Medium& m, std::istream& in)
+void ReadPermeabilityTensor(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_tensor_type_name);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_tensor_type_name);
     auto& k = m.permeability_tensor;
     switch (m.permeability_tensor_type_name.empty() ? ' ' : m.permeability_tensor_type_name[0])
     {
         case 'I':
             m.permeability_tensor_type = 0;
             m.permeability_model = 1;
-            ReadInto(values, k[0]);
+            values.Read(k[0]);
             k[1] = k[2] = k[0];
             break;
         case 'O':
@@ -218,7 +208,7 @@ void ReadPermeabilityTensor(Medium& m, std::istream& in)
             break;
         case 'F':
             m.permeability_model = 2;
-            ReadInto(values, m.permeability_file);
+            values.Read(m.permeability_file);
             break;
         default:
             Message("Error in MMPRead: no valid permeability tensor type");
@@ -226,29 +216,29 @@ void ReadPermeabilityTensor(Medium& m, std::istream& in)
 }
 
 // $PERMEABILITY_FUNCTION_DEFORMATION and $PERMEABILITY_FUNCTION_VELOCITY.
-void ReadPermeabilityFunction(Medium& m, std::istream& in)
+void ReadPermeabilityFunction(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_model);
     if (m.permeability_model == 1)
-        ReadInto(values, m.permeability);
+        values.Read(m.permeability);
     else if (m.permeability_model != 0)
         Message("Error in MMPRead: no valid permeability model");
 }
 
-void ReadPermeabilityDistribution(Medium& m, std::istream& in)
+void ReadPermeabilityDistribution(Medium& m, std::istream& in, const char* keyword)
 {
-    ReadDistributionFile(in, m.permeability_file,
+    ReadDistributionFile(in, keyword, m.permeability_file,
                          "Fatal error in MMPRead: no PERMEABILITY_DISTRIBUTION file");
     m.permeability_model = 2;
 }
 
-void ReadPermeabilityStrain(Medium& m, std::istream& in)
+void ReadPermeabilityStrain(Medium& m, std::istream& in, const char* keyword)
 {
     // Curve numbers read per model 0 to 5.
     constexpr int kCurveCounts[] = {0, 1, 1, 2, 2, 6};
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_strain_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_strain_model);
     const int model = m.permeability_strain_model;
     if (model < 0 || model > 5)
     {
@@ -258,22 +248,22 @@ void ReadPermeabilityStrain(Medium& m, std::istream& in)
     ReadEntries(values, m.permeability_strain_model_values, 0, kCurveCounts[model]);
 }
 
-void ReadPermeabilityEffStress(Medium& m, std::istream& in)
+void ReadPermeabilityEffStress(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_effstress_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_effstress_model);
     if (m.permeability_effstress_model == 1)
-        ReadInto(values, m.permeability_strain_model_values[3]);
+        values.Read(m.permeability_strain_model_values[3]);
     else
         Message("Error in MMPRead: no valid permeability stress model");
 }
 
-void ReadPermeabilityPressure(Medium& m, std::istream& in)
+void ReadPermeabilityPressure(Medium& m, std::istream& in, const char* keyword)
 {
     // Values read per model 0 to 10.
     constexpr int kValueCounts[] = {0, 1, 4, 4, 3, 3, 4, 9, 2, 5, 1};
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_pressure_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_pressure_model);
     const int model = m.permeability_pressure_model;
     if (model < 0 || model > 10)
     {
@@ -287,10 +277,10 @@ void ReadPermeabilityPressure(Medium& m, std::istream& in)
         m.dependent_variable_names.push_back("TEMPERATURE1");
 }
 
-void ReadPermeabilityPorosity(Medium& m, std::istream& in)
+void ReadPermeabilityPorosity(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_porosity_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_porosity_model);
     auto& v = m.permeability_porosity_model_values;
     const int model = m.permeability_porosity_model;
     switch (model)
@@ -299,7 +289,7 @@ void ReadPermeabilityPorosity(Medium& m, std::istream& in)
             break;
         case 1:
         {
-            ReadInto(values, v[0]);
+            values.Read(v[0]);
             std::string skipped;
             ReadKeywordLine(in, skipped);
             break;
@@ -325,7 +315,7 @@ void ReadPermeabilityPorosity(Medium& m, std::istream& in)
         case 8:
         {
             m.permeability_model = 8;
-            ReadInto(values, m.permeability_porosity_update_type_name);
+            values.Read(m.permeability_porosity_update_type_name);
             const std::string& word = m.permeability_porosity_update_type_name;
             if (!word.empty() && word[0] == 'K')
                 m.permeability_porosity_update_type = 0;
@@ -381,14 +371,14 @@ void ParseLinearExpression(const std::string& text, double coefficients[4])
 
 // The three direction lines of stress models 2 and 3: a direction word
 // ("..._XX", "_YY", "_ZZ") and a linear expression of x, y, z.
-void ReadStressDirections(Medium& m, std::istream& in, int first)
+void ReadStressDirections(Medium& m, std::istream& in, const char* keyword, int first)
 {
     int direction = -1;
     for (int line = 0; line < 3; ++line)
     {
-        std::istringstream words = ValueLine(in);
-        const std::string word = ReadWord(words);
-        const std::string expression = ReadWord(words);
+        trx::ValueLine words(in, keyword);
+        const std::string word = words.Word();
+        const std::string expression = words.Word();
         if (ContainsKeyword(word, "_XX"))
             direction = 0;
         else if (ContainsKeyword(word, "_YY"))
@@ -409,28 +399,28 @@ void ReadStressDirections(Medium& m, std::istream& in, int first)
     }
 }
 
-void ReadPermeabilityStress(Medium& m, std::istream& in)
+void ReadPermeabilityStress(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.permeability_stress_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.permeability_stress_model);
     auto& c = m.stress_permeability_coefficients;
     switch (m.permeability_stress_model)
     {
         case 0:
             break;
         case 1:
-            ReadInto(values, m.permeability);
+            values.Read(m.permeability);
             break;
         case 2:
             c.assign(18, 0.0);
             ReadEntries(values, c, 0, 6);
-            ReadStressDirections(m, in, 6);
+            ReadStressDirections(m, in, keyword, 6);
             break;
         case 3:
             c.assign(24, 0.0);
             for (int i : {0, 1, 2, 7, 8})
-                ReadInto(values, c[i]);
-            ReadStressDirections(m, in, 9);
+                values.Read(c[i]);
+            ReadStressDirections(m, in, keyword, 9);
             m.SetPermeabilityStressModel3Parameters();
             break;
         default:
@@ -447,37 +437,37 @@ int FluidPhaseCount()
     return has_multiphase_process ? 2 : has_flow_process ? 1 : 0;
 }
 
-void ReadPermeabilitySaturation(Medium& m, std::istream& in)
+void ReadPermeabilitySaturation(Medium& m, std::istream& in, const char* keyword)
 {
     const int phases = FluidPhaseCount();
     for (int i = 0; i < phases; ++i)
     {
-        std::istringstream values = ValueLine(in);
+        trx::ValueLine values(in, keyword);
         int& model = m.permeability_saturation_model[i];
-        ReadInto(values, model);
+        values.Read(model);
         auto read_limits = [&] {
-            ReadInto(values, m.residual_saturation[i]);
-            ReadInto(values, m.maximum_saturation[i]);
-            ReadInto(values, m.saturation_exponent[i]);
+            values.Read(m.residual_saturation[i]);
+            values.Read(m.maximum_saturation[i]);
+            values.Read(m.saturation_exponent[i]);
         };
         switch (model)
         {
             case 0:
             case 1:
-                ReadInto(values, m.permeability_saturation_value[i]);
+                values.Read(m.permeability_saturation_value[i]);
                 break;
             case 2:
                 if (i == 0)
                     trx::FatalError(
                         "ERROR in MMPRead: Relative permeability model 2 is only valid for the "
                         "gas phase.\n");
-                ReadInto(values, m.minimum_relative_permeability);
+                values.Read(m.minimum_relative_permeability);
                 break;
             case 3:
             case 33:
                 read_limits();
-                ReadInto(values, m.permeability_saturation_value[i]);
-                ReadInto(values, m.minimum_relative_permeability);
+                values.Read(m.permeability_saturation_value[i]);
+                values.Read(m.minimum_relative_permeability);
                 break;
             case 4:
             case 6:
@@ -486,7 +476,7 @@ void ReadPermeabilitySaturation(Medium& m, std::istream& in)
             case 66:
             case 77:
                 read_limits();
-                ReadInto(values, m.minimum_relative_permeability);
+                values.Read(m.minimum_relative_permeability);
                 break;
             case 61:
                 read_limits();
@@ -516,10 +506,10 @@ void AdoptCapillaryParameters(Medium& m, bool exponent)
               << " may enter capillary pressure specific parameters directly.\n--/n";
 }
 
-void ReadCapillaryPressure(Medium& m, std::istream& in)
+void ReadCapillaryPressure(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.capillary_pressure_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.capillary_pressure_model);
     auto& v = m.capillary_pressure_values;
     v[2] = -1.0;
     switch (m.capillary_pressure_model)
@@ -530,8 +520,8 @@ void ReadCapillaryPressure(Medium& m, std::istream& in)
                 AdoptCapillaryParameters(m, false);
             break;
         case 1:
-            ReadInto(values, v[0]);
-            ReadInto(values, v[2]);
+            values.Read(v[0]);
+            values.Read(v[2]);
             if (v[2] >= 0.0)
             {
                 std::cout << "WARNING in MMPRead. Capillary pressure model 1 used for a constant "
@@ -543,7 +533,7 @@ void ReadCapillaryPressure(Medium& m, std::istream& in)
             v[2] = 1.0;
             break;
         case 2:
-            ReadInto(values, v[0]);
+            values.Read(v[0]);
             v[1] = 0.0;
             v[2] = 1.0;
             break;
@@ -551,7 +541,7 @@ void ReadCapillaryPressure(Medium& m, std::istream& in)
         {
             ReadEntries(values, v, 0, 5);
             int from_alpha = 0;
-            ReadInto(values, from_alpha);
+            values.Read(from_alpha);
             if (from_alpha > 0)
                 m.capillary_pressure_entry_from_alpha = true;
             if (v[2] < 0.0)
@@ -567,8 +557,8 @@ void ReadCapillaryPressure(Medium& m, std::istream& in)
                 AdoptCapillaryParameters(m, true);
             break;
         case 10:
-            ReadInto(values, v[1]);
-            ReadInto(values, v[0]);
+            values.Read(v[1]);
+            values.Read(v[0]);
             break;
         default:
             trx::FatalError("Error in MMPRead: no valid capillary pressure model.\n");
@@ -577,20 +567,20 @@ void ReadCapillaryPressure(Medium& m, std::istream& in)
 
 // --- storage and flow ------------------------------------------------------
 
-void ReadStorage(Medium& m, std::istream& in)
+void ReadStorage(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.storage_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.storage_model);
     auto& v = m.storage_model_values;
     auto depends_on_pressure = [&] { m.dependent_variable_names.push_back("PRESSURE1"); };
     switch (m.storage_model)
     {
         case 0:
-            ReadInto(values, v[0]);
+            values.Read(v[0]);
             depends_on_pressure();
             break;
         case 1:
-            ReadInto(values, v[0]);
+            values.Read(v[0]);
             if (m.permeability_saturation_model[0] == 10)
                 v[0] = 0.00010193679918450561;  // 1/9810
             break;
@@ -618,69 +608,69 @@ void ReadStorage(Medium& m, std::istream& in)
     }
 }
 
-void ReadStorageEffStress(Medium& m, std::istream& in)
+void ReadStorageEffStress(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.storage_effstress_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.storage_effstress_model);
     if (m.storage_effstress_model == 1)
-        ReadInto(values, m.storage_effstress_curve);
+        values.Read(m.storage_effstress_curve);
     else
         Message("Error in MMPRead: no valid storage stress model");
 }
 
-void ReadSpecificStorage(Medium& m, std::istream& in)
+void ReadSpecificStorage(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.specific_storage);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.specific_storage);
 }
 
-void ReadConductivityModel(Medium& m, std::istream& in)
+void ReadConductivityModel(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.conductivity_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.conductivity_model);
     if (m.conductivity_model == 1)
-        ReadInto(values, m.conductivity);
+        values.Read(m.conductivity);
     else if (m.conductivity_model < 0 || m.conductivity_model > 3)
         Message("Error in MMPRead: no valid conductivity model");
 }
 
-void ReadUnconfined(Medium& m, std::istream& in)
+void ReadUnconfined(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.unconfined_flow_group);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.unconfined_flow_group);
 }
 
-void ReadFlowLinearity(Medium& m, std::istream& in)
+void ReadFlowLinearity(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.flowlinearity_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.flowlinearity_model);
     switch (m.flowlinearity_model)
     {
         case 0:
             break;
         case 1:
-            ReadInto(values, m.flowlinearity_model_values[0]);
+            values.Read(m.flowlinearity_model_values[0]);
             break;
         case 2:
             ReadEntries(values, m.flowlinearity_model_values, 0, 3);
             m.dependent_variable_names.push_back("PRESSURE1");
             break;
         case 3:
-            ReadInto(values, m.forchheimer_coefficient);
+            values.Read(m.forchheimer_coefficient);
             Message("->Forchheimer nonlinear flow for EE");
             break;
         case 4:
-            ReadInto(values, m.forchheimer_a1);
-            ReadInto(values, m.forchheimer_a2);
+            values.Read(m.forchheimer_a1);
+            values.Read(m.forchheimer_a2);
             Message("->Forchheimer nonlinear flow with given a1, a2");
             break;
         case 5:
-            ReadInto(values, m.forchheimer_a2);
+            values.Read(m.forchheimer_a2);
             m.forchheimer_a1 = 0.0;
             Message("->Forchheimer nonlinear flow assuming a1=1/K0");
             break;
         case 6:
-            ReadInto(values, m.forchheimer_cf);
+            values.Read(m.forchheimer_cf);
             Message("->Forchheimer nonlinear flow for EE");
             break;
         default:
@@ -690,29 +680,32 @@ void ReadFlowLinearity(Medium& m, std::istream& in)
 
 // --- transport, heat and surface ------------------------------------------
 
-void ReadVolumeFraction(std::istream& in, int& model, double& value, const char* invalid)
+void ReadVolumeFraction(std::istream& in, const char* keyword, int& model, double& value,
+                        const char* invalid)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, model);
-    ReadInto(values, value);
+    trx::ValueLine values(in, keyword);
+    values.Read(model);
+    values.Read(value);
     if (model != 1 && model != 2)
         Message(invalid);
 }
 
-void ReadVolMat(Medium& m, std::istream& in)
+void ReadVolMat(Medium& m, std::istream& in, const char* keyword)
 {
-    ReadVolumeFraction(in, m.vol_mat_model, m.vol_mat, "Error in MMPRead: no valid vol_mat_model");
+    ReadVolumeFraction(in, keyword, m.vol_mat_model, m.vol_mat,
+                       "Error in MMPRead: no valid vol_mat_model");
 }
 
-void ReadVolBio(Medium& m, std::istream& in)
+void ReadVolBio(Medium& m, std::istream& in, const char* keyword)
 {
-    ReadVolumeFraction(in, m.vol_bio_model, m.vol_bio, "Error in MMPRead: no valid vol_bio_model");
+    ReadVolumeFraction(in, keyword, m.vol_bio_model, m.vol_bio,
+                       "Error in MMPRead: no valid vol_bio_model");
 }
 
-void ReadTortuosity(Medium& m, std::istream& in)
+void ReadTortuosity(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.tortuosity_tensor_type_name);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.tortuosity_tensor_type_name);
     auto& t = m.tortuosity_tensor;
     switch (m.tortuosity_tensor_type_name.empty() ? ' ' : m.tortuosity_tensor_type_name[0])
     {
@@ -721,12 +714,12 @@ void ReadTortuosity(Medium& m, std::istream& in)
         case '1':
         case '2':
             m.tortuosity_model = m.tortuosity_tensor_type_name[0] - '0';
-            ReadInto(values, t[0]);
+            values.Read(t[0]);
             break;
         case 'I':
             m.tortuosity_model = 1;
             m.tortuosity_tensor_type = 0;
-            ReadInto(values, t[0]);
+            values.Read(t[0]);
             t[1] = t[2] = t[0];
             break;
         case 'O':
@@ -741,34 +734,34 @@ void ReadTortuosity(Medium& m, std::istream& in)
             break;
         case 'F':
             m.tortuosity_model = 2;
-            ReadInto(values, m.tortuosity_file);
+            values.Read(m.tortuosity_file);
             break;
         default:
             Message("Error in MMPRead: no valid tortuosity tensor type");
     }
 }
 
-void ReadOrganicCarbon(Medium& m, std::istream& in)
+void ReadOrganicCarbon(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.organic_carbon);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.organic_carbon);
 }
 
-void ReadTransferCoefficient(Medium& m, std::istream& in)
+void ReadTransferCoefficient(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.transfer_coefficient);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.transfer_coefficient);
 }
 
-void ReadMassDispersion(Medium& m, std::istream& in)
+void ReadMassDispersion(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.mass_dispersion_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.mass_dispersion_model);
     if (m.mass_dispersion_model == 1)
     {
-        ReadInto(values, m.mass_dispersion_longitudinal);
-        ReadInto(values, m.mass_dispersion_transverse);
-        ReadInto(values, m.grid_peclet_limit);
+        values.Read(m.mass_dispersion_longitudinal);
+        values.Read(m.mass_dispersion_transverse);
+        values.Read(m.grid_peclet_limit);
         if (m.grid_peclet_limit > 0.0)
             std::cout << "      Limiting Grid Peclet Numbers to " << m.grid_peclet_limit << "\n";
     }
@@ -776,86 +769,86 @@ void ReadMassDispersion(Medium& m, std::istream& in)
         Message("Error in CMediumProperties::Read: no valid mass dispersion model");
 }
 
-void ReadCompoundDependentDt(Medium& m, std::istream& in)
+void ReadCompoundDependentDt(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.compound_dependent_dt_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.compound_dependent_dt_model);
     ReadEntries(values, m.compound_dependent_dt_values, 0, 3);
 }
 
-void ReadHeatDispersion(Medium& m, std::istream& in)
+void ReadHeatDispersion(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.heat_dispersion_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.heat_dispersion_model);
     if (m.heat_dispersion_model == 1)
     {
-        ReadInto(values, m.heat_dispersion_longitudinal);
-        ReadInto(values, m.heat_dispersion_transverse);
+        values.Read(m.heat_dispersion_longitudinal);
+        values.Read(m.heat_dispersion_transverse);
     }
     else if (m.heat_dispersion_model != 0)
         Message("Error in CMediumProperties::Read: no valid heat dispersion model");
 }
 
-void ReadDiffusion(Medium& m, std::istream& in)
+void ReadDiffusion(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.diffusion_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.diffusion_model);
     if (m.diffusion_model == 1)
-        ReadInto(values, m.diffusion_coefficient);
+        values.Read(m.diffusion_coefficient);
     else if (m.diffusion_model == 273)
         m.diffusion_model = 1;
 }
 
-void ReadEvaporation(Medium& m, std::istream& in)
+void ReadEvaporation(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.evaporation_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.evaporation_model);
     ReadEntries(values, m.evaporation_values, 0, 2);
 }
 
-void ReadSurfaceFriction(Medium& m, std::istream& in)
+void ReadSurfaceFriction(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.friction_coefficient);
-    ReadInto(values, m.friction_exp_slope);
-    ReadInto(values, m.friction_exp_depth);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.friction_coefficient);
+    values.Read(m.friction_exp_slope);
+    values.Read(m.friction_exp_depth);
 }
 
-void ReadWidth(Medium& m, std::istream& in)
+void ReadWidth(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.overland_width);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.overland_width);
 }
 
-void ReadRill(Medium& m, std::istream& in)
+void ReadRill(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.rill_height);
-    ReadInto(values, m.rill_epsilon);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.rill_height);
+    values.Read(m.rill_epsilon);
 }
 
-void ReadChannel(Medium& m, std::istream&)
+void ReadChannel(Medium& m, std::istream&, const char*)
 {
     m.channel = true;
 }
 
-void ReadHeatTransfer(Medium& m, std::istream& in)
+void ReadHeatTransfer(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.heat_transfer_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.heat_transfer_model);
     switch (m.heat_transfer_model)
     {
         case 0:
             break;
         case 1:
-            ReadInto(values, m.heat_transfer_coefficient);
+            values.Read(m.heat_transfer_coefficient);
             break;
         case 2:
-            ReadInto(values, m.effective_heat_transfer_model);
+            values.Read(m.effective_heat_transfer_model);
             if (m.effective_heat_transfer_model == 1)
             {
                 Message("-> Heat transfer model: Schaube11 with given h");
-                ReadInto(values, m.heat_transfer_coefficient);
+                values.Read(m.heat_transfer_coefficient);
             }
             else if (m.effective_heat_transfer_model == 2)
                 Message("-> Heat transfer model: Schaube11 with h by Gnielinskl");
@@ -867,30 +860,30 @@ void ReadHeatTransfer(Medium& m, std::istream& in)
     }
 }
 
-void ReadParticleDiameter(Medium& m, std::istream& in)
+void ReadParticleDiameter(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.particle_diameter_model);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.particle_diameter_model);
     if (m.particle_diameter_model == 1)
     {
         Message("-> Particle dimaeter is set");
-        ReadInto(values, m.particle_diameter);
+        values.Read(m.particle_diameter);
     }
     else if (m.particle_diameter_model != 0)
         Message("Error in CMediumProperties::Read: no valid heat transfer model");
 }
 
-void ReadInterphaseFriction(Medium& m, std::istream& in)
+void ReadInterphaseFriction(Medium& m, std::istream& in, const char* keyword)
 {
-    std::istringstream values = ValueLine(in);
-    ReadInto(values, m.friction_phase_name);
+    trx::ValueLine values(in, keyword);
+    values.Read(m.friction_phase_name);
     m.friction_phase = convertFrictionPhase(m.friction_phase_name);
     if (m.friction_phase == FrictionPhase::INVALID)
         std::cout << "Error in CMediumProperties::Read: $INTERPHASE_FRICTION must be either SOLID "
                      "or FLUID or NONE";
 }
 
-using KeywordReader = void (*)(Medium&, std::istream&);
+using KeywordReader = void (*)(Medium&, std::istream&, const char* keyword);
 
 struct MediumKeyword
 {
@@ -974,7 +967,7 @@ std::streampos CMediumProperties::Read(std::istream& in)
         {
             if (!ContainsKeyword(line, k.keyword) || (k.unless && ContainsKeyword(line, k.unless)))
                 continue;
-            k.read(*this, in);
+            k.read(*this, in, k.keyword);
             break;
         }
     }
@@ -983,14 +976,16 @@ std::streampos CMediumProperties::Read(std::istream& in)
 bool MMPRead(const std::string& base_name)
 {
     std::cout << "MMPRead ... " << std::flush;
-    std::ifstream in(base_name + ".mmp");
+    const std::string file_name = base_name + ".mmp";
+    std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
     if (!in)
     {
         std::cout << "! Error in MMPRead: No material data !\n";
         return false;
     }
+    trx::InputFileScope scope(file_name, *in);
     std::string line;
-    while (ReadKeywordLine(in, line))
+    while (ReadKeywordLine(*in, line))
     {
         if (ContainsKeyword(line, "#STOP"))
         {
@@ -999,14 +994,14 @@ bool MMPRead(const std::string& base_name)
         }
         if (!ContainsKeyword(line, "#MEDIUM_PROPERTIES"))
             continue;
-        auto* medium = new CMediumProperties();
-        const std::streampos end = medium->Read(in);
+        auto medium = std::make_unique<CMediumProperties>();
+        const std::streampos end = medium->Read(*in);
         medium->number = static_cast<int>(medium_registry.size());
-        medium_registry.push_back(medium);
+        medium_registry.push_back(medium.release());
         if (end == std::streampos(-1))
             break;
-        in.clear();
-        in.seekg(end);
+        in->clear();
+        in->seekg(end);
     }
     return true;
 }
