@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "geo/geo_type.h"
+#include "mesh/free_surface.h"
 
 class CFEMesh;
 class CQVProcess;
@@ -268,6 +269,9 @@ void MMPSetProcess(CQVProcess* process);
 // False with "Error: not enough MMP data" when some mesh has more material
 // groups than medium_registry has media.
 bool MSHTestMMPGroups();
+// The $UNCONFINED value and $GEO_TYPE type of every medium, in registry
+// order, for the free-surface marking (MSHDefineFreeSurfaceNodes).
+std::vector<MediumFreeSurface> MMPFreeSurfaceSettings();
 
 // The medium group of one process-type name: it assigns the elements of the
 // process's mesh to the media whose $PCS_TYPE names that type.
