@@ -350,6 +350,7 @@ void CElement::ConfigNumerics(int element_type_code)
                    element_type_code == kTet;
     affine_jacobian_ = false;
     affine_gradients_ = false;
+    rule_ = nullptr;
 }
 
 void CElement::NodeCoordinatesChanged()
@@ -457,7 +458,11 @@ double CElement::GetGaussData(int g, int& i, int& j, int& k)
 
 const ReferenceRule* CElement::RuleAtUnit() const
 {
-    return rule_ != nullptr && rule_->Holds(gauss_point, unit) ? rule_ : nullptr;
+    // A rule's values are those of the element type's own routines at the
+    // rule's points: they serve whenever unit is such a point.
+    return rule_ != nullptr && rule_->type == element_type && rule_->Holds(gauss_point, unit)
+               ? rule_
+               : nullptr;
 }
 
 void CElement::NaturalGradients(int eval_order)

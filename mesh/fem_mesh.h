@@ -16,8 +16,9 @@
 // nodes by list position (node_indices), also after the topology is built
 // and when the file numbers its nodes otherwise, and the readers have checked
 // every such reference. A file that cannot be read, or holds a count, number or
-// node reference that does not fit, ends the program with a message naming
-// the file and exit code 1.
+// node reference that does not fit, a mesh without nodes, an unknown element
+// type or a node number that is negative or given twice, ends the program
+// with a message naming the file and line, exit code 1.
 
 #include <memory>
 #include <string>

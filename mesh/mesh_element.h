@@ -8,9 +8,10 @@
 // its transform tensor and its velocity.
 //
 // Reading: CElem::Read reads one element line of a mesh file (format 0 the
-// own format, 1 the older headerless format, 7 a GMSH version-2 line). The
-// node numbers it stores are checked by the mesh readers once all nodes are
-// known.
+// own format, 1 the older headerless format, 7 a GMSH version-2 line). An
+// unknown type word of formats 0 and 1 ends the run naming the file and line;
+// GMSH types other than 1 to 7 leave the element without a type. The node
+// numbers it stores are checked by the mesh readers once all nodes are known.
 
 #include <memory>
 #include <ostream>

@@ -722,4 +722,26 @@ TEST(ElementKernel, ExtrapolationFromTwoByTwoGaussPointsReachesTheCorners)
         EXPECT_NEAR(e.InterpolateNodalValues(at_corner, 1), field(r, s), 1e-12) << node;
     }
 }
+
+TEST(ElementKernel, TabulatedShapeValuesNeverServeAnotherType)
+{
+    // The hexahedron's centre Gauss point (0, 0, 0) is also the centre of a
+    // pyramid: its values there must be the pyramid's.
+    const TestElement hex = MakeElement(MshElemType::HEXAHEDRON, FirstNodes(T::kHex20Nodes, 8));
+    const TestElement pyramid =
+        MakeElement(MshElemType::PYRAMID, FirstNodes(T::kPyramid13Nodes, 5));
+    CElement e(32, 1);
+    e.LoadMeshElement(hex.get());
+    int i = 0, j = 0, k = 0;
+    e.SetGaussPoint(13, i, j, k);
+    e.EvaluateShapeFunctions(1);
+    EXPECT_DOUBLE_EQ(e.shape[0], 0.125);
+    e.LoadMeshElement(pyramid.get());
+    e.SetCenterPoint();
+    e.EvaluateShapeFunctions(1);
+    EXPECT_DOUBLE_EQ(e.shape[0], 0.125);
+    EXPECT_DOUBLE_EQ(e.shape[4], 0.5);
+    e.EvaluateJacobian(1);
+    EXPECT_DOUBLE_EQ(e.dshape[14], 0.5);  // d N4 / dt of the pyramid
+}
 }  // namespace
