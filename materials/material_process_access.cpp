@@ -2,6 +2,8 @@
 
 #include "control/numerics.h"
 #include "fem/element_std.h"
+#include "materials/component_properties.h"
+#include "materials/medium_properties.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -71,14 +73,18 @@ int PhaseTransitionModel(const CQVProcess* process)
     return process->phase_transition_model;
 }
 
-bool ComponentMolarMass(int /*component*/, double& /*molar_mass*/)
+bool ComponentMolarMass(int component, double& molar_mass)
 {
-    return false;
+    const auto found = component_registry.find(component);
+    if (found == component_registry.end())
+        return false;
+    molar_mass = found->second->mol_mass;
+    return true;
 }
 
-double SaturationAtCapillaryPressure(CMediumProperties* /*medium*/, double /*pc*/)
+double SaturationAtCapillaryPressure(CMediumProperties* medium, double pc)
 {
-    return 1.0;
+    return medium->SaturationCapillaryPressureFunction(pc);
 }
 
 int FetchElementVariables(FiniteElement::CFiniteElementStd* element,

@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "control/numerics.h"
+#include "materials/medium_properties.h"
+#include "math/dense_matrix.h"
+#include "mechanics/solid_properties.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
@@ -205,6 +208,60 @@ TEST_F(Components, TNEQNeedsTheComponentFile)
 
     r = Read("#COMPONENT_PROPERTIES\n$NAME\n N2\n#STOP\n");
     EXPECT_EQ(r.exit_code, 1);
+}
+
+// R = 1 + (1 - n) rho_s q' / n with n = 0.25 and rho_s = 2000.
+TEST_F(Components, RetardationByIsotherm)
+{
+    CQVProcess* transport = Transport(4.0, 4.0, 4.0, 4.0);
+    auto* medium = new CMediumProperties();
+    medium->porosity_model = 1;
+    medium->porosity_model_values[0] = 0.25;
+    medium_registry.push_back(medium);
+    auto* solid = new CSolidProperties();
+    solid->density_mode = 1;
+    solid->density_data = std::make_unique<Math_Group::Matrix>(1, 1);
+    (*solid->density_data)(0, 0) = 2000.0;
+    solid_registry.push_back(solid);
+    const double scale = 0.75 * 2000.0 / 0.25;
+    struct Case
+    {
+        const char* line;
+        double slope;
+    };
+    const Case cases[] = {
+        {" 1 0.5\n", 0.5},                       // linear
+        {" 2 0.5 0.5\n", 0.5 * 0.5 / 2.0},       // Freundlich K p c^(p - 1), c = 4
+        {" 3 2 0.5\n", 0.5 * 2 / (81.0)},        // Langmuir p K / (c K + 1)^2
+        {" -1\n", 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        ReadBlock(std::string("$ISOTHERM\n") + c.line);
+        EXPECT_DOUBLE_EQ(Component().CalcElementRetardationFactor(0, 0.0, transport),
+                         1.0 + scale * c.slope)
+            << c.line;
+        CPDelete();
+    }
+    // Langmuir at c = 0: q' = p K = 1.
+    transport->SetNodeValueAt(0, 1, 0.0);
+    transport->SetNodeValueAt(1, 1, 0.0);
+    ReadBlock("$ISOTHERM\n 3 2 0.5\n");
+    EXPECT_DOUBLE_EQ(Component().CalcElementRetardationFactor(0, 0.0, transport), 1.0 + scale);
+    CPDelete();
+    // Model 4: 1 + K / (0.5 area).
+    mesh->elements[0]->area = 0.5;
+    ReadBlock("$ISOTHERM\n 4 3\n");
+    EXPECT_DOUBLE_EQ(Component().CalcElementRetardationFactor(0, 0.0, transport), 13.0);
+    CPDelete();
+    // Model 5 has no law: no sorption.
+    ReadBlock("$ISOTHERM\n 5 1 2 3\n");
+    double r = 0.0;
+    const auto out = Capture([&] { r = Component().CalcElementRetardationFactor(0, 0.0, transport); });
+    EXPECT_EQ(r, 1.0);
+    EXPECT_NE(out.out.find("Unknown sorption isotherm type. Assuming no sorption"), std::string::npos);
+    MMPDelete();
+    MSPDelete();
 }
 
 TEST(ComponentModelCounts, TablesOfTheModels)
