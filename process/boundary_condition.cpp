@@ -1,10 +1,11 @@
 #include "process/boundary_condition.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
@@ -19,20 +20,6 @@ namespace
 {
 constexpr const char* kUnknownComponent =
     "Error: In reading BC file, the input component names are not found in MCP file!!!";
-
-// The words of the next content line.
-std::istringstream NextValueLine(std::istream& in)
-{
-    return std::istringstream(readNextTrimmedLine(in));
-}
-
-std::string FirstWord(std::istream& in)
-{
-    std::istringstream words = NextValueLine(in);
-    std::string word;
-    words >> word;
-    return word;
-}
 }  // namespace
 
 CBoundaryCondition::CBoundaryCondition() : DistributionInfo(DistributionType::INVALID_DIS_TYPE) {}
@@ -58,7 +45,8 @@ std::streampos CBoundaryCondition::Read(std::istream& in, const GEOLIB::GEOObjec
         else if (ContainsKeyword(line, "$PRIMARY_VARIABLE") || ContainsKeyword(line, "$COMP_NAME"))
         {
             const bool component_line = ContainsKeyword(line, "$COMP_NAME");
-            const std::string word = FirstWord(in);
+            const std::string word =
+                trx::ValueLine(in, component_line ? "$COMP_NAME" : "$PRIMARY_VARIABLE").Word();
             if (process_type_ == ProcessType::MASS_TRANSPORT)
             {
                 if (!FindComponentProcess(word, owner_process_))
@@ -80,52 +68,39 @@ std::streampos CBoundaryCondition::Read(std::istream& in, const GEOLIB::GEOObjec
             ReadDistribution(in, file_name);
         else if (ContainsKeyword(line, "$TIM_TYPE"))
         {
-            std::istringstream words = NextValueLine(in);
-            std::string word;
-            words >> word;
-            if (ContainsKeyword(word, "CURVE"))
-                ReadInto(words, curve_index);
+            trx::ValueLine values(in, "$TIM_TYPE");
+            if (ContainsKeyword(values.Word(), "CURVE"))
+                values.Read(curve_index, trx::kAtLeastZero);
         }
         else if (ContainsKeyword(line, "$FCT_TYPE"))
-            function_name = FirstWord(in);
+            function_name = trx::ValueLine(in, "$FCT_TYPE").Word();
         else if (ContainsKeyword(line, "$MSH_TYPE"))
         {
             // Only "NODE <n>" means something; any other word is ignored.
-            std::istringstream words = NextValueLine(in);
-            std::string word;
-            words >> word;
-            if (ContainsKeyword(word, "NODE"))
+            trx::ValueLine values(in, "$MSH_TYPE");
+            if (ContainsKeyword(values.Word(), "NODE"))
             {
                 msh_type_name = "NODE";
-                ReadInto(words, mesh_node);
+                values.Read(mesh_node, trx::kAtLeastZero);
             }
         }
         else if (ContainsKeyword(line, "$EPSILON"))
-        {
-            std::istringstream words = NextValueLine(in);
-            ReadInto(words, epsilon);
-        }
+            trx::ValueLine(in, "$EPSILON").Read(epsilon, trx::kAtLeastZero);
         else if (ContainsKeyword(line, "$TIME_CONTROLLED_ACTIVE"))
-        {
-            std::istringstream words = NextValueLine(in);
-            ReadInto(words, time_switch_curve);
-        }
+            trx::ValueLine(in, "$TIME_CONTROLLED_ACTIVE").Read(time_switch_curve);
         else if (ContainsKeyword(line, "$EXCAVATION"))
         {
-            std::istringstream words = NextValueLine(in);
-            ReadInto(words, excavation_condition);
-            ReadInto(words, excavated_material_group);
+            trx::ValueLine values(in, "$EXCAVATION");
+            values.Read(excavation_condition);
+            values.Read(excavated_material_group);
         }
         else if (ContainsKeyword(line, "$NO_DISP_INCREMENT"))
-        {
-            std::istringstream words = NextValueLine(in);
-            ReadInto(words, zero_displacement);
-        }
+            trx::ValueLine(in, "$NO_DISP_INCREMENT").Read(zero_displacement);
         else if (ContainsKeyword(line, "$COPY_VALUE"))
         {
-            std::istringstream words = NextValueLine(in);
-            ReadInto(words, copy_value_words[0]);
-            ReadInto(words, copy_value_words[1]);
+            trx::ValueLine values(in, "$COPY_VALUE");
+            values.Read(copy_value_words[0]);
+            values.Read(copy_value_words[1]);
         }
         else if (ContainsKeyword(line, "$PRESSURE_AS_HEAD"))
             pressure_from_head = true;
@@ -134,20 +109,17 @@ std::streampos CBoundaryCondition::Read(std::istream& in, const GEOLIB::GEOObjec
 
 void CBoundaryCondition::ReadDistribution(std::istream& in, const std::string& file_name)
 {
-    std::istringstream words = NextValueLine(in);
-    std::string word;
-    words >> word;
+    trx::ValueLine values(in, "$DIS_TYPE");
+    const std::string word = values.Word();
     if (ContainsKeyword(word, "DIRECT"))
     {
         dis_type_ = DistributionType::DIRECT;
-        std::string name;
-        words >> name;
-        direct_file_path = model_directory + name;
+        direct_file_path = model_directory + values.Word();
     }
     else if (ContainsKeyword(word, "CONSTANT"))
     {
         dis_type_ = DistributionType::CONSTANT;
-        ReadInto(words, geo_node_value);
+        values.Read(geo_node_value);
     }
     else if (ContainsKeyword(word, "FUNCTION"))
     {
@@ -158,15 +130,15 @@ void CBoundaryCondition::ReadDistribution(std::istream& in, const std::string& f
     {
         dis_type_ = DistributionType::LINEAR;
         long count = 0;
-        ReadInto(words, count);
+        values.Read(count, trx::kAtLeastZero);
         ReadLinearPoints(in, count, file_name);
     }
     else if (ContainsKeyword(word, "GRADIENT"))
     {
         dis_type_ = DistributionType::GRADIENT;
-        ReadInto(words, gradient_ref_depth);
-        ReadInto(words, gradient_ref_value);
-        ReadInto(words, gradient);
+        values.Read(gradient_ref_depth);
+        values.Read(gradient_ref_value);
+        values.Read(gradient);
     }
 }
 
@@ -175,23 +147,17 @@ void CBoundaryCondition::ReadLinearPoints(std::istream& in, long count, const st
     std::string function;  // carries over to the later lines without one
     for (long i = 0; i < count; ++i)
     {
-        const std::string line = readNextTrimmedLine(in);
-        std::istringstream words(line);
+        trx::ValueLine values(in, "$DIS_TYPE LINEAR");
         int id = 0;
         double value = 0.0;
-        if (line.empty() || ContainsKeyword(line, "#") || ContainsKeyword(line, "$") ||
-            !(words >> id >> value))
+        if (values.Missing() || !values.Read(id) || !values.Read(value))
             trx::FatalError("Error in ", file_name, ": $DIS_TYPE LINEAR ", count,
                             " expects that many lines of a point id and a value; line ", i + 1,
-                            " is \"", line, "\"\n");
+                            " is \"", values.Text(), "\"\n");
         linear_point_ids.push_back(id);
         linear_point_values.push_back(value);
-        std::string name;
-        if (words >> name)
-        {
-            function = name;
+        if (values.Read(function))
             transient = true;
-        }
         if (!function.empty())
         {
             // Lines before the first named function get an empty name, so
@@ -206,12 +172,14 @@ bool BCRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             const std::string& unique_geo_name)
 {
     const std::string file_name = base_name + ".bc";
-    std::ifstream in(file_name);
-    if (!in)
+    std::unique_ptr<std::istream> file = trx::OpenInputFile(file_name);
+    if (!file)
     {
         std::cout << "! Error in BCRead: No boundary conditions !\n";
         return false;
     }
+    std::istream& in = *file;
+    trx::InputFileScope scope(file_name, in);
     std::cout << "BCRead ... " << std::flush;
     std::string line;
     while (ReadKeywordLine(in, line))

@@ -1,10 +1,11 @@
 #include "process/initial_condition.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
@@ -18,14 +19,6 @@ namespace
 {
 constexpr const char* kUnknownComponent =
     "Error: In reading IC file, the input component names are not found in MCP file!!!";
-
-std::string FirstWord(std::istream& in)
-{
-    std::istringstream words(ReadContentLine(in));
-    std::string word;
-    words >> word;
-    return word;
-}
 
 // The object of that name in `vec`, or null when the vector or the name is
 // missing.
@@ -52,10 +45,10 @@ std::streampos CInitialCondition::Read(std::istream& in, const GEOLIB::GEOObject
             return position;
 
         if (ContainsKeyword(line, "$PCS_TYPE"))
-            process_type_ = convertProcessType(FirstWord(in));
+            process_type_ = convertProcessType(trx::ValueLine(in, "$PCS_TYPE").Word());
         else if (ContainsKeyword(line, "$PRIMARY_VARIABLE"))
         {
-            const std::string word = FirstWord(in);
+            const std::string word = trx::ValueLine(in, "$PRIMARY_VARIABLE").Word();
             if (process_type_ == ProcessType::MASS_TRANSPORT)
             {
                 if (!FindComponentProcess(word, owner_process_))
@@ -70,35 +63,30 @@ std::streampos CInitialCondition::Read(std::istream& in, const GEOLIB::GEOObject
         }
         else if (ContainsKeyword(line, "$COMP_NAME"))
         {
-            if (!FindComponentProcess(FirstWord(in), owner_process_))
+            if (!FindComponentProcess(trx::ValueLine(in, "$COMP_NAME").Word(), owner_process_))
                 trx::FatalLogError(kUnknownComponent);
             primary_variable_ = PrimaryVariable::CONCENTRATION1;
         }
         else if (ContainsKeyword(line, "$DIS_TYPE"))
         {
-            std::istringstream words(ReadContentLine(in));
-            std::string word;
-            words >> word;
-            dis_type_ = convertDisType(word);
+            trx::ValueLine values(in, "$DIS_TYPE");
+            dis_type_ = convertDisType(values.Word());
             if (dis_type_ == DistributionType::CONSTANT)
-                ReadInto(words, geo_node_value);
+                values.Read(geo_node_value);
             else if (dis_type_ == DistributionType::GRADIENT)
             {
-                ReadInto(words, gradient_ref_depth);
-                ReadInto(words, gradient_ref_value);
-                ReadInto(words, gradient);
+                values.Read(gradient_ref_depth);
+                values.Read(gradient_ref_value);
+                values.Read(gradient);
             }
             else if (dis_type_ == DistributionType::RESTART)
-                ReadInto(words, restart_file_name);
+                values.Read(restart_file_name);
             else if (dis_type_ == DistributionType::DIRECT)
-            {
-                std::string name;
-                words >> name;
-                direct_file_path = model_directory + name;
-            }
+                direct_file_path = model_directory + values.Word();
         }
         else if (ContainsKeyword(line, "$GEO_TYPE"))
-            ReadGeometry(in, ReadContentLine(in), geo_obj, unique_geo_name, file_name);
+            ReadGeometry(in, trx::ValueLine(in, "$GEO_TYPE").Text(), geo_obj, unique_geo_name,
+                         file_name);
     }
 }
 
@@ -145,10 +133,11 @@ void CInitialCondition::ReadGeometry(std::istream& in, const std::string& line,
         // "DOMAIN SUB" or a word such as "SUB_DOMAIN": the line names sub-domains.
         if (!ContainsKeyword(line, "SUB"))
             return;
+        const std::string label = "$GEO_TYPE " + line;
+        std::string token;
         long count = 0;
-        in >> count;
-        if (count < 0)
-            count = 0;
+        if (trx::ReadValueWord(in, label, token))
+            count = trx::StrictNumber<long>(label, token, trx::kAtLeastZero);
         subdomain_count = static_cast<unsigned>(count);
         const bool function_form =
             ContainsKeyword(convertPrimaryVariableToString(primary_variable_), "STRESS") ||
@@ -160,17 +149,19 @@ void CInitialCondition::ReadGeometry(std::istream& in, const std::string& line,
         }
         else
         {
-            int number = 0;
-            double value = 0.0;
             // Pairs are appended as read: the count sizes nothing.
-            for (long k = 0; k < count && (in >> number >> value); ++k)
+            std::string number;
+            std::string value;
+            for (long k = 0; k < count && trx::ReadValueWord(in, label, number) &&
+                             trx::ReadValueWord(in, label, value);
+                 ++k)
             {
-                subdomain_numbers.push_back(number);
-                subdomain_values.push_back(value);
+                subdomain_numbers.push_back(trx::StrictNumber<int>(label, number));
+                subdomain_values.push_back(trx::StrictNumber<double>(label, value));
             }
         }
         if (subdomain_numbers.size() != subdomain_count)
-            trx::FatalError("Error in ", file_name, ": $GEO_TYPE ", line, " ", count,
+            trx::FatalError("Error in ", file_name, ": ", label, " ", count,
                             " is followed by ", subdomain_numbers.size(), " sub-domain entries\n");
         in >> std::ws;
     }
@@ -180,12 +171,14 @@ bool ICRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             const std::string& unique_geo_name)
 {
     const std::string file_name = base_name + ".ic";
-    std::ifstream in(file_name);
-    if (!in)
+    std::unique_ptr<std::istream> file = trx::OpenInputFile(file_name);
+    if (!file)
     {
         std::cout << "WARNING: ICRead: No initial conditions !\n";
         return false;
     }
+    std::istream& in = *file;
+    trx::InputFileScope scope(file_name, in);
     std::cout << "ICRead\n";
     std::string line;
     while (ReadKeywordLine(in, line))

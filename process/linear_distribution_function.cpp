@@ -1,17 +1,16 @@
 #include "process/linear_distribution_function.h"
 
-#include <sstream>
+#include "base/keyword_values.h"
 
 namespace
 {
-// The leading decimal number of `text`; 0 when it has none.
-double LeadingNumber(const std::string& text)
+constexpr const char* kLabel = "$DIS_TYPE FUNCTION";
+
+// The number in front of the first "*" of a term (the whole term without
+// one), read strictly.
+double Coefficient(const std::string& term)
 {
-    std::istringstream in(text);
-    double value = 0.0;
-    if (!(in >> value))
-        return 0.0;
-    return value;
+    return trx::StrictNumber<double>(kLabel, term.substr(0, term.find('*')));
 }
 }  // namespace
 
@@ -24,10 +23,15 @@ CLinearDistributionFunction::CLinearDistributionFunction(std::istream& in, int s
     for (long i = 0; i < n; ++i)
     {
         unsigned number = 0;
-        if (subdomain_form && !(in >> number))
-            break;
+        std::string token;
+        if (subdomain_form)
+        {
+            if (!trx::ReadValueWord(in, kLabel, token))
+                break;
+            number = trx::StrictNumber<unsigned>(kLabel, token, trx::kAtLeastZero);
+        }
         std::string word;
-        const bool has_word = static_cast<bool>(in >> word);
+        const bool has_word = trx::ReadValueWord(in, kLabel, word);
         if (subdomain_form && !has_word)
             break;
         AddEntry();
@@ -61,21 +65,17 @@ void CLinearDistributionFunction::ParseExpression(const std::string& word, std::
             end = word.size();
         const std::string term = word.substr(begin, end - begin);
         if (first)
-            constants_[i] = LeadingNumber(term);
+            constants_[i] = Coefficient(term);
         else
         {
             const std::size_t star = term.find('*');
-            if (star != std::string::npos && star + 1 < term.size())
-            {
-                const double coefficient = LeadingNumber(term.substr(0, star));
-                switch (term[star + 1])
-                {
-                case 'x': x_coefficients_[i] = coefficient; break;
-                case 'y': y_coefficients_[i] = coefficient; break;
-                case 'z': z_coefficients_[i] = coefficient; break;
-                default: break;
-                }
-            }
+            const char axis = star != std::string::npos && star + 1 < term.size() ? term[star + 1] : 0;
+            if (axis == 'x')
+                x_coefficients_[i] = Coefficient(term);
+            else if (axis == 'y')
+                y_coefficients_[i] = Coefficient(term);
+            else if (axis == 'z')
+                z_coefficients_[i] = Coefficient(term);
         }
         first = false;
         begin = end + 1;

@@ -1,12 +1,13 @@
 #include "process/source_term.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
@@ -33,13 +34,6 @@ std::string WithoutBlanks(std::string line)
     return line;
 }
 
-std::string FirstWord(const std::string& line)
-{
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    return word;
-}
 }  // namespace
 
 double ClimateInterpolation::GetIndexedValueOrMinusOne(std::size_t k) const
@@ -71,10 +65,10 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
         const std::string line = WithoutBlanks(raw);
 
         if (ContainsKeyword(line, "$PCS_TYPE"))
-            process_type_ = convertProcessType(FirstWord(readNextTrimmedLine(in)));
+            process_type_ = convertProcessType(trx::ValueLine(in, "$PCS_TYPE").Word());
         else if (ContainsKeyword(line, "$PRIMARY_VARIABLE"))
         {
-            const std::string word = FirstWord(readNextTrimmedLine(in));
+            const std::string word = trx::ValueLine(in, "$PRIMARY_VARIABLE").Word();
             if (process_type_ == ProcessType::MASS_TRANSPORT)
                 ReadComponent(word);
             else
@@ -84,7 +78,7 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
             }
         }
         else if (ContainsKeyword(line, "$COMP_NAME"))
-            ReadComponent(FirstWord(readNextTrimmedLine(in)));
+            ReadComponent(trx::ValueLine(in, "$COMP_NAME").Word());
         else if (ContainsKeyword(line, "$GEO_TYPE"))
             ReadGeoType(in, geo_obj, unique_geo_name);
         else if (ContainsKeyword(line, "$DIS_TYPE"))
@@ -93,15 +87,15 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
             if (ContainsKeyword(line, "CONDITION"))
             {
                 coupled = true;
-                std::istringstream partner(readNextTrimmedLine(in));
-                std::string skipped;
-                partner >> skipped >> coupled_process_type_name;
-                coupled_variable_name = FirstWord(readNextTrimmedLine(in));
-                std::istringstream values(readNextTrimmedLine(in));
-                ReadInto(values, coupling_coefficient);
-                ReadInto(values, rill_depth);
-                ReadInto(values, given_coupling_value);
-                ReadInto(values, residual_leakance_fraction);
+                trx::ValueLine partner(in, "$DIS_TYPE_CONDITION");
+                partner.Word();
+                partner.Read(coupled_process_type_name);
+                coupled_variable_name = trx::ValueLine(in, "$DIS_TYPE_CONDITION").Word();
+                trx::ValueLine values(in, "$DIS_TYPE_CONDITION");
+                values.Read(coupling_coefficient);
+                values.Read(rill_depth);
+                values.Read(given_coupling_value);
+                values.Read(residual_leakance_fraction);
             }
         }
         else if (ContainsKeyword(line, "$NODE_AVERAGING"))
@@ -115,26 +109,27 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
         else if (ContainsKeyword(line, "$CHANNEL"))
         {
             channel = true;
-            std::istringstream values(readNextTrimmedLine(in));
-            ReadInto(values, channel_value);
+            int value = 0;
+            trx::ValueLine(in, "$CHANNEL").Read(value, trx::Between(0, 1));
+            channel_value = value != 0;
         }
         else if (ContainsKeyword(line, "$AIR_BREAKING"))
         {
-            std::istringstream values(readNextTrimmedLine(in));
-            ReadInto(values, air_breaking_factor);
-            ReadInto(values, air_breaking_upper_pressure);
-            ReadInto(values, air_breaking_lower_pressure);
+            trx::ValueLine values(in, "$AIR_BREAKING");
+            values.Read(air_breaking_factor);
+            values.Read(air_breaking_upper_pressure);
+            values.Read(air_breaking_lower_pressure);
         }
         else if (ContainsKeyword(line, "$TIM_TYPE"))
         {
-            std::istringstream values(readNextTrimmedLine(in));
-            values >> tim_type_name;
+            trx::ValueLine values(in, "$TIM_TYPE");
+            values.Read(tim_type_name);
             if (ContainsKeyword(tim_type_name, "CURVE"))
-                ReadInto(values, curve_index);
+                values.Read(curve_index, trx::kAtLeastZero);
         }
         else if (ContainsKeyword(line, "$TIME_INTERPOLATION"))
         {
-            interpolation_name = FirstWord(ReadContentLine(in));
+            interpolation_name = trx::ValueLine(in, "$TIME_INTERPOLATION").Word();
             if (ContainsKeyword(interpolation_name, "LINEAR"))
                 interpolation_method = 0;
             else if (ContainsKeyword(interpolation_name, "PIECEWISE_CONSTANT"))
@@ -142,19 +137,17 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
         }
         else if (ContainsKeyword(line, "$FCT_TYPE"))
         {
-            std::istringstream values(readNextTrimmedLine(in));
-            values >> function_name;
+            trx::ValueLine values(in, "$FCT_TYPE");
+            values.Read(function_name);
             if (ContainsKeyword(function_name, "METHOD"))
-                ReadInto(values, function_method);
+                values.Read(function_method);
         }
         else if (ContainsKeyword(line, "$MSH_TYPE"))
         {
-            std::istringstream values(readNextTrimmedLine(in));
-            std::string word;
-            values >> word;
+            trx::ValueLine values(in, "$MSH_TYPE");
             msh_type_name = "NODE";
-            if (ContainsKeyword(word, "NODE"))
-                ReadInto(values, mesh_node);
+            if (ContainsKeyword(values.Word(), "NODE"))
+                values.Read(mesh_node, trx::kAtLeastZero);
         }
     }
 }
@@ -173,18 +166,16 @@ void CSourceTerm::ReadGeoType(std::istream& in, const GEOLIB::GEOObjects& geo_ob
     GeoIO::readGeoInfo(this, in, geometry_name, geo_obj, unique_geo_name);
     if (primary_variable_ == PrimaryVariable::EXCAVATION)
     {
-        std::istringstream values(ReadContentLine(in));
-        std::string word;
-        values >> word;
-        ReadInto(values, excavation_number);
+        trx::ValueLine values(in, "$GEO_TYPE EXCAVATION");
+        values.Word();
+        values.Read(excavation_number);
     }
 }
 
 void CSourceTerm::ReadDistributionType(std::istream& in)
 {
-    std::istringstream values(ReadContentLine(in));
-    std::string word;
-    values >> word;
+    trx::ValueLine values(in, "$DIS_TYPE");
+    const std::string word = values.Word();
     dis_type_ = convertDisType(word);
     const std::string converted = convertDisTypeToString(dis_type_);
     if (converted != word)
@@ -195,7 +186,7 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::CONSTANT:
     case DistributionType::CONSTANT_GEO:
     case DistributionType::CONSTANT_NEUMANN:
-        ReadInto(values, geo_node_value);
+        values.Read(geo_node_value);
         if (geo_node_value == 0.0)
             std::cout << "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
                          "distribution type "
@@ -204,19 +195,19 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
                          "file. \n";
         break;
     case DistributionType::TRANSFER_SURROUNDING:
-        ReadInto(values, transfer_coefficient);
-        ReadInto(values, surrounding_value);
+        values.Read(transfer_coefficient);
+        values.Read(surrounding_value);
         break;
     case DistributionType::ANALYTICAL:
-        ReadInto(values, analytical_material_group);
-        ReadInto(values, analytical_s);
-        ReadInto(values, analytical_b);
-        ReadInto(values, analytical_r);
-        ReadInto(values, analytical_q);
-        ReadInto(values, analytical_p);
-        ReadInto(values, analytical_term_count);
-        ReadInto(values, analytical_update_interval);
-        ReadInto(values, analytical_factor);
+        values.Read(analytical_material_group);
+        values.Read(analytical_s);
+        values.Read(analytical_b);
+        values.Read(analytical_r);
+        values.Read(analytical_q);
+        values.Read(analytical_p);
+        values.Read(analytical_term_count, trx::kAtLeastZero);
+        values.Read(analytical_update_interval);
+        values.Read(analytical_factor);
         analytical = true;
         analytical_variable_names.push_back(convertPrimaryVariableToString(primary_variable_));
         if (geo_type_ == GeoType::POLYLINE)
@@ -229,59 +220,52 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::LINEAR_NEUMANN:
     {
         long count = 0;
-        ReadInto(values, count);
+        values.Read(count, trx::kAtLeastZero);
         ReadLinearPoints(in, count);
         break;
     }
     case DistributionType::CRITICALDEPTH:
     {
-        ReadInto(values, geo_node_value);
-        std::istringstream second(ReadContentLine(in));
-        ReadInto(second, rill_depth);
+        values.Read(geo_node_value);
+        trx::ValueLine(in, "$DIS_TYPE CRITICALDEPTH").Read(rill_depth);
         break;
     }
     case DistributionType::NORMALDEPTH:
     {
-        ReadInto(values, geo_node_value);
-        std::istringstream second(ReadContentLine(in));
-        ReadInto(second, normal_depth_slope);
-        ReadInto(second, rill_depth);
+        values.Read(geo_node_value);
+        trx::ValueLine second(in, "$DIS_TYPE NORMALDEPTH");
+        second.Read(normal_depth_slope);
+        second.Read(rill_depth);
         break;
     }
     case DistributionType::GREEN_AMPT:
     {
-        ReadInto(values, geo_node_value);
-        std::istringstream second(ReadContentLine(in));
-        ReadInto(second, green_ampt_suction_head);
-        ReadInto(second, green_ampt_conductivity);
-        ReadInto(second, green_ampt_max_rate);
-        ReadInto(second, green_ampt_moisture_deficit);
+        values.Read(geo_node_value);
+        trx::ValueLine second(in, "$DIS_TYPE GREEN_AMPT");
+        second.Read(green_ampt_suction_head);
+        second.Read(green_ampt_conductivity);
+        second.Read(green_ampt_max_rate);
+        second.Read(green_ampt_moisture_deficit);
         break;
     }
     case DistributionType::DIRECT:
     case DistributionType::RECHARGE_DIRECT:
     {
-        std::string name;
-        values >> name;
-        file_name = model_directory + name;
+        file_name = model_directory + values.Word();
         break;
     }
     case DistributionType::PRECIPITATION:
     {
-        std::string name;
-        values >> name;
-        ReadPrecipitationList(name);
+        ReadPrecipitationList(values.Word());
         break;
     }
     case DistributionType::CLIMATE:
     {
-        std::string name;
-        values >> name;
-        ReadStations(name);
+        ReadStations(values.Word());
         break;
     }
     case DistributionType::RECHARGE:
-        ReadInto(values, geo_node_value);
+        values.Read(geo_node_value);
         break;
     default:
         break;
@@ -292,16 +276,14 @@ void CSourceTerm::ReadLinearPoints(std::istream& in, long count)
 {
     for (long i = 0; i < count; ++i)
     {
-        const std::string line = ReadContentLine(in);
-        std::istringstream words(line);
+        const std::string label = "$DIS_TYPE " + convertDisTypeToString(dis_type_);
+        trx::ValueLine values(in, label);
         int id = 0;
         double value = 0.0;
-        if (line.empty() || ContainsKeyword(line, "#") || ContainsKeyword(line, "$") ||
-            !(words >> id >> value))
-            trx::FatalError("Error in ", st_file_name, ": $DIS_TYPE ",
-                            convertDisTypeToString(dis_type_), " ", count,
+        if (values.Missing() || !values.Read(id) || !values.Read(value))
+            trx::FatalError("Error in ", st_file_name, ": ", label, " ", count,
                             " expects that many lines of a point id and a value; line ", i + 1,
-                            " is \"", line, "\"\n");
+                            " is \"", values.Text(), "\"\n");
         linear_point_ids.push_back(id);
         linear_point_values.push_back(value);
     }
@@ -310,25 +292,25 @@ void CSourceTerm::ReadLinearPoints(std::istream& in, long count)
 void CSourceTerm::ReadPrecipitationList(const std::string& name)
 {
     file_name = model_directory + name;
-    std::ifstream list(file_name);
+    std::unique_ptr<std::istream> list = trx::OpenInputFile(file_name);
     if (!list)
         trx::FatalError("Could not find file ", file_name, "\n");
+    trx::InputFileScope scope(file_name, *list);
     precipitation_header = std::make_shared<std::array<double, 6>>();
     precipitation_header->fill(0.0);
     for (double& entry : *precipitation_header)
     {
-        std::istringstream words(ReadContentLine(list));
-        std::string word;
-        words >> word;
-        ReadInto(words, entry);
+        trx::ValueLine values(*list, "raster header");
+        values.Word();
+        values.Read(entry);
     }
-    for (std::string line = ReadContentLine(list); !line.empty() && !ContainsKeyword(line, "#STOP");
-         line = ReadContentLine(list))
+    for (std::string line = ReadContentLine(*list);
+         !line.empty() && !ContainsKeyword(line, "#STOP"); line = ReadContentLine(*list))
     {
-        std::istringstream words(line);
+        trx::ValueLine values = trx::ValueLine::Of(line, "precipitation file list");
         double time = 0.0;
         std::string node_file;
-        if (!(words >> time >> node_file))
+        if (!values.Read(time) || !values.Read(node_file))
             trx::FatalError("Error in ", file_name, ": line \"", line,
                             "\" holds no time and node file name\n");
         file_times.push_back(time);
@@ -352,12 +334,14 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             const std::string& unique_geo_name)
 {
     st_file_name = base_name + ".st";
-    std::ifstream in(st_file_name);
-    if (!in)
+    std::unique_ptr<std::istream> file = trx::OpenInputFile(st_file_name);
+    if (!file)
     {
         std::cout << "! Warning in STRead: No source terms !\n";
         return false;
     }
+    std::istream& in = *file;
+    trx::InputFileScope scope(st_file_name, in);
     std::cout << "STRead ... " << std::flush;
     std::string line;
     bool stopped = false;
