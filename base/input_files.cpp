@@ -32,7 +32,8 @@ public:
     }
 
 protected:
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override
     {
         if (!(which & std::ios_base::in))
             return pos_type(off_type(-1));

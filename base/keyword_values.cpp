@@ -137,9 +137,10 @@ void CheckNumber(const std::string& label, std::string_view token, bool parsed, 
     switch (kind)
     {
         case NumberKind::kInteger:
-            FatalError(opening, LooksLikeInteger(token) ? "is too large for an integer"
-                                                        : "is not an integer",
-                       "\n");
+            FatalError(
+                opening,
+                LooksLikeInteger(token) ? "is too large for an integer" : "is not an integer",
+                "\n");
         case NumberKind::kWholeNumber:
             FatalError(opening,
                        LooksLikeInteger(token) && token[0] != '-' ? "is too large for an integer"
@@ -156,7 +157,8 @@ ValueLine::ValueLine(std::string text, std::string label, bool missing)
 {
 }
 
-ValueLine::ValueLine(std::istream& in, std::string label) : label_(std::move(label)), missing_(false)
+ValueLine::ValueLine(std::istream& in, std::string label)
+    : label_(std::move(label)), missing_(false)
 {
     const std::streampos start = in.good() ? in.tellg() : std::streampos(-1);
     text_ = ReadContentLine(in);

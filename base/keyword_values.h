@@ -69,10 +69,22 @@ enum class NumberKind
     kWholeNumber,  // unsigned
     kReal,
 };
-constexpr NumberKind NumberKindOf(int) { return NumberKind::kInteger; }
-constexpr NumberKind NumberKindOf(long) { return NumberKind::kInteger; }
-constexpr NumberKind NumberKindOf(unsigned) { return NumberKind::kWholeNumber; }
-constexpr NumberKind NumberKindOf(double) { return NumberKind::kReal; }
+constexpr NumberKind NumberKindOf(int)
+{
+    return NumberKind::kInteger;
+}
+constexpr NumberKind NumberKindOf(long)
+{
+    return NumberKind::kInteger;
+}
+constexpr NumberKind NumberKindOf(unsigned)
+{
+    return NumberKind::kWholeNumber;
+}
+constexpr NumberKind NumberKindOf(double)
+{
+    return NumberKind::kReal;
+}
 
 // Ends the run for a value of `label` (a keyword, or what the reader reads)
 // whose token did not parse as a number of its kind or whose value lies
