@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "control/numerics.h"
 #include "fem/quadrature.h"
 #include "mesh/mesh_element.h"
+#include "process/process.h"
 
 std::vector<CElementGaussValues*> gauss_values_registry;
 
@@ -30,6 +32,16 @@ int Power(int base, int exponent)
     for (int k = 0; k < exponent; ++k)
         p *= base;
     return p;
+}
+
+GaussValuesSettings SettingsOf(const CQVProcess& process)
+{
+    GaussValuesSettings s;
+    s.type_code = process.type_code;
+    if (process.numerics != nullptr)
+        s.gauss_points_per_axis = process.numerics->gauss_points;
+    // The TNEQ solid density joins with the solid registry.
+    return s;
 }
 
 bool TwoPhases(int type_code)
@@ -100,6 +112,11 @@ CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem
         solid_density_new.assign(columns, settings.solid_density);
         reaction_rate.assign(columns, 0.0);
     }
+}
+
+CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element)
+    : CElementGaussValues(owner, element, SettingsOf(*owner))
+{
 }
 
 CElementGaussValues::~CElementGaussValues() = default;

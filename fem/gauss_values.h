@@ -41,6 +41,10 @@ struct GaussValuesSettings
 class CElementGaussValues
 {
 public:
+    // The record of `element` for `owner` (not null): the owner's type code,
+    // the $ELE_GAUSS_POINTS of its numerics record (3 without one) and, for
+    // TNEQ, the density of the element's solid.
+    CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element);
     // Sized for `element`: velocity 3 x columns, zeroed; velocity_phase2 the
     // same for type codes 1212, 1313 and 42 (else 0 x 0); for type code 1414
     // the three TNEQ arrays, the densities at settings.solid_density.

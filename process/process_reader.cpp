@@ -52,40 +52,10 @@ void SkipRestOfLine(std::istream& in)
 using BlockEnd = std::optional<std::streampos>;
 using Handler = BlockEnd (*)(CQVProcess&, std::istream&, const char* keyword);
 
-BlockEnd ReadNumericsType(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.numerics_type);
-    return {};
-}
-
 BlockEnd ReadCouplingType(CQVProcess& p, std::istream& in, const char* k)
 {
     if (NextWord(in, k, p.coupling_type) && p.coupling_type == "MONOLITHIC")
         deformation_coupling_mode = 11;
-    return {};
-}
-
-BlockEnd ReadTimeType(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.time_type);
-    return {};
-}
-
-BlockEnd ReadApplicationType(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.application_type);
-    return {};
-}
-
-BlockEnd ReadCount(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.count_option);
-    return {};
-}
-
-BlockEnd ReadPrimaryVariableWord(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.primary_variable_word);
     return {};
 }
 
@@ -94,36 +64,6 @@ BlockEnd ReadElementMatrixOutput(CQVProcess& p, std::istream& in, const char* k)
     int flag = 0;
     if (NextNumber(in, k, flag, trx::Between(0, 1)))
         p.write_element_matrices = flag != 0;
-    return {};
-}
-
-BlockEnd SetBoundaryConditionOutput(CQVProcess& p, std::istream&, const char*)
-{
-    p.write_bc_st_node_lists = true;
-    return {};
-}
-
-BlockEnd SetGasMassOutput(CQVProcess& p, std::istream&, const char*)
-{
-    p.write_gas_mass = true;
-    return {};
-}
-
-BlockEnd ReadSourceTermRhsMode(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.st_rhs_mode);
-    return {};
-}
-
-BlockEnd ReadProcessedBcMode(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.processed_bc_mode);
-    return {};
-}
-
-BlockEnd ReadMemoryType(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.keep_element_matrices);
     return {};
 }
 
@@ -146,12 +86,6 @@ BlockEnd ReadDeactivatedSubdomains(CQVProcess& p, std::istream& in, const char* 
     for (int i = 0; i < count && NextNumber(in, k, group, trx::kAtLeastZero); ++i)
         p.deactivated_subdomains.push_back(group);
     p.deactivated_subdomain_count = static_cast<int>(p.deactivated_subdomains.size());
-    return {};
-}
-
-BlockEnd ReadMeshType(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.mesh_type);
     return {};
 }
 
@@ -190,52 +124,10 @@ BlockEnd ReadMediumType(CQVProcess& p, std::istream& in, const char* k)
     }
 }
 
-BlockEnd SetSaturationSwitch(CQVProcess& p, std::istream&, const char*)
-{
-    p.saturation_switch = true;
-    return {};
-}
-
 BlockEnd SetVelocitiesForTransport(CQVProcess& p, std::istream&, const char*)
 {
     if (p.getType() == ProcessType::FLUID_MOMENTUM)
         p.use_velocities_for_transport = true;
-    return {};
-}
-
-BlockEnd ReadSimulator(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.simulator);
-    return {};
-}
-
-BlockEnd ReadSimulatorPath(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.simulator_path);
-    return {};
-}
-
-BlockEnd ReadSimulatorModelPath(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.simulator_model_path);
-    return {};
-}
-
-BlockEnd SetUsePrecalculatedFiles(CQVProcess& p, std::istream&, const char*)
-{
-    p.use_precalculated_files = true;
-    return {};
-}
-
-BlockEnd SetSaveEclipseDataFiles(CQVProcess& p, std::istream&, const char*)
-{
-    p.save_eclipse_data_files = true;
-    return {};
-}
-
-BlockEnd ReadSimulatorWellPath(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.simulator_well_path);
     return {};
 }
 
@@ -247,36 +139,13 @@ BlockEnd ReadPhaseTransition(CQVProcess& p, std::istream& in, const char* k)
     return {};
 }
 
-BlockEnd ReadDissolvedCo2Process(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.dissolved_co2_process_name);
-    return {};
-}
-
-BlockEnd ReadDissolvedCo2InGasProcess(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextWord(in, k, p.dissolved_co2_ingas_process_name);
-    return {};
-}
-
 // Material group, axis (0 x, 1 y, 2 z), offset and curve of the front.
 BlockEnd ReadExcavation(CQVProcess& p, std::istream& in, const char* k)
 {
-    NextNumber(in, k, p.excavation_material_group) &&
+    if (NextNumber(in, k, p.excavation_material_group) &&
         NextNumber(in, k, p.excavation_axis, trx::Between(0, 2)) &&
-        NextNumber(in, k, p.excavation_offset) && NextNumber(in, k, p.excavation_curve);
-    return {};
-}
-
-BlockEnd ReadNeglectInitialHead(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.neglect_initial_head_effect);
-    return {};
-}
-
-BlockEnd ReadUpdateInitialState(CQVProcess& p, std::istream& in, const char* k)
-{
-    NextNumber(in, k, p.update_initial_state);
+        NextNumber(in, k, p.excavation_offset))
+        NextNumber(in, k, p.excavation_curve);
     return {};
 }
 
@@ -287,48 +156,91 @@ enum class Match
     kStarts,
 };
 
+// What a keyword row does: read one word or one integer into a member, set
+// a flag member, or hand the line to its own handler.
 struct KeywordRow
 {
     const char* keyword;
     Match match;
-    Handler handler;
+    std::string CQVProcess::*word = nullptr;
+    int CQVProcess::*number = nullptr;
+    bool CQVProcess::*flag = nullptr;
+    Handler handler = nullptr;
     // The rest of the line that held the last value is discarded.
-    bool skip_rest;
+    bool skip_rest = false;
 };
+
+constexpr KeywordRow Word(const char* keyword, Match match, std::string CQVProcess::*member,
+                          bool skip_rest = false)
+{
+    return {keyword, match, member, nullptr, nullptr, nullptr, skip_rest};
+}
+constexpr KeywordRow Number(const char* keyword, Match match, int CQVProcess::*member,
+                            bool skip_rest = false)
+{
+    return {keyword, match, nullptr, member, nullptr, nullptr, skip_rest};
+}
+constexpr KeywordRow Flag(const char* keyword, Match match, bool CQVProcess::*member)
+{
+    return {keyword, match, nullptr, nullptr, member, nullptr, false};
+}
+constexpr KeywordRow Special(const char* keyword, Match match, Handler handler,
+                             bool skip_rest = false)
+{
+    return {keyword, match, nullptr, nullptr, nullptr, handler, skip_rest};
+}
+
+constexpr bool kSkipRest = true;
+constexpr Match kContains = Match::kContains;
+constexpr Match kStarts = Match::kStarts;
 
 // Tried in this order; the first row that matches acts.
 constexpr KeywordRow kKeywords[] = {
-    {"$NUM_TYPE", Match::kContains, ReadNumericsType, true},
-    {"$CPL_TYPE", Match::kContains, ReadCouplingType, true},
-    {"$TIM_TYPE", Match::kContains, ReadTimeType, true},
-    {"$APP_TYPE", Match::kContains, ReadApplicationType, true},
-    {"$COUNT", Match::kContains, ReadCount, true},
-    {"$PRIMARY_VARIABLE", Match::kContains, ReadPrimaryVariableWord, true},
-    {"$ELEMENT_MATRIX_OUTPUT", Match::kContains, ReadElementMatrixOutput, true},
-    {"$BOUNDARY_CONDITION_OUTPUT", Match::kContains, SetBoundaryConditionOutput, false},
-    {"$OutputMassOfGasInModel", Match::kContains, SetGasMassOutput, false},
-    {"$ST_RHS", Match::kContains, ReadSourceTermRhsMode, true},
-    {"$PROCESSED_BC", Match::kContains, ReadProcessedBcMode, true},
-    {"$MEMORY_TYPE", Match::kContains, ReadMemoryType, true},
-    {"$RELOAD", Match::kContains, ReadReload, true},
-    {"$DEACTIVATED_SUBDOMAIN", Match::kContains, ReadDeactivatedSubdomains, false},
-    {"$MSH_TYPE", Match::kContains, ReadMeshType, false},
-    {"$MEDIUM_TYPE", Match::kContains, ReadMediumType, false},
-    {"$SATURATION_SWITCH", Match::kContains, SetSaturationSwitch, false},
-    {"$USE_VELOCITIES_FOR_TRANSPORT", Match::kContains, SetVelocitiesForTransport, false},
-    {"$SIMULATOR", Match::kWholeLine, ReadSimulator, false},
-    {"$SIMULATOR_PATH", Match::kStarts, ReadSimulatorPath, false},
-    {"$SIMULATOR_MODEL_PATH", Match::kStarts, ReadSimulatorModelPath, false},
-    {"$USE_PRECALCULATED_FILES", Match::kStarts, SetUsePrecalculatedFiles, false},
-    {"$SAVE_ECLIPSE_DATA_FILES", Match::kStarts, SetSaveEclipseDataFiles, false},
-    {"$SIMULATOR_WELL_PATH", Match::kStarts, ReadSimulatorWellPath, false},
-    {"$PHASE_TRANSITION", Match::kStarts, ReadPhaseTransition, false},
-    {"$DISSOLVED_CO2_PCS_NAME", Match::kStarts, ReadDissolvedCo2Process, false},
-    {"$DISSOLVED_CO2_INGAS_PCS_NAME", Match::kStarts, ReadDissolvedCo2InGasProcess, false},
-    {"$TIME_CONTROLLED_EXCAVATION", Match::kStarts, ReadExcavation, false},
-    {"$NEGLECT_H_INI_EFFECT", Match::kStarts, ReadNeglectInitialHead, false},
-    {"$UPDATE_INI_STATE", Match::kStarts, ReadUpdateInitialState, false},
+    Word("$NUM_TYPE", kContains, &CQVProcess::numerics_type, kSkipRest),
+    Special("$CPL_TYPE", kContains, ReadCouplingType, kSkipRest),
+    Word("$TIM_TYPE", kContains, &CQVProcess::time_type, kSkipRest),
+    Number("$APP_TYPE", kContains, &CQVProcess::application_type, kSkipRest),
+    Number("$COUNT", kContains, &CQVProcess::count_option, kSkipRest),
+    Word("$PRIMARY_VARIABLE", kContains, &CQVProcess::primary_variable_word, kSkipRest),
+    Special("$ELEMENT_MATRIX_OUTPUT", kContains, ReadElementMatrixOutput, kSkipRest),
+    Flag("$BOUNDARY_CONDITION_OUTPUT", kContains, &CQVProcess::write_bc_st_node_lists),
+    Flag("$OutputMassOfGasInModel", kContains, &CQVProcess::write_gas_mass),
+    Number("$ST_RHS", kContains, &CQVProcess::st_rhs_mode, kSkipRest),
+    Number("$PROCESSED_BC", kContains, &CQVProcess::processed_bc_mode, kSkipRest),
+    Number("$MEMORY_TYPE", kContains, &CQVProcess::keep_element_matrices, kSkipRest),
+    Special("$RELOAD", kContains, ReadReload, kSkipRest),
+    Special("$DEACTIVATED_SUBDOMAIN", kContains, ReadDeactivatedSubdomains),
+    Word("$MSH_TYPE", kContains, &CQVProcess::mesh_type),
+    Special("$MEDIUM_TYPE", kContains, ReadMediumType),
+    Flag("$SATURATION_SWITCH", kContains, &CQVProcess::saturation_switch),
+    Special("$USE_VELOCITIES_FOR_TRANSPORT", kContains, SetVelocitiesForTransport),
+    Word("$SIMULATOR", Match::kWholeLine, &CQVProcess::simulator),
+    Word("$SIMULATOR_PATH", kStarts, &CQVProcess::simulator_path),
+    Word("$SIMULATOR_MODEL_PATH", kStarts, &CQVProcess::simulator_model_path),
+    Flag("$USE_PRECALCULATED_FILES", kStarts, &CQVProcess::use_precalculated_files),
+    Flag("$SAVE_ECLIPSE_DATA_FILES", kStarts, &CQVProcess::save_eclipse_data_files),
+    Word("$SIMULATOR_WELL_PATH", kStarts, &CQVProcess::simulator_well_path),
+    Special("$PHASE_TRANSITION", kStarts, ReadPhaseTransition),
+    Word("$DISSOLVED_CO2_PCS_NAME", kStarts, &CQVProcess::dissolved_co2_process_name),
+    Word("$DISSOLVED_CO2_INGAS_PCS_NAME", kStarts, &CQVProcess::dissolved_co2_ingas_process_name),
+    Special("$TIME_CONTROLLED_EXCAVATION", kStarts, ReadExcavation),
+    Number("$NEGLECT_H_INI_EFFECT", kStarts, &CQVProcess::neglect_initial_head_effect),
+    Number("$UPDATE_INI_STATE", kStarts, &CQVProcess::update_initial_state),
 };
+
+// Applies the row to the lines after its keyword line.
+BlockEnd Apply(const KeywordRow& row, CQVProcess& p, std::istream& in)
+{
+    if (row.word != nullptr)
+        NextWord(in, row.keyword, p.*row.word);
+    else if (row.number != nullptr)
+        NextNumber(in, row.keyword, p.*row.number);
+    else if (row.flag != nullptr)
+        p.*row.flag = true;
+    else
+        return row.handler(p, in, row.keyword);
+    return {};
+}
 
 bool Matches(const KeywordRow& row, const std::string& line)
 {
@@ -352,7 +264,7 @@ BlockEnd Dispatch(CQVProcess& p, std::istream& in, const std::string& line)
         if (!Matches(row, line))
             continue;
         value_read = false;
-        const BlockEnd end = row.handler(p, in, row.keyword);
+        const BlockEnd end = Apply(row, p, in);
         if (!end && row.skip_rest && value_read && in.good())
             SkipRestOfLine(in);
         return end;
