@@ -170,6 +170,10 @@ public:
     std::string geometry_name;
     double coupling_coefficient = 0.0;
     std::shared_ptr<ClimateInterpolation> station_interpolation;
+    // CLIMATE: the process that holds the term's records and the first of
+    // them, found by their marker at the first assembly.
+    CQVProcess* climate_records_process = nullptr;
+    long climate_record_start = -1;
     std::vector<std::shared_ptr<GEOLIB::Station>> stations;
     // MASS_TRANSPORT: the component named by "$COMP_NAME".
     std::string component_name;
