@@ -2,11 +2,10 @@
 
 #include "control/numerics.h"
 #include "fem/element_std.h"
+#include "materials/component_properties.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
-// Until the component and medium registries land, their answers are those of
-// a model without components and with saturated media.
 namespace material_access
 {
 namespace
@@ -71,11 +70,16 @@ int PhaseTransitionModel(const CQVProcess* process)
     return process->phase_transition_model;
 }
 
-bool ComponentMolarMass(int /*component*/, double& /*molar_mass*/)
+bool ComponentMolarMass(int component, double& molar_mass)
 {
-    return false;
+    const auto found = component_registry.find(component);
+    if (found == component_registry.end() || !found->second)
+        return false;
+    molar_mass = found->second->molar_weight;
+    return true;
 }
 
+// Until the medium's unsaturated relations are built, a medium is saturated.
 double SaturationAtCapillaryPressure(CMediumProperties* /*medium*/, double /*pc*/)
 {
     return 1.0;

@@ -92,8 +92,9 @@ public:
     // saturation as the mode expects).
     double HeatConductivity(double x);
     // The dim x dim conductivity tensor (row-major; the rest of the 9
-    // entries 0) at the current Gauss point of current_element.
-    void HeatConductivityTensor(int dim, double* tensor);
+    // entries 0) at the current Gauss point of current_element. The medium
+    // passes its element's material group, which this solid already is.
+    void HeatConductivityTensor(int dim, double* tensor, int material_group = -1);
     // Fills the element-value arrays for the names at the current Gauss
     // point of current_element; nothing without an element.
     void FetchElementValues(const std::vector<std::string>& names);

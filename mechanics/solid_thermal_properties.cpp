@@ -112,7 +112,7 @@ double CSolidProperties::HeatConductivity(double x)
     }
 }
 
-void CSolidProperties::HeatConductivityTensor(int dim, double* tensor)
+void CSolidProperties::HeatConductivityTensor(int dim, double* tensor, int /*material_group*/)
 {
     FetchElementValues(conductivity_variables);
     double k = 0.0;
