@@ -147,3 +147,25 @@ void GaussValuesDelete(const CQVProcess* process)
     };
     records.erase(std::remove_if(records.begin(), records.end(), gone), records.end());
 }
+
+namespace
+{
+void CopyColumn(const Math_Group::Matrix& m, int g, double* out)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = g >= 0 && g < m.Cols() && i < m.Rows() ? m(i, g) : 0.0;
+}
+}  // namespace
+
+void CElementGaussValues::GetVelocity(int g, double* out) const
+{
+    CopyColumn(velocity, g, out);
+}
+
+void CElementGaussValues::GetPhaseVelocity(int g, int phase, double* out) const
+{
+    if (phase == 0)
+        CopyColumn(velocity, g, out);
+    else if (phase == 10 && velocity_phase2.Rows() > 0)
+        CopyColumn(velocity_phase2, g, out);
+}
