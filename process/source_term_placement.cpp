@@ -283,7 +283,6 @@ void CSourceTerm::SetNodeRecords(CQVProcess* process, const std::vector<long>& n
                                  const std::vector<long>& coupled_nodes,
                                  const std::vector<double>& values, long shift)
 {
-    CQVProcess* owner = getOwnerProcess();
     const DistributionType type = getDisType();
     const bool averaged = node_averaging && (getType() == ProcessType::OVERLAND_FLOW ||
                                              getType() == ProcessType::GROUNDWATER_FLOW);
@@ -307,7 +306,7 @@ void CSourceTerm::SetNodeRecords(CQVProcess* process, const std::vector<long>& n
         }
         if (weighted && b < node_weights.size())
             record->node_value = record->node_area = node_weights[b];
-        AppendRecord(owner, record, this);
+        AppendRecord(process, record, this);
     }
 }
 
