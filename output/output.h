@@ -97,8 +97,9 @@ public:
     void WriteELEVelocityTECHeader(std::ostream& os);
     void WriteELEVelocity(std::ostream& os);
 
-    // VTK XML and PVD (output/vtk.cpp): one output step of a PVD output.
-    void WritePVDOutputStep(double time, int step, bool force);
+    // VTK XML and PVD (output/vtk.cpp): writes the .vtu of a due PVD output
+    // and rewrites its .pvd (the collection restarts at step 0).
+    void WritePVDOutputStep(int step);
 
     // Polyline profiles and time series (output/polyline_output.cpp).
     // Returns the summed magnitude of the inner fluxes written.
@@ -113,8 +114,6 @@ public:
     // Surface output (output/surface_output.cpp).
     void NODWriteSFCAverageDataTEC(double time, int step);
     void NODWriteSFCDataTEC(int number);
-    void ELEWriteSFC_TECData();
-    void ELEWriteSFC_TECHeader(std::ostream& os);
 
     // Water balances (output/water_balance.cpp).
     int NODWriteWaterBalance(double time);
@@ -179,6 +178,12 @@ void OUTCheck();
 void OUTData(double time, int step, bool force);
 // The first output whose $RWPT_VALUES list the name exactly, or null.
 COutput* OUTGetByRWPTValueName(const std::string& name);
+
+// The process of an element value for an output of this process type and
+// $MSH_TYPE word: PCSFindByType, else PCSFindByTypeName($MSH_TYPE), else the
+// first process whose element value names hold the name; null when none.
+CQVProcess* PCSForElementValue(ProcessType type, const std::string& msh_type_name,
+                               const std::string& name);
 
 // The line contains "#" / "$".
 bool HasKeywordMark(const std::string& line);

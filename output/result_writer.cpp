@@ -34,3 +34,9 @@ void RemoveBeforeFirstWrite(const std::string& file_name, bool write_started)
     if (!write_started)
         RemoveResultFile(file_name);
 }
+
+std::string BesideFileBase(const std::string& file_base_name, const std::string& name)
+{
+    const std::filesystem::path directory = std::filesystem::path(file_base_name).parent_path();
+    return directory.empty() ? name : (directory / name).string();
+}

@@ -85,6 +85,10 @@ private:
 // separators and ".." become "_", so the file stays in its directory.
 std::string FileNameWord(const std::string& word);
 
+// The file `name` in the directory of the file base name (the model's
+// directory): for result files whose name holds no base name.
+std::string BesideFileBase(const std::string& file_base_name, const std::string& name);
+
 // Deletes the file when `write_started` is false (the output's first write
 // of the run); a missing file is no error.
 void RemoveBeforeFirstWrite(const std::string& file_name, bool write_started);
