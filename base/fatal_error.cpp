@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+#include "base/input_context.h"
 #include "base/message_log.h"
 #include "base/program_exit.h"
 
 namespace trx
 {
-void EndWithMessage(FatalStream stream, const std::string& message, int code)
+void EndWithMessage(FatalStream stream, const std::string& text, int code)
 {
+    // While a file is read, the line after the message names it.
+    const std::string location = InputLocation();
+    const bool own_line = location.empty() || text.empty() || text.back() == '\n';
+    const std::string message = text + (own_line ? "" : "\n") + location;
     switch (stream)
     {
         case FatalStream::kStdout:

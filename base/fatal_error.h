@@ -23,7 +23,9 @@ enum class FatalStream
     kMessageLogText,   // LogText of the message log
 };
 
-// Writes `message` to `stream` and ends the run with `code`.
+// Writes `message` to `stream` and ends the run with `code`. While a file is
+// read (trx::InputFileScope, base/input_context.h) a line naming the file and
+// the line follows the message.
 [[noreturn]] void EndWithMessage(FatalStream stream, const std::string& message, int code = 1);
 
 namespace detail

@@ -1,5 +1,7 @@
 #include "base/keyword_line_reader.h"
 
+#include "base/input_context.h"
+
 namespace
 {
 // Position of the first ';' at or after the first non-blank character and
@@ -17,21 +19,70 @@ ContentBounds FindContent(const std::string& line)
         return {std::string::npos, std::string::npos};
     return {b, line.find(';', b)};
 }
+
+bool IsContent(const std::string& line)
+{
+    const ContentBounds c = FindContent(line);
+    return c.begin != std::string::npos && c.comment != c.begin;
+}
+
+// The stream slot that keeps which over-long line was reported.
+int LongLineSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+// Warns once per over-long line of a stream; `in` has just failed to read it.
+void ReportLongLine(std::istream& in)
+{
+    // The position after the failed read tells the line apart from others.
+    const long key = static_cast<long>(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in)) + 2;
+    long& reported = in.iword(LongLineSlot());
+    if (reported == key)
+        return;
+    reported = key;
+    trx::InputWarning("a line longer than " + std::to_string(kMaxKeywordLineLength) +
+                      " characters ends the input here");
+}
 }  // namespace
 
 bool ReadKeywordLine(std::istream& in, std::string& line)
 {
     line.clear();
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (line.size() > kMaxKeywordLineLength)
+    if (!in.good())
     {
-        line.clear();
         in.setstate(std::ios::failbit);
         return false;
     }
+    trx::NoteInputLine(in);
+    // The line, its CR and the terminating zero; one character more shows
+    // that the line is too long.
+    char buffer[kMaxKeywordLineLength + 3];
+    in.getline(buffer, sizeof buffer);
+    const std::streamsize extracted = in.gcount();
+    if (extracted == 0 && in.fail())
+    {
+        trx::CancelInputLine(in);  // end of input: no line was there
+        return false;
+    }
+    bool too_long = in.fail() && !in.eof();  // the buffer filled before the line end
+    std::size_t length = static_cast<std::size_t>(extracted);
+    if (!in.eof() && !too_long)
+        --length;  // the LF
+    if (!too_long)
+    {
+        if (length > 0 && buffer[length - 1] == '\r')
+            --length;
+        too_long = length > kMaxKeywordLineLength;
+    }
+    if (too_long)
+    {
+        in.setstate(std::ios::failbit);
+        ReportLongLine(in);
+        return false;
+    }
+    line.assign(buffer, length);
     return true;
 }
 
@@ -40,8 +91,9 @@ std::string CutCommentAndTrim(const std::string& line)
     const ContentBounds c = FindContent(line);
     if (c.begin == std::string::npos || c.comment == c.begin)
         return std::string();
-    std::string text = line.substr(
-        c.begin, c.comment == std::string::npos ? std::string::npos : c.comment - c.begin);
+    std::string text = line.substr(c.begin, c.comment == std::string::npos
+                                                ? std::string::npos
+                                                : c.comment - c.begin);
     const std::size_t last = text.find_last_not_of(' ');
     text.erase(last + 1);
     return text;
@@ -78,8 +130,9 @@ std::streampos ReadUntilSubKeyword(std::istream& in, std::string& line, bool& ne
         }
         const ContentBounds c = FindContent(raw);
         if (c.begin != std::string::npos)
-            line = raw.substr(
-                c.begin, c.comment == std::string::npos ? std::string::npos : c.comment - c.begin);
+            line = raw.substr(c.begin, c.comment == std::string::npos
+                                           ? std::string::npos
+                                           : c.comment - c.begin);
         if (raw.find('$') != std::string::npos)
             break;
     }
@@ -89,10 +142,23 @@ std::streampos ReadUntilSubKeyword(std::istream& in, std::string& line, bool& ne
 bool ReadRawContentLine(std::string& line, std::istream& in)
 {
     while (ReadKeywordLine(in, line))
-    {
-        const ContentBounds c = FindContent(line);
-        if (c.begin != std::string::npos && c.comment != c.begin)
+        if (IsContent(line))
             return true;
-    }
     return false;
+}
+
+void WarnIfNoRecords(std::istream& in, std::size_t records, const char* what)
+{
+    if (records > 0)
+        return;
+    in.clear();
+    in.seekg(0);
+    bool content = false;
+    std::string line;
+    while (!content && ReadKeywordLine(in, line) && line.find("#STOP") == std::string::npos)
+        content = IsContent(line);
+    trx::ForgetInputLine();
+    if (content)
+        trx::InputWarning(std::string("the file has content, but no ") + what +
+                          " was read from it");
 }

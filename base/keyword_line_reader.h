@@ -7,8 +7,12 @@
 // ";" starts a comment and "#STOP" ends the file. Only the blank counts as
 // white space; tabs are content. A line holds at most kMaxKeywordLineLength
 // characters; a longer line cannot be read and ends the input for every
-// routine here. A CR before the LF belongs to the line end.
+// routine here, with a warning that names the file and the line (once per
+// stream); reading stops at the limit, the rest of that line is never read.
+// A CR before the LF belongs to the line end. Every line read is noted as
+// the current line of its file's InputFileScope (base/input_context.h).
 
+#include <cstddef>
 #include <istream>
 #include <string>
 
@@ -38,3 +42,9 @@ std::streampos ReadUntilSubKeyword(std::istream& in, std::string& line, bool& ne
 // blanks) with ";", and returns it whole, comment included. False when no
 // such line can be read.
 bool ReadRawContentLine(std::string& line, std::istream& in);
+
+// After a file gave no record: when it still holds a content line before
+// its "#STOP" line, warns "no <block> block was read, although the file has
+// content" with the file's name (trx::InputWarning). The stream is read
+// again from its start.
+void WarnIfNoRecords(std::istream& in, std::size_t records, const char* block);

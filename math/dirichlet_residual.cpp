@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "math/matrix_interface.h"
 #include "math/storage_model1.h"
@@ -48,14 +49,17 @@ void FixDense(M1Matrix& m, int i, double value, double* b)
     }
 }
 
+// Models 2 and 6: every row k != i within the bandwidth whose list holds column i after its first
+// place gives up that entry. The rows that hold column i are the columns of row i when the pattern
+// is symmetric, else they come from the column index of the pattern.
 void FixRowLists(M2Matrix& m, int i, double value, double* b)
 {
     const int n = m.dimension;
     const int w = m.bandwidth;
-    for (int k = std::max(0, i - w); k < std::min(n, i + 1 + w); ++k)
+    const auto move_to_right_hand_side = [&m, i, value, b, n, w](int k)
     {
-        if (k == i)
-            continue;
+        if (k == i || k < 0 || k >= n || std::abs(k - i) > w)
+            return;
         M2Row& row = m.rows[k];
         const int e = M2Find(row, i);
         if (e > 0)
@@ -63,12 +67,34 @@ void FixRowLists(M2Matrix& m, int i, double value, double* b)
             b[k] -= row.values[e] * value;
             row.values[e] = 0.0;
         }
-    }
+    };
     M2Row& own = m.rows[i];
+    if (m.pairing_known && m.unpaired == 0)
+    {
+        for (int e = 0; e < own.count; ++e)
+            move_to_right_hand_side(own.columns[e]);
+    }
+    else
+    {
+        if (!m.column_index.IsFor(m.pattern_generation))
+        {
+            const M2Row* rows = m.rows.data();
+            m.column_index.Build(n, m.pattern_generation,
+                                 [rows](int r, int& count)
+                                 {
+                                     count = rows[r].count;
+                                     return rows[r].columns;
+                                 });
+        }
+        for (const int* k = m.column_index.RowsBegin(i); k != m.column_index.RowsEnd(i); ++k)
+            move_to_right_hand_side(*k);
+    }
     std::fill(own.values, own.values + own.count, 0.0);
     m.MarkChanged();
 }
 
+// Models 3 and 4: row i's own list, the diagonal, then the rows m from i+1 up to row i's largest
+// partner whose list holds column i, found through the column index of the pattern.
 void FixDiagonalPlusLists(M34Matrix& m, int i, double value, double d, double* b)
 {
     const int w = m.width();
@@ -83,8 +109,21 @@ void FixDiagonalPlusLists(M34Matrix& m, int i, double value, double d, double* b
     b[i] = d * value;
     const int lower_slot = m.unsymmetric ? 1 : 0;
     const int last = std::min(own.largest_partner, m.dimension - 1);
-    for (int r = i + 1; r <= last; ++r)
+    if (!m.column_index.IsFor(m.pattern_generation))
     {
+        const M34Row* rows = m.rows.data();
+        m.column_index.Build(m.dimension, m.pattern_generation,
+                             [rows](int r, int& count)
+                             {
+                                 count = rows[r].count;
+                                 return rows[r].columns;
+                             });
+    }
+    for (const int* k = m.column_index.RowsBegin(i); k != m.column_index.RowsEnd(i); ++k)
+    {
+        const int r = *k;
+        if (r <= i || r > last)
+            continue;
         M34Row& row = m.rows[r];
         const int e = M34Find(row, i);
         if (e < 0)

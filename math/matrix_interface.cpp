@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/fatal_error.h"
 #include "base/message_log.h"
@@ -44,6 +45,37 @@ MXOperations mx_operations = kModelOperations[1];
 
 int m2_row_capacity = 33;
 int m2_row_increment = 6;
+
+namespace
+{
+MXRowSizeSource row_size_source;
+}
+
+void MXSetRowSizeSource(MXRowSizeSource source)
+{
+    row_size_source = std::move(source);
+}
+
+bool MXExpectedRowLengths(int dimension, bool lower_only, std::vector<int>& lengths)
+{
+    MXNodeConnections nodes;
+    if (!row_size_source || dimension <= 0 || !row_size_source(dimension, nodes))
+        return false;
+    const int n = static_cast<int>(nodes.connections.size());
+    if (n == 0 || dimension % n != 0 || nodes.below.size() != nodes.connections.size())
+        return false;
+    const int unknowns = dimension / n;
+    lengths.resize(dimension);
+    for (int r = 0; r < dimension; ++r)
+    {
+        const int v = r % n;
+        const int u = r / n;
+        const int length = lower_only ? u * nodes.connections[v] + nodes.below[v]
+                                      : unknowns * nodes.connections[v];
+        lengths[r] = std::max(length, lower_only ? 0 : 1);
+    }
+    return true;
+}
 
 void mx_detail::Abort(const char* function, const char* reason)
 {

@@ -13,10 +13,17 @@
 // A process selects its matrix with MXSetMatrixPointer before it assembles or solves; every
 // operation then acts on that matrix until another one is selected.
 //
+// Row lists (models 2, 3, 4, 6) are created with room for the entries each row will get when a row
+// size source knows the node connectivity of the mesh the matrix is built on (MXSetRowSizeSource),
+// else with m2_row_capacity entries each.
+//
 // Misuse (negative dimension, no current matrix, index out of range, null vector) is reported by
 // MXError as "<function>: <reason> -> Abbruch!" through LogError and ends the program with exit
 // code 1. Indices are 0-based. Single-threaded: the current matrix and the table are program-wide
 // state, and no operation may be entered twice at once.
+
+#include <functional>
+#include <vector>
 
 // The record every storage model's matrix begins with; the models derive their own records from it
 // and keep their arrays there. Matrices are created and destroyed only through the table.
@@ -168,6 +175,24 @@ extern int m2_row_increment;
 // two or three spatial dimensions): 3/1, 11/2, 33/6. Any other code changes nothing and returns
 // false. The set-up calls it with mesh_max_dim after the mesh is read.
 bool M2SetStorageConstants(int mesh_max_dim);
+
+// Node connectivity of the mesh a matrix is built on, by equation index of the node: the number of
+// connected nodes (the node itself included) and how many of them have a smaller equation index.
+struct MXNodeConnections
+{
+    std::vector<int> connections;
+    std::vector<int> below;
+};
+// Fills the connections of the N nodes of a mesh when `dimension` is a multiple k N of its node
+// count (k unknowns per node, equation u N + v for unknown u of node v); false when it knows no
+// such mesh.
+using MXRowSizeSource = std::function<bool(int dimension, MXNodeConnections&)>;
+// Installs the source the row-list models ask when they create rows (an empty function removes it).
+void MXSetRowSizeSource(MXRowSizeSource source);
+// The room of each of `dimension` new rows from the source: equation u N + v gets k connections(v)
+// entries, or with `lower_only` (the lists of models 3 and 4, columns below the row)
+// u connections(v) + below(v). False (lengths untouched) without a source or an answer.
+bool MXExpectedRowLengths(int dimension, bool lower_only, std::vector<int>& lengths);
 
 // Helpers of the model functions.
 namespace mx_detail

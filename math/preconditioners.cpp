@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "base/message_log.h"
@@ -209,13 +210,22 @@ void NoFactor(double* p, const double* q)
 
 // ---- models 3 and 4 ----
 
-// Every row i with a diagonal above DBL_MIN is divided by it: the diagonal, A(i, j) for j > i
-// (first values in the lists of the rows j) and, in model 4, A(i, k) for k < i (second values in
-// row i's list). Model 3 keeps a single value per pair and scales it with its upper row.
-void ScaleDiagonalPlusLists(M34Matrix& m, double* b)
+// The scale factors of model 3's symmetric scaling, kept from phase 0 to phase 1; empty when the
+// last phase 0 did not scale.
+std::vector<double> m3_scale;
+
+// Model 4: every row i with a diagonal above DBL_MIN in magnitude is divided by it: the diagonal,
+// A(i, j) for j > i (first values in the lists of the rows j) and A(i, k) for k < i (second values
+// in row i's list).
+// Model 3 keeps a single value per pair, so it scales both sides: A := S A S, b := S b, with
+// s_i = 1 / sqrt(|A(i, i)|) (1 for a diagonal not above DBL_MIN), and the solver's start vector
+// becomes S^-1 x; phase 1 takes the solution back (x := S y).
+void ScaleDiagonalPlusLists(M34Matrix& m, double* x, double* b)
 {
     const int n = m.dimension;
     const int w = m.width();
+    const bool symmetric = !m.unsymmetric;
+    m3_scale.clear();
     std::vector<double> f(n, 1.0);
     bool changed = false;
     for (int i = 0; i < n; ++i)
@@ -223,9 +233,11 @@ void ScaleDiagonalPlusLists(M34Matrix& m, double* b)
         const double d = m.diagonal[i];
         if (NearZero(d))
             continue;
-        f[i] = 1.0 / d;
+        f[i] = symmetric ? 1.0 / std::sqrt(std::fabs(d)) : 1.0 / d;
         b[i] *= f[i];
-        m.diagonal[i] *= f[i];
+        m.diagonal[i] *= symmetric ? f[i] * f[i] : f[i];
+        if (symmetric)
+            x[i] /= f[i];
         changed = true;
     }
     for (int r = 0; r < n; ++r)
@@ -234,12 +246,24 @@ void ScaleDiagonalPlusLists(M34Matrix& m, double* b)
         for (int e = 0; e < row.count; ++e)
         {
             row.values[e * w] *= f[row.columns[e]];
-            if (m.unsymmetric)
+            if (symmetric)
+                row.values[e * w] *= f[r];
+            else
                 row.values[e * w + 1] *= f[r];
         }
     }
     if (changed)
         m.MarkChanged();
+    if (symmetric)
+        m3_scale = std::move(f);
+}
+
+// Phase 1 of model 3's symmetric scaling: x := S y.
+void EndSymmetricScaling(double* x)
+{
+    for (std::size_t i = 0; i < m3_scale.size(); ++i)
+        x[i] *= m3_scale[i];
+    std::vector<double>().swap(m3_scale);
 }
 
 // Incomplete LDU factorisation on the stored pattern (rows in ascending order), in the matrix's
@@ -446,9 +470,11 @@ int M34Vorkond(int phase, double* x, double* b)
             if (digits.correction)
                 BeginCorrection(m34_start, x, b);
             if (digits.scaling)
-                ScaleDiagonalPlusLists(m, b);
+                ScaleDiagonalPlusLists(m, x, b);
             break;
         case 1:
+            if (digits.scaling)
+                EndSymmetricScaling(x);
             if (digits.correction)
                 EndCorrection(m34_start, x);
             break;

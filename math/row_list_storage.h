@@ -2,10 +2,11 @@
 // Backing memory of the row lists of storage models 2, 3 and 4.
 //
 // Every row list has room for a number of entries, each a column (int) and `width` doubles held in
-// two arrays of the row. The rows made together (by a create or a resize) share one slab with the
-// same room per row, so neighbouring rows lie next to each other in memory; a row that outgrows
+// two arrays of the row. The rows made together (by a create or a resize) share one slab, each
+// with its own room, so neighbouring rows lie next to each other in memory; a row that outgrows
 // its room moves into arrays of its own, and the slab part it leaves stays unused until the
-// storage goes away. Nothing is allocated while a row has room.
+// storage goes away. Nothing is allocated while a row has room. The slabs are not written before
+// the rows fill them, so room that is never used costs no memory pages.
 
 #include <cstddef>
 #include <memory>
@@ -16,10 +17,10 @@ class RowListStorage
 public:
     explicit RowListStorage(int width) : width_(width) {}
 
-    // Makes room for `count` new rows of `room` entries each in one slab and sets the `columns`
-    // and `values` arrays of rows[0] .. rows[count-1].
-    template <class Row>
-    void AddRows(int count, int room, Row* rows);
+    // Makes room for `count` new rows in one slab, row k with room(k) entries, and sets the
+    // `columns` and `values` arrays of rows[0] .. rows[count-1].
+    template <class Row, class Room>
+    void AddRows(int count, Room room, Row* rows);
 
     // Gives row r arrays with room for `room` entries, keeping its first `used` entries.
     template <class Row>
@@ -36,20 +37,24 @@ private:
     std::vector<std::unique_ptr<double[]>> own_values_;
 };
 
-template <class Row>
-void RowListStorage::AddRows(int count, int room, Row* rows)
+template <class Row, class Room>
+void RowListStorage::AddRows(int count, Room room, Row* rows)
 {
     if (count <= 0)
         return;
-    const std::size_t per_row = static_cast<std::size_t>(room);
-    column_slabs_.emplace_back(new int[per_row * count]);
-    value_slabs_.emplace_back(new double[per_row * width_ * count]);
+    std::size_t total = 0;
+    for (int k = 0; k < count; ++k)
+        total += static_cast<std::size_t>(room(k));
+    column_slabs_.emplace_back(new int[total]);
+    value_slabs_.emplace_back(new double[total * width_]);
     int* columns = column_slabs_.back().get();
     double* values = value_slabs_.back().get();
+    std::size_t offset = 0;
     for (int k = 0; k < count; ++k)
     {
-        rows[k].columns = columns + per_row * k;
-        rows[k].values = values + per_row * width_ * k;
+        rows[k].columns = columns + offset;
+        rows[k].values = values + offset * width_;
+        offset += static_cast<std::size_t>(room(k));
     }
 }
 

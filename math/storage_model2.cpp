@@ -32,20 +32,25 @@ M2Matrix& CheckedEntry(const char* function, int i, int j)
     return m;
 }
 
+// Rows first .. first+count-1 as create makes them: count 0, room for the entries the mesh gives
+// them (the first rows of a new matrix) or for m2_row_capacity.
 void InitialiseRows(M2Matrix& m, int first, int count)
 {
     M2Row* rows = m.rows.data() + first;
+    std::vector<int> lengths;
+    const bool known = first == 0 && MXExpectedRowLengths(count, false, lengths);
     for (int k = 0; k < count; ++k)
     {
-        rows[k].capacity = m2_row_capacity;
+        rows[k].capacity = known ? lengths[k] : m2_row_capacity;
         rows[k].count = 0;
         rows[k].smallest_column = first + k;
         rows[k].largest_column = first + k;
     }
-    m.storage.AddRows(count, m2_row_capacity, rows);
+    m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
 }
 
-// Appends (j, v) to row i, growing the row when it is full.
+// Appends (j, v) to row i, growing the row when it is full; counts the pattern change and whether
+// the new entry has its mirror.
 void Append(M2Matrix& m, int i, int j, double value)
 {
     M2Row& row = m.rows[i];
@@ -59,6 +64,9 @@ void Append(M2Matrix& m, int i, int j, double value)
     row.values[row.count] = value;
     ++row.count;
     m.bandwidth = std::max(m.bandwidth, std::abs(i - j));
+    ++m.pattern_generation;
+    if (i != j)
+        m.unpaired += M2Find(m.rows[j], i) >= 0 ? -1 : 1;
 }
 
 void WidenColumnRange(M2Row& row, int j)
@@ -135,6 +143,7 @@ void M2ResizeMatrix(int dimension)
         m.capacity = dimension;
     }
     m.dimension = dimension;
+    ++m.pattern_generation;
     m.MarkChanged();
 }
 
@@ -153,6 +162,10 @@ void M2ResetMatrix()
         row.largest_column = r;
     }
     m.bandwidth = 0;
+    // Rows beyond a smaller dimension keep their entries, whose mirrors are gone.
+    m.unpaired = 0;
+    m.pairing_known = m.dimension == m.capacity;
+    ++m.pattern_generation;
     m.MarkChanged();
 }
 

@@ -5,15 +5,22 @@
 // After a reset every row holds only its diagonal entry (value 0); assembly appends the other
 // entries in the order they are first written, so columns are unique within a row. A row list
 // starts with room for m2_row_capacity entries and grows by m2_row_increment when an append finds
-// it full; rows never shrink until the matrix is destroyed. A search for a column is linear in the
+// it full; rows never shrink until the matrix is destroyed. Where the matrix is a mesh's and the
+// mesh's node connectivity is known before assembly (MXSetRowSizeSource), each row is created with
+// room for exactly the entries its node will get instead. A search for a column is linear in the
 // row; a column outside the row's smallest..largest written column is known absent without one.
 // Exactly zero values are never appended; every non-zero value is.
+//
+// The matrix keeps count of the entries (r, c) whose mirror (c, r) is not stored, so MXRandbed can
+// find the rows that hold a column from the row of the same number when the pattern is symmetric,
+// and from a column index (column_index.h) when it is not.
 //
 // Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
 // after any change; each row is summed in ascending column.
 
 #include <vector>
 
+#include "math/column_index.h"
 #include "math/matrix_interface.h"
 #include "math/row_list_storage.h"
 #include "math/sliced_ellpack.h"
@@ -41,6 +48,15 @@ struct M2Matrix : MXMatrix
     }
     bool product_stale = true;
     SlicedEllpack product;  // the packed copy of M2MatVek and M2MatTVek
+    // Pattern bookkeeping: stored off-diagonal entries (r, c) of all capacity rows whose mirror
+    // (c, r) is not stored; it counts only while pairing_known, which a reset of fewer rows than
+    // the capacity clears (the rows beyond keep their entries) and a reset of all rows sets.
+    long unpaired = 0;
+    bool pairing_known = true;
+    // Counts up at every change of the pattern (append, reset, resize); column_index (built by
+    // MXRandbed for unsymmetric patterns) belongs to one generation.
+    unsigned long pattern_generation = 0;
+    ColumnIndex column_index;
     // Model 6: ELLPACK arrays of width K, slice d holding entry d of row j at d * n + j.
     bool ellpack_stale = true;
     int ellpack_width = 0;

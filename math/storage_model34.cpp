@@ -29,16 +29,20 @@ M34Matrix& CheckedEntry(const char* function, int i, int j)
     return m;
 }
 
+// Rows first .. first+count-1 as create makes them: count 0, room for the columns below them that
+// the mesh gives them (the rows of a new matrix) or for m2_row_capacity.
 void InitialiseRows(M34Matrix& m, int first, int count)
 {
     M34Row* rows = m.rows.data() + first;
+    std::vector<int> lengths;
+    const bool known = first == 0 && MXExpectedRowLengths(count, true, lengths);
     for (int k = 0; k < count; ++k)
     {
-        rows[k].capacity = m2_row_capacity;
+        rows[k].capacity = known ? lengths[k] : m2_row_capacity;
         rows[k].count = 0;
         rows[k].largest_partner = 0;
     }
-    m.storage.AddRows(count, m2_row_capacity, rows);
+    m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
 }
 
 // Where the value of (i, j), i != j, lives: the list of row max(i, j), column min(i, j), and the
@@ -79,6 +83,7 @@ void Insert(M34Matrix& m, const Place& place, double value)
         row.values[k * w + s] = 0.0;
     row.values[k * w + place.slot] = value;
     ++row.count;
+    ++m.pattern_generation;
     M34Row& partner = m.rows[place.column];
     partner.largest_partner = std::max(partner.largest_partner, place.owner);
 }
@@ -211,6 +216,7 @@ void M34ResizeMatrix(int dimension)
     m.dimension = dimension;
     m.state = -1;
     m.product_stale = true;
+    ++m.pattern_generation;
 }
 
 void M34ResetMatrix()
@@ -224,6 +230,7 @@ void M34ResetMatrix()
     }
     m.state = 0;
     m.product_stale = true;
+    ++m.pattern_generation;
 }
 
 void M34Set(int i, int j, double value)

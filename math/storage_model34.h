@@ -6,7 +6,9 @@
 //
 // The state field tells the preconditioner whether its incomplete factorisation is current: -1
 // after create and resize, 0 after reset, 1 after any set, add or multiply, 2 once factorised.
-// A new entry is inserted for every non-zero value; a full row grows by m2_row_increment. Searches
+// A new entry is inserted for every non-zero value; a full row grows by m2_row_increment. A new
+// matrix on a mesh with known node connectivity gets rows with room for the columns below each
+// row's node (MXSetRowSizeSource), else m2_row_capacity each. Searches
 // run along the sorted row and stop at the first larger column. Products run over a packed copy
 // (sliced_ellpack.h) rebuilt at the first product after a change, with the same sums as the
 // one-pass loop over the rows.
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "math/column_index.h"
 #include "math/matrix_interface.h"
 #include "math/row_list_storage.h"
 #include "math/sliced_ellpack.h"
@@ -58,6 +61,10 @@ struct M34Matrix : MXMatrix
     SlicedEllpack product;
     M34Factor factor;
     std::vector<int> scratch;  // product builds
+    // Counts up at every change of the pattern (insert, reset, resize); column_index (built by
+    // MXRandbed: the rows whose list holds each column) belongs to one generation.
+    unsigned long pattern_generation = 0;
+    ColumnIndex column_index;
 };
 
 MXMatrix* M34CreateMatrix(int dimension, int storage_model, int spare);

@@ -150,12 +150,7 @@ void MSHMoveFreeSurfaceNodes(CQVProcess* process)
     CFEMesh* mesh = PCSGetMesh(process);
     if (mesh == nullptr)
         return;
-    const int head_slot = PCSFindNodeValueSlot(process, "HEAD", false);
-    if (head_slot < 0)
-    {
-        trx::FatalError("Error: MSHMoveFreeSurfaceNodes: the ", PCSGetTypeName(process),
-                        " process has no node variable HEAD\n");
-    }
+    const int head_slot = PCSRequireNodeValueSlot(process, "HEAD", false, "MSHMoveFreeSurfaceNodes");
     const CQVProcess* overland = PCSFindByTypeName("OVERLAND_FLOW");
     const CFEMesh* overland_mesh = overland != nullptr ? PCSGetMesh(overland) : nullptr;
 

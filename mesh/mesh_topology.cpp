@@ -127,7 +127,10 @@ void MatchFaces(const std::vector<CElem*>& elements, std::size_t node_count)
             const int corners = std::min(face->corner_count, 4);
             for (int i = 0; i < corners; ++i)
                 key[i] = node[face->corners[i]];
-            std::sort(key, key + corners);
+            // Insertion sort of at most four corners.
+            for (int a = 1; a < corners; ++a)
+                for (int b = a; b > 0 && key[b] < key[b - 1]; --b)
+                    std::swap(key[b], key[b - 1]);
             const std::size_t i = faces.offset[e] + static_cast<std::size_t>(f);
             smallest[i] = key[0];
             others[i] = {key[1], key[2], key[3]};

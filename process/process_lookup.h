@@ -1,39 +1,72 @@
 #pragma once
-// What the control-file readers and the mesh need of the process registry
-// and of a process record: whether a process of a type exists, marking a
-// process for the backup of its primary variables under error-controlled
-// time stepping, and the few fields of a record the mesh reads and writes
-// (its mesh, type name, node values by variable name, free-surface state and
-// mobile-node geometry).
+// Lookups in process_registry and small services around it.
 //
-// Until the process registry exists, these answer through stand-ins: no
-// process exists and a record has no mesh, no variables and empty texts
-// unless a stand-in is installed (tests do so).
+// Every lookup searches process_registry from its first entry, so the first
+// match wins, and returns a non-owning pointer or null. A type name outside
+// the process-type vocabulary converts to INVALID_PROCESS, which no process
+// has. The record accessors at the end serve the mesh code, which sees a
+// process only through them.
 
 #include <string>
+
+#include "base/keyword_vocabularies.h"
 
 class CFEMesh;
 class CQVProcess;
 
-// The first process of process_registry whose type is the type of that
-// name, or null when there is none.
+// ---- Lookups -----------------------------------------------------------------
+// First process whose type is convertProcessType(type_name).
 CQVProcess* PCSFindByTypeName(const std::string& type_name);
+// First process of the type.
+CQVProcess* PCSFindByType(ProcessType type);
+// First process of the type whose first primary variable is exactly
+// `variable_name`.
+CQVProcess* PCSFindByTypeNameAndVariable(const std::string& type_name,
+                                         const std::string& variable_name);
+CQVProcess* PCSFindByTypeAndVariable(ProcessType type, const std::string& variable_name);
+// First process with a primary or secondary node variable of exactly that
+// name (within a process the primary names first, then the secondary names).
+CQVProcess* PCSFindByVariableName(const std::string& variable_name);
+// The process at flow_process_index; null when the index is negative (or
+// beyond the registry).
+CQVProcess* PCSGetFlowProcess();
 
-// Sets the process's "backup for time control" flag.
+// ---- Run-wide services ----------------------------------------------------------
+// Copies the flow process's type_code into flow_type_code of every process;
+// without a flow process every flow_type_code stays as it is.
+void PCSSetFlowTypeCode();
+// Mean over the nodes of `element` of a node value of the flow process that
+// `flow_type_code` selects (12 the TWO_PHASE_FLOW partner, 22 RICHARDS_FLOW,
+// 1212 MULTI_PHASE_FLOW, 1313 PS_GLOBAL, which ignores `level_offset`), in the
+// slot of `variable_name` plus `level_offset`; 1.0 when the code selects no
+// process. A selected process without that variable, without a mesh or
+// without that element ends the run (message, exit code 1).
+double PCSElementMeanOfFlowNodeValue(long element, int flow_type_code,
+                                     const std::string& variable_name, int level_offset);
+// False when process_registry is empty; otherwise runs the mesh's
+// material-group test (MSHTestMMPGroups) once per process, ignores its
+// results and returns true.
+bool PCSTestMMPGroups();
+// Entries of component_registry and of fluid_registry.
+int CPGetComponentCount();
+int MFPGetCount();
+// Retired entry points: 0 (null), with their notice ("... - to be removed"):
+// GetQVProcessDensityFlow on its first call only, the other on every call.
+int GetQVProcessDensityFlow();
+CQVProcess* GetQVProcessProcessingAndActivation(const std::string& process_name);
+
+// ---- Record accessors for the mesh and the control-file readers -------------------
+// Sets the process's "backup for time control" flag (null is ignored).
 void PCSSetTimeControlBackup(CQVProcess* process);
-
-// Installs the stand-in answers (null functions restore "no process").
-void SetProcessLookupStandIn(CQVProcess* (*find_by_type_name)(const std::string&),
-                             void (*set_time_control_backup)(CQVProcess*));
-
 // The process's mesh, or null.
 CFEMesh* PCSGetMesh(const CQVProcess* process);
 // The process's type name ("GROUNDWATER_FLOW", ...).
 std::string PCSGetTypeName(const CQVProcess* process);
-// The node-value slot of the variable of exactly that name, searched from the
-// first slot (or from the last when `from_end`); -2 when the process has no
-// such variable. The slot after a primary variable's first is its new level.
+// CQVProcess::FindNodeValueSlot: -2 when the process has no such variable.
 int PCSFindNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end);
+// CQVProcess::RequireNodeValueSlot: a missing variable ends the run.
+int PCSRequireNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end,
+                            const std::string& where);
 // The value at a node in a slot found by PCSFindNodeValueSlot.
 double PCSNodeValueAt(const CQVProcess* process, long node, int slot);
 // Sets the process's free-surface state (1 once its mesh has mobile nodes).
@@ -41,17 +74,3 @@ void PCSSetFreeSurfaceState(CQVProcess* process, int state);
 // The two texts of the process's mobile-node geometry: a type text that
 // contains "DOMAIN", "LAYER" or "SURFACE", and a name.
 void PCSGetMobileNodeGeometry(const CQVProcess* process, std::string& type, std::string& name);
-
-// Stand-in answers of the record accessors above; a null entry gives the
-// answer of a record without mesh, variables or texts.
-struct ProcessRecordStandIn
-{
-    CFEMesh* (*mesh)(const CQVProcess*) = nullptr;
-    std::string (*type_name)(const CQVProcess*) = nullptr;
-    int (*find_node_value_slot)(const CQVProcess*, const std::string&, bool) = nullptr;
-    double (*node_value_at)(const CQVProcess*, long, int) = nullptr;
-    void (*set_free_surface_state)(CQVProcess*, int) = nullptr;
-    void (*mobile_node_geometry)(const CQVProcess*, std::string&, std::string&) = nullptr;
-};
-// Installs the record stand-in (a default-constructed one removes it).
-void SetProcessRecordStandIn(const ProcessRecordStandIn& stand_in);

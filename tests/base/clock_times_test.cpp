@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -85,17 +86,30 @@ TEST(ClockTimes, OtherFirstLettersBookNothing)
     }
 }
 
-TEST(ClockTimes, StopMeasuresProcessorTimeInSeconds)
+// Processor time of this process in seconds, read independently of the
+// clock under test.
+double ProcessSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+TEST(ClockTimes, StopBooksTheProcessorSecondsOfTheWork)
+{
+    // Work for at least 0.2 processor seconds between Start and Stop; the
+    // booked duration must be those seconds (millisecond ticks), whatever the
+    // machine's tick rate.
     CClockTimes c;
+    const double before = ProcessSeconds();
     c.Start();
     volatile double sink = 0.0;
-    for (long i = 0; i < 20000000; ++i)
-        sink = sink + 1e-9 * static_cast<double>(i);
+    while (ProcessSeconds() - before < 0.2)
+        for (long i = 0; i < 100000; ++i)
+            sink = sink + 1e-9 * static_cast<double>(i);
     c.Stop("Flow");
-    // Some processor time passed, and far less than a minute of it.
-    EXPECT_GT(c.flow_total, 0.0);
-    EXPECT_LT(c.flow_total, 60.0);
+    const double measured = ProcessSeconds() - before;
+    EXPECT_NEAR(c.flow_total, measured, 0.01 + 0.05 * measured);
     EXPECT_EQ(c.flow_total, c.last_duration);
 }
 

@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "base/input_context.h"
+#include "tests/support/capture.h"
+
 namespace
 {
 std::vector<std::string> AllContentLines(const std::string& text)
@@ -42,6 +45,56 @@ TEST(ReadContentLine, LineLengthLimit)
     EXPECT_EQ(AllContentLines(longest + "\nnext\n"), (std::vector<std::string>{longest, "next"}));
     // One character more cannot be read and ends the input.
     EXPECT_TRUE(AllContentLines(longest + "y\nnext\n").empty());
+}
+
+TEST(ReadContentLine, LongLineEndsTheInputOnceWithAWarningAndIsNotReadWhole)
+{
+    std::streamoff stopped_at = 0;
+    const auto r = trx::test::Capture(
+        [&]
+        {
+            std::istringstream in("#NUMERICS\n$PCS_TYPE\n" + std::string(5000, 'x') + "\nnext\n");
+            trx::InputFileScope scope("m.num", in);
+            EXPECT_EQ(ReadContentLine(in), "#NUMERICS");
+            EXPECT_EQ(ReadContentLine(in), "$PCS_TYPE");
+            EXPECT_EQ(ReadContentLine(in), "");
+            stopped_at = in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+            // Read again after a seek back (as the block readers do): no second warning.
+            in.clear();
+            in.seekg(10);
+            EXPECT_EQ(ReadContentLine(in), "$PCS_TYPE");
+            EXPECT_EQ(ReadContentLine(in), "");
+        });
+    EXPECT_EQ(r.out,
+              "Warning: a line longer than 2047 characters ends the input here\n  file "
+              "\"m.num\", line 3\n");
+    EXPECT_LE(stopped_at, static_cast<std::streamoff>(20 + kMaxKeywordLineLength + 2));
+}
+
+TEST(WarnIfNoRecords, OnlyWhenTheFileHasContentBeforeItsStop)
+{
+    const std::pair<const char*, bool> cases[] = {{"#NUMERIC\n$PCS_TYPE\n", true},
+                                                  {"; only a comment\n   \n", false},
+                                                  {"#STOP\n#NUMERICS\n", false},
+                                                  {"", false}};
+    for (const auto& [text, warned] : cases)
+    {
+        const auto r = trx::test::Capture(
+            [&]
+            {
+                std::istringstream in(text);
+                trx::InputFileScope scope("m.num", in);
+                while (ReadContentLine(in) != "")
+                {
+                }
+                WarnIfNoRecords(in, 0, "#NUMERICS block");
+                WarnIfNoRecords(in, 1, "#NUMERICS block");
+            });
+        EXPECT_EQ(r.out, warned ? "Warning: the file has content, but no #NUMERICS block was "
+                                  "read from it\n  file \"m.num\"\n"
+                                : "")
+            << text;
+    }
 }
 
 TEST(CutCommentAndTrim, Table)

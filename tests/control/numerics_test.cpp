@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "process/process_lookup.h"
+#include "tests/support/process_registry_scope.h"
 #include "tests/support/capture.h"
 
 namespace
@@ -18,7 +18,6 @@ protected:
     void TearDown() override
     {
         NUMDelete();
-        SetProcessLookupStandIn(nullptr, nullptr);
     }
 
     CallResult Read(const std::string& text)
@@ -133,13 +132,8 @@ TEST_F(Numerics, CouplingControlWithoutNonLinearSettingsServesBoth)
 
 TEST_F(Numerics, CoupledProcessNamesAPrimaryVariableAProcessOrNothing)
 {
-    SetProcessLookupStandIn(
-        [](const std::string& name) -> CQVProcess*
-        {
-            static char process;
-            return name == "HEAT_TRANSPORT" ? reinterpret_cast<CQVProcess*>(&process) : nullptr;
-        },
-        nullptr);
+    trx::test::ProcessRegistryScope registry;
+    registry.Add(ProcessType::HEAT_TRANSPORT);
     const auto r = Read(
         "#NUMERICS\n$COUPLING_CONTROL\nLMAX 1e-3\n$COUPLED_PROCESS\nHEAT_TRANSPORT 1 3\n"
         "#NUMERICS\n$COUPLED_PROCESS\nMASS_TRANSPORT 1 3\n");

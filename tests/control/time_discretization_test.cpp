@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output.h"
-#include "process/process_lookup.h"
+#include "tests/support/process_registry_scope.h"
 #include "tests/support/capture.h"
 
 namespace
@@ -25,7 +25,6 @@ protected:
     void TearDown() override
     {
         TIMDelete();
-        SetProcessLookupStandIn(nullptr, nullptr);
         OUTDelete();
         rwpt_substeps = -1;
     }
@@ -168,24 +167,20 @@ TEST_F(TimeStepping, SelfAdaptiveEntriesThenTheNextKeyword)
 
 TEST_F(TimeStepping, ErrorControlMarksTheRecordsProcessForBackup)
 {
-    static std::vector<std::string> marked;
-    marked.clear();
-    SetProcessLookupStandIn(
-        [](const std::string& name) -> CQVProcess*
-        {
-            static std::string names[] = {"GROUNDWATER_FLOW", "HEAT_TRANSPORT"};
-            for (std::string& n : names)
-                if (n == name)
-                    return reinterpret_cast<CQVProcess*>(&n);
-            return nullptr;
-        },
-        [](CQVProcess* p) { marked.push_back(*reinterpret_cast<std::string*>(p)); });
+    trx::test::ProcessRegistryScope registry;
+    CQVProcess* groundwater = registry.Add(ProcessType::GROUNDWATER_FLOW);
+    CQVProcess* heat = registry.Add(ProcessType::HEAT_TRANSPORT);
+    CQVProcess* liquid = registry.Add(ProcessType::LIQUID_FLOW);
     Read(
         "#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nMASS_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n");
     EXPECT_EQ(time_registry.size(), 3u);
-    EXPECT_EQ(marked, (std::vector<std::string>{"GROUNDWATER_FLOW", "HEAT_TRANSPORT"}));
+    // The first block's record belongs to the GROUNDWATER_FLOW process; the
+    // third names a type that no process has.
+    EXPECT_TRUE(groundwater->time_control_backup);
+    EXPECT_TRUE(heat->time_control_backup);
+    EXPECT_FALSE(liquid->time_control_backup);
 }
 
 TEST_F(TimeStepping, FatalControlEntriesAndLines)

@@ -157,6 +157,58 @@ TEST(LinearSolvers, EveryCodeSolvesOnEveryStorageModel)
     }
 }
 
+// Model 3 stores one value per pair, so its diagonal scaling is symmetric: on a system whose
+// diagonal spans eight orders of magnitude (A = D T D, T diagonally dominant), every routine that converges without the scaling
+// converges with it (alone and after the correction form) to the same solution.
+TEST(LinearSolvers, ScaledModelThreeKeepsTheSolution)
+{
+    constexpr int n = 9;
+    std::vector<double> a(n * n, 0.0);
+    std::vector<double> d(n), solution(n);
+    for (int i = 0; i < n; ++i)
+    {
+        d[i] = std::pow(10.0, 0.5 * i);
+        solution[i] = 1.0 + 0.5 * i;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        a[i * n + i] = 4.0 * d[i] * d[i];
+        for (int j : {i - 1, i + 1, i + 3})
+        {
+            if (j >= 0 && j < n)
+            {
+                a[i * n + j] = -d[i] * d[j];
+                a[j * n + i] = -d[i] * d[j];
+            }
+        }
+    }
+    const std::vector<double> b = DenseProduct(a, solution, false);
+    for (int code = 2; code <= 10; ++code)
+    {
+        const auto relative_error = [&](const std::vector<double>& x)
+        {
+            double e = 0.0;
+            for (int i = 0; i < n; ++i)
+                e = std::max(e, std::fabs(x[i] - solution[i]) / solution[i]);
+            return e;
+        };
+        Settings unscaled_settings(2000, 1e-12, 1, 0);
+        const Solved unscaled = Solve(LinearSolverOfCode(code), 3, a, b, std::vector<double>(n));
+        if (unscaled.result < 0 || unscaled.result >= 2000 || relative_error(unscaled.x) > 1e-6)
+            continue;
+        for (int precond : {1, 11})
+        {
+            Settings settings(2000, 1e-12, 1, precond);
+            const Solved s = Solve(LinearSolverOfCode(code), 3, a, b, std::vector<double>(n));
+            const std::string where = "code " + std::to_string(code) + " precond " +
+                                      std::to_string(precond);
+            EXPECT_GE(s.result, 0) << where;
+            EXPECT_LT(s.result, 2000) << where;
+            EXPECT_LT(relative_error(s.x), 1e-6) << where;
+        }
+    }
+}
+
 TEST(LinearSolvers, ConjugateGradientsEndAfterTwoIterationsOnATwoByTwoSystem)
 {
     Settings settings(1000, 1e-10, 0);

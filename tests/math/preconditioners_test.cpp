@@ -79,21 +79,26 @@ TEST(Preconditioners, ScalingDividesEveryRowByItsDiagonal)
     }
 }
 
-// Model 3 keeps one value per pair and scales it with its upper row; a row with a zero diagonal is
-// left as it is, without a report.
+// Model 3 keeps one value per pair, so it scales symmetrically, S A S with s_i = |A(i, i)|^-1/2,
+// b := S b and x := S^-1 x, and phase 1 takes x back; a row with a zero diagonal keeps s_i = 1,
+// without a report.
 TEST(Preconditioners, SymmetricScalingSkipsZeroDiagonals)
 {
     Precond code(1);
     ScopedMatrix m(3, 3);
     IncFromDense(Dense({{4, 2, 0}, {2, 0, 1}, {0, 1, 2}}));
     std::vector<double> b = {8, 6, 4};
-    std::vector<double> x(3, 0.0);
+    std::vector<double> x = {1, 1, 1};
     const auto r = Capture([&] { MXVorkond(0, x.data(), b.data()); });
     EXPECT_FALSE(r.exit_code.has_value());
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(b, (std::vector<double>{2, 6, 2}));
-    EXPECT_EQ(DenseOfCurrent(), Dense({{1, 0.5, 0}, {0.5, 0, 1}, {0, 1, 1}}));
+    const double s2 = 1.0 / std::sqrt(2.0);
+    ExpectNear(b, {4, 6, 4 * s2}, 1e-15);
+    ExpectNear(x, {2, 1, 1 / s2}, 1e-15);
+    ExpectNear(DenseOfCurrent(), Dense({{1, 1, 0}, {1, 0, s2}, {0, s2, 1}}), 1e-15);
     EXPECT_EQ(static_cast<M34Matrix&>(*m.get()).state, 1);
+    MXVorkond(1, x.data(), b.data());
+    ExpectNear(x, {1, 1, 1}, 1e-15);
 }
 
 TEST(Preconditioners, NearZeroDiagonalUnderScalingEndsTheProgram)

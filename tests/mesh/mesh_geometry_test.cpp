@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mesh/fem_mesh.h"
-#include "process/process_lookup.h"
+#include "tests/support/process_registry_scope.h"
 #include "tests/mesh/mesh_test_support.h"
 
 namespace
@@ -37,7 +37,7 @@ int TensorCount(const CFEMesh& mesh, MshElemType::type type)
 class FillTransformMatrices : public testing::Test
 {
 protected:
-    void TearDown() override { SetProcessLookupStandIn(nullptr, nullptr); }
+    trx::test::ProcessRegistryScope registry;
 };
 
 TEST_F(FillTransformMatrices, OnlyMeshesThatNeedThem)
@@ -76,11 +76,7 @@ TEST_F(FillTransformMatrices, PlaneCodeWithFluidMomentumTensorsOnlyLines)
     mesh->FillTransformMatrices();
     EXPECT_EQ(TensorCount(*mesh, LINE), 0);
 
-    static int momentum = 0;
-    SetProcessLookupStandIn(
-        [](const std::string& type) -> CQVProcess*
-        { return type == "FLUID_MOMENTUM" ? reinterpret_cast<CQVProcess*>(&momentum) : nullptr; },
-        nullptr);
+    registry.Add(ProcessType::FLUID_MOMENTUM);
     mesh->FillTransformMatrices();
     EXPECT_EQ(TensorCount(*mesh, LINE), 1);
     EXPECT_EQ(TensorCount(*mesh, TRIANGLE), 0);

@@ -1,0 +1,887 @@
+// The element kernel: per-type configuration, Gauss points and weights,
+// Jacobians, global gradients, interpolation, face integration and the
+// extrapolation helpers; the shape data of every Gauss rule is tabulated once.
+
+#include "fem/element.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "fem/quadrature.h"
+#include "mesh/mesh_element.h"
+#include "process/process_lookup.h"
+
+namespace FiniteElement
+{
+namespace
+{
+// Determinants of smaller magnitude make the element degenerate.
+constexpr double kSmallestDeterminant = 2.220446049250313e-16;
+// Gauss abscissae of smaller magnitude count as zero in GetLocalIndex.
+constexpr double kZeroAbscissa = 2.220446049250313e-16;
+
+constexpr const char* kDeterminantZero = "\n*** Jacobian: Det == 0 ";
+constexpr const char* kDeterminant3DZero = "\n*** Jacobian: DetJac == 0 ";
+constexpr const char* kInvalidType = "[CElement::ConfigNumerics] invalid element type";
+constexpr const char* kUnknownType = "[CElement::ConfigNumerics] unknown element type";
+constexpr const char* kBadPointsPerAxis =
+    "[CElement::ConfigNumerics] quadrilaterals and hexahedra need 1 to 4 Gauss points per axis "
+    "($ELE_GAUSS_POINTS), given ";
+constexpr const char* kSetGaussPointType = "CElement::SetGaussPoint invalid mesh element type given";
+constexpr const char* kGaussDataType = "CElement::GetGaussData invalid mesh element type given";
+constexpr const char* kLocalIndexType = "CElement::GetLocalIndex invalid mesh element type given";
+constexpr const char* kFaceType = "CElement::FaceIntegration element type not handled";
+constexpr const char* kMissingSlot = "CElement: no node variable in slot ";
+
+constexpr int kLine = 1;
+constexpr int kQuad = 2;
+constexpr int kHex = 3;
+constexpr int kTri = 4;
+constexpr int kTet = 5;
+constexpr int kPrism = 6;
+constexpr int kPyramid = 7;
+
+// Points per axis of the Gauss-Legendre rules.
+constexpr int kMaxPointsPerAxis = 4;
+
+// Points-per-axis entries of the type table.
+constexpr int kConfiguredPoints = 0;  // quadrilaterals, hexahedra
+constexpr int kPyramidPoints = -1;    // 5 (order 1) or 8
+
+struct TypeConfig
+{
+    int dimension;
+    int points_per_axis;
+    int node_count;
+    int node_count_hq;
+    ShapeRoutine shape;
+    ShapeRoutine grad;
+    ShapeRoutine shape_hq;
+    ShapeRoutine grad_hq;
+    int extrapolation_method;
+};
+
+// By MshElemType code - 1.
+constexpr TypeConfig kTypeConfigs[7] = {
+    {1, 2, 2, 3, ShapeFunctionLine, GradShapeFunctionLine, ShapeFunctionLine3,
+     GradShapeFunctionLine3, 0},
+    {2, kConfiguredPoints, 4, 9, ShapeFunctionQuad, GradShapeFunctionQuad, ShapeFunctionQuad9,
+     GradShapeFunctionQuad9, 0},
+    {3, kConfiguredPoints, 8, 20, ShapeFunctionHex, GradShapeFunctionHex, ShapeFunctionHex20,
+     GradShapeFunctionHex20, 0},
+    {2, 3, 3, 6, ShapeFunctionTri, GradShapeFunctionTri, ShapeFunctionTri6, GradShapeFunctionTri6,
+     0},
+    {3, 5, 4, 10, ShapeFunctionTet, GradShapeFunctionTet, ShapeFunctionTet10,
+     GradShapeFunctionTet10, 0},
+    {3, 3, 6, 15, ShapeFunctionPrism, GradShapeFunctionPrism, ShapeFunctionPrism15,
+     GradShapeFunctionPrism15, 2},
+    {3, kPyramidPoints, 5, 13, ShapeFunctionPyramid, GradShapeFunctionPyramid,
+     ShapeFunctionPyramid13, GradShapeFunctionPyramid13, 2}};
+
+const TypeConfig* ConfigOf(int type)
+{
+    return type >= 1 && type <= 7 ? &kTypeConfigs[type - 1] : nullptr;
+}
+
+int PyramidPoints(int order)
+{
+    return order == 1 ? 5 : 8;
+}
+
+// Gauss points of a type's rule with n points per axis.
+int GaussPointCount(int type, int n)
+{
+    switch (type)
+    {
+        case kQuad:
+            return n * n;
+        case kHex:
+            return n * n * n;
+        case kPrism:
+            return 6;
+        default:
+            return n;
+    }
+}
+
+// unit and axis indices of point g of the rule of `type` (n points per axis,
+// `count` points, `order` for pyramids); false for a type without a rule.
+bool GaussPointOf(int type, int n, int count, int order, int g, double* unit, int& i, int& j,
+                  int& k)
+{
+    switch (type)
+    {
+        case kLine:
+            i = g;
+            unit[0] = GaussLegendrePoint(n, g);
+            return true;
+        case kQuad:
+            i = g / n;
+            j = g % n;
+            unit[0] = GaussLegendrePoint(n, i);
+            unit[1] = GaussLegendrePoint(n, j);
+            return true;
+        case kHex:
+            i = g / (n * n);
+            j = (g % (n * n)) / n;
+            k = g % n;
+            unit[0] = GaussLegendrePoint(n, i);
+            unit[1] = GaussLegendrePoint(n, j);
+            unit[2] = GaussLegendrePoint(n, k);
+            return true;
+        case kTri:
+            SamplePointTri3(g, unit);
+            return true;
+        case kTet:
+            SamplePointTet5(g, unit);
+            return true;
+        case kPrism:
+            i = g % n;
+            j = g / n;
+            k = count / n;
+            unit[0] = TriangleGaussPoint(n, i, 0);
+            unit[1] = TriangleGaussPoint(n, i, 1);
+            unit[2] = GaussLegendrePoint(k, j);
+            return true;
+        case kPyramid:
+            if (order == 1)
+                SamplePointPyramid5(g, unit);
+            else
+                SamplePointPyramid8(g, unit);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Weight of the point just set (unit and axis indices).
+double GaussWeightOf(int type, int n, const double* unit, int i, int j, int k)
+{
+    switch (type)
+    {
+        case kLine:
+            return GaussLegendreWeight(n, i);
+        case kQuad:
+            return GaussLegendreWeight(n, i) * GaussLegendreWeight(n, j);
+        case kHex:
+            return GaussLegendreWeight(n, i) * GaussLegendreWeight(n, j) *
+                   GaussLegendreWeight(n, k);
+        case kTri:
+            return unit[2];
+        case kTet:
+        case kPyramid:
+            return unit[3];
+        case kPrism:
+            return TriangleGaussWeight(n, i) * GaussLegendreWeight(k, j);
+        default:
+            return 0.0;
+    }
+}
+}  // namespace
+
+// Shape values and natural gradients of both orders at every point of one
+// Gauss rule, point-major.
+struct ReferenceRule
+{
+    int type = 0;
+    int dimension = 0;
+    int point_count = 0;
+    int node_count = 0;
+    int node_count_hq = 0;
+    std::vector<double> unit;  // 4 per point
+    std::vector<double> shape;
+    std::vector<double> shape_hq;
+    std::vector<double> dshape;
+    std::vector<double> dshape_hq;
+
+    ReferenceRule() = default;
+    ReferenceRule(int rule_type, int n, int order)
+    {
+        const TypeConfig& c = *ConfigOf(rule_type);
+        type = rule_type;
+        dimension = c.dimension;
+        point_count = rule_type == kPyramid ? PyramidPoints(order) : GaussPointCount(rule_type, n);
+        node_count = c.node_count;
+        node_count_hq = c.node_count_hq;
+        unit.assign(4 * point_count, 0.0);
+        shape.resize(point_count * node_count);
+        shape_hq.resize(point_count * node_count_hq);
+        dshape.resize(point_count * dimension * node_count);
+        dshape_hq.resize(point_count * dimension * node_count_hq);
+        for (int g = 0; g < point_count; ++g)
+        {
+            double* u = &unit[4 * g];
+            int i = 0;
+            int j = 0;
+            int k = 0;
+            GaussPointOf(rule_type, n, point_count, order, g, u, i, j, k);
+            c.shape(&shape[g * node_count], u);
+            c.shape_hq(&shape_hq[g * node_count_hq], u);
+            c.grad(&dshape[g * dimension * node_count], u);
+            c.grad_hq(&dshape_hq[g * dimension * node_count_hq], u);
+        }
+    }
+
+    // True when point g's natural coordinates equal those in `u`.
+    bool Holds(int g, const double* u) const
+    {
+        if (g < 0 || g >= point_count)
+            return false;
+        const double* p = &unit[4 * g];
+        for (int d = 0; d < dimension; ++d)
+            if (p[d] != u[d])
+                return false;
+        return true;
+    }
+};
+
+namespace
+{
+// Every rule the kernel uses, tabulated on first use.
+struct RuleSet
+{
+    ReferenceRule line{kLine, 2, 1};
+    ReferenceRule quad[kMaxPointsPerAxis] = {{kQuad, 1, 1}, {kQuad, 2, 1}, {kQuad, 3, 1},
+                                             {kQuad, 4, 1}};
+    ReferenceRule hex[kMaxPointsPerAxis] = {{kHex, 1, 1}, {kHex, 2, 1}, {kHex, 3, 1},
+                                            {kHex, 4, 1}};
+    ReferenceRule tri{kTri, 3, 1};
+    ReferenceRule tet{kTet, 5, 1};
+    ReferenceRule prism{kPrism, 3, 1};
+    ReferenceRule pyramid5{kPyramid, 5, 1};
+    ReferenceRule pyramid8{kPyramid, 8, 2};
+};
+
+const ReferenceRule* FindRule(int type, int n, int order)
+{
+    static const RuleSet rules;
+    const bool per_axis = n >= 1 && n <= kMaxPointsPerAxis;
+    switch (type)
+    {
+        case kLine:
+            return n == 2 ? &rules.line : nullptr;
+        case kQuad:
+            return per_axis ? &rules.quad[n - 1] : nullptr;
+        case kHex:
+            return per_axis ? &rules.hex[n - 1] : nullptr;
+        case kTri:
+            return &rules.tri;
+        case kTet:
+            return &rules.tet;
+        case kPrism:
+            return n == 3 ? &rules.prism : nullptr;
+        case kPyramid:
+            return order == 1 ? &rules.pyramid5 : &rules.pyramid8;
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+CElement::CElement(int coordinate_system_code, int element_order)
+    : coordinate_system(std::abs(coordinate_system_code)),
+      axisymmetric(coordinate_system_code < 0),
+      order(element_order),
+      problem_dimension(std::abs(coordinate_system_code) / 10)
+{
+    CopyProcessFlags();
+}
+
+CElement::~CElement() = default;
+
+void CElement::CopyProcessFlags()
+{
+    // The run-wide process flags come with the process registry.
+    has_heat_transport = false;
+    has_mass_transport = false;
+    has_flow = false;
+    dual_continuum = false;
+    has_multicomponent_flow = false;
+    coupling_mode = 0;
+}
+
+void CElement::SetGaussPointsPerAxis(int n)
+{
+    configured_points_per_axis_ = n;
+    gauss_points_per_axis = n;
+}
+
+void CElement::SetOrder(int new_order)
+{
+    order = new_order;
+    active_node_count = order == 2 ? node_count_hq : node_count;
+}
+
+void CElement::ConfigNumerics(int element_type_code)
+{
+    const TypeConfig* c = ConfigOf(element_type_code);
+    if (c == nullptr)
+    {
+        std::cerr << (element_type_code == -1 ? kInvalidType : kUnknownType) << "\n";
+        return;
+    }
+    if (configured_points_per_axis_ < 0)
+        configured_points_per_axis_ = gauss_points_per_axis;
+    element_type = element_type_code;
+    element_dimension = c->dimension;
+    if (c->points_per_axis == kConfiguredPoints)
+    {
+        const int n = configured_points_per_axis_;
+        if (n < 1 || n > kMaxPointsPerAxis)
+            trx::FatalError(kBadPointsPerAxis, n, "\n");
+        gauss_points_per_axis = n;
+    }
+    else if (c->points_per_axis == kPyramidPoints)
+        gauss_points_per_axis = PyramidPoints(order);
+    else
+        gauss_points_per_axis = c->points_per_axis;
+    gauss_point_count = GaussPointCount(element_type_code, gauss_points_per_axis);
+    shape_function = c->shape;
+    grad_shape_function = c->grad;
+    shape_function_hq = c->shape_hq;
+    grad_shape_function_hq = c->grad_hq;
+    quad8_face_ = false;
+    extrapolation_method = c->extrapolation_method;
+}
+
+void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordinates)
+{
+    mesh_element = element;
+    element_index = element->index;
+    node_count = element->node_count;
+    node_count_hq = element->quadratic_node_count;
+    ConfigNumerics(element->elem_type);
+    element_type = element->elem_type;
+
+    active_node_count = element->quadratic ? node_count_hq : node_count;
+    const int n = std::min(active_node_count, kMaxElementNodes);
+    for (int i = 0; i < n; ++i)
+        nodes[i] = element->node_indices[i];
+
+    if (element_dimension < problem_dimension)
+    {
+        // Local axes of the element: column k of the tensor is axis k.
+        if (element->transform_tensor == nullptr)
+            element->FillTransformMatrix();
+        const Math_Group::Matrix* t = element->transform_tensor.get();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                transform_[3 * r + c] = t != nullptr ? (*t)(r, c) : (r == c ? 1.0 : 0.0);
+    }
+    if (keep_global_coordinates)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const MeshLib::CNode* p = element->nodes[i];
+            node_x[i] = p->x;
+            node_y[i] = p->y;
+            node_z[i] = p->z;
+        }
+        return;
+    }
+    if (element_dimension < problem_dimension)
+    {
+        const MeshLib::CNode* origin = element->nodes[0];
+        for (int i = 0; i < n; ++i)
+        {
+            const MeshLib::CNode* p = element->nodes[i];
+            const double dx = p->x - origin->x;
+            const double dy = p->y - origin->y;
+            const double dz = p->z - origin->z;
+            node_x[i] = transform_[0] * dx + transform_[3] * dy + transform_[6] * dz;
+            node_y[i] = transform_[1] * dx + transform_[4] * dy + transform_[7] * dz;
+            node_z[i] = p->z;
+        }
+        return;
+    }
+    const int axes = coordinate_system % 10;
+    // Axis permutation of the element frame: node_x, node_y, node_z take
+    // global axes axis[0], axis[1], axis[2].
+    int axis[3] = {0, 1, 2};
+    if (element_dimension == 1 && problem_dimension == 1 && axes == 1)
+        axis[0] = 1, axis[1] = 0;
+    else if (element_dimension == 1 && problem_dimension == 1 && axes == 2)
+        axis[0] = 2, axis[2] = 0;
+    else if (element_dimension == 2 && problem_dimension == 2 && axes == 2)
+        axis[1] = 2, axis[2] = 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const MeshLib::CNode* p = element->nodes[i];
+        const double xyz[3] = {p->x, p->y, p->z};
+        node_x[i] = xyz[axis[0]];
+        node_y[i] = xyz[axis[1]];
+        node_z[i] = xyz[axis[2]];
+    }
+}
+
+void CElement::SetGaussPoint(int g, int& i, int& j, int& k)
+{
+    gauss_point = g;
+    if (!GaussPointOf(element_type, gauss_points_per_axis, gauss_point_count, order, g, unit, i, j,
+                      k))
+    {
+        std::cerr << kSetGaussPointType << "\n";
+        rule_ = nullptr;
+        return;
+    }
+    rule_ = FindRule(element_type, gauss_points_per_axis, order);
+}
+
+double CElement::GetGaussData(int g, int& i, int& j, int& k)
+{
+    const TypeConfig* c = ConfigOf(element_type);
+    if (c == nullptr)
+    {
+        std::cerr << kGaussDataType << "\n";
+        return 0.0;
+    }
+    SetGaussPoint(g, i, j, k);
+    const double d = EvaluateJacobian(order);
+    return GaussWeightOf(element_type, gauss_points_per_axis, unit, i, j, k) * d;
+}
+
+const ReferenceRule* CElement::RuleAtUnit() const
+{
+    return rule_ != nullptr && rule_->Holds(gauss_point, unit) ? rule_ : nullptr;
+}
+
+void CElement::NaturalGradients(int eval_order)
+{
+    const ReferenceRule* rule = RuleAtUnit();
+    if (eval_order == 2)
+    {
+        if (rule != nullptr && !quad8_face_)
+        {
+            const int size = rule->dimension * rule->node_count_hq;
+            std::memcpy(dshape_hq, &rule->dshape_hq[gauss_point * size], size * sizeof(double));
+        }
+        else
+            grad_shape_function_hq(dshape_hq, unit);
+        return;
+    }
+    if (rule != nullptr)
+    {
+        const int size = rule->dimension * rule->node_count;
+        std::memcpy(dshape, &rule->dshape[gauss_point * size], size * sizeof(double));
+    }
+    else
+        grad_shape_function(dshape, unit);
+}
+
+void CElement::EvaluateShapeFunctions(int eval_order)
+{
+    const ReferenceRule* rule = RuleAtUnit();
+    if (eval_order == 2)
+    {
+        if (rule != nullptr && !quad8_face_)
+            std::memcpy(shape_hq, &rule->shape_hq[gauss_point * rule->node_count_hq],
+                        rule->node_count_hq * sizeof(double));
+        else
+            shape_function_hq(shape_hq, unit);
+        return;
+    }
+    if (rule != nullptr)
+        std::memcpy(shape, &rule->shape[gauss_point * rule->node_count],
+                    rule->node_count * sizeof(double));
+    else
+        shape_function(shape, unit);
+}
+
+double CElement::EvaluateJacobian(int eval_order)
+{
+    NaturalGradients(eval_order);
+    const bool quadratic = eval_order == 2;
+    const int n = quadratic ? node_count_hq : node_count;
+    const double* d = quadratic ? dshape_hq : dshape;
+    double det = 0.0;
+    switch (element_dimension)
+    {
+        case 1:
+        {
+            const double j = 0.5 * (node_x[1] - node_x[0]);
+            if (std::fabs(j) < kSmallestDeterminant)
+                trx::FatalError(kDeterminantZero, j, "\n");
+            jacobian[0] = j;
+            inverse_jacobian[0] = 1.0 / j;
+            det = j * mesh_element->area;
+            if (axisymmetric)
+                det *= AxisymmetricRadius();
+            break;
+        }
+        case 2:
+        {
+            const double* dr = d;
+            const double* ds = d + n;
+            double j00 = 0.0;
+            double j01 = 0.0;
+            double j10 = 0.0;
+            double j11 = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                j00 += dr[i] * node_x[i];
+                j01 += dr[i] * node_y[i];
+                j10 += ds[i] * node_x[i];
+                j11 += ds[i] * node_y[i];
+            }
+            const double dj = j00 * j11 - j10 * j01;
+            if (std::fabs(dj) < kSmallestDeterminant)
+                trx::FatalError(kDeterminantZero, dj, "\n");
+            jacobian[0] = j00;
+            jacobian[1] = j01;
+            jacobian[2] = j10;
+            jacobian[3] = j11;
+            const double inv = 1.0 / dj;
+            inverse_jacobian[0] = j11 * inv;
+            inverse_jacobian[1] = -j01 * inv;
+            inverse_jacobian[2] = -j10 * inv;
+            inverse_jacobian[3] = j00 * inv;
+            det = dj * mesh_element->area;
+            if (axisymmetric)
+                det *= AxisymmetricRadius();
+            break;
+        }
+        case 3:
+        {
+            double j[9] = {};
+            for (int m = 0; m < 3; ++m)
+            {
+                const double* dm = d + m * n;
+                double sx = 0.0;
+                double sy = 0.0;
+                double sz = 0.0;
+                for (int i = 0; i < n; ++i)
+                {
+                    sx += dm[i] * node_x[i];
+                    sy += dm[i] * node_y[i];
+                    sz += dm[i] * node_z[i];
+                }
+                j[3 * m] = sx;
+                j[3 * m + 1] = sy;
+                j[3 * m + 2] = sz;
+            }
+            // Cofactors of the first row, then the adjugate.
+            const double c00 = j[4] * j[8] - j[5] * j[7];
+            const double c01 = j[5] * j[6] - j[3] * j[8];
+            const double c02 = j[3] * j[7] - j[4] * j[6];
+            const double dj = j[0] * c00 + j[1] * c01 + j[2] * c02;
+            if (std::fabs(dj) < kSmallestDeterminant)
+                trx::FatalError(kDeterminant3DZero, dj, "\n");
+            const double inv = 1.0 / dj;
+            std::memcpy(jacobian, j, sizeof j);
+            inverse_jacobian[0] = c00 * inv;
+            inverse_jacobian[1] = (j[2] * j[7] - j[1] * j[8]) * inv;
+            inverse_jacobian[2] = (j[1] * j[5] - j[2] * j[4]) * inv;
+            inverse_jacobian[3] = c01 * inv;
+            inverse_jacobian[4] = (j[0] * j[8] - j[2] * j[6]) * inv;
+            inverse_jacobian[5] = (j[2] * j[3] - j[0] * j[5]) * inv;
+            inverse_jacobian[6] = c02 * inv;
+            inverse_jacobian[7] = (j[1] * j[6] - j[0] * j[7]) * inv;
+            inverse_jacobian[8] = (j[0] * j[4] - j[1] * j[3]) * inv;
+            det = dj;
+            break;
+        }
+        default:
+            return 0.0;
+    }
+    return std::fabs(det);
+}
+
+void CElement::GlobalShapeGradients(int eval_order)
+{
+    SetOrder(eval_order);
+    const bool quadratic = eval_order == 2;
+    const int n = quadratic ? node_count_hq : node_count;
+    double* d = quadratic ? dshape_hq : dshape;
+    const double* a = inverse_jacobian;
+    switch (element_dimension)
+    {
+        case 1:
+            for (int i = 0; i < n; ++i)
+                d[i] *= a[0];
+            break;
+        case 2:
+            for (int i = 0; i < n; ++i)
+            {
+                const double g0 = d[i];
+                const double g1 = d[n + i];
+                d[i] = a[0] * g0 + a[1] * g1;
+                d[n + i] = a[2] * g0 + a[3] * g1;
+            }
+            break;
+        case 3:
+            for (int i = 0; i < n; ++i)
+            {
+                const double g0 = d[i];
+                const double g1 = d[n + i];
+                const double g2 = d[2 * n + i];
+                d[i] = a[0] * g0 + a[1] * g1 + a[2] * g2;
+                d[n + i] = a[3] * g0 + a[4] * g1 + a[5] * g2;
+                d[2 * n + i] = a[6] * g0 + a[7] * g1 + a[8] * g2;
+            }
+            break;
+        default:
+            return;
+    }
+    if (element_dimension >= problem_dimension)
+        return;
+    const double* t = transform_;
+    const int components = std::min(problem_dimension, 3);
+    if (element_dimension == 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double g = d[i];
+            for (int c = 0; c < components; ++c)
+                d[c * n + i] = g * t[3 * c];
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const double g0 = d[i];
+        const double g1 = d[n + i];
+        for (int c = 0; c < 3; ++c)
+            d[c * n + i] = g0 * t[3 * c] + g1 * t[3 * c + 1];
+    }
+}
+
+double CElement::InterpolateNodalValues(const double* values, int eval_order) const
+{
+    const bool quadratic = eval_order == 2;
+    const double* n = quadratic ? shape_hq : shape;
+    const int count = quadratic ? node_count_hq : node_count;
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += n[i] * values[i];
+    return sum;
+}
+
+namespace
+{
+// Node values of `slot` at the element's first `count` nodes.
+void GatherNodeValues(const CQVProcess* process, int slot, const int* nodes, int count,
+                      double* out)
+{
+    if (slot < 0)
+        trx::FatalError(kMissingSlot, slot, " of process ", PCSGetTypeName(process), "\n");
+    for (int i = 0; i < count; ++i)
+        out[i] = PCSNodeValueAt(process, nodes[i], slot);
+}
+}  // namespace
+
+double CElement::InterpolateProcessVariable(int slot, const CQVProcess* process,
+                                            int eval_order) const
+{
+    double values[kMaxElementNodes];
+    const int count = eval_order == 2 ? node_count_hq : node_count;
+    GatherNodeValues(process, slot, nodes, count, values);
+    return InterpolateNodalValues(values, eval_order);
+}
+
+double CElement::InterpolateNodeVariable(const CQVProcess* process, int slot) const
+{
+    return InterpolateProcessVariable(slot, process, 1);
+}
+
+double CElement::AverageNodeValues(int slot, const CQVProcess* process) const
+{
+    double values[kMaxElementNodes];
+    GatherNodeValues(process, slot, nodes, node_count, values);
+    double sum = 0.0;
+    for (int i = 0; i < node_count; ++i)
+        sum += values[i];
+    return node_count > 0 ? sum / node_count : 0.0;
+}
+
+void CElement::RealCoordinatesAtGaussPoint(double* point)
+{
+    EvaluateShapeFunctions(order);
+    const double* n = order == 2 ? shape_hq : shape;
+    point[0] = point[1] = point[2] = 0.0;
+    for (int i = 0; i < active_node_count; ++i)
+    {
+        point[0] += n[i] * node_x[i];
+        point[1] += n[i] * node_y[i];
+        point[2] += n[i] * node_z[i];
+    }
+}
+
+double CElement::AxisymmetricRadius()
+{
+    EvaluateShapeFunctions(1);
+    radius = 0.0;
+    for (int i = 0; i < node_count; ++i)
+        radius += shape[i] * node_x[i];
+    return radius;
+}
+
+void CElement::FaceIntegration(double* values)
+{
+    const bool quadratic = order == 2;
+    int count = active_node_count;
+    if (quadratic && element_type == kQuad)
+    {
+        shape_function_hq = ShapeFunctionQuad8;
+        quad8_face_ = true;
+        count = std::min(count, 8);
+    }
+    const double* n = quadratic ? shape_hq : shape;
+    const double area = mesh_element->volume;
+    const int axis = gauss_points_per_axis;
+    double q[kMaxElementNodes] = {};
+    double factor = 0.0;
+    bool reported = false;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        switch (element_type)
+        {
+            case kLine:
+                unit[0] = GaussLegendrePoint(axis, g);
+                factor = area * 0.5 * GaussLegendreWeight(axis, g);
+                break;
+            case kQuad:
+                unit[0] = GaussLegendrePoint(axis, g / axis);
+                unit[1] = GaussLegendrePoint(axis, g % axis);
+                factor = area * 0.25 * GaussLegendreWeight(axis, g / axis) *
+                         GaussLegendreWeight(axis, g % axis);
+                break;
+            case kTri:
+                SamplePointTri3(g, unit);
+                factor = area * 2.0 * unit[2];
+                break;
+            default:
+                if (!reported)
+                    std::cerr << kFaceType << "\n";
+                reported = true;
+                break;
+        }
+        EvaluateShapeFunctions(order);
+        double s = 0.0;
+        for (int k = 0; k < count; ++k)
+            s += n[k] * values[k];
+        for (int j = 0; j < count; ++j)
+            q[j] += n[j] * s * factor;
+    }
+    for (int j = 0; j < count; ++j)
+        values[j] = q[j];
+}
+
+void CElement::SetCenterPoint()
+{
+    unit[0] = unit[1] = unit[2] = 0.0;
+    if (element_type == kTri || element_type == kPrism)
+        unit[0] = unit[1] = 0.3333333333333333;
+    else if (element_type == kTet)
+        unit[0] = unit[1] = unit[2] = 0.25;
+}
+
+double CElement::ExtrapolationScale() const
+{
+    if (element_type != kQuad && element_type != kHex)
+        return 0.0;
+    double largest = 0.0;
+    for (int g = 0; g < gauss_points_per_axis; ++g)
+        largest = std::max(largest, std::fabs(GaussLegendrePoint(gauss_points_per_axis, g)));
+    // One point per axis lies at the centre: there is nothing to scale.
+    return largest > 0.0 ? 1.0 / largest : 0.0;
+}
+
+namespace
+{
+constexpr double kTriExtrapolation[3][2] = {{-0.1666666666667, -0.1666666666667},
+                                           {1.6666666666667, -0.1666666666667},
+                                           {-0.1666666666667, 1.6666666666667}};
+constexpr double kTetExtrapolation[4][3] = {
+    {-0.166666666666667, -0.166666666666667, -0.166666666666667},
+    {1.5, -0.166666666666667, -0.166666666666667},
+    {-0.166666666666667, 1.5, -0.166666666666667},
+    {-0.166666666666667, -0.166666666666667, 1.5}};
+// Signs of the corners of the 4-node quadrilateral.
+constexpr double kQuadCornerSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+}  // namespace
+
+void CElement::SetExtrapolationPoint(int node)
+{
+    const double x = extrapolation_scale;
+    switch (element_type)
+    {
+        case kLine:
+            return;
+        case kQuad:
+        case kHex:
+        {
+            const int corner = ((node % 4) + 4) % 4;
+            unit[0] = kQuadCornerSigns[corner][0] * x;
+            unit[1] = kQuadCornerSigns[corner][1] * x;
+            if (element_type == kHex)
+                unit[2] = node < 4 ? x : -x;
+            return;
+        }
+        case kTri:
+            if (node >= 0 && node < 3)
+            {
+                unit[0] = kTriExtrapolation[node][0];
+                unit[1] = kTriExtrapolation[node][1];
+            }
+            return;
+        case kTet:
+            if (node >= 0 && node < 4)
+                for (int k = 0; k < 3; ++k)
+                    unit[k] = kTetExtrapolation[node][k];
+            return;
+        case kPyramid:
+            SamplePointPyramid5(node, unit);
+            return;
+        default:
+            unit[0] = unit[1] = unit[2] = 0.0;
+            return;
+    }
+}
+
+namespace
+{
+// Nodes by the signs (-, 0, +) of r and s: [r + 1][s + 1].
+constexpr int kQuad9BySign[3][3] = {{2, 5, 1}, {6, 8, 4}, {3, 7, 0}};
+// Nodes of the 20-node hexahedron by the signs of t, r and s.
+constexpr int kHex20BySign[3][3][3] = {
+    {{6, 13, 5}, {14, -1, 12}, {7, 15, 4}},    // t < 0
+    {{18, -1, 17}, {-1, -1, -1}, {19, -1, 16}},  // t = 0
+    {{2, 9, 1}, {10, -1, 8}, {3, 11, 0}}};     // t > 0
+
+int SignOf(double v)
+{
+    if (std::fabs(v) < kZeroAbscissa)
+        return 0;
+    return v > 0.0 ? 1 : -1;
+}
+}  // namespace
+
+int CElement::GetLocalIndex(int i, int j, int k) const
+{
+    const int n = gauss_points_per_axis;
+    if (element_type != kQuad && element_type != kHex)
+    {
+        std::cerr << kLocalIndexType << "\n";
+        return -1;
+    }
+    const int r = SignOf(GaussLegendrePoint(n, i)) + 1;
+    const int s = SignOf(GaussLegendrePoint(n, j)) + 1;
+    if (element_type == kQuad)
+        return kQuad9BySign[r][s];
+    const int t = SignOf(GaussLegendrePoint(n, k)) + 1;
+    return kHex20BySign[t][r][s];
+}
+
+double CElement::AverageGaussValues(const double* values) const
+{
+    double sum = 0.0;
+    for (int g = 0; g < gauss_points_per_axis; ++g)
+        sum += values[g];
+    return gauss_points_per_axis > 0 ? sum / gauss_points_per_axis : 0.0;
+}
+}  // namespace FiniteElement

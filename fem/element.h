@@ -1,0 +1,211 @@
+#pragma once
+// FiniteElement::CElement: the element kernel every finite element of the
+// system derives from. One object serves all elements of a process:
+// LoadMeshElement binds it to a mesh element, then the caller walks the Gauss
+// points and at each asks for the weighted Jacobian determinant, the shape
+// functions and their global gradients, and interpolations of node values:
+//
+//   element.LoadMeshElement(e);
+//   for (int g = 0; g < element.gauss_point_count; ++g)
+//   {
+//       const double w = element.GetGaussData(g, i, j, k);  // point, Jacobian
+//       element.EvaluateShapeFunctions(1);                    // shape
+//       element.GlobalShapeGradients(1);                      // dshape, global
+//       ... element.InterpolateProcessVariable(slot, process, 1) ...
+//   }
+//
+// The kernel keeps the per-type configuration (dimension, Gauss rule, shape
+// routines), the node coordinates in the element's own frame, the Jacobian
+// and its inverse at the current point, and the helpers of Gauss-to-node
+// extrapolation. All arrays live in the object: binding an element, setting a
+// point and evaluating allocate nothing. The shape data of every Gauss rule is
+// tabulated once per program, so points of a rule copy their values instead
+// of evaluating the routines.
+//
+// Failures: a Jacobian determinant of magnitude below DBL_EPSILON ends the
+// run (message on standard output, exit code 1); element types outside the
+// tables are reported on the error stream and the run goes on (weight 0,
+// index -1, configuration unchanged).
+
+#include "fem/shape_functions.h"
+
+class CQVProcess;
+class CSubDomain;
+
+namespace MeshLib
+{
+class CElem;
+}
+
+namespace FiniteElement
+{
+// Nodes of the largest element (the 20-node hexahedron).
+constexpr int kMaxElementNodes = 20;
+// Degrees of freedom an element can shift into the global system.
+constexpr int kMaxDegreesOfFreedom = 12;
+
+struct ReferenceRule;
+
+class CElement
+{
+public:
+    // coordinate_system_code: the mesh's coordinate-system code (tens digit =
+    // problem dimension, units digit = axis choice), negative for an
+    // axisymmetric model; order 1 (linear) or 2 (quadratic).
+    CElement(int coordinate_system_code, int order);
+    virtual ~CElement();
+    CElement(const CElement&) = delete;
+    CElement& operator=(const CElement&) = delete;
+
+    // Binds the element: its index, node counts, type configuration, node
+    // numbers and node coordinates (global with `keep_global_coordinates`,
+    // else in the element's frame: a lower-dimensional element is rotated
+    // into its local axes by the transform tensor, which is made here when
+    // the element has none; the units digit of the coordinate-system code
+    // permutes the axes of 1-D and 2-D models).
+    void LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordinates = false);
+    // Per-type configuration (MshElemType code): element_dimension, the Gauss
+    // rule, the shape routines, extrapolation_method. Quadrilaterals and
+    // hexahedra take the configured points per axis (SetGaussPointsPerAxis);
+    // other types set their own.
+    void ConfigNumerics(int element_type);
+    // order and active_node_count.
+    void SetOrder(int new_order);
+    // The configured Gauss points per axis of quadrilaterals and hexahedra
+    // (the numerics record's $ELE_GAUSS_POINTS, 1 to 4); also sets
+    // gauss_points_per_axis. Without a call, the value gauss_points_per_axis
+    // holds when the first element is bound is taken.
+    void SetGaussPointsPerAxis(int n);
+
+    // unit = Gauss point g; i, j, k receive its indices on the rule's axes.
+    void SetGaussPoint(int g, int& i, int& j, int& k);
+    // Sets point g and evaluates the Jacobian; returns weight x |det J|
+    // (with the cross-section or thickness and the axisymmetric radius).
+    double GetGaussData(int g, int& i, int& j, int& k);
+    // Natural gradients of the order at unit into dshape / dshape_hq, the
+    // Jacobian and its inverse; returns |D| (det J times area and radius for
+    // 1-D and 2-D elements). Fatal for a vanishing determinant.
+    double EvaluateJacobian(int eval_order);
+    // shape (order 1) or shape_hq (order 2) at unit.
+    void EvaluateShapeFunctions(int eval_order);
+    // Sets the order and turns the natural gradients of the active nodes into
+    // global ones (problem_dimension components for an embedded element).
+    void GlobalShapeGradients(int eval_order);
+
+    // Sum N_i v_i over the linear nodes with shape (order 1), or over the
+    // quadratic nodes with shape_hq (order 2).
+    double InterpolateNodalValues(const double* values, int eval_order = 1) const;
+    // The same for the node values of `slot` of `process` at the linear nodes.
+    // A slot below 0 (a variable the process lacks) ends the run.
+    double InterpolateProcessVariable(int slot, const CQVProcess* process, int eval_order = 1) const;
+    double InterpolateNodeVariable(const CQVProcess* process, int slot) const;
+    // Mean of the node values of `slot` over the linear nodes.
+    double AverageNodeValues(int slot, const CQVProcess* process) const;
+    // Sum N_i (node_x, node_y, node_z) over the active nodes, the shape
+    // functions of the current order evaluated at unit.
+    void RealCoordinatesAtGaussPoint(double* point);
+    // radius = x of the current point (linear functions); returns it.
+    double AxisymmetricRadius();
+    // The bound element is a face (line, quadrilateral or triangle) of
+    // measure A (its volume field): values v become int N_j (sum N_k v_k) dA
+    // over the active nodes. A quadratic quadrilateral face is integrated
+    // with the 8-node functions until the next ConfigNumerics.
+    void FaceIntegration(double* values);
+
+    // unit = element centre.
+    void SetCenterPoint();
+    // 1 / largest Gauss abscissa for quadrilaterals and hexahedra, else 0.
+    double ExtrapolationScale() const;
+    // unit = position of node `node` in the coordinates of extrapolation.
+    void SetExtrapolationPoint(int node);
+    // Node of the 9-node quadrilateral or 20-node hexahedron numbering at the
+    // Gauss point with axis indices (i, j, k); -1 when none.
+    int GetLocalIndex(int i, int j, int k) const;
+    // Mean of the first gauss_points_per_axis values.
+    double AverageGaussValues(const double* values) const;
+
+    // ---- bound element ----
+    MeshLib::CElem* mesh_element = nullptr;
+    // Sub-domain of a domain-decomposed run and its local node numbers.
+    CSubDomain* domain = nullptr;
+    const int* domain_node_indices = nullptr;
+    int element_index = -1;
+    // MshElemType code of the bound element (-1 before the first).
+    int element_type = -1;
+
+    // ---- configuration ----
+    int coordinate_system = 0;   // |code|
+    bool axisymmetric = false;   // code < 0
+    int order = 1;
+    int element_dimension = 1;
+    int problem_dimension = 0;   // tens digit of the code
+    int gauss_point_count = 1;
+    int gauss_points_per_axis = 3;
+    int gauss_point = 0;
+    ShapeRoutine shape_function = nullptr;
+    ShapeRoutine shape_function_hq = nullptr;
+    ShapeRoutine grad_shape_function = nullptr;
+    ShapeRoutine grad_shape_function_hq = nullptr;
+    // 0: extrapolate Gauss values linearly; 2: every node gets their mean.
+    int extrapolation_method = 0;
+    double extrapolation_scale = 0.0;
+    double time_unit_factor = 1.0;
+
+    // ---- current point ----
+    // Natural coordinates; a triangle point's weight is in [2], that of a
+    // tetrahedron or pyramid point in [3].
+    double unit[4] = {0.0, 0.0, 0.0, 0.0};
+    // element_dimension x element_dimension, row-major: J(m, k) = dx_k / dxi_m.
+    double jacobian[9] = {};
+    double inverse_jacobian[9] = {};
+    double shape[kMaxElementNodes] = {};
+    double shape_hq[kMaxElementNodes] = {};
+    // Entry k * n + i: dN_i / dxi_k after EvaluateJacobian, dN_i / dx_k after
+    // GlobalShapeGradients (n = node_count or node_count_hq).
+    double dshape[3 * kMaxElementNodes] = {};
+    double dshape_hq[3 * kMaxElementNodes] = {};
+    double radius = 0.0;
+
+    // ---- nodes ----
+    int node_count = 0;
+    int node_count_hq = 0;
+    int active_node_count = 0;
+    int nodes[kMaxElementNodes] = {};
+    int equation_indices[kMaxElementNodes] = {};
+    double node_x[kMaxElementNodes] = {};
+    double node_y[kMaxElementNodes] = {};
+    double node_z[kMaxElementNodes] = {};
+    // Offsets of the equations of each degree of freedom in the global system.
+    int dof_shift[kMaxDegreesOfFreedom] = {};
+
+    // ---- run-wide process flags, copied at construction ----
+    bool has_heat_transport = false;
+    bool has_mass_transport = false;
+    bool has_flow = false;
+    bool dual_continuum = false;
+    bool has_multicomponent_flow = false;
+    // 0; 4 with a deformation process; 41 with a deformation-flow process.
+    int coupling_mode = 0;
+
+protected:
+    // Copies the run-wide process flags (constructor; also for tests).
+    void CopyProcessFlags();
+
+private:
+    // Natural gradients of the order at unit into dshape or dshape_hq.
+    void NaturalGradients(int eval_order);
+    // The tabulated rule whose point `gauss_point` equals unit, or null.
+    const ReferenceRule* RuleAtUnit() const;
+    void ConfigureType(int element_type_code);
+
+    // Points per axis of quadrilaterals and hexahedra (-1: take
+    // gauss_points_per_axis at the first binding).
+    int configured_points_per_axis_ = -1;
+    // The quadratic routine is the 8-node face function (FaceIntegration).
+    bool quad8_face_ = false;
+    // Transform tensor of an embedded element, T(i, j) at [3 i + j].
+    double transform_[9] = {};
+    // Rule of the last SetGaussPoint and its key.
+    const ReferenceRule* rule_ = nullptr;
+};
+}  // namespace FiniteElement

@@ -1,0 +1,132 @@
+// Gauss-point records of the scalar processes.
+
+#include "fem/gauss_values.h"
+
+#include <algorithm>
+
+#include "fem/quadrature.h"
+#include "mesh/mesh_element.h"
+
+std::vector<CElementGaussValues*> gauss_values_registry;
+
+namespace
+{
+constexpr int kLine = 1;
+constexpr int kQuad = 2;
+constexpr int kHex = 3;
+constexpr int kTri = 4;
+constexpr int kTet = 5;
+constexpr int kPrism = 6;
+constexpr int kPyramid = 7;
+
+// Slots of a tetrahedron record (its rule has 5 points).
+constexpr int kTetColumns = 15;
+// Points of the line rule.
+constexpr int kLinePoints = 2;
+
+int Power(int base, int exponent)
+{
+    int p = 1;
+    for (int k = 0; k < exponent; ++k)
+        p *= base;
+    return p;
+}
+
+bool TwoPhases(int type_code)
+{
+    return type_code == 1212 || type_code == 1313 || type_code == 42;
+}
+}  // namespace
+
+int GaussValuePoints(int element_type, int gauss_points_per_axis)
+{
+    const int n = std::max(gauss_points_per_axis, 1);
+    switch (element_type)
+    {
+        case kLine:
+            return kLinePoints;
+        case kQuad:
+            return n * n;
+        case kHex:
+            return n * n * n;
+        case kTri:
+            return 3;
+        case kTet:
+            return 5;
+        case kPrism:
+            return 6;
+        case kPyramid:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+int GaussValueColumns(int element_type, int dimension, int gauss_points_per_axis)
+{
+    int columns = 0;
+    switch (element_type)
+    {
+        case kLine:
+            columns = gauss_points_per_axis;
+            break;
+        case kTri:
+            columns = 3;
+            break;
+        case kTet:
+            columns = kTetColumns;
+            break;
+        default:
+            columns = Power(FiniteElement::GaussPointsPerAxis(element_type), dimension);
+            break;
+    }
+    // Room for every Gauss point the element's rule writes.
+    return std::max(columns, GaussValuePoints(element_type, gauss_points_per_axis));
+}
+
+CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element,
+                                         const GaussValuesSettings& settings)
+    : process(owner),
+      gauss_point_count(GaussValuePoints(element.elem_type, settings.gauss_points_per_axis))
+{
+    const int columns =
+        GaussValueColumns(element.elem_type, element.dimension, settings.gauss_points_per_axis);
+    velocity.Resize(3, columns);
+    if (TwoPhases(settings.type_code))
+        velocity_phase2.Resize(3, columns);
+    if (settings.type_code == 1414)
+    {
+        solid_density_old.assign(columns, settings.solid_density);
+        solid_density_new.assign(columns, settings.solid_density);
+        reaction_rate.assign(columns, 0.0);
+    }
+}
+
+CElementGaussValues::~CElementGaussValues() = default;
+
+void CElementGaussValues::AverageVelocity(double* out) const
+{
+    // The mean of the filled columns: dividing by all columns would shrink
+    // the mean of elements whose rule has fewer points than the record.
+    const int n = std::min(gauss_point_count, velocity.Cols());
+    for (int row = 0; row < 3; ++row)
+    {
+        double sum = 0.0;
+        for (int g = 0; g < n; ++g)
+            sum += velocity(row, g);
+        out[row] = n > 0 ? sum / n : 0.0;
+    }
+}
+
+void GaussValuesDelete(const CQVProcess* process)
+{
+    auto& records = gauss_values_registry;
+    const auto gone = [process](CElementGaussValues* r)
+    {
+        if (process != nullptr && r->process != process)
+            return false;
+        delete r;
+        return true;
+    };
+    records.erase(std::remove_if(records.begin(), records.end(), gone), records.end());
+}

@@ -1,0 +1,80 @@
+#pragma once
+// CElementGaussValues: the Gauss-point values of one element of a scalar
+// process: the velocity at each Gauss point (one matrix per fluid phase) and,
+// for TNEQ, the solid density (old and new) and the reaction rate.
+//
+// gauss_values_registry holds one record per mesh element, in element order,
+// for each process that keeps them, appended process after process (the
+// records of the k-th such process start at k x element count). The process
+// makes its records when it sets up its velocities and deletes them in its
+// destructor; the Gauss-point velocity code fills them; materials, output and
+// the element builders read them.
+//
+// Columns: one per Gauss-point slot, at least as many as the element's rule
+// has points (line: $ELE_GAUSS_POINTS, at least 2; triangle 3; tetrahedron
+// 15; other types 3^dimension, or (points per axis)^dimension for
+// quadrilaterals and hexahedra with 4 points per axis). The first
+// gauss_point_count columns are the element's Gauss points; the rest stay 0.
+
+#include <vector>
+
+#include "math/dense_matrix.h"
+
+class CQVProcess;
+
+namespace MeshLib
+{
+class CElem;
+}
+
+// What a record takes from its process and the element's solid.
+struct GaussValuesSettings
+{
+    // The process's internal type code (1212, 1313, 42: two phases; 1414 TNEQ).
+    int type_code = 0;
+    // Gauss points per axis: the numerics record's $ELE_GAUSS_POINTS.
+    int gauss_points_per_axis = 3;
+    // TNEQ: the density of the element's solid (CSolidProperties::Density(0)).
+    double solid_density = 0.0;
+};
+
+class CElementGaussValues
+{
+public:
+    // Sized for `element`: velocity 3 x columns, zeroed; velocity_phase2 the
+    // same for type codes 1212, 1313 and 42 (else 0 x 0); for type code 1414
+    // the three TNEQ arrays, the densities at settings.solid_density.
+    CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element,
+                        const GaussValuesSettings& settings);
+    ~CElementGaussValues();
+    CElementGaussValues(const CElementGaussValues&) = delete;
+    CElementGaussValues& operator=(const CElementGaussValues&) = delete;
+
+    // Per row (x, y, z) the mean over the element's gauss_point_count Gauss
+    // points of `velocity`.
+    void AverageVelocity(double* out) const;
+
+    // 3 rows (x, y, z), one column per Gauss-point slot.
+    Math_Group::Matrix velocity;
+    // Second phase, sized only for type codes 1212, 1313 and 42.
+    Math_Group::Matrix velocity_phase2;
+    CQVProcess* process = nullptr;
+    // TNEQ (type code 1414) only: one entry per column; empty otherwise.
+    std::vector<double> solid_density_old;
+    std::vector<double> solid_density_new;
+    std::vector<double> reaction_rate;
+    // Gauss points of the element's rule (linear order): the filled columns.
+    int gauss_point_count = 0;
+};
+
+// Columns of the record of an element of MshElemType `element_type` and
+// dimension `dimension` with `gauss_points_per_axis` from the numerics record.
+int GaussValueColumns(int element_type, int dimension, int gauss_points_per_axis);
+// Gauss points of the element's rule at linear order.
+int GaussValuePoints(int element_type, int gauss_points_per_axis);
+
+extern std::vector<CElementGaussValues*> gauss_values_registry;
+
+// Deletes every record of `process` (all records when null) and removes them
+// from gauss_values_registry, keeping the order of the others.
+void GaussValuesDelete(const CQVProcess* process = nullptr);

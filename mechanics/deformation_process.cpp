@@ -1,0 +1,6 @@
+#include "mechanics/deformation_process.h"
+
+namespace process
+{
+CQVProcessDeformation::~CQVProcessDeformation() = default;
+}  // namespace process

@@ -1,0 +1,30 @@
+// Placeholders for the assembly members that the virtual operations of
+// CQVProcess reach (a virtual member is always linked): each ends the run
+// with a message until its own unit replaces it. The unit that defines one
+// of them removes it from this file.
+
+#include "base/fatal_error.h"
+#include "process/process.h"
+
+namespace
+{
+[[noreturn]] void NotAvailable(const char* member)
+{
+    trx::FatalError("Error: ", member, " is not available in this build\n");
+}
+}  // namespace
+
+void CQVProcess::GlobalAssembly()
+{
+    NotAvailable("CQVProcess::GlobalAssembly");
+}
+
+void CQVProcess::IncorporateSourceTerms(int)
+{
+    NotAvailable("CQVProcess::IncorporateSourceTerms");
+}
+
+void CQVProcess::IncorporateBoundaryConditions(int)
+{
+    NotAvailable("CQVProcess::IncorporateBoundaryConditions");
+}
