@@ -15,6 +15,9 @@
 
 std::vector<CTimeDiscretization*> time_registry;
 int rwpt_substeps = -1;
+double current_time = 0.0;
+double current_dt = 0.0;
+int current_time_step = 0;
 
 namespace
 {

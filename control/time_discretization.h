@@ -78,6 +78,12 @@ extern std::vector<CTimeDiscretization*> time_registry;
 // Particle-tracking sub-step count of "$TIME_SPLITS"; -1 until read.
 extern int rwpt_substeps;
 
+// The step being computed: model time at its end, its size and its number
+// (0 before the time loop, 1 in the first step). The time loop sets them.
+extern double current_time;
+extern double current_dt;
+extern int current_time_step;
+
 // Reads "<base>.tim"; false, without a message, when the file cannot be
 // opened.
 bool TIMRead(const std::string& base_name);

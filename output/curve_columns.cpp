@@ -5,6 +5,7 @@
 #include "math/eqs_record.h"
 #include "mesh/fem_mesh.h"
 #include "output/output_access.h"
+#include "output/output_dispatch.h"
 #include "output/result_writer.h"
 #include "process/process.h"
 
@@ -43,9 +44,7 @@ double InnerFlux(CQVProcess& pcs, const CFEMesh& mesh, long node)
     if (static_cast<std::size_t>(entry) >= b.size())
         return 0.0;
     b[static_cast<std::size_t>(entry)] = 0.0;
-    const std::vector<long> elements(n.connected_elements.begin(), n.connected_elements.end());
-    const double point[3] = {n.x, n.y, n.z};
-    pcs.AssembleParabolicEquationRHSVector(elements, point);
+    ProcessFluxes().rhs_at_node(pcs, mesh.nodes[static_cast<std::size_t>(node)]);
     return b[static_cast<std::size_t>(entry)];
 }
 

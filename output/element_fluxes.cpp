@@ -3,6 +3,7 @@
 // file, and for groundwater and fluid flow a zone of element velocities and
 // fluxes along the polyline goes to "<fb>_POLYLINE_<geo>_ELE[_<PCS>][_<msh>].tec".
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -11,6 +12,7 @@
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
+#include "output/output_dispatch.h"
 #include "output/result_writer.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
@@ -23,6 +25,24 @@ const std::string kPhaseFluxNames[] = {"q_Phase1", "q_Phase2"};
 
 constexpr const char* kFluxNames[] = {"FLUX_X", "FLUX_Y", "FLUX_Z"};
 constexpr const char* kVelocityNames[] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+
+// The elements along the polyline (without line elements), as the mesh
+// finds them.
+std::vector<long> ElementsOnPolyline(CFEMesh* mesh, const GEOLIB::Polyline* polyline)
+{
+    std::vector<long> elements;
+    if (mesh == nullptr || polyline == nullptr)
+        return elements;
+    mesh->GetElementsOnPolyline(*polyline, elements, false);
+    elements.erase(std::remove_if(elements.begin(), elements.end(),
+                                  [&](long e)
+                                  {
+                                      return e < 0 ||
+                                             static_cast<std::size_t>(e) >= mesh->elements.size();
+                                  }),
+                   elements.end());
+    return elements;
+}
 
 [[noreturn]] void AbortElementFluxes()
 {
@@ -64,12 +84,12 @@ void COutput::CalcELEFluxes()
             if (type == ProcessType::MASS_TRANSPORT)
             {
                 double fluxes[5] = {0, 0, 0, 0, 0};
-                pcs->CalcPolylineMassFluxes(*polyline, geo_name, fluxes);
+                ProcessFluxes().mass_fluxes(*pcs, *polyline, geo_name, fluxes);
                 TIMValues_TEC(fluxes, kMassFluxNames, 5);
                 break;
             }
             double fluxes[2] = {0, 0};
-            pcs->CalcPolylineElementFluxes(*polyline, fluxes);
+            ProcessFluxes().element_fluxes(*pcs, *polyline, fluxes);
             if (type == ProcessType::GROUNDWATER_FLOW || type == ProcessType::FLUID_FLOW)
             {
                 ELEWritePLY_TEC();
@@ -105,23 +125,29 @@ void COutput::ELEWritePLY_TEC()
         name += "_" + FileNameWord(msh_type_name);
     name += ".tec";
     RemoveBeforeFirstWrite(name, write_started);
+    const bool new_file = IsNewResultFile(name);
     std::ofstream os(name, std::ios::app);
     if (!os)
         return;
-    ELEWritePLY_TECHeader(os);
+    ELEWritePLY_TECHeader(os, new_file);
     ELEWritePLY_TECData(os);
 }
 
-void COutput::ELEWritePLY_TECHeader(std::ostream& os)
+void COutput::ELEWritePLY_TECHeader(std::ostream& os, bool with_variables)
 {
-    // The nine columns every line holds.
     ResultWriter w(os);
-    w << "VARIABLES = \"X\",\"Y\",\"Z\"";
-    for (const char* name : kVelocityNames)
-        w << ",\"" << name << '"';
-    for (const char* name : kFluxNames)
-        w << ",\"" << name << '"';
-    w << '\n' << "ZONE T=\"" << current_output_time << "s\", F=POINT" << '\n';
+    if (with_variables)
+    {
+        // The nine columns every line holds.
+        w << "VARIABLES = \"X\",\"Y\",\"Z\"";
+        for (const char* name : kVelocityNames)
+            w << ",\"" << name << '"';
+        for (const char* name : kFluxNames)
+            w << ",\"" << name << '"';
+        w << '\n';
+    }
+    w << "ZONE T=\"" << current_output_time
+      << "s\", I=" << ElementsOnPolyline(mesh, GetPolyline()).size() << ", F=POINT" << '\n';
 }
 
 void COutput::ELEWritePLY_TECData(std::ostream& os)
@@ -134,17 +160,11 @@ void COutput::ELEWritePLY_TECData(std::ostream& os)
                                          : PCSFindByType(ProcessType::GROUNDWATER_FLOW);
     int velocity_slots[3];
     FindElementSlots(velocity_pcs, kVelocityNames, velocity_slots);
-    const GEOLIB::Polyline* polyline = GetPolyline();
-    if (mesh == nullptr || polyline == nullptr)
-        return;
-    std::vector<long> elements;
-    mesh->GetElementsOnPolyline(*polyline, elements, false);
+    const std::vector<long> elements = ElementsOnPolyline(mesh, GetPolyline());
     ResultWriter w(os);
     double point[3] = {0.0, 0.0, 0.0};
     for (const long number : elements)
     {
-        if (number < 0 || static_cast<std::size_t>(number) >= mesh->elements.size())
-            continue;
         const MeshLib::CElem& e = *mesh->elements[static_cast<std::size_t>(number)];
         // The midpoint of the element's last marked edge; the point of the
         // element before when none is marked.

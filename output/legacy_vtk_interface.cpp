@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "materials/medium_properties.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -275,14 +274,13 @@ void LegacyVtkInterface::WriteCellValues(std::ostream& os) const
             if (name == "PERMEABILITY")
             {
                 w << "TENSORS permeability double \n";
+                double k[9];
                 for (std::size_t e = 0; e < element_count; ++e)
                 {
-                    CMediumProperties* medium = MediumOfElement(*mesh_->elements[e]);
-                    const double* k =
-                        medium != nullptr ? medium->PermeabilityTensor(static_cast<long>(e))
-                                          : nullptr;
-                    for (int c = 0; c < 9; ++c)
-                        w << (k != nullptr ? k[c] : 0.0) << ' ';
+                    if (!ElementPermeabilityTensor(static_cast<long>(e), *mesh_->elements[e], k))
+                        std::fill(k, k + 9, 0.0);
+                    for (const double entry : k)
+                        w << entry << ' ';
                     w << '\n';
                 }
                 continue;
@@ -306,15 +304,15 @@ void LegacyVtkInterface::WriteCellValues(std::ostream& os) const
             w << "SCALARS " << name << " double 1\nLOOKUP_TABLE default\n";
             for (std::size_t e = 0; e < element_count; ++e)
             {
-                CMediumProperties* medium = MediumOfElement(*mesh_->elements[e]);
-                w << (medium != nullptr ? medium->Porosity(static_cast<long>(e), 0.0) : 0.0)
-                  << '\n';
+                double porosity = 0.0;
+                ElementPorosity(static_cast<long>(e), *mesh_->elements[e], porosity);
+                w << porosity << '\n';
             }
         }
         else
             std::cout << "COutput::WriteVTKValues: no MMP values specified" << "\n";
     }
-    if (medium_registry.size() > 1)
+    if (MediumCount() > 1)
     {
         cell_data();
         w << "SCALARS MatGroup int 1\nLOOKUP_TABLE default\n";

@@ -94,7 +94,9 @@ public:
     void WriteTECNodeData(std::ostream& os);
     void WriteTECNodePCONData(std::ostream& os);
     void WriteTECElementData(std::ostream& os, int element_type);
+    // The VARIABLES and ZONE lines of the element file; the ZONE line alone.
     void WriteELEVelocityTECHeader(std::ostream& os);
+    void WriteELEVelocityTECZone(std::ostream& os);
     void WriteELEVelocity(std::ostream& os);
 
     // VTK XML and PVD (output/vtk.cpp): writes the .vtu of a due PVD output
@@ -128,7 +130,8 @@ public:
     // Polyline element fluxes (output/element_fluxes.cpp).
     void CalcELEFluxes();
     void ELEWritePLY_TEC();
-    void ELEWritePLY_TECHeader(std::ostream& os);
+    // The VARIABLES line (only when `with_variables`) and the ZONE line.
+    void ELEWritePLY_TECHeader(std::ostream& os, bool with_variables = true);
     void ELEWritePLY_TECData(std::ostream& os);
 
     // Fields, in the order of the definition record.

@@ -1,32 +1,43 @@
 #include "output/output_access.h"
 
 #include "fem/gauss_values.h"
-#include "materials/fluid_properties.h"
-#include "materials/medium_properties.h"
 #include "mesh/mesh_element.h"
 
 bool FirstGaussPointVelocity(long element, double* v)
 {
     v[0] = v[1] = v[2] = 0.0;
-    if (element < 0 || static_cast<std::size_t>(element) >= gauss_values_registry.size() ||
-        gauss_values_registry[static_cast<std::size_t>(element)] == nullptr)
+    if (element < 0 || static_cast<std::size_t>(element) >= gauss_values_registry.size())
         return false;
-    gauss_values_registry[static_cast<std::size_t>(element)]->GetVelocity(0, v);
+    const CElementGaussValues* record = gauss_values_registry[static_cast<std::size_t>(element)];
+    if (record == nullptr || record->velocity.Rows() < 3 || record->velocity.Cols() < 1)
+        return false;
+    for (int r = 0; r < 3; ++r)
+        v[r] = record->velocity(r, 0);
     return true;
 }
 
-CMediumProperties* MediumOfElement(const MeshLib::CElem& element)
+double FluidNodeValue(long /*node*/, const std::string& /*fluid_value_name*/)
 {
-    const int group = element.GetPatchIndex();
-    if (group < 0 || static_cast<std::size_t>(group) >= medium_registry.size())
-        return nullptr;
-    return medium_registry[static_cast<std::size_t>(group)];
+    return 0.0;
 }
 
-double FluidNodeValue(long node, const std::string& fluid_value_name)
+bool FirstFluidDensity(double /*pressure*/, const double* /*concentration*/, double& /*density*/)
 {
-    // A name that does not end in a digit 1 to 9 asks for the first fluid.
-    const char last = fluid_value_name.empty() ? '0' : fluid_value_name.back();
-    const int phase = last >= '1' && last <= '9' ? last - '1' : -1;
-    return MFPGetNodeValue(node, fluid_value_name, phase);
+    return false;
+}
+
+std::size_t MediumCount()
+{
+    return 0;
+}
+
+bool ElementPermeabilityTensor(long /*number*/, const MeshLib::CElem& /*element*/,
+                               double* /*tensor*/)
+{
+    return false;
+}
+
+bool ElementPorosity(long /*number*/, const MeshLib::CElem& /*element*/, double& /*porosity*/)
+{
+    return false;
 }

@@ -200,6 +200,32 @@ void SetOutputWriterHooks(const OutputWriterHooks& new_writers)
     writers = new_writers;
 }
 
+namespace
+{
+ProcessFluxHooks process_fluxes = DefaultProcessFluxes();
+}  // namespace
+
+ProcessFluxHooks DefaultProcessFluxes()
+{
+    return {
+        [](CQVProcess& pcs, const GEOLIB::Polyline& polyline, double* out)
+        { pcs.CalcPolylineElementFluxes(polyline, out); },
+        [](CQVProcess& pcs, const GEOLIB::Polyline& polyline, const std::string& name, double* out)
+        { pcs.CalcPolylineMassFluxes(polyline, name, out); },
+        [](CQVProcess& pcs, MeshLib::CNode* node) { pcs.AssembleParabolicEquationRHSVector(node); },
+    };
+}
+
+void SetProcessFluxHooks(const ProcessFluxHooks& hooks)
+{
+    process_fluxes = hooks;
+}
+
+const ProcessFluxHooks& ProcessFluxes()
+{
+    return process_fluxes;
+}
+
 bool IsOutputStep(const COutput& out, int step, bool force)
 {
     const bool by_interval =

@@ -4,7 +4,6 @@
 // "<fb>_<GEOTYPE>_<geo>_TIM[_<PCS>][_<msh>].tec" of single or several values.
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -41,13 +40,6 @@ std::string TimeSeriesFileName(const COutput& out)
     if (out.msh_type_name.size() > 1)
         name += "_" + FileNameWord(out.msh_type_name);
     return name + ".tec";
-}
-
-bool IsEmptyFile(const std::string& name)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(name, ec);
-    return ec || size == 0;
 }
 
 // Opens the time-series file: deleted before the output's first write,
@@ -139,7 +131,7 @@ double COutput::NODWritePLYDataTEC(int /*number*/)
 
     const std::string file_name = ProfileFileName(*this);
     RemoveBeforeFirstWrite(file_name, write_started);
-    const bool new_file = IsEmptyFile(file_name);
+    const bool new_file = IsNewResultFile(file_name);
     std::ofstream os(file_name, std::ios::app);
     if (!os)
         return 0.0;

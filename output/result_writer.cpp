@@ -40,3 +40,10 @@ std::string BesideFileBase(const std::string& file_base_name, const std::string&
     const std::filesystem::path directory = std::filesystem::path(file_base_name).parent_path();
     return directory.empty() ? name : (directory / name).string();
 }
+
+bool IsNewResultFile(const std::string& file_name)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file_name, ec);
+    return ec || size == 0;
+}

@@ -92,5 +92,9 @@ std::string BesideFileBase(const std::string& file_base_name, const std::string&
 // Deletes the file when `write_started` is false (the output's first write
 // of the run); a missing file is no error.
 void RemoveBeforeFirstWrite(const std::string& file_name, bool write_started);
+// True when the file does not exist or is empty: a Tecplot writer then
+// starts it with its TITLE and VARIABLES lines, which a Tecplot file holds
+// once, before its first zone.
+bool IsNewResultFile(const std::string& file_name);
 // Deletes the file if it exists.
 void RemoveResultFile(const std::string& file_name);

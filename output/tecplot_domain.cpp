@@ -12,7 +12,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -92,6 +91,7 @@ struct NodeColumn
     const CQVProcess* process = nullptr;
     int slot = 0;
     std::string fluid_name;
+    int head_slot = 0;  // kRichardsHead: the HEAD slot
 };
 
 // The coordinates and value columns of the node lines of one output call.
@@ -153,20 +153,18 @@ private:
         return 0.0;
     }
 
+    // p / (rho g) + z; the density takes the node's concentration when a
+    // transport process exists. Without a fluid the pressure head cannot be
+    // formed and the node value of HEAD is written.
     double RichardsHead(const NodeColumn& c, long k, const MeshLib::CNode& node) const
     {
         const double p = c.process->NodeValueAt(k, c.slot);
-        CFluidProperties* fluid = fluid_registry.empty() ? nullptr : fluid_registry[0];
-        if (fluid == nullptr)
-            return p;
-        double rho = 0.0;
+        double concentration = 0.0;
         if (transport_ != nullptr)
-        {
-            double variables[3] = {p, fluid->T_0, transport_->NodeValueAt(k, 1)};
-            rho = fluid->Density(variables);
-        }
-        else
-            rho = fluid->Density();
+            concentration = transport_->NodeValueAt(k, 1);
+        double rho = 0.0;
+        if (!FirstFluidDensity(p, transport_ != nullptr ? &concentration : nullptr, rho))
+            return c.process->NodeValueAt(k, c.head_slot);
         return p / (rho * kHeadGravity) + node.z;
     }
 
@@ -219,7 +217,7 @@ private:
             if (pcs->type_code == 14 && name == "HEAD")
             {
                 const int p = pcs->RequireNodeValueSlot("PRESSURE1", true, "Tecplot domain output");
-                columns_.push_back({NodeColumn::Kind::kRichardsHead, header, pcs, p, {}});
+                columns_.push_back({NodeColumn::Kind::kRichardsHead, header, pcs, p, {}, slot});
                 continue;
             }
             columns_.push_back({NodeColumn::Kind::kValue, header, pcs, slot, {}});
@@ -318,10 +316,12 @@ void WriteDomainFiles(COutput& out, bool pcon)
             continue;
         const std::string name = DomainFileName(out, pcon ? "domain_PCON" : "domain", t.suffix);
         RemoveBeforeFirstWrite(name, out.write_started);
+        const bool new_file = IsNewResultFile(name);
         std::ofstream os(name, std::ios::app);
         if (!os)
             return;
-        os << header;
+        if (new_file)
+            os << header;
         {
             ResultWriter w(os);
             WriteZoneLines(w, out, static_cast<int>(t.type), t.zone_word, pcon);
@@ -443,24 +443,36 @@ void COutput::ELEWriteDOMDataTEC()
         name += "_" + FileNameWord(msh_type_name);
     name += ".tec";
     RemoveBeforeFirstWrite(name, write_started);
+    const bool new_file = IsNewResultFile(name);
     std::ofstream os(name, std::ios::app);
     if (!os)
         return;
-    WriteELEVelocityTECHeader(os);
+    if (new_file)
+        WriteELEVelocityTECHeader(os);
+    else
+        WriteELEVelocityTECZone(os);
     WriteELEVelocity(os);
 }
 
 void COutput::WriteELEVelocityTECHeader(std::ostream& os)
 {
     const ElementColumns columns(*this);
+    {
+        ResultWriter w(os);
+        w << "VARIABLES = \"X\",\"Y\",\"Z\"";
+        if (columns.velocity)
+            w << ",\"VX\",\"VY\",\"VZ\"";
+        for (const ElementColumns::Value& v : columns.values)
+            w << ',' << v.name;
+        w << '\n';
+    }
+    WriteELEVelocityTECZone(os);
+}
+
+void COutput::WriteELEVelocityTECZone(std::ostream& os)
+{
     ResultWriter w(os);
-    w << "VARIABLES = \"X\",\"Y\",\"Z\"";
-    if (columns.velocity)
-        w << ",\"VX\",\"VY\",\"VZ\"";
-    for (const ElementColumns::Value& v : columns.values)
-        w << ',' << v.name;
-    w << '\n'
-      << "ZONE T=\"" << current_output_time << "s\", I=" << mesh->elements.size()
+    w << "ZONE T=\"" << current_output_time << "s\", I=" << mesh->elements.size()
       << ", F=POINT, C=BLACK" << '\n';
 }
 

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -481,7 +480,7 @@ void CVTK::PlanArrays(COutput& out, const CFEMesh& mesh)
             element_arrays_.push_back(g);
         }
     }
-    if (medium_registry.size() >= 2)
+    if (MediumCount() >= 2)
         element_arrays_.push_back({VTKArray::Source::kMaterialGroup, "MatGroup", 1});
 }
 
