@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/program_version.h"
@@ -386,13 +387,14 @@ bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_obj,
              const std::string& unique_geo_name)
 {
     const std::string file_name = base_path + ".out";
-    std::ifstream in(file_name);
+    std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
     if (!in)
         return false;
+    trx::InputFileScope scope(file_name, *in);
     std::cout << "OUTRead" << "\n";
     bool versioned = false;
     ReadKeywordBlocks(
-        in, "#OUTPUT",
+        *in, "#OUTPUT",
         [&](std::istream& block)
         {
             auto out = std::make_unique<COutput>(output_registry.size());
