@@ -32,7 +32,8 @@ public:
     }
 
 protected:
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override
     {
         if (!(which & std::ios_base::in))
             return pos_type(off_type(-1));
@@ -103,6 +104,14 @@ bool ReadInputFile(const std::string& path, std::string& text)
     if (file == nullptr)
         return false;
     text.clear();
+    // Room for the whole file at once when its size can be told (mesh files run to many MB).
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        if (size > 0)
+            text.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
     char buffer[1 << 16];
     bool ok = true;
     for (;;)

@@ -91,9 +91,8 @@ std::string CutCommentAndTrim(const std::string& line)
     const ContentBounds c = FindContent(line);
     if (c.begin == std::string::npos || c.comment == c.begin)
         return std::string();
-    std::string text = line.substr(c.begin, c.comment == std::string::npos
-                                                ? std::string::npos
-                                                : c.comment - c.begin);
+    std::string text = line.substr(
+        c.begin, c.comment == std::string::npos ? std::string::npos : c.comment - c.begin);
     const std::size_t last = text.find_last_not_of(' ');
     text.erase(last + 1);
     return text;
@@ -130,9 +129,8 @@ std::streampos ReadUntilSubKeyword(std::istream& in, std::string& line, bool& ne
         }
         const ContentBounds c = FindContent(raw);
         if (c.begin != std::string::npos)
-            line = raw.substr(c.begin, c.comment == std::string::npos
-                                           ? std::string::npos
-                                           : c.comment - c.begin);
+            line = raw.substr(
+                c.begin, c.comment == std::string::npos ? std::string::npos : c.comment - c.begin);
         if (raw.find('$') != std::string::npos)
             break;
     }

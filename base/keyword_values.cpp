@@ -137,9 +137,10 @@ void CheckNumber(const std::string& label, std::string_view token, bool parsed, 
     switch (kind)
     {
         case NumberKind::kInteger:
-            FatalError(opening, LooksLikeInteger(token) ? "is too large for an integer"
-                                                        : "is not an integer",
-                       "\n");
+            FatalError(
+                opening,
+                LooksLikeInteger(token) ? "is too large for an integer" : "is not an integer",
+                "\n");
         case NumberKind::kWholeNumber:
             FatalError(opening,
                        LooksLikeInteger(token) && token[0] != '-' ? "is too large for an integer"
@@ -156,7 +157,8 @@ ValueLine::ValueLine(std::string text, std::string label, bool missing)
 {
 }
 
-ValueLine::ValueLine(std::istream& in, std::string label) : label_(std::move(label)), missing_(false)
+ValueLine::ValueLine(std::istream& in, std::string label)
+    : label_(std::move(label)), missing_(false)
 {
     const std::streampos start = in.good() ? in.tellg() : std::streampos(-1);
     text_ = ReadContentLine(in);
@@ -253,7 +255,7 @@ bool ReadValueWord(std::istream& in, const std::string& label, std::string& word
 }
 }  // namespace trx
 
-void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
+bool ReadKeywordBlocks(std::istream& in, const char* block_keyword,
                        const std::function<std::streampos(std::istream&)>& read_block,
                        const std::function<void(const std::string&)>& on_line)
 {
@@ -261,7 +263,7 @@ void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
     while (ReadKeywordLine(in, line))
     {
         if (ContainsKeyword(line, "#STOP"))
-            break;
+            return true;
         if (on_line)
             on_line(line);
         if (!ContainsKeyword(line, block_keyword))
@@ -270,4 +272,5 @@ void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
         in.clear();
         in.seekg(end);
     }
+    return false;
 }

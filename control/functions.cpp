@@ -2,13 +2,13 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "math/binary_search_interval.h"
@@ -20,14 +20,6 @@ namespace
 {
 constexpr const char* kMatrixSizeError =
     "FCT function: Error! The number of data does not correspond to the specified matrix size\n";
-
-std::string FirstWord(const std::string& line)
-{
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    return word;
-}
 
 // Skips raw lines up to the next one that contains "#" and returns its
 // position (the end of input when there is none).
@@ -42,10 +34,21 @@ std::streampos SkipRestOfBlock(std::istream& in)
     }
 }
 
+// Ends the run when an axis value of function `name` lies below the one
+// before it.
+void CheckRisingAxis(const std::vector<double>& axis, const std::string& name, const char* which)
+{
+    if (axis.size() > 1 && axis.back() < axis[axis.size() - 2])
+        trx::FatalError("Error: function ", name, ": $MATRIX ", which, " value ", axis.back(),
+                        " lies below the value ", axis[axis.size() - 2],
+                        " before it; the axis must rise\n");
+}
+
 // Reads the dimension-1 x dimension-2 lines of a "$MATRIX" table into
 // `values`. False when the data read do not fill the table; a line that is
 // not a table line is left unread.
-bool ReadMatrix(std::istream& in, const std::vector<int>& dimensions, std::vector<double>& values)
+bool ReadMatrix(std::istream& in, const std::string& name, const std::vector<int>& dimensions,
+                std::vector<double>& values)
 {
     const long long d1 = dimensions.size() > 0 ? dimensions[0] : 0;
     const long long d2 = dimensions.size() > 1 ? dimensions[1] : 0;
@@ -55,18 +58,26 @@ bool ReadMatrix(std::istream& in, const std::vector<int>& dimensions, std::vecto
     for (long long line_number = 0; line_number < d1 * d2; ++line_number)
     {
         const std::streampos position = in.tellg();
-        std::istringstream numbers(ReadContentLine(in));
-        double a, b, v;
-        if (!(numbers >> a >> b >> v))
+        const std::string line = ReadContentLine(in);
+        trx::ValueLine numbers = trx::ValueLine::Of(line, "$MATRIX");
+        double a = 0.0, b = 0.0, v = 0.0;
+        if (line.empty() || line[0] == '#' || line[0] == '$' || !numbers.Read(a) ||
+            !numbers.Read(b) || !numbers.Read(v))
         {
             in.clear();
             in.seekg(position);
             break;
         }
         if (line_number < d1)
+        {
             first_axis.push_back(a);
+            CheckRisingAxis(first_axis, name, "first-axis");
+        }
         if (second_axis.empty() || b != second_axis.back())
+        {
             second_axis.push_back(b);
+            CheckRisingAxis(second_axis, name, "second-axis");
+        }
         table.push_back(v);
     }
     values.insert(values.end(), first_axis.begin(), first_axis.end());
@@ -108,7 +119,7 @@ double Lerp(double x, double x0, double x1, double v0, double v1)
 }
 }  // namespace
 
-std::streampos CFunction::Read(std::istream& in, const std::string& file_name)
+std::streampos CFunction::Read(std::istream& in)
 {
     std::string line;
     while (true)
@@ -117,36 +128,38 @@ std::streampos CFunction::Read(std::istream& in, const std::string& file_name)
         if (!ReadKeywordLine(in, line) || ContainsKeyword(line, "#"))
             return position;
         if (ContainsKeyword(line, "$TYPE"))
-            name = FirstWord(ReadContentLine(in));
+            trx::ValueLine(in, "$TYPE").Read(name);
         if (ContainsKeyword(line, "$GEO_TYPE"))
         {
-            std::istringstream words(ReadContentLine(in));
-            words >> geometry_type;
+            trx::ValueLine words(in, "$GEO_TYPE");
+            words.Read(geometry_type);
             if (ContainsKeyword(geometry_type, "POINT"))
-                words >> geometry_name;
+                words.Read(geometry_name);
         }
         if (ContainsKeyword(line, "$DIS_TYPE"))
-            distribution = FirstWord(ReadContentLine(in));
+            trx::ValueLine(in, "$DIS_TYPE").Read(distribution);
         if (ContainsKeyword(line, "$VARIABLES"))
         {
-            std::istringstream words(ReadContentLine(in));
+            trx::ValueLine words(in, "$VARIABLES");
             std::string previous;
-            for (std::string word; words >> word && word != previous; previous = word)
+            for (std::string word; words.Read(word) && word != previous; previous = word)
                 variable_names.push_back(word);
         }
         if (ContainsKeyword(line, "$DIMENSION"))
         {
-            std::istringstream numbers(ReadContentLine(in));
-            for (int i = 0, d; i < 2 && numbers >> d; ++i)
+            trx::ValueLine numbers(in, "$DIMENSION");
+            for (int i = 0, d = 0; i < 2 && numbers.Read(d, trx::kAtLeastOne); ++i)
                 dimensions.push_back(d);
         }
-        if (ContainsKeyword(line, "$MATRIX") && !ReadMatrix(in, dimensions, values))
+        if (ContainsKeyword(line, "$MATRIX") && !ReadMatrix(in, name, dimensions, values))
         {
-            std::cout << kMatrixSizeError;
+            std::cout << kMatrixSizeError << "  file \"" << trx::CurrentInputFile()
+                      << "\", function \"" << name << "\"\n";
             return SkipRestOfBlock(in);
         }
         if (ContainsKeyword(line, "$DATA"))
         {
+            const std::string label = "function " + name;
             while (true)
             {
                 const std::streampos data_position = in.tellg();
@@ -157,13 +170,16 @@ std::streampos CFunction::Read(std::istream& in, const std::string& file_name)
                     return data_position;
                 if (ContainsKeyword(data, "$"))
                     break;
-                std::istringstream numbers(data);
+                trx::ValueLine numbers = trx::ValueLine::Of(data, label);
                 FunctionPoint p{};
-                if (!(numbers >> p.x >> p.y))
+                if (!numbers.Read(p.x) || !numbers.Read(p.y))
                 {
-                    trx::FatalError("Error in ", file_name, ": function ", name, ": data line \"",
-                                    data, "\" does not hold two numbers\n");
+                    trx::FatalError("Error in ", trx::CurrentInputFile(), ": function ", name,
+                                    ": data line \"", data, "\" does not hold two numbers\n");
                 }
+                if (!data_points.empty() && p.x < data_points.back().x)
+                    trx::FatalError("Error: ", label, ": x value ", p.x, " lies below the x value ",
+                                    data_points.back().x, " before it; x must rise\n");
                 data_points.push_back(p);
             }
         }
@@ -213,16 +229,19 @@ double CFunction::GetValue(double x, int& valid, int method) const
 void FCTRead(const std::string& base_name)
 {
     const std::string file_name = base_name + ".fct";
-    std::ifstream in(file_name);
+    const std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
     if (!in)
         return;
+    trx::InputFileScope scope(file_name, *in);
     std::cout << "FCTRead\n";
-    ReadKeywordBlocks(in, "#FUNCTION",
-                      [&](std::istream& block)
+    const std::size_t records = function_registry.size();
+    ReadKeywordBlocks(*in, "#FUNCTION",
+                      [](std::istream& block)
                       {
                           function_registry.push_back(new CFunction);
-                          return function_registry.back()->Read(block, file_name);
+                          return function_registry.back()->Read(block);
                       });
+    WarnIfNoRecords(*in, function_registry.size() - records, "#FUNCTION block");
 }
 
 CFunction* FCTGet(const std::string& name)

@@ -34,9 +34,11 @@ public:
     std::vector<double> values;
 
     // Reads one block after its "#FUNCTION" line; returns the position of
-    // the line that ended it. A "$DATA" line without two numbers is fatal;
-    // the message names `file_name`.
-    std::streampos Read(std::istream& in, const std::string& file_name);
+    // the line that ended it. A "$DATA" line without two numbers, a bad
+    // number (base/keyword_values.h), a "$DATA" x below the x before it and
+    // a "$MATRIX" axis value below the one before it are fatal; the message
+    // names the function, the file and the line.
+    std::streampos Read(std::istream& in);
 
     // The value at x by the data points (method 0 linear, 1 stepwise); 1.0
     // without data. Outside the data range the end value with `valid` 0. A

@@ -1,10 +1,11 @@
 #include "control/numerics.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/text_tools.h"
@@ -23,96 +24,86 @@ NonlinearIterationType IterationTypeOf(const std::string& word)
     return NonlinearIterationType::PICARD;
 }
 
-std::string ReadWord(std::istringstream& values)
-{
-    std::string word;
-    values >> word;
-    return word;
-}
+// Value ranges of the numerics keywords.
+constexpr trx::ValueRange kTolerance = trx::kAboveZero;
+constexpr trx::ValueRange kIterationLimit = trx::kAtLeastOne;
+constexpr trx::ValueRange kConvergenceCriterion = trx::Between(0, 6);
+constexpr trx::ValueRange kTimeWeighting = trx::Between(0, 1);
 
-void ReadTolerances(std::istringstream& values, ErrorMethod method,
-                    std::array<double, 6>& tolerances)
+void ReadTolerances(trx::ValueLine& values, ErrorMethod method, std::array<double, 6>& tolerances)
 {
     for (int i = 0; i < ErrorMethodToleranceCount(method); ++i)
-        ReadInto(values, tolerances[i]);
+        values.Read(tolerances[i], kTolerance);
 }
 
-// Reads the value line into the fields, in order.
-template <auto... kFields>
-void ReadFields(CNumerics& num, std::istringstream& values)
+void ReadRenumber(CNumerics& num, trx::ValueLine& values)
 {
-    (ReadInto(values, num.*kFields), ...);
-}
-
-void ReadRenumber(CNumerics& num, std::istringstream& values)
-{
-    ReadInto(values, num.renumber_method);
+    values.Read(num.renumber_method);
     if (num.renumber_method == 2)
-        ReadInto(values, num.renumber_parameter);
+        values.Read(num.renumber_parameter);
 }
 
-void ReadNonLinearIteration(CNumerics& num, std::istringstream& values)
+void ReadNonLinearIteration(CNumerics& num, trx::ValueLine& values)
 {
-    ReadInto(values, num.nonlinear_type_word);
+    values.Read(num.nonlinear_type_word);
     num.nonlinear_iteration_type = IterationTypeOf(num.nonlinear_type_word);
-    num.nonlinear_error_method = convertErrorMethod(ReadWord(values));
-    ReadInto(values, num.nonlinear_max_iterations);
-    ReadInto(values, num.nonlinear_relaxation);
+    num.nonlinear_error_method = convertErrorMethod(values.Word());
+    values.Read(num.nonlinear_max_iterations, kIterationLimit);
+    values.Read(num.nonlinear_relaxation);
     ReadTolerances(values, num.nonlinear_error_method, num.nonlinear_tolerances);
 }
 
-void ReadNonLinearSolver(CNumerics& num, std::istringstream& values)
+void ReadNonLinearSolver(CNumerics& num, trx::ValueLine& values)
 {
     std::cout << " --\n Using old $NON_LINEAR_SOLVER keyword.\n"
               << " Eventually this will be obsolete. Consider switching to\n"
               << " $NON_LINEAR_ITERATIONS for better results and greater flexibility.\n"
               << " --\n";
-    ReadInto(values, num.nonlinear_type_word);
+    values.Read(num.nonlinear_type_word);
     num.nonlinear_iteration_type = IterationTypeOf(num.nonlinear_type_word);
-    ReadInto(values, num.nonlinear_tolerances[0]);
+    values.Read(num.nonlinear_tolerances[0], kTolerance);
     if (num.nonlinear_iteration_type == NonlinearIterationType::PICARD)
         num.nonlinear_error_method = ErrorMethod::LMAX;
     else
     {
-        ReadInto(values, num.plasticity_tolerance);
+        values.Read(num.plasticity_tolerance, kTolerance);
         num.nonlinear_error_method = ErrorMethod::BNORM;
     }
-    ReadInto(values, num.nonlinear_max_iterations);
-    ReadInto(values, num.nonlinear_relaxation);
+    values.Read(num.nonlinear_max_iterations, kIterationLimit);
+    values.Read(num.nonlinear_relaxation);
 }
 
-void ReadLinearSolver(CNumerics& num, std::istringstream& values)
+void ReadLinearSolver(CNumerics& num, trx::ValueLine& values)
 {
-    const std::string line = values.str();
-    if (ContainsKeyword(line, "petsc"))
+    if (ContainsKeyword(values.Text(), "petsc"))
     {
-        ReadWord(values);
-        ReadInto(values, num.external_solver_name);
-        ReadInto(values, num.external_precond_name);
-        ReadInto(values, num.ls_error_tolerance);
-        ReadInto(values, num.ls_max_iterations);
-        ReadInto(values, num.linear_time_weighting);
+        values.Word();
+        values.Read(num.external_solver_name);
+        values.Read(num.external_precond_name);
+        values.Read(num.ls_error_tolerance, kTolerance);
+        values.Read(num.ls_max_iterations, kIterationLimit);
+        values.Read(num.linear_time_weighting, kTimeWeighting);
         return;
     }
-    ReadInto(values, num.ls_method);
-    ReadInto(values, num.ls_error_method);
-    ReadInto(values, num.ls_error_tolerance);
-    ReadInto(values, num.ls_max_iterations);
-    ReadInto(values, num.linear_time_weighting);
-    ReadInto(values, num.ls_precond);
-    ReadInto(values, num.ls_storage_method);
+    values.Read(num.ls_method);
+    values.Read(num.ls_error_method, kConvergenceCriterion);
+    values.Read(num.ls_error_tolerance, kTolerance);
+    values.Read(num.ls_max_iterations, kIterationLimit);
+    values.Read(num.linear_time_weighting, kTimeWeighting);
+    values.Read(num.ls_precond);
+    values.Read(num.ls_storage_method);
 }
 
-void ReadCouplingIterations(CNumerics&, std::istringstream&)
+[[noreturn]] void ObsoleteCouplingIterations()
 {
     trx::FatalError("$COUPLING_ITERATIONS keyword obsolete.\n",
                     "Use $COUPLING_CONTROL and $COUPLED_PROCESS for process couplings.\n");
 }
 
-void ReadCouplingControl(CNumerics& num, std::istringstream& values)
+void ReadCouplingControl(CNumerics& num, trx::ValueLine& values)
 {
     num.coupling_control_given = true;
-    num.coupling_error_method = convertErrorMethod(ReadWord(values));
+    num.coupling_error_method = convertErrorMethod(values.Word());
     if (num.coupling_error_method == ErrorMethod::BNORM)
     {
         trx::FatalError("ERROR in NUMRead. BNORM not configured for process couplings.\n",
@@ -121,11 +112,11 @@ void ReadCouplingControl(CNumerics& num, std::istringstream& values)
     ReadTolerances(values, num.coupling_error_method, num.coupling_tolerances);
 }
 
-void ReadCoupledProcess(CNumerics& num, std::istringstream& values)
+void ReadCoupledProcess(CNumerics& num, trx::ValueLine& values)
 {
-    const std::string word = ReadWord(values);
-    ReadInto(values, num.coupling_min_iterations);
-    ReadInto(values, num.coupling_max_iterations);
+    const std::string word = values.Word();
+    values.Read(num.coupling_min_iterations, trx::kAtLeastZero);
+    values.Read(num.coupling_max_iterations, kIterationLimit);
     num.process_coupling_given = true;
     if (convertPrimaryVariable(word) != PrimaryVariable::INVALID_PRIMARY_VARIABLE)
         num.coupled_pv_name = word;
@@ -139,63 +130,77 @@ void ReadCoupledProcess(CNumerics& num, std::istringstream& values)
     }
 }
 
-void ReadExternalSolverOption(CNumerics& num, std::istringstream& values)
+void ReadExternalSolverOption(CNumerics& num, trx::ValueLine& values)
 {
-    num.external_solver_option = values.str();
+    num.external_solver_option = values.Text();
     trimCharacter(num.external_solver_option, ' ');
 }
 
-void ReadSupg(CNumerics& num, std::istringstream& values)
+void ReadSupg(CNumerics& num, trx::ValueLine& values)
 {
     for (int& v : num.supg)
-        ReadInto(values, v);
+        values.Read(v);
     std::cout << "->SUPG method is selected.\n";
 }
 
-void ReadDynamicDamping(CNumerics& num, std::istringstream& values)
+void ReadDynamicDamping(CNumerics& num, trx::ValueLine& values)
 {
     num.dynamic_damping = {0.515, 0.51, 0.51};
     for (double& v : num.dynamic_damping)
-        ReadInto(values, v);
+        values.Read(v);
 }
 
-void ReadFemFct(CNumerics& num, std::istringstream& values)
+void ReadFemFct(CNumerics& num, trx::ValueLine& values)
 {
-    ReadInto(values, num.fem_fct);
-    ReadInto(values, num.fct_prelimiter);
-    ReadInto(values, num.fct_constant);
+    values.Read(num.fem_fct);
+    values.Read(num.fct_prelimiter);
+    values.Read(num.fct_constant);
     std::cout << "->FEM_FCT method is selected.\n";
 }
 
 struct NumericsKeyword
 {
     const char* keyword;
-    void (*read)(CNumerics&, std::istringstream&);  // reads the keyword's value line
+    // Reads the keyword's value line; null for the obsolete keyword, which
+    // ends the run.
+    void (*read)(CNumerics&, trx::ValueLine&);
 };
 
 // Tested in this order: the first keyword the line contains is handled, so
 // "$NON_LINEAR_ITERATIONS" is "$NON_LINEAR_ITERATION" and "$NON_LINEAR_SOLVER"
 // comes before "$LINEAR_SOLVER".
 constexpr NumericsKeyword kKeywords[] = {
-    {"$PCS_TYPE", ReadFields<&CNumerics::pcs_type_name>},
+    {"$PCS_TYPE", [](CNumerics& n, trx::ValueLine& v) { v.Read(n.pcs_type_name); }},
     {"$RENUMBER", ReadRenumber},
-    {"$PLASTICITY_TOLERANCE", ReadFields<&CNumerics::plasticity_tolerance>},
+    {"$PLASTICITY_TOLERANCE",
+     [](CNumerics& n, trx::ValueLine& v) { v.Read(n.plasticity_tolerance, kTolerance); }},
     {"$NON_LINEAR_ITERATION", ReadNonLinearIteration},
     {"$NON_LINEAR_SOLVER", ReadNonLinearSolver},
     {"$LINEAR_SOLVER", ReadLinearSolver},
-    {"$COUPLING_ITERATIONS", ReadCouplingIterations},
+    {"$COUPLING_ITERATIONS", nullptr},
     {"$COUPLING_CONTROL", ReadCouplingControl},
     {"$COUPLED_PROCESS", ReadCoupledProcess},
     {"$EXTERNAL_SOLVER_OPTION", ReadExternalSolverOption},
-    {"$ELE_GAUSS_POINTS", ReadFields<&CNumerics::gauss_points>},
-    {"$ELE_MASS_LUMPING", ReadFields<&CNumerics::mass_lumping>},
-    {"$ELE_UPWINDING", ReadFields<&CNumerics::upwinding_parameter, &CNumerics::upwinding_method>},
+    {"$ELE_GAUSS_POINTS",
+     [](CNumerics& n, trx::ValueLine& v) { v.Read(n.gauss_points, trx::kAtLeastOne); }},
+    {"$ELE_MASS_LUMPING", [](CNumerics& n, trx::ValueLine& v) { v.Read(n.mass_lumping); }},
+    {"$ELE_UPWINDING",
+     [](CNumerics& n, trx::ValueLine& v)
+     {
+         v.Read(n.upwinding_parameter);
+         v.Read(n.upwinding_method);
+     }},
     {"$ELE_SUPG", ReadSupg},
-    {"$GRAVITY_PROFILE", ReadFields<&CNumerics::gravity_profile>},
+    {"$GRAVITY_PROFILE", [](CNumerics& n, trx::ValueLine& v) { v.Read(n.gravity_profile); }},
     {"$DYNAMIC_DAMPING", ReadDynamicDamping},
     {"$LOCAL_PICARD1",
-     ReadFields<&CNumerics::local_picard_max_iterations, &CNumerics::local_picard_tolerance>},
-    {"$NON_LINEAR_UPDATE_VELOCITY", ReadFields<&CNumerics::nonlinear_update_velocity>},
+     [](CNumerics& n, trx::ValueLine& v)
+     {
+         v.Read(n.local_picard_max_iterations, kIterationLimit);
+         v.Read(n.local_picard_tolerance, kTolerance);
+     }},
+    {"$NON_LINEAR_UPDATE_VELOCITY",
+     [](CNumerics& n, trx::ValueLine& v) { v.Read(n.nonlinear_update_velocity); }},
     {"$FEM_FCT", ReadFemFct},
 };
 
@@ -258,8 +263,11 @@ std::streampos CNumerics::Read(std::istream& in)
         {
             if (!ContainsKeyword(line, k.keyword))
                 continue;
-            std::istringstream values(ReadContentLine(in));
-            k.read(*this, values);
+            if (k.read == nullptr)
+                ObsoleteCouplingIterations();
+            trx::ValueLine values(in, k.keyword);
+            if (!values.Missing())
+                k.read(*this, values);
             break;
         }
     }
@@ -304,17 +312,22 @@ void CNumerics::ConfigureCoupling(bool overall_coupling)
 
 bool NUMRead(const std::string& base_name)
 {
-    std::ifstream in(base_name + ".num");
+    const std::string file_name = base_name + ".num";
+    const std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
     if (!in)
         return false;
+    trx::InputFileScope scope(file_name, *in);
     std::cout << "NUMRead\n";
     bool overall_coupling = false;
+    const std::size_t records = numerics_registry.size();
     ReadKeywordBlocks(
-        in, "#NUMERICS",
+        *in, "#NUMERICS",
         [&](std::istream& block)
         {
             numerics_registry.push_back(new CNumerics("default"));
             const std::streampos end = numerics_registry.back()->Read(block);
+            // Its messages name the record's process type, not a line.
+            trx::ForgetInputLine();
             numerics_registry.back()->ConfigureCoupling(overall_coupling);
             return end;
         },
@@ -323,6 +336,7 @@ bool NUMRead(const std::string& base_name)
             if (ContainsKeyword(line, "$OVERALL_COUPLING"))
                 overall_coupling = true;
         });
+    WarnIfNoRecords(*in, numerics_registry.size() - records, "#NUMERICS block");
     return true;
 }
 

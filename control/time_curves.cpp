@@ -2,12 +2,13 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
-#include <sstream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/message_log.h"
@@ -37,8 +38,9 @@ void CURDelete()
     curve_table.assign(1, CurveRecord{{{1.0, 1.0}}});
 }
 
-std::streampos ReadCurveBlock(std::istream& in, const std::string& file_name)
+std::streampos ReadCurveBlock(std::istream& in)
 {
+    const std::string label = "curve " + std::to_string(curve_table.size());
     CurveRecord curve;
     std::streampos position;
     while (true)
@@ -47,13 +49,14 @@ std::streampos ReadCurveBlock(std::istream& in, const std::string& file_name)
         const std::string line = ReadContentLine(in);
         if (line.empty() || ContainsKeyword(line, "#"))
             break;
-        std::istringstream values(line);
+        trx::ValueLine values = trx::ValueLine::Of(line, label);
         CurvePoint p{};
-        if (!(values >> p.x >> p.y))
-        {
-            trx::FatalError("Error in ", file_name, ": curve line \"", line,
+        if (!values.Read(p.x) || !values.Read(p.y))
+            trx::FatalError("Error in ", trx::CurrentInputFile(), ": curve line \"", line,
                             "\" does not hold two numbers\n");
-        }
+        if (!curve.points.empty() && p.x < curve.points.back().x)
+            trx::FatalError("Error: ", label, ": x value ", p.x, " lies below the x value ",
+                            curve.points.back().x, " before it; x must rise\n");
         curve.points.push_back(p);
     }
     if (!curve.points.empty())
@@ -65,12 +68,13 @@ void CURRead(const std::string& base_name)
 {
     CURDelete();
     const std::string file_name = base_name + ".qvd";
-    std::ifstream in(file_name);
+    const std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
     if (!in)
         return;
+    trx::InputFileScope scope(file_name, *in);
     std::cout << "CURRead\n";
-    ReadKeywordBlocks(in, "#CURVE",
-                      [&](std::istream& block) { return ReadCurveBlock(block, file_name); });
+    ReadKeywordBlocks(*in, "#CURVE", ReadCurveBlock);
+    WarnIfNoRecords(*in, curve_table.size() - 1, "#CURVE block with points");
 }
 
 double GetCurveValue(int curve, int method, double x, int& valid)
@@ -86,6 +90,8 @@ double GetCurveValue(int curve, int method, double x, int& valid)
     const std::size_t i = IntervalEnd(p, x);
     if (i == p.size())  // one point, or an argument that is not a number
         return p.size() == 1 ? p.front().y : p.back().y;
+    if (p[i].x == p[i - 1].x)  // a jump at the first x: the value before it
+        return p[i - 1].y;
     switch (method)
     {
         case 0:

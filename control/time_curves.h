@@ -20,8 +20,8 @@ struct CurvePoint
     double y;
 };
 
-// One curve: its (x, y) points in file order (x expected to rise; nothing
-// sorts or checks them).
+// One curve: its (x, y) points in file order; x never falls (two equal x in a
+// row make a jump).
 struct CurveRecord
 {
     std::vector<CurvePoint> points;
@@ -33,14 +33,16 @@ extern std::vector<CurveRecord> curve_table;
 
 // Replaces the table by curve 0 and, when "<base>.qvd" opens, prints
 // "CURRead" and appends every "#CURVE" block that holds at least one pair.
-// A missing file is not reported.
+// A missing file is not reported; a file with content but no such block is
+// (a warning).
 void CURRead(const std::string& base_name);
 
 // Reads one block after its "#CURVE" line and appends it as a curve when it
 // holds a pair. Returns the position of the content line that ended the block
-// (read again at file level). A line without two numbers is fatal; the
-// message names `file_name`.
-std::streampos ReadCurveBlock(std::istream& in, const std::string& file_name);
+// (read again at file level). A line without two numbers, a bad number
+// (base/keyword_values.h) and an x below the x before it are fatal; the
+// message names the curve, the file and the line.
+std::streampos ReadCurveBlock(std::istream& in);
 
 // Drops every curve read; curve 0 stays.
 void CURDelete();

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "output/output_times.h"
@@ -21,9 +22,6 @@ int current_time_step = 0;
 
 namespace
 {
-// More prescribed steps than this are taken as a broken count.
-constexpr long kMaxPrescribedSteps = 100000000;
-
 constexpr const char* kUnrecognizedControl = "ERROR: Unrecognized time control type.\n";
 
 // How a list of content lines ended.
@@ -33,12 +31,17 @@ enum class ListEnd
     kKeyword,   // a "$" line, to be handled as the next keyword line
 };
 
+// Value ranges of the time-stepping keywords.
+constexpr trx::ValueRange kStep = trx::kAboveZero;
+constexpr trx::ValueRange kTolerance = trx::kAboveZero;
+constexpr trx::ValueRange kStepFactor = trx::kAboveZero;
+
 // State of reading one block.
 struct BlockReader
 {
     std::istream& in;
-    const std::string& file_name;
     CTimeDiscretization& tim;
+    long& file_steps;          // prescribed steps of the whole file so far
     CQVProcess* process;       // the record's process, null when there is none
     std::string keyword_line;  // a "$" line that ended a list
     std::streampos position;   // where the block ended
@@ -66,17 +69,27 @@ struct BlockReader
 
     [[noreturn]] void BadListLine(const char* keyword, const std::string& line)
     {
-        trx::FatalError("Error in ", file_name, ": ", keyword, " line \"", line,
+        trx::FatalError("Error in ", trx::CurrentInputFile(), ": ", keyword, " line \"", line,
                         "\" does not hold the expected numbers\n");
     }
 
-    // The next word of the file, read directly from the stream, as a number
-    // (its leading numeric part; 0.0 when it has none).
-    double NextWordAsNumber()
+    // The next word of the file, read directly from the stream, as a step
+    // size: its leading numeric part, 0.0 when it has none; a number that is
+    // there must be finite and above 0. A missing word leaves the field.
+    void ReadStepWord(const char* label, double& field)
     {
         std::string word;
-        in >> word;
-        return std::strtod(word.c_str(), nullptr);
+        if (!trx::ReadValueWord(in, label, word))
+            return;
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end == word.c_str())
+        {
+            field = 0.0;
+            return;
+        }
+        trx::CheckNumber(label, word, std::isfinite(v), v, kStep, trx::NumberKind::kReal);
+        field = v;
     }
 
     ListEnd ReadTimeSteps()
@@ -85,18 +98,19 @@ struct BlockReader
         ListEnd end;
         while (NextListLine(line, end))
         {
-            std::istringstream values(line);
-            long count;
-            double step;
-            if (!(values >> count >> step))
+            trx::ValueLine values = trx::ValueLine::Of(line, "$TIME_STEPS");
+            long count = 0;
+            double step = 0.0;
+            if (!values.Read(count) || !values.Read(step, kStep))
                 BadListLine("$TIME_STEPS", line);
-            if (count > kMaxPrescribedSteps - static_cast<long>(tim.step_history.size()))
-            {
-                trx::FatalError("Error in ", file_name, ": $TIME_STEPS count ", count,
-                                " exceeds the limit of ", kMaxPrescribedSteps, " steps\n");
-            }
-            if (count > 0)
-                tim.step_history.insert(tim.step_history.end(), count, step);
+            if (count <= 0)
+                continue;
+            if (count > kMaxPrescribedSteps - file_steps)
+                trx::FatalError("Error: $TIME_STEPS count ", count,
+                                " takes the prescribed steps of the file beyond the limit of ",
+                                kMaxPrescribedSteps, "\n");
+            file_steps += count;
+            tim.step_history.Append(static_cast<std::size_t>(count), step);
         }
         return end;
     }
@@ -107,9 +121,8 @@ struct BlockReader
         ListEnd end;
         while (NextListLine(line, end))
         {
-            std::istringstream values(line);
-            double t;
-            if (!(values >> t))
+            double t = 0.0;
+            if (!trx::ValueLine::Of(line, "$CRITICAL_TIME").Read(t))
                 BadListLine("$CRITICAL_TIME", line);
             tim.critical_times.push_back(t);
         }
@@ -118,18 +131,20 @@ struct BlockReader
 
     void ReadPiAutoStepSize()
     {
-        std::istringstream values(ReadContentLine(in));
+        trx::ValueLine values(in, "PI_AUTO_STEP_SIZE");
+        if (values.Missing())
+            return;
         int code = tim.pi_control_mode;
-        ReadInto(values, code);
-        ReadInto(values, tim.relative_tolerance);
-        ReadInto(values, tim.absolute_tolerance);
-        ReadInto(values, tim.next_step_size);
+        values.Read(code);
+        values.Read(tim.relative_tolerance, kTolerance);
+        values.Read(tim.absolute_tolerance, kTolerance);
+        values.Read(tim.next_step_size, kStep);
         if (code / 10 >= 1 && code / 10 <= 9)
         {
             tim.pi_control_mode = code / 10;
-            ReadInto(values, tim.min_step_ratio);
-            ReadInto(values, tim.max_step_ratio);
-            ReadInto(values, tim.max_step_size);
+            values.Read(tim.min_step_ratio, kStepFactor);
+            values.Read(tim.max_step_ratio, kStepFactor);
+            values.Read(tim.max_step_size, kStep);
         }
         else
         {
@@ -140,8 +155,10 @@ struct BlockReader
 
     void ReadDynamicVariable()
     {
-        std::istringstream values(ReadContentLine(in));
-        values >> tim.dynamic_error_method_word;
+        trx::ValueLine values(in, "DYNAMIC_VARIABLE");
+        if (values.Missing())
+            return;
+        values.Read(tim.dynamic_error_method_word);
         const ErrorMethod method = convertErrorMethod(tim.dynamic_error_method_word);
         if (method == ErrorMethod::BNORM)
         {
@@ -149,31 +166,49 @@ struct BlockReader
                             "We suggest ENORM as a valid companion for NEWTON couplings.\n");
         }
         double unused = 0.0;
-        ReadInto(values, unused);
-        ReadInto(values, tim.min_step_size);
-        ReadInto(values, tim.dynamic_threshold);
-        ReadInto(values, unused);
+        values.Read(unused);
+        values.Read(tim.min_step_size, kStep);
+        values.Read(tim.dynamic_threshold);
+        values.Read(unused);
         for (int i = 0; i < ErrorMethodToleranceCount(method); ++i)
-            ReadInto(values, tim.dynamic_tolerances[i]);
+            values.Read(tim.dynamic_tolerances[i], kTolerance);
         tim.dynamic_parameter = -1.0;
-        ReadInto(values, tim.dynamic_parameter);
+        values.Read(tim.dynamic_parameter);
     }
 
     void ReadDynamicPressure()
     {
-        std::istringstream values(ReadContentLine(in));
+        trx::ValueLine values(in, "DYNAMIC_PRESSURE");
         double unused = 0.0;
-        ReadInto(values, unused);
-        ReadInto(values, tim.min_step_size);
-        ReadInto(values, tim.dynamic_parameter);
-        ReadInto(values, tim.dynamic_tolerances[0]);
+        values.Read(unused);
+        values.Read(tim.min_step_size, kStep);
+        values.Read(tim.dynamic_parameter);
+        values.Read(tim.dynamic_tolerances[0], kTolerance);
     }
 
     void ReadStepSizeRestriction()
     {
-        std::istringstream values(ReadContentLine(in));
-        ReadInto(values, tim.min_step_ratio);
-        ReadInto(values, tim.max_step_ratio);
+        trx::ValueLine values(in, "STEP_SIZE_RESTRICTION");
+        values.Read(tim.min_step_ratio, kStepFactor);
+        values.Read(tim.max_step_ratio, kStepFactor);
+    }
+
+    // The two lines after a MULTIPLIER entry: an iteration count and a step
+    // factor each.
+    void ReadMultipliers()
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            trx::ValueLine values(in, "MULTIPLIER");
+            if (values.Missing())
+                return;
+            int threshold = 0;
+            double multiplier = 0.0;
+            if (!values.Read(threshold, trx::kAtLeastZero) || !values.Read(multiplier, kStepFactor))
+                BadListLine("MULTIPLIER", values.Text());
+            tim.adaptive_thresholds.push_back(threshold);
+            tim.adaptive_multipliers.push_back(multiplier);
+        }
     }
 
     // SELF_ADAPTIVE entries; they end the control list.
@@ -184,23 +219,13 @@ struct BlockReader
         while (NextListLine(line, end))
         {
             if (ContainsKeyword(line, "MAX_TIME_STEP"))
-                tim.max_step_size = NextWordAsNumber();
+                ReadStepWord("MAX_TIME_STEP", tim.max_step_size);
             if (ContainsKeyword(line, "MIN_TIME_STEP"))
-                tim.min_step_size = NextWordAsNumber();
+                ReadStepWord("MIN_TIME_STEP", tim.min_step_size);
             if (ContainsKeyword(line, "MULTIPLIER"))
-                for (int k = 0; k < 2; ++k)
-                {
-                    std::istringstream values(ReadContentLine(in));
-                    int threshold;
-                    double multiplier;
-                    if (values >> threshold >> multiplier)
-                    {
-                        tim.adaptive_thresholds.push_back(threshold);
-                        tim.adaptive_multipliers.push_back(multiplier);
-                    }
-                }
+                ReadMultipliers();
             if (ContainsKeyword(line, "INI_TIME_STEP"))
-                tim.initial_step_size = NextWordAsNumber();
+                ReadStepWord("INI_TIME_STEP", tim.initial_step_size);
             if (ContainsKeyword(line, "COUPLED"))
                 tim.coupled = true;
         }
@@ -213,9 +238,7 @@ struct BlockReader
         ListEnd end;
         while (NextListLine(line, end))
         {
-            std::istringstream words(line);
-            std::string word;
-            words >> word;
+            const std::string word = trx::ValueLine::Of(line, "$TIME_CONTROL").Word();
             tim.time_control_type = convertTimeControlType(word);
             switch (tim.time_control_type)
             {
@@ -245,6 +268,7 @@ struct BlockReader
                     return ReadSelfAdaptive();
                 case TimeControlType::STEPS:
                 case TimeControlType::INVALID_TIME_CONTROL:
+                    trx::NoteInputWord(word);
                     trx::FatalError(kUnrecognizedControl);
             }
         }
@@ -256,67 +280,73 @@ struct BlockReader
     {
         if (ContainsKeyword(line, "$PCS_TYPE"))
         {
-            std::istringstream values(ReadContentLine(in));
-            values >> tim.pcs_type_name;
-            process = PCSFindByTypeName(tim.pcs_type_name);
+            trx::ValueLine values(in, "$PCS_TYPE");
+            if (values.Read(tim.pcs_type_name))
+                process = PCSFindByTypeName(tim.pcs_type_name);
         }
         else if (ContainsKeyword(line, "$TIME_START"))
         {
-            std::istringstream values(ReadContentLine(in));
-            ReadInto(values, tim.start_time);
-            tim.record_time = tim.start_time;
+            if (trx::ValueLine(in, "$TIME_START").Read(tim.start_time))
+                tim.record_time = tim.start_time;
         }
         else if (ContainsKeyword(line, "$TIME_END"))
-        {
-            std::istringstream values(ReadContentLine(in));
-            ReadInto(values, tim.end_time);
-        }
+            trx::ValueLine(in, "$TIME_END").Read(tim.end_time);
         else if (ContainsKeyword(line, "$TIME_UNIT"))
-            in >> tim.time_unit;
+            trx::ReadValueWord(in, "$TIME_UNIT", tim.time_unit);
         else if (ContainsKeyword(line, "$INDEPENDENT"))
         {
-            std::istringstream values(ReadContentLine(in));
             int flag = tim.independent ? 1 : 0;
-            ReadInto(values, flag);
+            trx::ValueLine(in, "$INDEPENDENT").Read(flag, trx::Between(0, 1));
             tim.independent = flag != 0;
         }
         else if (ContainsKeyword(line, "$TIME_STEPS"))
             return ReadTimeSteps() == ListEnd::kBlockEnd;
         else if (ContainsKeyword(line, "$TIME_SPLITS"))
-        {
-            std::istringstream values(ReadContentLine(in));
-            ReadInto(values, rwpt_substeps);
-        }
+            trx::ValueLine(in, "$TIME_SPLITS").Read(rwpt_substeps, trx::kAtLeastOne);
         else if (ContainsKeyword(line, "$CRITICAL_TIME"))
             return ReadCriticalTimes() == ListEnd::kBlockEnd;
         else if (ContainsKeyword(line, "$TIME_CONTROL"))
             return ReadTimeControl() == ListEnd::kBlockEnd;
         return false;
     }
+
+    // Reads the block's keywords; returns the position of the line that
+    // ended it.
+    std::streampos ReadKeywords()
+    {
+        std::string line;
+        bool new_block = false;
+        while (true)
+        {
+            if (keyword_line.empty())
+            {
+                const std::streampos at = ReadUntilSubKeyword(in, line, new_block);
+                if (new_block)
+                    return at;
+            }
+            else
+            {
+                line = keyword_line;
+                keyword_line.clear();
+            }
+            if (Handle(line))
+                return position;
+        }
+    }
 };
 }  // namespace
 
-std::streampos CTimeDiscretization::Read(std::istream& in, const std::string& file_name)
+std::streampos CTimeDiscretization::Read(std::istream& in, long& file_steps)
 {
-    BlockReader reader{in, file_name, *this, PCSFindByTypeName("GROUNDWATER_FLOW"), {}, {}};
-    std::string line;
-    bool new_block = false;
-    while (true)
+    BlockReader reader{in, *this, file_steps, PCSFindByTypeName("GROUNDWATER_FLOW"), {}, {}};
+    const std::streampos end = reader.ReadKeywords();
+    if (!(end_time > start_time))
     {
-        if (reader.keyword_line.empty())
-        {
-            const std::streampos position = ReadUntilSubKeyword(in, line, new_block);
-            if (new_block)
-                return position;
-        }
-        else
-        {
-            line = reader.keyword_line;
-            reader.keyword_line.clear();
-        }
-        if (reader.Handle(line))
-            return reader.position;
+        trx::ForgetInputLine();
+        trx::FatalError("Error: the end time ", end_time, " ($TIME_END) of ", pcs_type_name,
+                        " is not after its start time ", start_time, " ($TIME_START)\n");
     }
+    return end;
 }
 
 void CTimeDiscretization::AddOutputTimesToCriticalTimes()
@@ -334,16 +364,20 @@ void CTimeDiscretization::AddOutputTimesToCriticalTimes()
 bool TIMRead(const std::string& base_name)
 {
     const std::string file_name = base_name + ".tim";
-    std::ifstream in(file_name);
+    const std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
     if (!in)
         return false;
+    trx::InputFileScope scope(file_name, *in);
     std::cout << "TIMRead\n";
-    ReadKeywordBlocks(in, "#TIME_STEPPING",
+    const std::size_t records = time_registry.size();
+    long file_steps = 0;
+    ReadKeywordBlocks(*in, "#TIME_STEPPING",
                       [&](std::istream& block)
                       {
                           time_registry.push_back(new CTimeDiscretization);
-                          return time_registry.back()->Read(block, file_name);
+                          return time_registry.back()->Read(block, file_steps);
                       });
+    WarnIfNoRecords(*in, time_registry.size() - records, "#TIME_STEPPING block");
     return true;
 }
 

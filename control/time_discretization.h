@@ -8,9 +8,11 @@
 // TIMRead fills time_registry from the "#TIME_STEPPING" blocks of
 // "<base>.tim"; a process finds its record with TIMGet by its type name.
 // TIMDelete empties the registry. A DYNAMIC_COURANT, STEPS or unknown control
-// entry, BNORM under DYNAMIC_VARIABLE, an unknown error-method word and a
-// list line without its numbers are fatal (message on standard output, exit
-// code 1).
+// entry, BNORM under DYNAMIC_VARIABLE, an unknown error-method word, a list
+// line without its numbers, a bad value (base/keyword_values.h: steps,
+// tolerances and step factors above 0), more than kMaxPrescribedSteps steps
+// in one file and an end time not after the start time are fatal (message on
+// standard output with the file's name, exit code 1).
 
 #include <array>
 #include <cfloat>
@@ -19,14 +21,15 @@
 #include <vector>
 
 #include "base/keyword_vocabularies.h"
+#include "control/prescribed_steps.h"
 
 class CTimeDiscretization
 {
 public:
     // Reads one block after its "#TIME_STEPPING" line; returns the position
-    // of the start of the line that ended it. `file_name` names the file in
-    // messages.
-    std::streampos Read(std::istream& in, const std::string& file_name);
+    // of the start of the line that ended it. `file_steps` counts the
+    // prescribed steps of the whole file, which kMaxPrescribedSteps bounds.
+    std::streampos Read(std::istream& in, long& file_steps);
 
     // Adds the output times of every output definition to the critical
     // times (times equal to one already there are not added twice) and sorts
@@ -47,7 +50,7 @@ public:
     double dynamic_threshold = 0.0;
     int pi_control_mode = -1;  // above 0: the process proposes PI steps
     std::vector<double> critical_times;
-    std::vector<double> step_history;          // prescribed steps ("$TIME_STEPS", PI proposals)
+    PrescribedSteps step_history;              // prescribed steps ("$TIME_STEPS", PI proposals)
     std::vector<int> adaptive_thresholds;      // SELF_ADAPTIVE iteration counts
     std::vector<double> adaptive_multipliers;  // SELF_ADAPTIVE step factors
     double start_time = 0.0;
@@ -74,6 +77,9 @@ public:
 };
 
 extern std::vector<CTimeDiscretization*> time_registry;
+
+// More prescribed steps than this in one file end the run: a broken count.
+constexpr long kMaxPrescribedSteps = 100000000;
 
 // Particle-tracking sub-step count of "$TIME_SPLITS"; -1 until read.
 extern int rwpt_substeps;

@@ -8,13 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "fem/quadrature.h"
 #include "mesh/mesh_element.h"
-#include "process/process_lookup.h"
+#include "process/process.h"
 
 namespace FiniteElement
 {
@@ -36,7 +37,6 @@ constexpr const char* kSetGaussPointType = "CElement::SetGaussPoint invalid mesh
 constexpr const char* kGaussDataType = "CElement::GetGaussData invalid mesh element type given";
 constexpr const char* kLocalIndexType = "CElement::GetLocalIndex invalid mesh element type given";
 constexpr const char* kFaceType = "CElement::FaceIntegration element type not handled";
-constexpr const char* kMissingSlot = "CElement: no node variable in slot ";
 
 constexpr int kLine = 1;
 constexpr int kQuad = 2;
@@ -296,13 +296,12 @@ CElement::~CElement() = default;
 
 void CElement::CopyProcessFlags()
 {
-    // The run-wide process flags come with the process registry.
-    has_heat_transport = false;
-    has_mass_transport = false;
-    has_flow = false;
-    dual_continuum = false;
-    has_multicomponent_flow = false;
-    coupling_mode = 0;
+    has_heat_transport = has_heat_process;
+    has_mass_transport = has_mass_transport_process;
+    has_flow = has_flow_process;
+    dual_continuum = has_dual_richards;
+    has_multicomponent_flow = has_multicomponential_flow_process;
+    coupling_mode = has_deformation_flow_process ? 41 : has_deformation_process ? 4 : 0;
 }
 
 void CElement::SetGaussPointsPerAxis(int n)
@@ -347,6 +346,17 @@ void CElement::ConfigNumerics(int element_type_code)
     grad_shape_function_hq = c->grad_hq;
     quad8_face_ = false;
     extrapolation_method = c->extrapolation_method;
+    affine_type_ = element_type_code == kLine || element_type_code == kTri ||
+                   element_type_code == kTet;
+    affine_jacobian_ = false;
+    affine_gradients_ = false;
+    rule_ = nullptr;
+}
+
+void CElement::NodeCoordinatesChanged()
+{
+    affine_jacobian_ = false;
+    affine_gradients_ = false;
 }
 
 void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordinates)
@@ -357,6 +367,7 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
     node_count_hq = element->quadratic_node_count;
     ConfigNumerics(element->elem_type);
     element_type = element->elem_type;
+    NodeCoordinatesChanged();
 
     active_node_count = element->quadratic ? node_count_hq : node_count;
     const int n = std::min(active_node_count, kMaxElementNodes);
@@ -447,7 +458,11 @@ double CElement::GetGaussData(int g, int& i, int& j, int& k)
 
 const ReferenceRule* CElement::RuleAtUnit() const
 {
-    return rule_ != nullptr && rule_->Holds(gauss_point, unit) ? rule_ : nullptr;
+    // A rule's values are those of the element type's own routines at the
+    // rule's points: they serve whenever unit is such a point.
+    return rule_ != nullptr && rule_->type == element_type && rule_->Holds(gauss_point, unit)
+               ? rule_
+               : nullptr;
 }
 
 void CElement::NaturalGradients(int eval_order)
@@ -495,10 +510,60 @@ void CElement::EvaluateShapeFunctions(int eval_order)
 double CElement::EvaluateJacobian(int eval_order)
 {
     NaturalGradients(eval_order);
+    if (element_dimension < 1 || element_dimension > 3)
+        return 0.0;
+    double det = 0.0;
+    if (eval_order == 1 && affine_type_)
+    {
+        if (!affine_jacobian_)
+        {
+            affine_determinant_ = ComputeJacobian(eval_order);
+            affine_jacobian_ = true;
+        }
+        det = affine_determinant_;
+    }
+    else
+        det = ComputeJacobian(eval_order);
+    // Lines carry their cross-section, 2-D elements their thickness; both
+    // the radius of an axisymmetric model.
+    if (element_dimension < 3)
+    {
+        det *= mesh_element->area;
+        if (axisymmetric)
+            det *= AxisymmetricRadius();
+    }
+    return std::fabs(det);
+}
+
+namespace
+{
+// Jacobian rows of a Dim-dimensional element: j[Dim m + k] = sum_i
+// dN_i/dxi_m x_k,i over n nodes (N > 0 fixes n at compile time).
+template <int Dim, int N = 0>
+inline void JacobianRows(const double* d, int n, const double* const (&xyz)[3], double* j)
+{
+    const int count = N > 0 ? N : n;
+    for (int m = 0; m < Dim; ++m)
+    {
+        const double* dm = d + m * count;
+        for (int k = 0; k < Dim; ++k)
+        {
+            const double* x = xyz[k];
+            double sum = 0.0;
+            for (int i = 0; i < count; ++i)
+                sum += dm[i] * x[i];
+            j[Dim * m + k] = sum;
+        }
+    }
+}
+}  // namespace
+
+double CElement::ComputeJacobian(int eval_order)
+{
     const bool quadratic = eval_order == 2;
     const int n = quadratic ? node_count_hq : node_count;
     const double* d = quadratic ? dshape_hq : dshape;
-    double det = 0.0;
+    const double* const xyz[3] = {node_x, node_y, node_z};
     switch (element_dimension)
     {
         case 1:
@@ -508,26 +573,16 @@ double CElement::EvaluateJacobian(int eval_order)
                 trx::FatalError(kDeterminantZero, j, "\n");
             jacobian[0] = j;
             inverse_jacobian[0] = 1.0 / j;
-            det = j * mesh_element->area;
-            if (axisymmetric)
-                det *= AxisymmetricRadius();
-            break;
+            return j;
         }
         case 2:
         {
-            const double* dr = d;
-            const double* ds = d + n;
-            double j00 = 0.0;
-            double j01 = 0.0;
-            double j10 = 0.0;
-            double j11 = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                j00 += dr[i] * node_x[i];
-                j01 += dr[i] * node_y[i];
-                j10 += ds[i] * node_x[i];
-                j11 += ds[i] * node_y[i];
-            }
+            double j[4];
+            JacobianRows<2>(d, n, xyz, j);
+            const double j00 = j[0];
+            const double j01 = j[1];
+            const double j10 = j[2];
+            const double j11 = j[3];
             const double dj = j00 * j11 - j10 * j01;
             if (std::fabs(dj) < kSmallestDeterminant)
                 trx::FatalError(kDeterminantZero, dj, "\n");
@@ -540,29 +595,29 @@ double CElement::EvaluateJacobian(int eval_order)
             inverse_jacobian[1] = -j01 * inv;
             inverse_jacobian[2] = -j10 * inv;
             inverse_jacobian[3] = j00 * inv;
-            det = dj * mesh_element->area;
-            if (axisymmetric)
-                det *= AxisymmetricRadius();
-            break;
+            return dj;
         }
-        case 3:
+        default:
         {
-            double j[9] = {};
-            for (int m = 0; m < 3; ++m)
+            double j[9];
+            // Fixed node counts of the linear solids unroll.
+            switch (n)
             {
-                const double* dm = d + m * n;
-                double sx = 0.0;
-                double sy = 0.0;
-                double sz = 0.0;
-                for (int i = 0; i < n; ++i)
-                {
-                    sx += dm[i] * node_x[i];
-                    sy += dm[i] * node_y[i];
-                    sz += dm[i] * node_z[i];
-                }
-                j[3 * m] = sx;
-                j[3 * m + 1] = sy;
-                j[3 * m + 2] = sz;
+                case 4:
+                    JacobianRows<3, 4>(d, n, xyz, j);
+                    break;
+                case 5:
+                    JacobianRows<3, 5>(d, n, xyz, j);
+                    break;
+                case 6:
+                    JacobianRows<3, 6>(d, n, xyz, j);
+                    break;
+                case 8:
+                    JacobianRows<3, 8>(d, n, xyz, j);
+                    break;
+                default:
+                    JacobianRows<3>(d, n, xyz, j);
+                    break;
             }
             // Cofactors of the first row, then the adjugate.
             const double c00 = j[4] * j[8] - j[5] * j[7];
@@ -582,13 +637,9 @@ double CElement::EvaluateJacobian(int eval_order)
             inverse_jacobian[6] = c02 * inv;
             inverse_jacobian[7] = (j[1] * j[6] - j[0] * j[7]) * inv;
             inverse_jacobian[8] = (j[0] * j[4] - j[1] * j[3]) * inv;
-            det = dj;
-            break;
+            return dj;
         }
-        default:
-            return 0.0;
     }
-    return std::fabs(det);
 }
 
 void CElement::GlobalShapeGradients(int eval_order)
@@ -597,6 +648,23 @@ void CElement::GlobalShapeGradients(int eval_order)
     const bool quadratic = eval_order == 2;
     const int n = quadratic ? node_count_hq : node_count;
     double* d = quadratic ? dshape_hq : dshape;
+    const bool affine = !quadratic && affine_type_ && affine_jacobian_;
+    const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
+    if (affine && affine_gradients_)
+    {
+        std::memcpy(d, affine_dshape_, size * sizeof(double));
+        return;
+    }
+    TransformGradients(d, n);
+    if (affine && size <= static_cast<int>(std::size(affine_dshape_)))
+    {
+        std::memcpy(affine_dshape_, d, size * sizeof(double));
+        affine_gradients_ = true;
+    }
+}
+
+void CElement::TransformGradients(double* d, int n) const
+{
     const double* a = inverse_jacobian;
     switch (element_dimension)
     {
@@ -668,9 +736,10 @@ void GatherNodeValues(const CQVProcess* process, int slot, const int* nodes, int
                       double* out)
 {
     if (slot < 0)
-        trx::FatalError(kMissingSlot, slot, " of process ", PCSGetTypeName(process), "\n");
+        trx::FatalError("Error: CElement: the ", process->TypeName(),
+                        " process has no node variable in slot ", slot, "\n");
     for (int i = 0; i < count; ++i)
-        out[i] = PCSNodeValueAt(process, nodes[i], slot);
+        out[i] = process->NodeValueAt(nodes[i], slot);
 }
 }  // namespace
 

@@ -124,6 +124,11 @@ public:
     // Mean of the first gauss_points_per_axis values.
     double AverageGaussValues(const double* values) const;
 
+    // To be called after node_x, node_y or node_z are changed in place: the
+    // Jacobian of a linear simplex is kept from one Gauss point to the next
+    // while the bound element's coordinates stay as LoadMeshElement left them.
+    void NodeCoordinatesChanged();
+
     // ---- bound element ----
     MeshLib::CElem* mesh_element = nullptr;
     // Sub-domain of a domain-decomposed run and its local node numbers.
@@ -194,6 +199,11 @@ protected:
 private:
     // Natural gradients of the order at unit into dshape or dshape_hq.
     void NaturalGradients(int eval_order);
+    // jacobian and inverse_jacobian from the natural gradients of the order;
+    // returns det J. Fatal for a vanishing determinant.
+    double ComputeJacobian(int eval_order);
+    // Natural gradients d (n nodes, direction-major) into global ones.
+    void TransformGradients(double* d, int n) const;
     // The tabulated rule whose point `gauss_point` equals unit, or null.
     const ReferenceRule* RuleAtUnit() const;
     void ConfigureType(int element_type_code);
@@ -205,7 +215,14 @@ private:
     bool quad8_face_ = false;
     // Transform tensor of an embedded element, T(i, j) at [3 i + j].
     double transform_[9] = {};
-    // Rule of the last SetGaussPoint and its key.
+    // Rule of the last SetGaussPoint.
     const ReferenceRule* rule_ = nullptr;
+    // Linear lines, triangles and tetrahedra have one Jacobian and one set of
+    // global gradients per element: kept after the first Gauss point.
+    bool affine_type_ = false;
+    bool affine_jacobian_ = false;
+    bool affine_gradients_ = false;
+    double affine_determinant_ = 0.0;
+    double affine_dshape_[3 * 4] = {};
 };
 }  // namespace FiniteElement

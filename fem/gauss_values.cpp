@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "control/numerics.h"
 #include "fem/quadrature.h"
 #include "mesh/mesh_element.h"
+#include "process/process.h"
 
 std::vector<CElementGaussValues*> gauss_values_registry;
 
@@ -30,6 +32,16 @@ int Power(int base, int exponent)
     for (int k = 0; k < exponent; ++k)
         p *= base;
     return p;
+}
+
+GaussValuesSettings SettingsOf(const CQVProcess& process)
+{
+    GaussValuesSettings s;
+    s.type_code = process.type_code;
+    if (process.numerics != nullptr)
+        s.gauss_points_per_axis = process.numerics->gauss_points;
+    // The TNEQ solid density joins with the solid registry.
+    return s;
 }
 
 bool TwoPhases(int type_code)
@@ -102,6 +114,11 @@ CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem
     }
 }
 
+CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element)
+    : CElementGaussValues(owner, element, SettingsOf(*owner))
+{
+}
+
 CElementGaussValues::~CElementGaussValues() = default;
 
 void CElementGaussValues::AverageVelocity(double* out) const
@@ -129,4 +146,26 @@ void GaussValuesDelete(const CQVProcess* process)
         return true;
     };
     records.erase(std::remove_if(records.begin(), records.end(), gone), records.end());
+}
+
+namespace
+{
+void CopyColumn(const Math_Group::Matrix& m, int g, double* out)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = g >= 0 && g < m.Cols() && i < m.Rows() ? m(i, g) : 0.0;
+}
+}  // namespace
+
+void CElementGaussValues::GetVelocity(int g, double* out) const
+{
+    CopyColumn(velocity, g, out);
+}
+
+void CElementGaussValues::GetPhaseVelocity(int g, int phase, double* out) const
+{
+    if (phase == 0)
+        CopyColumn(velocity, g, out);
+    else if (phase == 10 && velocity_phase2.Rows() > 0)
+        CopyColumn(velocity_phase2, g, out);
 }

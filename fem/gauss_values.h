@@ -41,6 +41,10 @@ struct GaussValuesSettings
 class CElementGaussValues
 {
 public:
+    // The record of `element` for `owner` (not null): the owner's type code,
+    // the $ELE_GAUSS_POINTS of its numerics record (3 without one) and, for
+    // TNEQ, the density of the element's solid.
+    CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element);
     // Sized for `element`: velocity 3 x columns, zeroed; velocity_phase2 the
     // same for type codes 1212, 1313 and 42 (else 0 x 0); for type code 1414
     // the three TNEQ arrays, the densities at settings.solid_density.
@@ -53,6 +57,12 @@ public:
     // Per row (x, y, z) the mean over the element's gauss_point_count Gauss
     // points of `velocity`.
     void AverageVelocity(double* out) const;
+    // out[i] = velocity(i, g) for the three rows; zeros for a column the
+    // record does not have.
+    void GetVelocity(int g, double* out) const;
+    // Phase 0: as GetVelocity; phase 10: the same from velocity_phase2 (when
+    // it is sized); any other phase leaves `out` untouched.
+    void GetPhaseVelocity(int g, int phase, double* out) const;
 
     // 3 rows (x, y, z), one column per Gauss-point slot.
     Math_Group::Matrix velocity;

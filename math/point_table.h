@@ -1,8 +1,8 @@
 #pragma once
-// Lookups in a table of (x, y) points kept in file order with x expected to
-// rise (nothing sorts or checks them), as time curves and functions hold
-// them. Any point type with members x and y serves. The table must not be
-// empty.
+// Lookups in a table of (x, y) points kept in file order with x rising (equal
+// neighbours form a jump), as time curves and functions hold them; their
+// readers check the order with FirstFallingPoint. Any point type with members
+// x and y serves. The table must not be empty.
 
 #include <cstddef>
 #include <optional>
@@ -38,4 +38,15 @@ std::size_t IntervalEnd(const std::vector<Point>& points, double x)
     while (i < points.size() && !(x <= points[i].x))
         ++i;
     return i;
+}
+
+// The first i >= 1 whose x lies below the x before it; the size of the table
+// when x never falls.
+template <class Point>
+std::size_t FirstFallingPoint(const std::vector<Point>& points)
+{
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i].x < points[i - 1].x)
+            return i;
+    return points.size();
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <iostream>
 #include <string_view>
+#include <unordered_set>
 
+#include "base/input_files.h"
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_text_reader.h"
 #include "mesh/polyline_node_cache.h"
@@ -63,20 +65,23 @@ void CFEMesh::FEMRead(const std::string& base_path, std::vector<CFEMesh*>& meshe
     // error leaves nothing behind.
     std::vector<std::unique_ptr<CFEMesh>> read;
 
-    if (GMSHInterface::isGMSHMeshFile(file_name))
+    // The file is read once; the GMSH test and the readers work on its text.
+    std::string text;
+    const bool opened = trx::ReadInputFile(file_name, text);
+    MeshTextReader in(file_name, std::move(text));
+    if (!opened)
+        GMSHInterface::ReportCannotOpen(file_name);
+    else if (GMSHInterface::isGMSHMesh(in))
     {
         auto mesh = std::make_unique<CFEMesh>(nullptr, nullptr);
-        MSHReadGMSH(file_name, mesh.get());
+        GMSHInterface::readGMSHMesh(in, mesh.get());
         meshes.push_back(mesh.release());
         return;
     }
 
-    std::string text;
-    const bool opened = MeshTextReader::LoadFile(file_name, text);
     if (!opened)
         std::cout << kCouldNotOpen;
     std::cout << kAsciiFile << "\n";
-    MeshTextReader in(file_name, std::move(text));
     if (!opened)
         in.FailFile("cannot be opened; a model needs its mesh");
 
@@ -109,6 +114,8 @@ void CFEMesh::FEMRead(const std::string& base_path, std::vector<CFEMesh*>& meshe
 
 bool CFEMesh::Read(MeshTextReader& in)
 {
+    // The block's "#FEM_MSH" line ends just before the reader's position.
+    const std::size_t header_line = in.LineNumberAt(in.Position() == 0 ? 0 : in.Position() - 1);
     bool next_mesh = false;
     std::string_view line;
     while (in.ReadLine(line))
@@ -144,6 +151,8 @@ bool CFEMesh::Read(MeshTextReader& in)
                 in.Fail("expected the number of layers after $LAYER, found " + in.DescribeNext());
         }
     }
+    if (nodes.empty())
+        in.FailAtLine(header_line, "the mesh block has no nodes");
     CheckElementNodes(in);
     CountNodesAsRead();
     return next_mesh;
@@ -157,6 +166,8 @@ void CFEMesh::ReadOldFormat(MeshTextReader& in)
         in.Fail("expected three counts after the first line, found " + in.DescribeNext());
     const int node_count = in.ReadRecordCount("nodes", kNodeRecordWords);
     const int element_count = in.ReadRecordCount("elements", kElementLineWords);
+    if (node_count == 0)
+        in.Fail("the mesh has no nodes");
     in.SkipWhitespace();
     ReadNodes(in, node_count, false);
     ReadElements(in, element_count, MeshLib::kOlderElementFormat);
@@ -167,13 +178,36 @@ void CFEMesh::ReadOldFormat(MeshTextReader& in)
 void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area)
 {
     nodes.reserve(nodes.size() + static_cast<std::size_t>(count));
+    // Node numbers must not repeat. Files number their nodes in rising order,
+    // which the largest number so far checks; other orders go through a set.
+    int largest = -1;
+    for (const CNode* node : nodes)
+        largest = std::max(largest, node->index);
+    std::unordered_set<int> numbers;
     for (int k = 0; k < count; ++k)
     {
         int number = 0;
         double xyz[3];
+        const auto record = [k, count]
+        { return "node record " + std::to_string(k + 1) + " of " + std::to_string(count); };
         if (!in.ReadInt(number))
-            in.Fail("node record " + std::to_string(k + 1) + " of " + std::to_string(count) +
-                    ": expected a node number, found " + in.DescribeNext());
+            in.Fail(record() + ": expected a node number, found " + in.DescribeNext());
+        if (number < 0)
+            in.Fail(record() + ": node number " + std::to_string(number) + " is negative");
+        if (number > largest)
+        {
+            largest = number;
+            if (!numbers.empty())
+                numbers.insert(number);
+        }
+        else
+        {
+            if (numbers.empty())
+                for (const CNode* node : nodes)
+                    numbers.insert(node->index);
+            if (!numbers.insert(number).second)
+                in.Fail(record() + ": node number " + std::to_string(number) + " is given twice");
+        }
         for (int i = 0; i < 3; ++i)
             if (!in.ReadDouble(xyz[i]))
                 in.Fail("node " + std::to_string(number) + ": expected coordinate " +

@@ -16,8 +16,9 @@
 // nodes by list position (node_indices), also after the topology is built
 // and when the file numbers its nodes otherwise, and the readers have checked
 // every such reference. A file that cannot be read, or holds a count, number or
-// node reference that does not fit, ends the program with a message naming
-// the file and exit code 1.
+// node reference that does not fit, a mesh without nodes, an unknown element
+// type or a node number that is negative or given twice, ends the program
+// with a message naming the file and line, exit code 1.
 
 #include <memory>
 #include <string>
@@ -204,6 +205,9 @@ public:
     std::string geo_name;
     std::string geo_type_name;
     int material_group_count = 0;
+    // Names of the distributed medium properties read for the mesh, in
+    // reading order; each element keeps one value per name.
+    std::vector<std::string> element_property_names;
     std::unique_ptr<MeshLib::ParticleTracker> particle_tracker;
     GEOLIB::GEOObjects* geo_objects = nullptr;
     const std::string* geo_name_ref = nullptr;

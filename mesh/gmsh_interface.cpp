@@ -1,13 +1,14 @@
 #include "mesh/gmsh_interface.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/input_files.h"
+#include "base/keyword_values.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_text_reader.h"
 
@@ -34,7 +35,7 @@ void CheckVersionLine(MeshLib::MeshTextReader& in, std::string_view line, std::s
     MeshLib::MeshTextReader words(in.Name(), std::string(line));
     std::string_view version_word;
     double version = 0.0;
-    if (!words.ReadWord(version_word) || !MeshLib::ParseDouble(version_word, version))
+    if (!words.ReadWord(version_word) || !trx::ParseNumber(version_word, version))
     {
         in.Seek(line_start);
         in.Fail("expected the format version after $MeshFormat, found " +
@@ -87,8 +88,8 @@ void ExpectLine(MeshLib::MeshTextReader& in, std::string_view keyword, const std
     }
 }
 
-// Node positions of element node numbers: the first node whose number is not
-// below the given one.
+// Node positions of element node numbers (the numbers rise from record to
+// record).
 class NodeNumberMap
 {
 public:
@@ -98,20 +99,34 @@ public:
             numbers_.empty() ||
             static_cast<std::size_t>(numbers_.back() - numbers_.front()) == numbers_.size() - 1;
     }
-    bool Maps(int number) const { return !numbers_.empty() && number <= numbers_.back(); }
-    int Last() const { return numbers_.empty() ? 0 : numbers_.back(); }
+    // The position of the node with exactly that number; -1 when $Nodes
+    // holds no such node.
     int PositionOf(int number) const
     {
+        if (numbers_.empty())
+            return -1;
         if (contiguous_)
-            return std::max(number - numbers_.front(), 0);
-        return static_cast<int>(std::lower_bound(numbers_.begin(), numbers_.end(), number) -
-                                numbers_.begin());
+        {
+            const long long p = static_cast<long long>(number) - numbers_.front();
+            return p >= 0 && p < static_cast<long long>(numbers_.size()) ? static_cast<int>(p) : -1;
+        }
+        const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+        return it != numbers_.end() && *it == number ? static_cast<int>(it - numbers_.begin()) : -1;
     }
 
 private:
     std::vector<int> numbers_;
     bool contiguous_ = true;
 };
+
+// Reads the first word of the text (white space skipped, line ends
+// included); true when it holds "$MeshFormat". The reader is then on that
+// word's line, after the word.
+bool FirstWordIsMeshFormat(MeshLib::MeshTextReader& in)
+{
+    std::string_view word;
+    return in.ReadWord(word) && LineHas(word, "$MeshFormat");
+}
 }  // namespace
 
 MshElemType::type MshElemTypeFromGmshType(int gmsh_type)
@@ -130,30 +145,41 @@ void FailUnsupportedFormat(const std::string& file_name, const std::string& foun
 
 bool isGMSHMeshFile(const std::string& file_name)
 {
-    std::ifstream in(file_name);
-    if (!in)
+    std::string text;
+    if (!trx::ReadInputFile(file_name, text))
     {
-        std::cerr << "GMSHInterface::isGMSHMeshFile could not open file " << file_name << "\n";
+        ReportCannotOpen(file_name);
         return false;
     }
-    std::string word;
-    in >> word;
-    if (word.find("$MeshFormat") == std::string::npos)
-        return false;
-    std::string version;
-    std::getline(in, version);
-    std::getline(in, version);
-    if (!version.empty() && version.back() == '\r')
-        version.pop_back();
-    std::cerr << "found GMSH mesh file version: " << version << "\n";
-    return true;
+    MeshLib::MeshTextReader in(file_name, std::move(text));
+    return isGMSHMesh(in);
+}
+
+void ReportCannotOpen(const std::string& file_name)
+{
+    std::cerr << "GMSHInterface::isGMSHMeshFile could not open file " << file_name << "\n";
+}
+
+bool isGMSHMesh(MeshLib::MeshTextReader& in)
+{
+    const std::size_t start = in.Position();
+    const bool gmsh = FirstWordIsMeshFormat(in);
+    if (gmsh)
+    {
+        std::string_view version;
+        in.SkipRestOfLine();
+        in.ReadLine(version);
+        std::cerr << "found GMSH mesh file version: " << version << "\n";
+    }
+    in.Seek(start);
+    return gmsh;
 }
 
 void readGMSHMesh(const std::string& file_name, CFEMesh* mesh)
 {
     std::string text;
     MeshLib::MeshTextReader in(file_name, "");
-    if (!MeshLib::MeshTextReader::LoadFile(file_name, text))
+    if (!trx::ReadInputFile(file_name, text))
         in.FailFile("cannot be opened");
     MeshLib::MeshTextReader file(file_name, std::move(text));
     readGMSHMesh(file, mesh);
@@ -161,14 +187,13 @@ void readGMSHMesh(const std::string& file_name, CFEMesh* mesh)
 
 void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
 {
-    // The first line with text must hold "$MeshFormat" (the file test looks
-    // at the first word of the file).
+    // The first word of the file must hold "$MeshFormat", as for the file
+    // test.
+    if (!FirstWordIsMeshFormat(in))
+        in.Fail("expected $MeshFormat as the first word of a GMSH file, found " +
+                in.DescribeNext());
+    in.SkipRestOfLine();
     std::string_view line;
-    bool read = in.ReadLine(line);
-    while (read && TrimBlanks(line).empty())
-        read = in.ReadLine(line);
-    if (!read || !LineHas(line, "$MeshFormat"))
-        return;
     const std::size_t version_start = in.Position();
     if (!in.ReadLine(line))
         in.Fail("expected the format version after $MeshFormat, found the end of the file");
@@ -177,6 +202,8 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     SkipToNodeSection(in);
 
     const int node_count = in.ReadRecordCount("nodes after $Nodes", kNodeRecordWords);
+    if (node_count == 0)
+        in.Fail("the file has no nodes");
     in.SkipRestOfLine();
     mesh->nodes.reserve(mesh->nodes.size() + static_cast<std::size_t>(node_count));
     std::vector<int> numbers;
@@ -208,33 +235,32 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     const int element_count = in.ReadRecordCount("elements after $Elements", kElementLineWords);
     in.SkipRestOfLine();
     mesh->elements.reserve(mesh->elements.size() + static_cast<std::size_t>(element_count));
+    // Element node numbers (stored minus one by the element reader) become
+    // node positions; a number that $Nodes does not hold is an error.
+    const NodeNumberMap map(std::move(numbers));
     for (int k = 0; k < element_count; ++k)
     {
+        const std::size_t line_start = in.Position();
         auto element = std::make_unique<MeshLib::CElem>(k);
         element->Read(in, MeshLib::kGmshElementFormat);
-        if (element->elem_type != MshElemType::INVALID)
-            mesh->elements.push_back(element.release());
+        if (element->elem_type == MshElemType::INVALID)
+            continue;
+        for (std::size_t i = 0; i < element->node_indices.Size(); ++i)
+        {
+            const int number = element->node_indices[i] + 1;
+            const int position = map.PositionOf(number);
+            if (position < 0)
+                in.FailAtLine(in.LineNumberAt(line_start),
+                              "element " + std::to_string(element->index + 1) +
+                                  " refers to node number " + std::to_string(number) +
+                                  ", which $Nodes does not hold");
+            element->node_indices[i] = position;
+        }
+        element->index = static_cast<int>(mesh->elements.size());
+        mesh->elements.push_back(element.release());
     }
     ExpectLine(in, "$EndElements", std::to_string(element_count) + " element lines");
 
-    // Element node numbers (stored minus one) become node positions.
-    const NodeNumberMap map(std::move(numbers));
-    for (std::size_t e = 0; e < mesh->elements.size(); ++e)
-    {
-        MeshLib::CElem& element = *mesh->elements[e];
-        for (std::size_t k = 0; k < element.node_indices.Size(); ++k)
-        {
-            const int number = element.node_indices[k] + 1;
-            if (!map.Maps(number))
-                in.FailFile("element " + std::to_string(element.index + 1) +
-                            " refers to node number " + std::to_string(number) +
-                            (node_count == 0
-                                 ? std::string(", but the file has no nodes")
-                                 : ", but the last node is number " + std::to_string(map.Last())));
-            element.node_indices[k] = map.PositionOf(number);
-        }
-        element.index = static_cast<int>(e);
-    }
     for (std::size_t i = 0; i < mesh->nodes.size(); ++i)
         mesh->nodes[i]->index = static_cast<int>(i);
     mesh->linear_node_count = mesh->all_node_count = static_cast<int>(mesh->nodes.size());

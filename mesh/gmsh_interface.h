@@ -5,8 +5,9 @@
 //
 // The reader fills one mesh and renumbers it: nodes and elements get their
 // list positions as indices, and element node numbers become node positions
-// (a number between two existing node numbers goes to the next existing
-// node). Node numbers must increase from record to record. Elements of GMSH
+// (looked up exactly: a number that "$Nodes" does not hold is an error).
+// Node numbers must increase from record to record, and a file without nodes
+// or whose first word is not "$MeshFormat" is an error. Elements of GMSH
 // types other than 1 to 7 (points, second-order elements) are left out; line
 // elements get material group 0, all others their second tag. Sections
 // other than nodes and elements before the element section (such as
@@ -27,9 +28,17 @@ class MeshTextReader;
 
 namespace GMSHInterface
 {
-// True when the file's first word contains "$MeshFormat"; then writes
-// "found GMSH mesh file version: " and the version line to the error stream.
+// True when the file's first word (white space and line ends skipped)
+// contains "$MeshFormat"; then writes "found GMSH mesh file version: " and
+// the version line to the error stream. A file that cannot be opened is
+// reported on the error stream (ReportCannotOpen) and gives false.
 bool isGMSHMeshFile(const std::string& file_name);
+// The same test on a file in memory, from the reader's position (which is
+// kept).
+bool isGMSHMesh(MeshLib::MeshTextReader& in);
+// "GMSHInterface::isGMSHMeshFile could not open file <name>" on the error
+// stream.
+void ReportCannotOpen(const std::string& file_name);
 
 // Reads a GMSH version-2 ASCII file into the empty mesh.
 void readGMSHMesh(const std::string& file_name, CFEMesh* mesh);

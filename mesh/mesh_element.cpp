@@ -345,11 +345,8 @@ void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format)
     }
     const MshElemType::type type = MshElemTypeFromString(word);
     if (type == MshElemType::INVALID)
-    {
-        // Kept without nodes; the topology construction reports it.
-        in.SkipRestOfLine();
-        return;
-    }
+        in.Fail("element " + std::to_string(index) + ": unknown element type \"" +
+                std::string(word.substr(0, 40)) + "\"");
     setElementProperties(type, false);
     for (int k = 0; k < node_count; ++k)
         if (!in.ReadInt(node_indices[k]))

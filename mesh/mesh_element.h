@@ -8,9 +8,10 @@
 // its transform tensor and its velocity.
 //
 // Reading: CElem::Read reads one element line of a mesh file (format 0 the
-// own format, 1 the older headerless format, 7 a GMSH version-2 line). The
-// node numbers it stores are checked by the mesh readers once all nodes are
-// known.
+// own format, 1 the older headerless format, 7 a GMSH version-2 line). An
+// unknown type word of formats 0 and 1 ends the run naming the file and line;
+// GMSH types other than 1 to 7 leave the element without a type. The node
+// numbers it stores are checked by the mesh readers once all nodes are known.
 
 #include <memory>
 #include <ostream>
@@ -151,6 +152,9 @@ public:
     int patch_index = 0;
     // Cross-section area of line elements (set from the medium).
     double area = 1.0;
+    // Distributed medium properties, one per name of the mesh's
+    // element_property_names, in the same order.
+    std::vector<double> element_property_values;
     // Columns are the element's local axes, or null.
     std::unique_ptr<Math_Group::Matrix> transform_tensor;
     // Per face: the element across it, or the face element on the boundary.

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/keyword_values.h"
 
 namespace MeshLib
 {
@@ -15,16 +14,11 @@ namespace
 {
 bool IsWhite(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Drops a "+" sign in front of a number (from_chars takes only "-").
-std::string_view WithoutPlus(std::string_view word)
-{
-    if (word.size() > 1 && word[0] == '+' && word[1] != '-' && word[1] != '+')
-        word.remove_prefix(1);
-    return word;
-}
+// Decimal digits an int always holds.
+constexpr std::size_t kSafeIntDigits = 9;
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text)
@@ -36,55 +30,9 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-bool ParseInt(std::string_view word, int& value)
-{
-    word = WithoutPlus(word);
-    long long v = 0;
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, v);
-    if (ec != std::errc() || ptr != end || word.empty() || v < INT_MIN || v > INT_MAX)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool ParseDouble(std::string_view word, double& value)
-{
-    word = WithoutPlus(word);
-    double v = 0.0;
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, v);
-    if (ec != std::errc() || ptr != end || word.empty() || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
 MeshTextReader::MeshTextReader(std::string name, std::string text)
     : name_(std::move(name)), text_(std::move(text))
 {
-}
-
-bool MeshTextReader::LoadFile(const std::string& path, std::string& text)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    text.clear();
-    char buffer[1 << 16];
-    bool ok = true;
-    for (;;)
-    {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, n);
-        if (n < sizeof buffer)
-        {
-            ok = std::ferror(file) == 0;
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
 }
 
 bool MeshTextReader::ReadLine(std::string_view& line)
@@ -135,11 +83,38 @@ bool MeshTextReader::ReadWordImpl(std::string_view& word, bool in_line)
     return true;
 }
 
+std::size_t MeshTextReader::SkipBlanks(bool in_line) const
+{
+    std::size_t p = pos_;
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    while (p < n && IsWhite(t[p]) && !(in_line && t[p] == '\n'))
+        ++p;
+    return p;
+}
+
 bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
 {
+    // The common word, an optional "-" and up to nine digits, is converted as it is scanned;
+    // anything else goes through the whole-word conversion.
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    const std::size_t p = SkipBlanks(in_line);
+    const bool negative = p < n && t[p] == '-';
+    const std::size_t first = negative ? p + 1 : p;
+    std::size_t q = first;
+    int v = 0;
+    while (q < n && q - first < kSafeIntDigits && static_cast<unsigned>(t[q] - '0') < 10)
+        v = 10 * v + (t[q++] - '0');
+    if (q > first && (q == n || IsWhite(t[q])))
+    {
+        value = negative ? -v : v;
+        pos_ = q;
+        return true;
+    }
     std::size_t start = 0;
     const std::string_view w = PeekWord(in_line, start);
-    if (!ParseInt(w, value))
+    if (!trx::ParseNumber(w, value))
         return false;
     pos_ = start + w.size();
     return true;
@@ -147,9 +122,22 @@ bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
 
 bool MeshTextReader::ReadDoubleImpl(double& value, bool in_line)
 {
+    // A word that from_chars takes whole is converted in place; anything else ("+" in front, not
+    // finite, not a number) goes through the whole-word conversion.
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    const std::size_t p = SkipBlanks(in_line);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(t + p, t + n, v);
+    if (ec == std::errc() && end > t + p && (end == t + n || IsWhite(*end)) && std::isfinite(v))
+    {
+        value = v;
+        pos_ = static_cast<std::size_t>(end - t);
+        return true;
+    }
     std::size_t start = 0;
     const std::string_view w = PeekWord(in_line, start);
-    if (!ParseDouble(w, value))
+    if (!trx::ParseNumber(w, value))
         return false;
     pos_ = start + w.size();
     return true;
@@ -195,9 +183,10 @@ std::string MeshTextReader::DescribeNext(bool in_line) const
     return start < text_.size() ? "the end of the line" : "the end of the file";
 }
 
-std::size_t MeshTextReader::LineNumber() const
+std::size_t MeshTextReader::LineNumberAt(std::size_t position) const
 {
-    return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + pos_, '\n'));
+    position = std::min(position, text_.size());
+    return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + position, '\n'));
 }
 
 std::size_t MeshTextReader::MaxRecords(std::size_t min_words) const
@@ -221,9 +210,9 @@ int MeshTextReader::ReadRecordCount(const std::string& what, std::size_t min_wor
     return count;
 }
 
-void MeshTextReader::Fail(const std::string& what) const
+void MeshTextReader::FailAtLine(std::size_t line, const std::string& what) const
 {
-    trx::FatalError("Error: mesh file ", name_, ", line ", LineNumber(), ": ", what, "\n");
+    trx::FatalError("Error: mesh file ", name_, ", line ", line, ": ", what, "\n");
 }
 
 void MeshTextReader::FailFile(const std::string& what) const

@@ -25,9 +25,6 @@ public:
     // Reads the text of `text`; `name` names the file in messages.
     MeshTextReader(std::string name, std::string text);
 
-    // Reads the whole file into `text`; false when it cannot be read.
-    static bool LoadFile(const std::string& path, std::string& text);
-
     const std::string& Name() const { return name_; }
     bool AtEnd() const { return pos_ >= text_.size(); }
     std::size_t Position() const { return pos_; }
@@ -50,7 +47,9 @@ public:
     // "the end of the line" (in-line reads) or "the end of the file".
     std::string DescribeNext(bool in_line = false) const;
     // The 1-based number of the line the reader is on.
-    std::size_t LineNumber() const;
+    std::size_t LineNumber() const { return LineNumberAt(pos_); }
+    // The 1-based number of the line that holds the character at `position`.
+    std::size_t LineNumberAt(std::size_t position) const;
     // The most records of at least `min_words` words each that the rest of
     // the text can hold; a count read from the file must not exceed it.
     std::size_t MaxRecords(std::size_t min_words) const;
@@ -62,11 +61,15 @@ public:
     int ReadRecordCount(const std::string& what, std::size_t min_words);
 
     // "Error: mesh file <name>, line <n>: <what>", exit code 1.
-    [[noreturn]] void Fail(const std::string& what) const;
+    [[noreturn]] void Fail(const std::string& what) const { FailAtLine(LineNumber(), what); }
+    [[noreturn]] void FailAtLine(std::size_t line, const std::string& what) const;
     // "Error: mesh file <name>: <what>", exit code 1.
     [[noreturn]] void FailFile(const std::string& what) const;
 
 private:
+    // The position of the next character that is not white space (stopping at
+    // a line end when `in_line`).
+    std::size_t SkipBlanks(bool in_line) const;
     // Skips white space (stopping at a line end when `in_line`) and returns
     // the word that follows without moving past it.
     std::string_view PeekWord(bool in_line, std::size_t& word_start) const;
@@ -87,8 +90,4 @@ inline bool LineHas(std::string_view line, std::string_view keyword)
     return line.find(keyword) != std::string_view::npos;
 }
 
-// True when the word is an integer that fits 32 bits ("+" allowed in front).
-bool ParseInt(std::string_view word, int& value);
-// True when the word is a finite decimal number ("+" allowed in front).
-bool ParseDouble(std::string_view word, double& value);
 }  // namespace MeshLib

@@ -4,6 +4,9 @@
 
 #include "base/fatal_error.h"
 #include "control/numerics.h"
+#include "fem/element_matrix_set.h"
+#include "fem/element_std.h"
+#include "fem/gauss_values.h"
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
@@ -87,6 +90,13 @@ CQVProcess::CQVProcess()
 
 CQVProcess::~CQVProcess()
 {
+    delete element_object;
+    element_object = nullptr;
+    for (CElementMatrixSet* set : element_matrix_sets)
+        delete set;
+    element_matrix_sets.clear();
+    // Only this process's Gauss records: the other processes keep theirs.
+    GaussValuesDelete(this);
     delete solid_density_stepper;
     FreeAligned(stepper_state);
     FreeAligned(stepper_derivative);

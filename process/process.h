@@ -73,9 +73,10 @@ namespace process
 class CQVProcessDeformation;
 }
 
-// Capacities of the variable tables.
+// Capacities of the variable tables. The secondary table of a monolithic or
+// dynamic three-dimensional deformation process holds more than 30 entries.
 constexpr int kMaxPrimaryVariables = 7;
-constexpr int kMaxSecondaryVariables = 30;
+constexpr int kMaxSecondaryVariables = 64;
 constexpr int kMaxElementVariables = 30;
 // Entries of the shift table (equation offset per primary variable).
 constexpr int kMaxDofShifts = 10;
@@ -538,6 +539,18 @@ extern bool any_deactivated_subdomains;
 extern int mass_transport_count;
 // Entry k: registry position of the k-th MASS_TRANSPORT process (-1 unused).
 extern std::vector<int> mass_transport_process_list;
+
+// Medium output variables: the node-variable names ($NOD_VALUES) of every
+// output definition, in output_registry order, and the selection they make
+// (0 none, 1 PERMEABILITY_X1 asked, 2 both, 3 POROSITY only): the first name
+// that contains "PERMEABILITY_X1" sets 1; then the first name that contains
+// "POROSITY" makes 0 into 3 and anything else into 2.
+std::vector<std::vector<std::string>> OutputNodeValueNames();
+int MediumOutputSelection(const std::vector<std::vector<std::string>>& output_node_value_names);
+// Gives every initial condition, boundary condition, source term and output
+// definition the type of `process`, and every time record its type name
+// (monolithic deformation coupling).
+void SetMonolithicDeformationType(const CQVProcess& process);
 
 // Resets the run-wide state above to its start values (empty registry; the
 // processes are not deleted). For a fresh model read and for tests.

@@ -148,8 +148,8 @@ TEST(ValueLine, BlockOrKeywordLineIsNotAValue)
                   "Warning: $PCS_TYPE has no value; the line in its place is read as the next "
                   "keyword line\n  file \"m.num\", line 3\n");
     }
-    const auto r = ReadValues("$PCS_TYPE\n  \n",
-                              [](trx::ValueLine& v) { EXPECT_TRUE(v.Missing()); });
+    const auto r =
+        ReadValues("$PCS_TYPE\n  \n", [](trx::ValueLine& v) { EXPECT_TRUE(v.Missing()); });
     EXPECT_EQ(r.out,
               "Warning: $PCS_TYPE has no value; the input ends after it\n  file \"m.num\", line "
               "2\n");

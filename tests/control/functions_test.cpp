@@ -143,7 +143,8 @@ TEST_F(Functions, MatrixSizeMismatchIsReportedAndTheNextBlockIsRead)
         "#FUNCTION\n$TYPE\nNEXT\n");
     EXPECT_EQ(r.out,
               "FCTRead\nFCT function: Error! The number of data does not correspond to the "
-              "specified matrix size\n");
+              "specified matrix size\n  file \"" +
+                  (dir_.path() / "m.fct").string() + "\", function \"BAD\"\n");
     ASSERT_EQ(function_registry.size(), 2u);
     EXPECT_NE(FCTGet("NEXT"), nullptr);
     int valid;
@@ -151,6 +152,63 @@ TEST_F(Functions, MatrixSizeMismatchIsReportedAndTheNextBlockIsRead)
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_EQ(bad.out,
               "Error in FCTInterpolateMatrix: function BAD holds no complete $MATRIX table\n");
+}
+
+// Broken files: bad numbers and falling x values or axes end the run naming
+// the function, the file and the line; a keyword without its value and a
+// file without blocks are reported, and the functions read are kept.
+TEST_F(Functions, BrokenFiles)
+{
+    struct Case
+    {
+        std::string text;
+        std::optional<int> exit_code;
+        std::string message;                  // after "FCTRead\n"
+        std::vector<std::string> names = {};  // of the functions kept
+    };
+    const Case cases[] = {
+        {"#FUNCTION\n$TYPE\nF\n$DATA\n0 1\n1 1e5x\n", 1,
+         "Error: function F value \"1e5x\" is not a finite number\n  file \"<file>\", line 6\n"},
+        {"#FUNCTION\n$TYPE\nF\n$DATA\n0 1\n2 2\n1 3\n", 1,
+         "Error: function F: x value 1 lies below the x value 2 before it; x must rise\n  file "
+         "\"<file>\", line 7\n"},
+        {"#FUNCTION\n$TYPE\nT\n$DIMENSION\n2 0\n", 1,
+         "Error: $DIMENSION value \"0\" must be at least 1\n  file \"<file>\", line 5\n"},
+        {"#FUNCTION\n$TYPE\nT\n$DIMENSION\n2 2\n$MATRIX\n373 0 1\n273 0 2\n", 1,
+         "Error: function T: $MATRIX first-axis value 273 lies below the value 373 before it; "
+         "the axis must rise\n  file \"<file>\", line 8\n"},
+        {"#FUNCTION\n$TYPE\nT\n$DIMENSION\n2 2\n$MATRIX\n273 5 1\n373 5 2\n273 0 3\n373 0 4\n", 1,
+         "Error: function T: $MATRIX second-axis value 0 lies below the value 5 before it; the "
+         "axis must rise\n  file \"<file>\", line 9\n"},
+        {"#FUNCTION\n$TYPE\nT\n$DIMENSION\n1 1\n$MATRIX\n273 0 inf\n", 1,
+         "Error: $MATRIX value \"inf\" is not a finite number\n  file \"<file>\", line 7\n"},
+        {"#FUNCTION\n$TYPE\n#FUNCTION\n$TYPE\nB\n",
+         std::nullopt,
+         "Warning: $TYPE has no value; the line in its place is read as the next keyword line\n"
+         "  file \"<file>\", line 3\n",
+         {"", "B"}},
+        {"#FUNCTIONS_ARE_HERE\n$TYPE\nB\n#STOP\n", std::nullopt, "", {"B"}},
+        {"#FUNCTON\n$TYPE\nB\n", std::nullopt,
+         "Warning: the file has content, but no #FUNCTION block was read from it\n  file "
+         "\"<file>\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto r = Read(c.text);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.text;
+        std::string expected = c.message;
+        if (const auto at = expected.find("<file>"); at != std::string::npos)
+            expected.replace(at, 6, (dir_.path() / "m.fct").string());
+        EXPECT_EQ(r.out, "FCTRead\n" + expected) << c.text;
+        if (!c.exit_code)
+        {
+            std::vector<std::string> names;
+            for (const CFunction* f : function_registry)
+                names.push_back(f->name);
+            EXPECT_EQ(names, c.names) << c.text;
+        }
+        FCTDelete();
+    }
 }
 
 TEST_F(Functions, MatrixOfAnUnknownFunctionEndsTheRun)

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process_registry_scope.h"
+#include "base/keyword_line_reader.h"
 #include "tests/support/capture.h"
+#include "tests/support/process_registry_scope.h"
 
 namespace
 {
@@ -25,6 +26,8 @@ protected:
         dir_.Write("m.num", text);
         return Capture([&] { EXPECT_TRUE(NUMRead((dir_.path() / "m").string())); });
     }
+
+    std::string File() const { return (dir_.path() / "m.num").string(); }
 
     const CNumerics& Only()
     {
@@ -151,22 +154,30 @@ TEST_F(Numerics, CoupledProcessNamesAPrimaryVariableAProcessOrNothing)
 
 TEST_F(Numerics, FatalBlocks)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    // Each message is followed by the line that names the file (and the line
+    // read last, where the message is about a line).
+    const std::tuple<const char*, const char*, const char*> cases[] = {
         {"$COUPLING_ITERATIONS\n5\n",
          "$COUPLING_ITERATIONS keyword obsolete.\nUse $COUPLING_CONTROL and $COUPLED_PROCESS "
-         "for process couplings.\n"},
+         "for process couplings.\n",
+         ", line 2"},
         {"$COUPLING_CONTROL\nBNORM 1e-3\n",
          "ERROR in NUMRead. BNORM not configured for process couplings.\nWe suggest ENORM as a "
-         "valid companion for NEWTON couplings.\n"},
+         "valid companion for NEWTON couplings.\n",
+         ", line 3"},
         {"$PCS_TYPE\nGROUNDWATER_FLOW\n$COUPLED_PROCESS\nTEMPERATURE1 1 2\n",
          "ERROR in NUMRead. Process coupling requested, but GROUNDWATER_FLOW was not\nsupplied "
-         "with coupling tolerance. See $COUPLING_CONTROL keyword to enter this.\n"},
-        {"$NON_LINEAR_ITERATION\nPICARD L2 10 0 1e-3\n", "convertErrorMethod #L2# not found\n"}};
-    for (const auto& [block, message] : cases)
+         "with coupling tolerance. See $COUPLING_CONTROL keyword to enter this.\n",
+         ""},
+        {"$NON_LINEAR_ITERATION\nPICARD L2 10 0 1e-3\n", "convertErrorMethod #L2# not found\n",
+         ", line 3"}};
+    for (const auto& [block, message, line] : cases)
     {
         const auto r = Read(std::string("#NUMERICS\n") + block);
         EXPECT_EQ(r.exit_code, 1) << block;
-        EXPECT_EQ(r.out, std::string("NUMRead\n") + message) << block;
+        EXPECT_EQ(r.out,
+                  std::string("NUMRead\n") + message + "  file \"" + File() + "\"" + line + "\n")
+            << block;
         NUMDelete();
     }
     const auto r = Read("$OVERALL_COUPLING\n#NUMERICS\n$PCS_TYPE\nRICHARDS_FLOW\n");
@@ -174,7 +185,88 @@ TEST_F(Numerics, FatalBlocks)
     EXPECT_EQ(r.out,
               "NUMRead\nERROR in NUMRead. Overall coupling requested, but RICHARDS_FLOW was "
               "not\nsupplied with coupling tolerance. See $COUPLING_CONTROL keyword to enter "
-              "this.\n");
+              "this.\n  file \"" +
+                  File() + "\"\n");
+}
+
+// Broken files: each bad value ends the run naming the keyword, the value,
+// the file and the line; a keyword without its value, an over-long line and a
+// file that holds no block are reported, and the records read are kept.
+TEST_F(Numerics, BrokenFiles)
+{
+    struct Case
+    {
+        std::string text;
+        std::optional<int> exit_code;
+        std::string message;                  // after "NUMRead\n"; <file> is the file's path
+        std::vector<std::string> types = {};  // process-type names of the records kept
+    };
+    const std::string long_line(kMaxKeywordLineLength + 1, 'x');
+    const Case cases[] = {
+        {"#NUMERICS\n$LINEAR_SOLVER\n2 1 nan 10\n", 1,
+         "Error: $LINEAR_SOLVER value \"nan\" is not a finite number\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$LINEAR_SOLVER\n2 1 1e999 10\n", 1,
+         "Error: $LINEAR_SOLVER value \"1e999\" is not a finite number\n  file \"<file>\", line "
+         "3\n"},
+        {"#NUMERICS\n$LINEAR_SOLVER\n2 1 1e-10 -5\n", 1,
+         "Error: $LINEAR_SOLVER value \"-5\" must be at least 1\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$LINEAR_SOLVER\n2 9 1e-10 5\n", 1,
+         "Error: $LINEAR_SOLVER value \"9\" must be from 0 to 6\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$ELE_GAUSS_POINTS\n5junk\n", 1,
+         "Error: $ELE_GAUSS_POINTS value \"5junk\" is not an integer\n  file \"<file>\", line "
+         "3\n"},
+        {"#NUMERICS\n$ELE_GAUSS_POINTS\n-2\n", 1,
+         "Error: $ELE_GAUSS_POINTS value \"-2\" must be at least 1\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$NON_LINEAR_ITERATION\nPICARD LMAX 10 0 -1e-3\n", 1,
+         "Error: $NON_LINEAR_ITERATION value \"-1e-3\" must be greater than 0\n  file "
+         "\"<file>\", line 3\n"},
+        {"#NUMERICS\n$COUPLING_CONTROL\nENORM 0\n", 1,
+         "Error: $COUPLING_CONTROL value \"0\" must be greater than 0\n  file \"<file>\", line "
+         "3\n"},
+        {"#NUMERICS\n$LOCAL_PICARD1\n-1 1e-3\n", 1,
+         "Error: $LOCAL_PICARD1 value \"-1\" must be at least 1\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$FEM_FCT\n1 -1 0.5\n", 1,
+         "Error: $FEM_FCT value \"-1\" is not a whole number\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$PCS_TYPE\n#NUMERICS\n$PCS_TYPE\nB\n",
+         std::nullopt,
+         "Warning: $PCS_TYPE has no value; the line in its place is read as the next keyword "
+         "line\n  file \"<file>\", line 3\n",
+         {"default", "B"}},
+        {"#NUMERICS\n$PCS_TYPE\n$ELE_GAUSS_POINTS\n2\n",
+         std::nullopt,
+         "Warning: $PCS_TYPE has no value; the line in its place is read as the next keyword "
+         "line\n  file \"<file>\", line 3\n",
+         {"default"}},
+        {"#NUMERICS\n$NON_LINEAR_ITERATION\n",
+         std::nullopt,
+         "Warning: $NON_LINEAR_ITERATION has no value; the input ends after it\n  file "
+         "\"<file>\", line 2\n",
+         {"default"}},
+        {"#NUMERICS\n$PCS_TYPE\nA\n" + long_line + "\n#NUMERICS\n$PCS_TYPE\nB\n",
+         std::nullopt,
+         "Warning: a line longer than 2047 characters ends the input here\n  file \"<file>\", "
+         "line 4\n",
+         {"A"}},
+        {"#NUMERIC\n$PCS_TYPE\nA\n", std::nullopt,
+         "Warning: the file has content, but no #NUMERICS block was read from it\n  file "
+         "\"<file>\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto r = Read(c.text);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.text.substr(0, 80);
+        std::string expected = c.message;
+        expected.replace(expected.find("<file>"), 6, File());
+        EXPECT_EQ(r.out, "NUMRead\n" + expected) << c.text.substr(0, 80);
+        if (!c.exit_code)
+        {
+            std::vector<std::string> types;
+            for (const CNumerics* n : numerics_registry)
+                types.push_back(n->pcs_type_name);
+            EXPECT_EQ(types, c.types) << c.text.substr(0, 80);
+        }
+        NUMDelete();
+    }
 }
 
 TEST_F(Numerics, LinearSolverLines)

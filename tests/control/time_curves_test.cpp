@@ -150,6 +150,64 @@ TEST_F(TimeCurves, StopEndsTheFileAndRereadingReplacesTheTable)
     EXPECT_EQ(curve_table.size(), 2u);
 }
 
+// Broken files: bad numbers and falling x end the run naming the curve, the
+// file and the line; an over-long line and a file without curves are
+// reported, and the curves read are kept.
+TEST_F(TimeCurves, BrokenFiles)
+{
+    struct Case
+    {
+        std::string text;
+        std::optional<int> exit_code;
+        std::string message;     // after "CURRead\n"
+        std::size_t curves = 1;  // curve 0 and the curves kept
+    };
+    const Case cases[] = {
+        {"#CURVE\n0 0\n1 1e5x\n", 1,
+         "Error: curve 1 value \"1e5x\" is not a finite number\n  file \"<file>\", line 3\n"},
+        {"#CURVE\n0 0\n#CURVE\n0 nan\n", 1,
+         "Error: curve 2 value \"nan\" is not a finite number\n  file \"<file>\", line 4\n"},
+        {"#CURVE\n0 0\n2 1\n1 2\n", 1,
+         "Error: curve 1: x value 1 lies below the x value 2 before it; x must rise\n  file "
+         "\"<file>\", line 4\n"},
+        {"#CURVE\n0 0\n1 1\n" + std::string(2048, '1') + "\n#CURVE\n0 1\n", std::nullopt,
+         "Warning: a line longer than 2047 characters ends the input here\n  file \"<file>\", "
+         "line 4\n",
+         2},
+        {"#CURVE\n; no points\n#CURVE\n", std::nullopt,
+         "Warning: the file has content, but no #CURVE block with points was read from it\n  "
+         "file \"<file>\"\n"},
+        {"#CURVES\n0 1\n", std::nullopt, "", 2},
+    };
+    for (const Case& c : cases)
+    {
+        dir_.Write("m.qvd", c.text);
+        const auto r = Capture([&] { CURRead((dir_.path() / "m").string()); });
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.text.substr(0, 40);
+        std::string expected = c.message;
+        if (const auto at = expected.find("<file>"); at != std::string::npos)
+            expected.replace(at, 6, (dir_.path() / "m.qvd").string());
+        EXPECT_EQ(r.out, "CURRead\n" + expected) << c.text.substr(0, 40);
+        if (!c.exit_code)
+        {
+            EXPECT_EQ(curve_table.size(), c.curves) << c.text.substr(0, 40);
+        }
+    }
+}
+
+TEST_F(TimeCurves, JumpAtTheFirstXGivesTheValueBeforeIt)
+{
+    // Equal x in a row are a jump; at the first x the interval has no width.
+    Read("#CURVE\n0 0\n0 1\n1 2\n");
+    int valid = -1;
+    for (const int method : {0, 1})
+    {
+        EXPECT_EQ(GetCurveValue(1, method, 0.0, valid), 0.0);
+        EXPECT_EQ(valid, 1);
+    }
+    EXPECT_EQ(GetCurveValue(1, 0, 0.5, valid), 1.5);
+}
+
 TEST_F(TimeCurves, LineWithoutTwoNumbersIsFatal)
 {
     dir_.Write("m.qvd", "#CURVE\n0 1\n5\n");

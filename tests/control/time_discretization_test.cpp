@@ -35,6 +35,14 @@ protected:
         return Capture([&] { EXPECT_TRUE(TIMRead((dir_.path() / "m").string())); });
     }
 
+    // The text with "<file>" replaced by the file's path.
+    std::string WithFile(std::string text) const
+    {
+        for (auto at = text.find("<file>"); at != std::string::npos; at = text.find("<file>"))
+            text.replace(at, 6, (dir_.path() / "m.tim").string());
+        return text;
+    }
+
     const CTimeDiscretization& Only()
     {
         EXPECT_EQ(time_registry.size(), 1u);
@@ -185,36 +193,133 @@ TEST_F(TimeStepping, ErrorControlMarksTheRecordsProcessForBackup)
 
 TEST_F(TimeStepping, FatalControlEntriesAndLines)
 {
+    // Each message is followed by the line that names the file, the line and
+    // the word read there.
     const std::pair<std::string, std::string> cases[] = {
         {"$TIME_CONTROL\nDYNAMIC_COURANT\n",
          "Tamsel apologizes (especially to Brindo), but promises DYNAMIC_COURANT will be "
-         "merged into the next release.\nemoticon:: sad face\n"},
-        {"$TIME_CONTROL\nSTEPS\n", "ERROR: Unrecognized time control type.\n"},
-        {"$TIME_CONTROL\nNEUMANN2\n", "ERROR: Unrecognized time control type.\n"},
+         "merged into the next release.\nemoticon:: sad face\n  file \"<file>\", line 3\n"},
+        {"$TIME_CONTROL\nSTEPS\n",
+         "ERROR: Unrecognized time control type.\n  file \"<file>\", line 3, word \"STEPS\"\n"},
+        {"$TIME_CONTROL\nNEUMANN2\n",
+         "ERROR: Unrecognized time control type.\n  file \"<file>\", line 3, word "
+         "\"NEUMANN2\"\n"},
         {"$TIME_CONTROL\nDYNAMIC_VARIABLE\nBNORM 0 1e-3 1 0 1e-2\n",
          "ERROR in TIMRead. BNORM not configured for time control.\nWe suggest ENORM as a "
-         "valid companion for NEWTON couplings.\n"},
+         "valid companion for NEWTON couplings.\n  file \"<file>\", line 4\n"},
         {"$TIME_CONTROL\nDYNAMIC_VARIABLE\nL2 0 1e-3 1 0 1e-2\n",
-         "convertErrorMethod #L2# not found\n"},
+         "convertErrorMethod #L2# not found\n  file \"<file>\", line 4\n"},
         {"$TIME_STEPS\n10\n",
-         "Error in <file>: $TIME_STEPS line \"10\" does not hold the "
-         "expected numbers\n"},
+         "Error in <file>: $TIME_STEPS line \"10\" does not hold the expected numbers\n  file "
+         "\"<file>\", line 3\n"},
         {"$CRITICAL_TIME\nsoon\n",
-         "Error in <file>: $CRITICAL_TIME line \"soon\" does not hold "
-         "the expected numbers\n"},
+         "Error: $CRITICAL_TIME value \"soon\" is not a finite number\n  file \"<file>\", line "
+         "3\n"},
         {"$TIME_STEPS\n2000000000 1\n",
-         "Error in <file>: $TIME_STEPS count 2000000000 exceeds the limit of 100000000 steps\n"}};
-    const std::string file = (dir_.path() / "m.tim").string();
+         "Error: $TIME_STEPS count 2000000000 takes the prescribed steps of the file beyond the "
+         "limit of 100000000\n  file \"<file>\", line 3\n"}};
     for (const auto& [block, message] : cases)
     {
         const auto r = Read("#TIME_STEPPING\n" + block);
         EXPECT_EQ(r.exit_code, 1) << block;
-        std::string expected = message;
-        if (const auto at = expected.find("<file>"); at != std::string::npos)
-            expected.replace(at, 6, file);
-        EXPECT_EQ(r.out, "TIMRead\n" + expected) << block;
+        EXPECT_EQ(r.out, "TIMRead\n" + WithFile(message)) << block;
         TIMDelete();
     }
+}
+
+// Broken files: bad values end the run naming the keyword, the value, the
+// file and the line; a keyword without its value, an over-long line and a file
+// without blocks are reported and the records read are kept.
+TEST_F(TimeStepping, BrokenFiles)
+{
+    struct Case
+    {
+        std::string text;
+        std::optional<int> exit_code;
+        std::string message;  // after "TIMRead\n"
+        std::size_t records = 0;
+    };
+    const std::string big = "#TIME_STEPPING\n$TIME_STEPS\n100000000 1.0\n";
+    const Case cases[] = {
+        // The cap holds for the whole file, not for each block.
+        {big + big + big, 1,
+         "Error: $TIME_STEPS count 100000000 takes the prescribed steps of the file beyond the "
+         "limit of 100000000\n  file \"<file>\", line 6\n"},
+        {"#TIME_STEPPING\n$TIME_STEPS\n5 0\n", 1,
+         "Error: $TIME_STEPS value \"0\" must be greater than 0\n  file \"<file>\", line 3\n"},
+        {"#TIME_STEPPING\n$TIME_STEPS\n5junk 1\n", 1,
+         "Error: $TIME_STEPS value \"5junk\" is not an integer\n  file \"<file>\", line 3\n"},
+        {"#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMAX_TIME_STEP\nnan\n", 1,
+         "Error: MAX_TIME_STEP value \"nan\" is not a finite number\n  file \"<file>\", line 5\n"},
+        {"#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMIN_TIME_STEP\n -inf\n", 1,
+         "Error: MIN_TIME_STEP value \"-inf\" is not a finite number\n  file \"<file>\", line "
+         "5\n"},
+        {"#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMIN_TIME_STEP\n-1\n", 1,
+         "Error: MIN_TIME_STEP value \"-1\" must be greater than 0\n  file \"<file>\", line 5\n"},
+        {"#TIME_STEPPING\n$TIME_CONTROL\nPI_AUTO_STEP_SIZE\n12 1e-3 -1e-10 0.1\n", 1,
+         "Error: PI_AUTO_STEP_SIZE value \"-1e-10\" must be greater than 0\n  file \"<file>\", "
+         "line 4\n"},
+        {"#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMULTIPLIER\n2 x\n", 1,
+         "Error: MULTIPLIER value \"x\" is not a finite number\n  file \"<file>\", line 5\n"},
+        {"#TIME_STEPPING\n$INDEPENDENT\n2\n", 1,
+         "Error: $INDEPENDENT value \"2\" must be from 0 to 1\n  file \"<file>\", line 3\n"},
+        {"#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_START\n10\n$TIME_END\n5\n", 1,
+         "Error: the end time 5 ($TIME_END) of HEAT_TRANSPORT is not after its start time 10 "
+         "($TIME_START)\n  file \"<file>\"\n"},
+        {"#TIME_STEPPING\n$TIME_UNIT\n#STOP\n", std::nullopt,
+         "Warning: $TIME_UNIT has no value; the line in its place is read as the next keyword "
+         "line\n  file \"<file>\", line 3\n",
+         1},
+        {"#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMULTIPLIER\n2 0.5\n#TIME_STEPPING\n",
+         std::nullopt,
+         "Warning: MULTIPLIER has no value; the line in its place is read as the next keyword "
+         "line\n  file \"<file>\", line 6\n",
+         2},
+        {"#TIME_STEPPING\n$TIME_END\n2\n" + std::string(3000, ';') + "\n#TIME_STEPPING\n",
+         std::nullopt,
+         "Warning: a line longer than 2047 characters ends the input here\n  file \"<file>\", "
+         "line 4\n",
+         1},
+        {"#TIME_STEPPIN\n$TIME_END\n2\n", std::nullopt,
+         "Warning: the file has content, but no #TIME_STEPPING block was read from it\n  file "
+         "\"<file>\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto r = Read(c.text);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.text.substr(0, 80);
+        EXPECT_EQ(r.out, "TIMRead\n" + WithFile(c.message)) << c.text.substr(0, 80);
+        if (!c.exit_code)
+        {
+            EXPECT_EQ(time_registry.size(), c.records) << c.text.substr(0, 80);
+        }
+        TIMDelete();
+    }
+    // What is kept of the reported files.
+    Read("#TIME_STEPPING\n$TIME_UNIT\n#STOP\n");
+    EXPECT_EQ(Only().time_unit, "SECOND");
+    TIMDelete();
+    Read("#TIME_STEPPING\n$TIME_CONTROL\nSELF_ADAPTIVE\nMULTIPLIER\n2 0.5\n#TIME_STEPPING\n");
+    EXPECT_EQ(time_registry.at(0)->adaptive_multipliers, (std::vector<double>{0.5}));
+}
+
+TEST_F(TimeStepping, LargeStepCountsCostOneRun)
+{
+    Read("#TIME_STEPPING\n$TIME_STEPS\n99999990 1.0\n4 0.5\n6 1.0\n");
+    const PrescribedSteps& steps = Only().step_history;
+    ASSERT_EQ(steps.size(), 100000000u);
+    EXPECT_EQ(steps[0], 1.0);
+    EXPECT_EQ(steps[99999989], 1.0);
+    EXPECT_EQ(steps[99999990], 0.5);
+    EXPECT_EQ(steps[99999993], 0.5);
+    EXPECT_EQ(steps[99999994], 1.0);
+    EXPECT_EQ(steps.back(), 1.0);
+    PrescribedSteps proposals;
+    proposals.push_back(2.0);
+    proposals.push_back(2.0);
+    proposals.push_back(3.0);
+    EXPECT_EQ(std::vector<double>(proposals.begin(), proposals.end()),
+              (std::vector<double>{2.0, 2.0, 3.0}));
 }
 
 TEST_F(TimeStepping, LastListRunsToTheEndOfTheFile)

@@ -92,21 +92,10 @@ TEST(FEMRead, BlockDefaultsAndEndings)
     EXPECT_EQ(plain[0].nodes[0]->z, 3.0);
 
     // A last "#FEM_MSH" line starts no further mesh; CR LF line ends.
-    const auto crlf = ReadMeshText("#FEM_MSH\r\n $PCS_TYPE\r\n  LIQUID_FLOW\r\n#FEM_MSH\r\n");
+    const auto crlf = ReadMeshText(
+        "#FEM_MSH\r\n $PCS_TYPE\r\n  LIQUID_FLOW\r\n $NODES\r\n 1\r\n0 0 0 0\r\n#FEM_MSH\r\n");
     ASSERT_EQ(crlf.size(), 1u);
     EXPECT_EQ(crlf[0].pcs_type_name, "LIQUID_FLOW");
-}
-
-TEST(FEMRead, UnknownElementWordKeepsAnElementWithoutNodes)
-{
-    const auto read = ReadMeshText(
-        "#FEM_MSH\n$NODES\n2\n0 0 0 0\n1 1 0 0\n"
-        "$ELEMENTS\n2\n0 0 prism 0 1 9 9 9 9\n1 0 line 0 1\n#STOP\n");
-    ASSERT_EQ(read.size(), 1u) << read.result.out;
-    ASSERT_EQ(read[0].elements.size(), 2u);
-    EXPECT_EQ(read[0].elements[0]->elem_type, MshElemType::INVALID);
-    EXPECT_EQ(read[0].elements[0]->node_indices.Size(), 0u);
-    EXPECT_EQ(read[0].elements[1]->elem_type, MshElemType::LINE);
 }
 
 TEST(FEMRead, OlderFormatSkipsItsFirstLineAndFirstCount)
@@ -116,14 +105,14 @@ TEST(FEMRead, OlderFormatSkipsItsFirstLineAndFirstCount)
         "99 4 2\n"
         "0 0 0 0\n1 1 0 0\n2 1 1 0\n3 0 1 0\n"
         "0 1 tri 0 1 2\n"
-        "1 1 -1 0 2 3\n");  // no grid-adaptation word in this format
+        "1 1 quad 0 1 2 3\n");
     ASSERT_EQ(read.size(), 1u) << read.result.out;
     const CFEMesh& m = read[0];
     EXPECT_EQ(m.nodes.size(), 4u);
     ASSERT_EQ(m.elements.size(), 2u);
     EXPECT_EQ(m.elements[0]->elem_type, MshElemType::TRIANGLE);
     EXPECT_EQ(m.elements[0]->node_indices[2], 2);
-    EXPECT_EQ(m.elements[1]->elem_type, MshElemType::INVALID);
+    EXPECT_EQ(m.elements[1]->elem_type, MshElemType::QUAD);
 }
 
 TEST(FEMRead, MissingFileEndsTheRun)
@@ -184,6 +173,24 @@ TEST(FEMRead, MalformedFilesEndWithAMessage)
         {"title\n1 1 5\n0 0 0 0\n",
          ", line 2: the number of elements, 5, is more than the rest "
          "of the file can hold"},
+        // A mesh needs nodes, known element types and node numbers that are
+        // neither negative nor given twice.
+        {"#FEM_MSH\n$PCS_TYPE\nA\n#FEM_MSH\n$NODES\n1\n0 0 0 0\n",
+         ", line 1: the mesh block has no nodes"},
+        {"#FEM_MSH\n$NODES\n1\n0 0 0 0\n#FEM_MSH\n#FEM_MSH\n#FEM_MSH\n",
+         ", line 5: the mesh block has no nodes"},
+        {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n1 1 0 0\n"
+         "$ELEMENTS\n2\n0 0 prism 0 1 9 9 9 9\n1 0 line 0 1\n#STOP\n",
+         ", line 8: element 0: unknown element type \"prism\""},
+        {"title\n9 4 2\n0 0 0 0\n1 1 0 0\n2 1 1 0\n3 0 1 0\n0 1 tri 0 1 2\n1 1 -1 0 2 3\n",
+         ", line 8: element 1: unknown element type \"-1\""},
+        {"title\n9 0 0\n", ", line 2: the mesh has no nodes"},
+        {"#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n1 2 0 0\n",
+         ", line 6: node record 3 of 3: node number 1 is given twice"},
+        {"#FEM_MSH\n$NODES\n2\n5 0 0 0\n2 1 0 0\n$NODES\n1\n5 2 0 0\n",
+         ", line 8: node record 1 of 1: node number 5 is given twice"},
+        {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n-1 1 0 0\n",
+         ", line 5: node record 2 of 2: node number -1 is negative"},
     };
     for (const auto& c : cases)
     {

@@ -50,25 +50,49 @@ TEST(GmshReader, RenumbersNodesAndElements)
     EXPECT_EQ(m.GetNodeCount(), 3u);
 }
 
-TEST(GmshReader, NodeNumbersWithGapsMapToTheNextNode)
+TEST(GmshReader, NodeNumbersWithGapsAreLookedUpExactly)
 {
     const auto read = ReadMeshText(
-        Gmsh("3\n1 0 0 0\n2 1 0 0\n5 0 1 0\n", "2\n1 2 2 0 0 1 2 5\n2 2 2 0 0 3 4 2\n"));
+        Gmsh("3\n1 0 0 0\n2 1 0 0\n5 0 1 0\n", "2\n1 2 2 0 0 1 2 5\n2 2 2 0 0 5 2 1\n"));
     ASSERT_EQ(read.size(), 1u) << read.result.out;
     const MeshLib::CElem& a = *read[0].elements[0];
     const MeshLib::CElem& b = *read[0].elements[1];
     EXPECT_EQ((std::vector<int>{a.node_indices[0], a.node_indices[1], a.node_indices[2]}),
               (std::vector<int>{0, 1, 2}));
     EXPECT_EQ((std::vector<int>{b.node_indices[0], b.node_indices[1], b.node_indices[2]}),
-              (std::vector<int>{2, 2, 1}));
+              (std::vector<int>{2, 1, 0}));
 }
 
 TEST(GmshReader, BlankLinesBeforeTheFormatSection)
 {
-    const auto read = ReadMeshText("\n  \n" + Gmsh("1\n1 0 0 0\n", "1\n1 1 2 0 0 1 1\n"));
-    ASSERT_EQ(read.size(), 1u) << read.result.out;
-    EXPECT_EQ(read[0].nodes.size(), 1u);
-    EXPECT_EQ(read[0].elements.size(), 1u);
+    // The file test and the reader skip the same white space (the file test
+    // takes the first word of the file).
+    for (const char* blank : {"\n  \n", "\f\n", "\v\n", "\r\r\n", "\t \r\n\n"})
+    {
+        const auto read = ReadMeshText(blank + Gmsh("1\n1 0 0 0\n", "1\n1 1 2 0 0 1 1\n"));
+        ASSERT_EQ(read.size(), 1u) << read.result.out;
+        EXPECT_EQ(read.result.err, "found GMSH mesh file version: 2.2 0 8\n");
+        EXPECT_EQ(read[0].nodes.size(), 1u);
+        EXPECT_EQ(read[0].elements.size(), 1u);
+    }
+}
+
+TEST(GmshReader, FileWithoutTheFormatSectionIsAnError)
+{
+    trx::test::TempDir dir;
+    for (const char* text : {"", "\n\n", "$Nodes\n1\n1 0 0 0\n$EndNodes\n"})
+    {
+        const std::string file = dir.Write("g.msh", text).string();
+        CFEMesh mesh;
+        const auto r = trx::test::Capture([&] { MSHReadGMSH(file, &mesh); });
+        EXPECT_EQ(r.exit_code, 1) << text;
+        EXPECT_EQ(r.out.substr(0, r.out.find(':', 20)), "Error: mesh file " + file + ", line 1")
+            << text;
+        EXPECT_NE(r.out.find("expected $MeshFormat as the first word of a GMSH file"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_TRUE(mesh.nodes.empty());
+    }
 }
 
 TEST(GmshReader, ElementsWithFewerThanTwoTagsKeepTheirNodes)
@@ -100,9 +124,13 @@ TEST(GmshReader, MalformedFilesEndWithAMessage)
          "increase"},
         {Gmsh("1\n-1 0 0 0\n", "0\n"), ", line 6: node record 1 of 1: node number -1 is negative"},
         {Gmsh(three_nodes, "1\n7 2 2 0 0 1 2 4\n"),
-         ": element 7 refers to node number 4, but the last node is number 3"},
-        {Gmsh("0\n", "1\n7 1 2 0 0 1 2\n"),
-         ": element 7 refers to node number 1, but the file has no nodes"},
+         ", line 12: element 7 refers to node number 4, which $Nodes does not hold"},
+        // A number between two node numbers names no node.
+        {Gmsh("3\n1 0 0 0\n2 1 0 0\n4 0 1 0\n", "2\n1 1 2 0 0 1 2\n2 1 2 0 0 2 3\n"),
+         ", line 13: element 2 refers to node number 3, which $Nodes does not hold"},
+        {Gmsh("2\n5 0 0 0\n6 1 0 0\n", "1\n1 1 2 0 0 0 2\n"),
+         ", line 11: element 1 refers to node number 0, which $Nodes does not hold"},
+        {Gmsh("0\n", "1\n7 1 2 0 0 1 2\n"), ", line 5: the file has no nodes"},
         {Gmsh(three_nodes, "1\n7 2 2 0 0 1 -2 3\n"),
          ", line 12: element 7: node number -2 is negative"},
         {Gmsh(three_nodes, "1\n7 2 2 0 0 1 2\n"),

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fem/gauss_values.h"
 #include "mechanics/deformation_process.h"
+#include "mesh/mesh_element.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
@@ -150,7 +152,7 @@ TEST_F(ProcessRecord, TablesBeyondTheirCapacityEndTheRun)
     const auto r = Capture([&] { p->AddSecondaryVariable("TOO_MANY", "-", 1); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
-              "Error: the HEAT_TRANSPORT process has more than 30 secondary variables "
+              "Error: the HEAT_TRANSPORT process has more than 64 secondary variables "
               "(TOO_MANY)\n");
     EXPECT_EQ(p->secondary_variable_count, kMaxSecondaryVariables);
 }
@@ -206,5 +208,27 @@ TEST_F(ProcessRecord, OwnerComponentIndexIsTheOwnersComponent)
     ProcessInfo info;
     info.setOwnerProcess(owner);
     EXPECT_EQ(info.getOwnerComponentIndex(), 3);
+}
+}  // namespace
+
+namespace
+{
+TEST(ProcessDestruction, LeavesTheGaussRecordsOfOtherProcesses)
+{
+    trx::test::ProcessRegistryScope registry;
+    MeshLib::CElem element(0);
+    element.setElementProperties(MshElemType::TRIANGLE);
+    CQVProcess* first = registry.Add(ProcessType::GROUNDWATER_FLOW);
+    CQVProcess* second = registry.Add(ProcessType::HEAT_TRANSPORT);
+    for (CQVProcess* p : {first, second, first})
+        gauss_values_registry.push_back(new CElementGaussValues(p, element, GaussValuesSettings()));
+
+    delete first;
+    process_registry.erase(process_registry.begin());
+    ASSERT_EQ(gauss_values_registry.size(), 1u);
+    EXPECT_EQ(gauss_values_registry[0]->process, second);
+    delete second;
+    process_registry.clear();
+    EXPECT_TRUE(gauss_values_registry.empty());
 }
 }  // namespace
