@@ -1,6 +1,8 @@
 #include "output/output_access.h"
 
 #include "fem/gauss_values.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 #include "mesh/mesh_element.h"
 
 bool FirstGaussPointVelocity(long element, double* v)
@@ -11,26 +13,39 @@ bool FirstGaussPointVelocity(long element, double* v)
     const CElementGaussValues* record = gauss_values_registry[static_cast<std::size_t>(element)];
     if (record == nullptr || record->velocity.Rows() < 3 || record->velocity.Cols() < 1)
         return false;
-    for (int r = 0; r < 3; ++r)
-        v[r] = record->velocity(r, 0);
+    record->GetVelocity(0, v);
     return true;
 }
 
-double FluidNodeValue(long /*node*/, const std::string& /*fluid_value_name*/)
+double FluidNodeValue(long node, const std::string& fluid_value_name)
 {
-    return 0.0;
+    const char last = fluid_value_name.empty() ? '0' : fluid_value_name.back();
+    const int phase = last >= '1' && last <= '9' ? last - '1' : -1;
+    return MFPGetNodeValue(node, fluid_value_name, phase);
 }
 
-bool FirstFluidDensity(double /*pressure*/, const double* /*concentration*/, double& /*density*/)
+bool FirstFluidDensity(double pressure, const double* concentration, double& density)
 {
-    return false;
+    if (fluid_registry.empty() || fluid_registry[0] == nullptr)
+        return false;
+    CFluidProperties& fluid = *fluid_registry[0];
+    if (concentration == nullptr)
+    {
+        density = fluid.Density();
+        return true;
+    }
+    double variables[3] = {pressure, fluid.T_0, *concentration};
+    density = fluid.Density(variables);
+    return true;
 }
 
 std::size_t MediumCount()
 {
-    return 0;
+    return medium_registry.size();
 }
 
+// The medium's permeability and porosity functions are not available yet:
+// until they are, no element has a tensor or a porosity here.
 bool ElementPermeabilityTensor(long /*number*/, const MeshLib::CElem& /*element*/,
                                double* /*tensor*/)
 {

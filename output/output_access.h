@@ -4,9 +4,6 @@
 // without a record), the fluid properties named by $MFP_VALUES, the density of
 // the first fluid, and the permeability tensor and porosity of an element's
 // medium (none outside medium_registry).
-//
-// The materials answer here through a stand-in until their registries exist:
-// no fluid and no medium.
 
 #include <cstddef>
 #include <string>

@@ -3,26 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-std::string FileNameWord(const std::string& word)
-{
-    std::string piece;
-    piece.reserve(word.size());
-    for (std::size_t i = 0; i < word.size(); ++i)
-    {
-        const char c = word[i];
-        if (c == '/' || c == '\\')
-            piece += '_';
-        else if (c == '.' && i + 1 < word.size() && word[i + 1] == '.')
-        {
-            piece += '_';
-            ++i;
-        }
-        else
-            piece += c;
-    }
-    return piece;
-}
-
 void RemoveResultFile(const std::string& file_name)
 {
     std::error_code ignored;

@@ -7,8 +7,8 @@
 // rest to the stream.
 //
 // Also here: the opening rules every result writer shares (delete the old
-// file before the output's first write, then append) and the file-name piece
-// made from a model word.
+// file before the output's first write, then append). Model words in result
+// file names go through FileNameWord (base/text_tools.h).
 
 #include <charconv>
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "base/text_tools.h"
 
 class ResultWriter
 {
@@ -80,10 +82,6 @@ private:
     std::ostream& os_;
     std::string buffer_;
 };
-
-// A model word (geometry name, $MSH_TYPE word) as a file-name piece: path
-// separators and ".." become "_", so the file stays in its directory.
-std::string FileNameWord(const std::string& word);
 
 // The file `name` in the directory of the file base name (the model's
 // directory): for result files whose name holds no base name.
