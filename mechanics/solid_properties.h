@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/material_process_access.h"
 #include "math/dense_matrix.h"
 
 namespace FiniteElement
@@ -92,8 +93,9 @@ public:
     // saturation as the mode expects).
     double HeatConductivity(double x);
     // The dim x dim conductivity tensor (row-major; the rest of the 9
-    // entries 0) at the current Gauss point of current_element.
-    void HeatConductivityTensor(int dim, double* tensor);
+    // entries 0) at the current Gauss point of current_element. The medium
+    // passes its element's material group, which this solid already is.
+    void HeatConductivityTensor(int dim, double* tensor, int material_group = -1);
     // Fills the element-value arrays for the names at the current Gauss
     // point of current_element; nothing without an element.
     void FetchElementValues(const std::vector<std::string>& names);
@@ -207,6 +209,9 @@ public:
     std::vector<std::string> conductivity_variables;
 
 private:
+    // Processes and slots of conductivity_variables, found once.
+    material_access::VariableCache fetch_cache_;
+
     void ReadPlasticityModel(std::istream& in, const std::string& word);
     void ReadMicroStructure(std::istream& in, const std::string& line, const std::string& keyword);
     void ReadConductivityTensor(std::istream& in, const std::string& keyword);

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "control/functions.h"
+#include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
+#include "mesh/mesh_registry.h"
+#include "tests/fem/fem_test_support.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
@@ -279,5 +282,52 @@ TEST_F(FluidModels, Model18NeedsThePhaseTransitionOfAMultiphaseProcess)
               "The Phase_Transition_Model should be used together with the density and viscosity "
               "model 18 !\nThe run is terminated now ...\n");
     EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(FluidModels, Model18AveragesTheNodeValuesOfTheElementByInverseDistance)
+{
+    CQVProcess* multiphase = processes.Add(ProcessType::MULTI_PHASE_FLOW,
+                                           {"DENSITY1", "VISCOSITY1", "DENSITY2", "VISCOSITY2"});
+    multiphase->phase_transition_model = 1;
+    multiphase->node_values = {{0, 0, 0}, {0, 0, 0}, {1.0, 2.0, 3.0}, {0, 0, 0}};
+    trx::test::TestElement tri =
+        trx::test::MakeElement(MshElemType::TRIANGLE, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}});
+    tri->ComputeGravityCentre();  // (1, 1, 0)
+    CFEMesh mesh;
+    mesh.elements.push_back(tri.get());
+    mesh_registry.push_back(&mesh);
+
+    fluid.density_model = 18;
+    fluid.phase = 1;
+    double v[3] = {0.0, -1.0, 0.0};  // element 0, centre (g < 0)
+    const double w0 = 1.0 / std::sqrt(2.0);
+    const double w1 = 1.0 / std::sqrt(5.0);
+    EXPECT_DOUBLE_EQ(fluid.Density(v), (1.0 * w0 + 2.0 * w1 + 3.0 * w1) / (w0 + 2.0 * w1));
+    EXPECT_EQ(v[2], 1.0);  // entry 2 becomes the phase
+
+    mesh_registry.pop_back();
+    mesh.elements.clear();
+}
+
+TEST_F(FluidModels, Model26IsTheIdealMixtureOfTheFirstTwoComponents)
+{
+    fluid.density_model = 26;
+    double v[3] = {2e5, 350.0, 0.3};
+    const auto none = Capture([&] { fluid.Density(v); });
+    EXPECT_EQ(none.out, "Error in CFluidProperties::Density: no valid model\n");
+
+    CPDelete();
+    const double masses[2] = {0.028, 0.018};
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* c = new CompProperties();
+        c->number = k;
+        c->molar_weight = masses[k];
+        component_registry[k] = c;
+    }
+    // Mass fraction of the first component from its mole fraction 0.3.
+    const double w = 0.028 * 0.3 / (0.028 * 0.3 + 0.7 * 0.018);
+    EXPECT_DOUBLE_EQ(fluid.Density(v), 2e5 / (8.31441 * 350.0) * (0.018 * w + (1 - w) * 0.028));
+    CPDelete();
 }
 }  // namespace
