@@ -24,7 +24,8 @@ double CompProperties::CalcElementRetardationFactor(long e, double, CQVProcess* 
         LogLine("Unknown sorption isotherm type. Assuming no sorption");
         return 1.0;
     }
-    if (!process || !process->mesh || e < 0 || e >= static_cast<long>(process->mesh->elements.size()))
+    if (!process || !process->mesh || e < 0 ||
+        e >= static_cast<long>(process->mesh->elements.size()))
         trx::FatalError("Error in CompProperties::CalcElementRetardationFactor: no element ", e,
                         " in the mesh of the transport process\n");
     const MeshLib::CElem& element = *process->mesh->elements[e];
@@ -34,9 +35,10 @@ double CompProperties::CalcElementRetardationFactor(long e, double, CQVProcess* 
         return 1.0 + k / (0.5 * element.area);
     const int group = element.patch_index;
     if (group < 0 || group >= static_cast<int>(medium_registry.size()))
-        trx::FatalError("Error in CompProperties::CalcElementRetardationFactor: no medium for "
-                        "material group ",
-                        group, " of element ", e, "\n");
+        trx::FatalError(
+            "Error in CompProperties::CalcElementRetardationFactor: no medium for "
+            "material group ",
+            group, " of element ", e, "\n");
     const double theta = process->numerics ? process->numerics->linear_time_weighting : 1.0;
     const double n = medium_registry[group]->Porosity(e, theta);
     const double solid_density = std::fabs(MSPGetForGroup(group)->Density(0.0));
@@ -55,7 +57,8 @@ double CompProperties::CalcElementRetardationFactor(long e, double, CQVProcess* 
             slope = k;
             break;
         case 2:
-            slope = std::fabs(p - 1.0) < kEpsilon || c < kEpsilon ? k : k * p * std::pow(c, p - 1.0);
+            slope =
+                std::fabs(p - 1.0) < kEpsilon || c < kEpsilon ? k : k * p * std::pow(c, p - 1.0);
             break;
         default:
             slope = p * k / std::pow(c * k + 1.0, 2.0);

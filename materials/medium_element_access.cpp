@@ -17,8 +17,8 @@ double PrimaryAt(const Element* element, int level)
     const CQVProcess* p = element ? element->process : nullptr;
     if (!p || p->primary_variable_count < 1)
         return 0.0;
-    const int slot = p->RequireNodeValueSlot(p->primary_variable_names[0], false,
-                                             "the medium's element");
+    const int slot =
+        p->RequireNodeValueSlot(p->primary_variable_names[0], false, "the medium's element");
     return element->InterpolateProcessVariable(slot + level, p, 1);
 }
 }  // namespace
@@ -78,12 +78,30 @@ double ElementAccess::PrimaryNew(const Element* element) const
 
 // The scalar element does not yet keep the couplings and the cached values
 // of its Gauss point; these answer as for an element without them.
-CQVProcess* ElementAccess::DeformationProcess(const Element*) const { return nullptr; }
-CFluidProperties* ElementAccess::GasFluid(const Element*) const { return nullptr; }
-double ElementAccess::PorePressure(const Element*) const { return 0.0; }
-double ElementAccess::Temperature(const Element*) const { return 0.0; }
-double ElementAccess::CoupledValue(const Element*) const { return 0.0; }
-double ElementAccess::SecondVariable(const Element*) const { return 0.0; }
+CQVProcess* ElementAccess::DeformationProcess(const Element*) const
+{
+    return nullptr;
+}
+CFluidProperties* ElementAccess::GasFluid(const Element*) const
+{
+    return nullptr;
+}
+double ElementAccess::PorePressure(const Element*) const
+{
+    return 0.0;
+}
+double ElementAccess::Temperature(const Element*) const
+{
+    return 0.0;
+}
+double ElementAccess::CoupledValue(const Element*) const
+{
+    return 0.0;
+}
+double ElementAccess::SecondVariable(const Element*) const
+{
+    return 0.0;
+}
 
 const ElementAccess& Access()
 {

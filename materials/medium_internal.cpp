@@ -42,10 +42,10 @@ double GaussStress(long e, int g, int i, const char* where)
 {
     const CElementGaussStress* record =
         e >= 0 && e < static_cast<long>(gauss_stress_registry.size()) ? gauss_stress_registry[e]
-                                                                       : nullptr;
+                                                                      : nullptr;
     if (!record || i >= record->ComponentCount() || g < 0 || g >= record->GaussPointCount())
-        trx::FatalError("Error in CMediumProperties::", where, ": no Gauss-point stress of element ",
-                        e, " at Gauss point ", g, "\n");
+        trx::FatalError("Error in CMediumProperties::", where,
+                        ": no Gauss-point stress of element ", e, " at Gauss point ", g, "\n");
     return record->Stress(i, g);
 }
 

@@ -73,7 +73,8 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
                         bool of_element)
 {
     const char* unknown = "Unknown porosity model!";
-    auto report_unknown = [&] {
+    auto report_unknown = [&]
+    {
         if (of_element)
             LogLine(unknown);
         else
@@ -94,9 +95,9 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
                 return m.porosity = CurveValue(m.porosity_curve, value_of(0));
             const CQVProcess* p =
                 Require(m.process, m, "a process for porosity model 0", "Porosity");
-            return m.porosity =
-                       CurveValue(m.porosity_curve, DependentValue(m, p->primary_variable_names[0],
-                                                                   element, theta, of_element));
+            return m.porosity = CurveValue(
+                       m.porosity_curve,
+                       DependentValue(m, p->primary_variable_names[0], element, theta, of_element));
         }
         case 1:
             return m.porosity = m.porosity_model_values[0];
@@ -105,14 +106,15 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
         case 7:
         {
             const int g = Access().GaussPoint(element);
-            const double mean = (GaussStress(e, g, 0, "Porosity") + GaussStress(e, g, 1, "Porosity") +
-                                 GaussStress(e, g, 2, "Porosity")) /
-                                3.0;
+            const double mean =
+                (GaussStress(e, g, 0, "Porosity") + GaussStress(e, g, 1, "Porosity") +
+                 GaussStress(e, g, 2, "Porosity")) /
+                3.0;
             return m.porosity = CurveValue(m.porosity_curve, -mean);
         }
         case 11:
-            return m.porosity = of_element ? m.porosity_model_values[0]
-                                           : DistributedValue(m, e, "POROSITY");
+            return m.porosity =
+                       of_element ? m.porosity_model_values[0] : DistributedValue(m, e, "POROSITY");
         case 12:
             return m.porosity = m.PorosityVolumetricStrain(e, m.porosity_model_values[0],
                                                            const_cast<Element*>(element));
@@ -161,8 +163,8 @@ double CMediumProperties::PorositySwellingInterlayer(long e, double saturation, 
 {
     const auto& p = porosity_model_values;
     const char* where = "CMediumProperties::PorositySwellingInterlayer";
-    CQVProcess* pcs = Require(process, *this, "a process for porosity model 4",
-                              "PorositySwellingInterlayer");
+    CQVProcess* pcs =
+        Require(process, *this, "a process for porosity model 4", "PorositySwellingInterlayer");
     const double t = (temperature >= 0.0 && temperature <= 600.0) ? temperature : 298.0;
     const double permittivity = std::exp(-0.00456 * (t - 273.0)) + 87.0;
     const double length =
@@ -213,10 +215,11 @@ static double IsotropicPermeability(CMediumProperties& m, long e)
         case 3:
         case 4:
         {
-            CQVProcess* flow = Require(
-                FirstProcessOfTypes({ProcessType::GROUNDWATER_FLOW, ProcessType::LIQUID_FLOW,
-                                     ProcessType::RICHARDS_FLOW}),
-                m, "a GROUNDWATER_FLOW, LIQUID_FLOW or RICHARDS_FLOW process", "PermeabilityTensor");
+            CQVProcess* flow =
+                Require(FirstProcessOfTypes({ProcessType::GROUNDWATER_FLOW,
+                                             ProcessType::LIQUID_FLOW, ProcessType::RICHARDS_FLOW}),
+                        m, "a GROUNDWATER_FLOW, LIQUID_FLOW or RICHARDS_FLOW process",
+                        "PermeabilityTensor");
             const double n = flow->ElementValueAt(e, NewElementSlot(flow, "POROSITY", where));
             const int k_new = NewElementSlot(flow, "PERMEABILITY", where);
             flow->SetElementValueAt(e, k_new - 1, flow->ElementValueAt(e, k_new));
@@ -322,9 +325,10 @@ double CMediumProperties::NonlinearFlowFunction(long e, int gauss_point, double,
         return 1.0;
     }
     if (e < 0 || e >= static_cast<long>(gauss_values_registry.size()))
-        trx::FatalError("Error in CMediumProperties::NonlinearFlowFunction: no Gauss-point "
-                        "velocities of element ",
-                        e, "\n");
+        trx::FatalError(
+            "Error in CMediumProperties::NonlinearFlowFunction: no Gauss-point "
+            "velocities of element ",
+            e, "\n");
     double v[3];
     gauss_values_registry[e]->GetVelocity(gauss_point, v);
     const double speed = MVecNorm(v, 3);

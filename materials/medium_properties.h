@@ -110,8 +110,7 @@ public:
     double* MassDispersionTensorNew(int gauss_point, int phase);
     // kind 0 flow, 1 heat, 2 mass; `state` goes to the fluid functions.
     double* DispersionTensorMCF(int gauss_point, int kind, int component, double* state);
-    double HeatTransferCoefficient(long e, double theta,
-                                   FiniteElement::CFiniteElementStd* element);
+    double HeatTransferCoefficient(long e, double theta, FiniteElement::CFiniteElementStd* element);
 
     FrictionPhase GetFrictionPhase() const { return friction_phase; }
 
@@ -127,7 +126,7 @@ public:
     std::string name = "DEFAULT";
     int number = -1;  // position in medium_registry
     std::string pcs_type_name;
-    CQVProcess* process = nullptr;  // not owned
+    CQVProcess* process = nullptr;                                // not owned
     FiniteElement::CFiniteElementStd* current_element = nullptr;  // not owned
     GeoType geo_type = GeoType::DOMAIN;
     std::string geo_name;

@@ -153,8 +153,7 @@ void HeatPipeConductivity(CMediumProperties& m, const medium_access::Element* el
     constexpr double kWater = 18.016;
     const double q = m.evaporation_values[0];
     const auto& access = Access();
-    const bool gravity =
-        access.CoordinateSystem(element) % 10 == 2 || access.Axisymmetric(element);
+    const bool gravity = access.CoordinateSystem(element) % 10 == 2 || access.Axisymmetric(element);
     const double p_gas = access.SecondVariable(element);
     const double pc = access.CoupledValue(element);
     const double t = access.PrimaryNew(element) + 273.15;
@@ -177,10 +176,10 @@ void HeatPipeConductivity(CMediumProperties& m, const medium_access::Element* el
     if (gravity && d >= 1)
     {
         const double g = gravity_constant;
-        tensor[(d - 1) * d + (d - 1)] =
-            2.0 * q /
-            (((a - (rho_l - rho_g) * g) * kWater / (rho_l * kGas) * y + ((q / b - g * rho_g) / p_v) * w) /
-             (y * y));
+        tensor[(d - 1) * d + (d - 1)] = 2.0 * q /
+                                        (((a - (rho_l - rho_g) * g) * kWater / (rho_l * kGas) * y +
+                                          ((q / b - g * rho_g) / p_v) * w) /
+                                         (y * y));
     }
 }
 }  // namespace
@@ -226,7 +225,8 @@ double CMediumProperties::TortuosityFunction(long e, double, double theta, doubl
     return tortuosity;
 }
 
-double CMediumProperties::HeatCapacity(long e, double theta, FiniteElement::CFiniteElementStd* element)
+double CMediumProperties::HeatCapacity(long e, double theta,
+                                       FiniteElement::CFiniteElementStd* element)
 {
     const bool flow = AnyFlowProcess();
     const CSolidProperties& solid = *SolidOfElement(*this, e, "HeatCapacity");
@@ -237,10 +237,11 @@ double CMediumProperties::HeatCapacity(long e, double theta, FiniteElement::CFin
         case 1:
         {
             const double n = flow ? Porosity(e, theta) : 0.0;
-            const double fluids = flow ? MFPCalcFluidsHeatCapacity(FluidsPoint(*this, element)) : 0.0;
-            return heat_capacity = (1.0 - n) * solid.SpecificHeatCapacity(0.0) *
-                                       std::fabs(solid.Density(0.0)) +
-                                   n * fluids;
+            const double fluids =
+                flow ? MFPCalcFluidsHeatCapacity(FluidsPoint(*this, element)) : 0.0;
+            return heat_capacity =
+                       (1.0 - n) * solid.SpecificHeatCapacity(0.0) * std::fabs(solid.Density(0.0)) +
+                       n * fluids;
         }
         case 2:
         {
@@ -286,9 +287,8 @@ double* CMediumProperties::HeatConductivityTensor(long e)
         if (own && own->type_code == 1212)
         {
             const double s = SaturationCapillaryPressureFunction(access.CoupledValue(element));
-            fluid_conductivity =
-                s * Fluid(0, "HeatConductivityTensor").HeatConductivity() +
-                (1.0 - s) * Fluid(1, "HeatConductivityTensor").HeatConductivity();
+            fluid_conductivity = s * Fluid(0, "HeatConductivityTensor").HeatConductivity() +
+                                 (1.0 - s) * Fluid(1, "HeatConductivityTensor").HeatConductivity();
         }
         else
         {
@@ -296,8 +296,8 @@ double* CMediumProperties::HeatConductivityTensor(long e)
             double lambda = 0.0;
             if (fluid.density_model == 14 && diffusion_model == 1 && own)
             {
-                double state[3] = {access.CoupledValue(element), access.PrimaryNew(element) + 273.15,
-                                   static_cast<double>(e)};
+                double state[3] = {access.CoupledValue(element),
+                                   access.PrimaryNew(element) + 273.15, static_cast<double>(e)};
                 lambda = fluid.HeatConductivity(state);
             }
             else
@@ -310,7 +310,8 @@ double* CMediumProperties::HeatConductivityTensor(long e)
                 {
                     const double s = SaturationCapillaryPressureFunction(-p);
                     CFluidProperties* gas = access.GasFluid(element);
-                    fluid_conductivity = s * lambda + (gas ? (1.0 - s) * gas->HeatConductivity() : 0.0);
+                    fluid_conductivity =
+                        s * lambda + (gas ? (1.0 - s) * gas->HeatConductivity() : 0.0);
                 }
             }
         }
@@ -365,7 +366,8 @@ double* CMediumProperties::MassDispersionTensorNew(int gauss_point, int phase)
                              Porosity(e, theta) * (phase == 10 ? 1.0 - s : s);
 
     const int d = TensorDimension(*this);
-    const bool anisotropic = !tortuosity_tensor_type_name.empty() && tortuosity_tensor_type_name[0] == 'A';
+    const bool anisotropic =
+        !tortuosity_tensor_type_name.empty() && tortuosity_tensor_type_name[0] == 'A';
     double f[9];
     DiagonalTensor(f, d, diffusion);
     if (anisotropic && (d == 2 || d == 3))
@@ -425,9 +427,9 @@ double* CMediumProperties::DispersionTensorMCF(int gauss_point, int kind, int co
             factor = 0.0;
             break;
         case 1:
-            diagonal = SolidOfElement(*this, e, "DispersionTensorMCF")->HeatConductivity(0.0) *
-                           (1.0 - n) +
-                       fluid.HeatConductivity(state) * n;
+            diagonal =
+                SolidOfElement(*this, e, "DispersionTensorMCF")->HeatConductivity(0.0) * (1.0 - n) +
+                fluid.HeatConductivity(state) * n;
             factor = fluid.Density(state) * fluid.SpecificHeatCapacity(state);
             break;
         case 2:
@@ -461,13 +463,15 @@ double CMediumProperties::HeatTransferCoefficient(long e, double theta,
     const double n = Porosity(e, theta);
     const double diameter = particle_diameter_model == 1 ? particle_diameter : 0.0;
     if (diameter <= 0.0)
-        trx::FatalError("Error in CMediumProperties::HeatTransferCoefficient: heat transfer model 2 "
-                        "of medium ",
-                        name, " needs a particle diameter ($PARTICLE_DIAMETER 1 with a value)\n");
+        trx::FatalError(
+            "Error in CMediumProperties::HeatTransferCoefficient: heat transfer model 2 "
+            "of medium ",
+            name, " needs a particle diameter ($PARTICLE_DIAMETER 1 with a value)\n");
     double* k = heat_conductivity_tensor.data();
     for (int i = 0; i < 9; ++i)
         k[i] = 0.0;
-    SolidOfElement(*this, e, "HeatTransferCoefficient")->HeatConductivityTensor(TensorDimension(*this), k);
+    SolidOfElement(*this, e, "HeatTransferCoefficient")
+        ->HeatConductivityTensor(TensorDimension(*this), k);
     double film = 0.0;
     if (effective_heat_transfer_model == 1)
         film = heat_transfer_coefficient;

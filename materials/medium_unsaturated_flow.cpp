@@ -64,8 +64,8 @@ double CMediumProperties::CapillaryPressure(double saturation)
         {
             const double s = Clamp(saturation, sr + kEpsilon, smax - kEpsilon);
             const double se = (s - sr) / (smax - sr);
-            const double pc =
-                EntryPressure(*this) * std::pow(std::pow(se, -1.0 / exponent) - 1.0, 1.0 - exponent);
+            const double pc = EntryPressure(*this) *
+                              std::pow(std::pow(se, -1.0 / exponent) - 1.0, 1.0 - exponent);
             return Clamp(pc, kEpsilon, pc_max);
         }
         case 6:
@@ -76,7 +76,8 @@ double CMediumProperties::CapillaryPressure(double saturation)
             return Clamp(pc, kEpsilon, pc_max);
         }
         default:
-            trx::FatalError("Error in CFluidProperties::CapillaryPressure: no valid material model.\n");
+            trx::FatalError(
+                "Error in CFluidProperties::CapillaryPressure: no valid material model.\n");
     }
 }
 
@@ -102,10 +103,9 @@ double CMediumProperties::SaturationCapillaryPressureFunction(double capillary_p
         case 4:
         {
             const double pc = capillary_pressure < 0.0 ? 0.0 : capillary_pressure;
-            const double s =
-                sr + (smax - sr) * std::pow(1.0 + std::pow(pc / EntryPressure(*this),
-                                                           1.0 / (1.0 - exponent)),
-                                            -exponent);
+            const double s = sr + (smax - sr) * std::pow(1.0 + std::pow(pc / EntryPressure(*this),
+                                                                        1.0 / (1.0 - exponent)),
+                                                         -exponent);
             return Clamp(s, sr + kEpsilon, smax - kEpsilon);
         }
         case 6:
@@ -125,8 +125,9 @@ double CMediumProperties::SaturationCapillaryPressureFunction(double capillary_p
             return std::pow(x, 2.0 * (1.0 - x)) * (1.0 - sr) + sr;
         }
         default:
-            trx::FatalError("Error in CFluidProperties::SaturationCapillaryPressureFunction: no "
-                            "valid material model.\n");
+            trx::FatalError(
+                "Error in CFluidProperties::SaturationCapillaryPressureFunction: no "
+                "valid material model.\n");
     }
 }
 
@@ -166,8 +167,9 @@ double CMediumProperties::PressureSaturationDependency(double saturation, bool i
         default:
             // Model 99 (a numerical derivative of CapillaryPressure) is refused
             // here too: no capillary-pressure model 99 exists to differentiate.
-            trx::FatalError("Error in CFluidProperties::PressureSaturationDependency: no valid "
-                            "material model.\n");
+            trx::FatalError(
+                "Error in CFluidProperties::PressureSaturationDependency: no valid "
+                "material model.\n");
     }
     if (inverse)
         d = 1.0 / d;
@@ -207,8 +209,9 @@ double CMediumProperties::PermeabilitySaturationFunction(double saturation, int 
             kr = Floor(std::pow(se_w * value, m), kr_min);
             break;
         case 4:
-            kr = Floor(std::sqrt(se_w) * std::pow(1.0 - std::pow(1.0 - std::pow(se_w, 1.0 / m), m), 2.0),
-                       kr_min);
+            kr = Floor(
+                std::sqrt(se_w) * std::pow(1.0 - std::pow(1.0 - std::pow(se_w, 1.0 / m), m), 2.0),
+                kr_min);
             break;
         case 6:
             kr = Floor(std::pow(se_w, 2.0 / m + 3.0), kr_min);
@@ -227,8 +230,9 @@ double CMediumProperties::PermeabilitySaturationFunction(double saturation, int 
                        kr_min);
             break;
         case 61:
-            kr = Clamp(std::pow((Clamp(saturation, sr, smax) - sr) / (1.0 - sr), (3.0 * m + 2.0) / m),
-                       kEpsilon, 1.0);
+            kr = Clamp(
+                std::pow((Clamp(saturation, sr, smax) - sr) / (1.0 - sr), (3.0 * m + 2.0) / m),
+                kEpsilon, 1.0);
             break;
         case 66:
             kr = Floor(std::pow(1.0 - se_n, 2.0) * (1.0 - std::pow(se_n, 2.0 / m + 1.0)), kr_min);
@@ -237,8 +241,9 @@ double CMediumProperties::PermeabilitySaturationFunction(double saturation, int 
             kr = Floor(std::pow(1.0 - se_n, 2.0) * (1.0 - se_n * se_n), kr_min);
             break;
         default:
-            trx::FatalError("ERROR in PermeabilitySaturationFunction(): Unrecognized relative "
-                            "permeability method.\n");
+            trx::FatalError(
+                "ERROR in PermeabilitySaturationFunction(): Unrecognized relative "
+                "permeability method.\n");
     }
     return complement ? Floor(1.0 - kr, kr_min) : kr;
 }

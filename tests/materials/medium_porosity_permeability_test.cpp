@@ -208,8 +208,8 @@ TEST_F(PorosityPermeability, StressAndStrainPorosities)
     delete record;
     gauss_stress_registry.clear();
 
-    element.deformation = trx::test::ProcessWithValues(
-        processes, ProcessType::DEFORMATION, {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ"});
+    element.deformation = trx::test::ProcessWithValues(processes, ProcessType::DEFORMATION,
+                                                       {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ"});
     element.deformation->SetNodeValueAt(0, 0, 0.01);
     element.deformation->SetNodeValueAt(0, 1, 0.02);
     element.deformation->SetNodeValueAt(0, 2, 0.5);  // not read in two dimensions
@@ -228,7 +228,8 @@ TEST_F(PorosityPermeability, InterlayerSwelling)
 {
     medium.porosity_model_values = {0.4, 2.0, 100.0, 1.0, 0.1, 0.5, 1.0, 0.05};
     const auto& p = medium.porosity_model_values;
-    auto debye = [&](double t) {
+    auto debye = [&](double t)
+    {
         const double eps_r = std::exp(-0.00456 * (t - 273.0)) + 87.0;
         return std::sqrt(8.854e-12 * eps_r * 8.31451 * t / (2000.0 * 96484.6 * 96484.6 * p[4]));
     };

@@ -114,28 +114,34 @@ TEST(CapillaryPressure, ForbiddenAndUnknownModelsEndTheRun)
         const char* message;
     };
     const Case cases[] = {
-        {2, 0, "ERROR: in CFluidProperties::CapillaryPressure:Constant saturation is not possible "
-               "for a PS model (PwSnw).\n"},
+        {2, 0,
+         "ERROR: in CFluidProperties::CapillaryPressure:Constant saturation is not possible "
+         "for a PS model (PwSnw).\n"},
         {5, 0, "Error in CFluidProperties::CapillaryPressure: no valid material model.\n"},
-        {1, 1, "ERROR: in CFluidProperties::SaturationCapillaryPressureFunction:Constant capillary "
-               "pressure is not possible for a pressure model (PcPnw, PwPnw, or Richards).\n"},
-        {7, 1, "Error in CFluidProperties::SaturationCapillaryPressureFunction: no valid material "
-               "model.\n"},
-        {99, 2, "Error in CFluidProperties::PressureSaturationDependency: no valid material "
-                "model.\n"},
+        {1, 1,
+         "ERROR: in CFluidProperties::SaturationCapillaryPressureFunction:Constant capillary "
+         "pressure is not possible for a pressure model (PcPnw, PwPnw, or Richards).\n"},
+        {7, 1,
+         "Error in CFluidProperties::SaturationCapillaryPressureFunction: no valid material "
+         "model.\n"},
+        {99, 2,
+         "Error in CFluidProperties::PressureSaturationDependency: no valid material "
+         "model.\n"},
     };
     for (const Case& c : cases)
     {
         CMediumProperties m;
-    SetCapillary(m, c.model, 1.0, 0.0, 1.0, 0.5);
-        const auto r = Capture([&] {
-            if (c.function == 0)
-                m.CapillaryPressure(0.5);
-            else if (c.function == 1)
-                m.SaturationCapillaryPressureFunction(0.5);
-            else
-                m.PressureSaturationDependency(0.5, false);
-        });
+        SetCapillary(m, c.model, 1.0, 0.0, 1.0, 0.5);
+        const auto r = Capture(
+            [&]
+            {
+                if (c.function == 0)
+                    m.CapillaryPressure(0.5);
+                else if (c.function == 1)
+                    m.SaturationCapillaryPressureFunction(0.5);
+                else
+                    m.PressureSaturationDependency(0.5, false);
+            });
         EXPECT_EQ(r.exit_code, 1) << c.model;
         EXPECT_EQ(r.out, c.message);
     }
@@ -144,7 +150,8 @@ TEST(CapillaryPressure, ForbiddenAndUnknownModelsEndTheRun)
 TEST(RelativePermeability, LawsAtChosenSaturations)
 {
     CMediumProperties m;
-    auto phase = [&](int i, int model, double sr, double smax, double exponent) {
+    auto phase = [&](int i, int model, double sr, double smax, double exponent)
+    {
         m.permeability_saturation_model[i] = model;
         m.residual_saturation[i] = sr;
         m.maximum_saturation[i] = smax;
@@ -182,8 +189,9 @@ TEST(RelativePermeability, LawsAtChosenSaturations)
     phase(0, 5, 0.0, 1.0, 1.0);
     const auto r = Capture([&] { m.PermeabilitySaturationFunction(0.5, 0); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "ERROR in PermeabilitySaturationFunction(): Unrecognized relative "
-                     "permeability method.\n");
+    EXPECT_EQ(r.out,
+              "ERROR in PermeabilitySaturationFunction(): Unrecognized relative "
+              "permeability method.\n");
 }
 
 TEST(RelativePermeability, EffectiveSaturationOfEachPhase)
