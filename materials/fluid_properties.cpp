@@ -557,7 +557,7 @@ void CFluidProperties::FetchPrimaryVariables(const std::vector<std::string>& nam
         kind = material_access::ElementFetch::kElementAverageWeighted;
     else if (mode == 3)
         kind = material_access::ElementFetch::kGaussPointOld;
-    material_access::FetchElementVariables(element, names, kind, primary_variable,
+    material_access::FetchElementVariables(element, names, fetch_cache_, kind, primary_variable,
                                            primary_variable_t0, primary_variable_t1,
                                            kFluidVariableSlots);
 }

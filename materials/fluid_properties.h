@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "materials/material_process_access.h"
+
 class CMediumProperties;
 namespace FiniteElement
 {
@@ -194,6 +196,9 @@ public:
     bool with_gravity = true;
 
 private:
+    // Processes and slots of the variable lists, found once.
+    material_access::VariableCache fetch_cache_;
+
     // The variables a model reads: the given array, or the fetched values.
     double* VariablesOrFetched(double* variables, const std::vector<std::string>& names);
 };

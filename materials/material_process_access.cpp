@@ -85,37 +85,80 @@ double SaturationAtCapillaryPressure(CMediumProperties* /*medium*/, double /*pc*
     return 1.0;
 }
 
+bool VariableCache::StillValid(const List& list) const
+{
+    if (list.registry_size != process_registry.size() || list.name_count != list.names->size())
+        return false;
+    for (std::size_t i = 0; i < list.variables.size(); ++i)
+    {
+        const Variable& v = list.variables[i];
+        if (process_registry[v.position] != v.process ||
+            static_cast<std::size_t>(v.old_slot) >= v.process->node_value_names.size() ||
+            v.process->node_value_names[v.old_slot] != (*list.names)[i])
+            return false;
+    }
+    return true;
+}
+
+const std::vector<VariableCache::Variable>& VariableCache::Resolve(
+    const std::vector<std::string>& names)
+{
+    List* list = nullptr;
+    for (int k = 0; k < used_ && !list; ++k)
+        if (lists_[k].names == &names)
+            list = &lists_[k];
+    if (list && StillValid(*list))
+        return list->variables;
+    if (!list)
+    {
+        const int k = used_ < kCachedLists ? used_++ : next_++ % kCachedLists;
+        list = &lists_[k];
+    }
+    list->names = &names;
+    list->name_count = names.size();
+    list->registry_size = process_registry.size();
+    list->variables.clear();
+    for (const std::string& name : names)
+    {
+        const CQVProcess* process = PCSFindByVariableName(name);
+        if (!process)
+            break;
+        std::size_t position = 0;
+        while (process_registry[position] != process)
+            ++position;
+        list->variables.push_back(
+            {process, position, OldLevelSlot(process, name), NewLevelSlot(process, name)});
+    }
+    return list->variables;
+}
+
 int FetchElementVariables(FiniteElement::CFiniteElementStd* element,
-                          const std::vector<std::string>& names, ElementFetch kind,
-                          double* weighted, double* old_level, double* new_level, int capacity)
+                          const std::vector<std::string>& names, VariableCache& cache,
+                          ElementFetch kind, double* weighted, double* old_level,
+                          double* new_level, int capacity)
 {
     const CQVProcess* owner = element->process;
     const double theta =
         owner && owner->numerics ? owner->numerics->linear_time_weighting : 1.0;
     int i = 0;
-    for (const std::string& name : names)
+    for (const VariableCache::Variable& v : cache.Resolve(names))
     {
         if (i == capacity)
             break;
-        const CQVProcess* process = PCSFindByVariableName(name);
-        if (!process)
-            break;
-        const int old_slot = OldLevelSlot(process, name);
         if (kind == ElementFetch::kGaussPointOld)
         {
-            weighted[i++] = element->InterpolateProcessVariable(old_slot, process, 1);
+            weighted[i++] = element->InterpolateProcessVariable(v.old_slot, v.process, 1);
             continue;
         }
-        const int new_slot = NewLevelSlot(process, name);
         if (kind == ElementFetch::kGaussPointWeighted)
         {
-            old_level[i] = element->InterpolateProcessVariable(old_slot, process, 1);
-            new_level[i] = element->InterpolateProcessVariable(new_slot, process, 1);
+            old_level[i] = element->InterpolateProcessVariable(v.old_slot, v.process, 1);
+            new_level[i] = element->InterpolateProcessVariable(v.new_slot, v.process, 1);
         }
         else
         {
-            old_level[i] = element->AverageNodeValues(old_slot, process);
-            new_level[i] = element->AverageNodeValues(new_slot, process);
+            old_level[i] = element->AverageNodeValues(v.old_slot, v.process);
+            new_level[i] = element->AverageNodeValues(v.new_slot, v.process);
         }
         weighted[i] = (1.0 - theta) * old_level[i] + theta * new_level[i];
         ++i;

@@ -11,6 +11,7 @@
 // the slot itself. A name that a process does not hold never yields a slot
 // that is used as an index.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,41 @@ enum class ElementFetch
     kGaussPointOld,          // interpolated at the current Gauss point, old level only
 };
 
+// The processes and slots of the variable lists a property fetches, found
+// by name once and kept, so that a fetch at a Gauss point searches no names.
+// A kept list is found again when the process registry changed size or a
+// kept slot no longer holds its name. A property keeps one cache for all its
+// lists (at most kCachedLists of them).
+class VariableCache
+{
+public:
+    struct Variable
+    {
+        const CQVProcess* process;
+        std::size_t position;  // of the process in process_registry
+        int old_slot;
+        int new_slot;
+    };
+    // The variables of `names`, in order, up to the first that no process
+    // holds.
+    const std::vector<Variable>& Resolve(const std::vector<std::string>& names);
+
+    static constexpr int kCachedLists = 8;
+
+private:
+    struct List
+    {
+        const std::vector<std::string>* names = nullptr;
+        std::size_t name_count = 0;
+        std::size_t registry_size = 0;
+        std::vector<Variable> variables;
+    };
+    bool StillValid(const List& list) const;
+    List lists_[kCachedLists];
+    int used_ = 0;
+    int next_ = 0;  // list replaced when every entry is in use
+};
+
 // For the names in order, until the first that no process holds: the
 // variable's old and new level at the element's current point and their
 // blend with the time weight theta of the element's process. Entry i of
@@ -69,8 +105,9 @@ enum class ElementFetch
 // i of `old_level` and `new_level` the two levels (not for kGaussPointOld).
 // At most `capacity` names are fetched. Returns the number fetched.
 int FetchElementVariables(FiniteElement::CFiniteElementStd* element,
-                          const std::vector<std::string>& names, ElementFetch kind,
-                          double* weighted, double* old_level, double* new_level, int capacity);
+                          const std::vector<std::string>& names, VariableCache& cache,
+                          ElementFetch kind, double* weighted, double* old_level,
+                          double* new_level, int capacity);
 // A node-value slot of the process interpolated at the element's current
 // point with linear shape functions.
 double InterpolateAtElementPoint(FiniteElement::CFiniteElementStd* element,

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/material_process_access.h"
 #include "math/dense_matrix.h"
 
 namespace FiniteElement
@@ -208,6 +209,9 @@ public:
     std::vector<std::string> conductivity_variables;
 
 private:
+    // Processes and slots of conductivity_variables, found once.
+    material_access::VariableCache fetch_cache_;
+
     void ReadPlasticityModel(std::istream& in, const std::string& word);
     void ReadMicroStructure(std::istream& in, const std::string& line, const std::string& keyword);
     void ReadConductivityTensor(std::istream& in, const std::string& keyword);

@@ -171,6 +171,6 @@ void CSolidProperties::FetchElementValues(const std::vector<std::string>& names)
     if (!current_element)
         return;
     material_access::FetchElementVariables(
-        current_element, names, material_access::ElementFetch::kGaussPointWeighted,
+        current_element, names, fetch_cache_, material_access::ElementFetch::kGaussPointWeighted,
         weighted_values, old_values, new_values, kSolidElementValueSlots);
 }

@@ -331,6 +331,15 @@ TEST_F(FetchOnALine, ModesOfTheFetch)
     fluid.FetchPrimaryVariables(names);
     EXPECT_EQ(fluid.primary_variable[0], 42.0);
 
+    // A process added later is found: the kept lookups follow the registry.
+    CQVProcess* heat = processes.Add(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"});
+    heat->primary_variable_count = 1;
+    heat->primary_variable_names[0] = "TEMPERATURE1";
+    heat->node_values = {{280.0, 280.0}, {300.0, 300.0}};
+    fluid.mode = 0;
+    fluid.FetchPrimaryVariables(names);
+    EXPECT_DOUBLE_EQ(fluid.primary_variable[1], 0.75 * 280.0 + 0.25 * 300.0);
+
     // Density model 2 without variables reads the fetched pressure.
     fluid.mode = 0;
     fluid.density_model = 2;
