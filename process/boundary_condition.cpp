@@ -55,7 +55,7 @@ std::streampos CBoundaryCondition::Read(std::istream& in, const GEOLIB::GEOObjec
             }
             else if (!component_line)
             {
-                owner_process_ = PCSFindByTypeName(convertProcessTypeToString(process_type_));
+                owner_process_ = PCSFindByType(process_type_);
                 primary_variable_ = convertPrimaryVariable(word);
             }
         }

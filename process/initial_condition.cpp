@@ -57,7 +57,7 @@ std::streampos CInitialCondition::Read(std::istream& in, const GEOLIB::GEOObject
             }
             else
             {
-                owner_process_ = PCSFindByTypeName(convertProcessTypeToString(process_type_));
+                owner_process_ = PCSFindByType(process_type_);
                 primary_variable_ = convertPrimaryVariable(word);
             }
         }

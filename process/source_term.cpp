@@ -73,7 +73,7 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
                 ReadComponent(word);
             else
             {
-                owner_process_ = PCSFindByTypeName(convertProcessTypeToString(process_type_));
+                owner_process_ = PCSFindByType(process_type_);
                 primary_variable_ = convertPrimaryVariable(word);
             }
         }
