@@ -23,6 +23,8 @@
 #include "base/keyword_vocabularies.h"
 #include "control/prescribed_steps.h"
 
+class CQVProcess;
+
 class CTimeDiscretization
 {
 public:
@@ -35,6 +37,29 @@ public:
     // times (times equal to one already there are not added twice) and sorts
     // them.
     void AddOutputTimesToCriticalTimes();
+
+    // ---- Time-step control (control/time_step_control.cpp) ---------------
+    // The size of the step that starts at model time `t`: the prescribed
+    // step at step_count (the first one beyond the list), then the
+    // controller of time_control_type, raised to min_step_size; stored as
+    // recommended_step; then cut to land on the first critical time after t
+    // when it lies within the step (or halved when it lies within two
+    // steps). Sets next_time = t + step. Without prescribed steps and
+    // without a controller that sets one, the largest finite double.
+    double CalcTimeStep(double t);
+    // The controllers: each sets step_size and returns it. They walk over
+    // every process of the model and print on standard output.
+    double FirstTimeStepEstimate();
+    double NeumannTimeControl();
+    double SelfAdaptiveTimeControl();
+    double SelfAdaptiveCouplingTimeControl();
+    double ErrorControlAdaptiveTimeControl();
+    double ErrorSelfAdaptiveTimeControl();
+    // Under DYNAMIC_VARIABLE control in the first non-linear iteration of a
+    // step: true when some error of the record's error method, relative to
+    // its dynamic tolerance, lies below dynamic_threshold (the non-linear
+    // loop then rejects the step).
+    bool isDynamicTimeFailure(CQVProcess* process);
 
     double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran
     double next_step_size = 0.0;        // PI step: initial, then proposed

@@ -38,3 +38,113 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode*)
 {
     NotAvailable("CQVProcess::AssembleParabolicEquationRHSVector");
 }
+
+void CQVProcess::RestorePrimaryVariables()
+{
+    NotAvailable("CQVProcess::RestorePrimaryVariables");
+}
+
+double CQVProcess::ComputeIterationError(ErrorMethod, bool, bool)
+{
+    NotAvailable("CQVProcess::ComputeIterationError");
+}
+
+void CQVProcess::Config()
+{
+    NotAvailable("CQVProcess::Config");
+}
+
+void CQVProcess::Create()
+{
+    NotAvailable("CQVProcess::Create");
+}
+
+void CQVProcess::SetElementDynamicFlag()
+{
+    NotAvailable("CQVProcess::SetElementDynamicFlag");
+}
+
+void CQVProcess::UpdateSecondaryVariables(bool)
+{
+    NotAvailable("CQVProcess::UpdateSecondaryVariables");
+}
+
+void CQVProcess::SetMediumNodeValues()
+{
+    NotAvailable("CQVProcess::SetMediumNodeValues");
+}
+
+void CQVProcess::UpdateTransientConditions()
+{
+    NotAvailable("CQVProcess::UpdateTransientConditions");
+}
+
+void CQVProcess::WriteBCSTNodeList() const
+{
+    NotAvailable("CQVProcess::WriteBCSTNodeList");
+}
+
+double CQVProcess::SolveNonLinear(int, bool)
+{
+    NotAvailable("CQVProcess::SolveNonLinear");
+}
+
+void CQVProcess::CalcGaussPointVelocities()
+{
+    NotAvailable("CQVProcess::CalcGaussPointVelocities");
+}
+
+void CQVProcess::CalcELEVelocities()
+{
+    NotAvailable("CQVProcess::CalcELEVelocities");
+}
+
+void CQVProcess::UpdateSaturationVariables(bool)
+{
+    NotAvailable("CQVProcess::UpdateSaturationVariables");
+}
+
+void CQVProcess::UpdateRichardsSaturations(int, bool)
+{
+    NotAvailable("CQVProcess::UpdateRichardsSaturations");
+}
+
+void CQVProcess::CopyCouplingNodeValues()
+{
+    NotAvailable("CQVProcess::CopyCouplingNodeValues");
+}
+
+void CQVProcess::UpdateTwoPhasePartner(CQVProcess*, bool)
+{
+    NotAvailable("CQVProcess::UpdateTwoPhasePartner");
+}
+
+void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
+{
+    NotAvailable("CQVProcess::CO2PhaseTransition");
+}
+
+void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
+{
+    NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");
+}
+
+void CQVProcess::CopyNodeValuesBetweenTimeLevels(bool)
+{
+    NotAvailable("CQVProcess::CopyNodeValuesBetweenTimeLevels");
+}
+
+void CQVProcess::CopyElementValuesBetweenTimeLevels(bool)
+{
+    NotAvailable("CQVProcess::CopyElementValuesBetweenTimeLevels");
+}
+
+void CQVProcess::WritePrimaryValueFile()
+{
+    NotAvailable("CQVProcess::WritePrimaryValueFile");
+}
+
+void CQVProcess::AverageNodalVelocities()
+{
+    NotAvailable("CQVProcess::AverageNodalVelocities");
+}
