@@ -5,6 +5,7 @@
 #include "materials/medium_element_access.h"
 #include "materials/medium_properties.h"
 #include "mechanics/gauss_stress.h"
+#include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 
@@ -41,10 +42,10 @@ double GaussStress(long e, int g, int i, const char* where)
 {
     const CElementGaussStress* record =
         e >= 0 && e < static_cast<long>(gauss_stress_registry.size()) ? gauss_stress_registry[e]
-                                                                       : nullptr;
+                                                                      : nullptr;
     if (!record || i >= record->ComponentCount() || g < 0 || g >= record->GaussPointCount())
-        trx::FatalError("Error in CMediumProperties::", where, ": no Gauss-point stress of element ",
-                        e, " at Gauss point ", g, "\n");
+        trx::FatalError("Error in CMediumProperties::", where,
+                        ": no Gauss-point stress of element ", e, " at Gauss point ", g, "\n");
     return record->Stress(i, g);
 }
 
@@ -60,6 +61,15 @@ double DistributedValue(const CMediumProperties& m, long e, const char* property
     }
     trx::FatalError("Error in CMediumProperties: medium ", m.name, " has no distributed property ",
                     property, " for element ", e, "\n");
+}
+
+CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char* where)
+{
+    const CFEMesh* mesh = m.process ? m.process->mesh : nullptr;
+    if (!mesh || e < 0 || e >= static_cast<long>(mesh->elements.size()))
+        trx::FatalError("Error in CMediumProperties::", where, ": no element ", e,
+                        " in the mesh of medium ", m.name, "\n");
+    return MSPGetForGroup(mesh->elements[e]->patch_index);
 }
 
 double DeformationValue(const Element* element, const char* name, const char* where)

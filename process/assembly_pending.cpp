@@ -19,11 +19,6 @@ void CQVProcess::GlobalAssembly()
     NotAvailable("CQVProcess::GlobalAssembly");
 }
 
-void CQVProcess::IncorporateSourceTerms(int)
-{
-    NotAvailable("CQVProcess::IncorporateSourceTerms");
-}
-
 void CQVProcess::IncorporateBoundaryConditions(int)
 {
     NotAvailable("CQVProcess::IncorporateBoundaryConditions");
