@@ -12,8 +12,8 @@
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "mesh/mesh_registry.h"
-#include "process/process.h"
 #include "tests/fem/fem_test_support.h"
+#include "process/process.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
@@ -54,16 +54,17 @@ TEST_F(FluidModels, DensityModelsWithGivenVariables)
         {3, 5e5, 300, 0.3, [](auto& f) { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0)); }},
         {4, 5e5, 310, 0, [](auto& f) { return f.rho_0 * (1 + f.drho_dT * (310 - f.T_0)); }},
         {5, 5e5, 310, 0.3,
-         [](auto& f)
-         { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0)); }},
+         [](auto& f) {
+             return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0));
+         }},
         {6, 5e5, 310, 0,
-         [](auto& f)
-         { return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0)); }},
+         [](auto& f) {
+             return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0));
+         }},
         {7, 2e5, 300, 0, [](auto& f) { return f.molar_mass * 2e5 / (8314.41 * 300); }},
         {14, 5e5, 300, 0.2,
          [](auto& f) {
-             return f.rho_0 *
-                    std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * 0.2 + f.drho_dC * 0.2);
+             return f.rho_0 * std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * 0.2 + f.drho_dC * 0.2);
          }},
         {19, 5e5, 300, 0, [](auto&) { return 1000.0; }},
     };
@@ -145,8 +146,7 @@ TEST_F(FluidModels, IF97LiquidDensityMatchesTheVerificationTable)
     for (const auto& row : table5)
     {
         double vars[3] = {row.p_MPa * 1e6, row.T, 0.0};
-        EXPECT_NEAR(fluid.Density(vars), 1.0 / row.v + 2.5, 1e-8 / row.v)
-            << row.T << " " << row.p_MPa;
+        EXPECT_NEAR(fluid.Density(vars), 1.0 / row.v + 2.5, 1e-8 / row.v) << row.T << " " << row.p_MPa;
     }
 }
 
@@ -170,8 +170,7 @@ TEST_F(FluidModels, CubicEquationOfStatePerComponent)
     const double A = fluid.eos_a * p / (R * T * R * T);
     const double B = fluid.eos_b * p / (R * T);
     auto f = [&](double Z) {
-        return Z * Z * Z - (1 - B) * Z * Z + (A - 3 * B * B - 2 * B) * Z -
-               (A * B - B * B - B * B * B);
+        return Z * Z * Z - (1 - B) * Z * Z + (A - 3 * B * B - 2 * B) * Z - (A * B - B * B - B * B * B);
     };
     double lo = 0.5;
     double hi = 2.0;  // the gas root of CO2 at 5 MPa and 320 K lies in between
@@ -218,15 +217,16 @@ TEST_F(FluidModels, ViscosityModelsWithGivenVariables)
     const double t = T - 273.15;
     const double tF = 1.8 * t + 32.0;
     const double phi = 0.65 - 0.01 * T;
-    const double E =
-        (-7.419242 - 0.29721 * phi - 0.1155286 * phi * phi - 0.008685635 * std::pow(phi, 3) +
-         0.001094098 * std::pow(phi, 4) + 0.00439993 * std::pow(phi, 5) +
-         0.002520658 * std::pow(phi, 6) + 0.0005218684 * std::pow(phi, 7)) *
-        (374.136 - t) / T;
-    const double brine = (1 + 1.0467e-6 * (T - 305) * (p / 1e5 - 22088 * std::exp(E) / 1e8)) *
-                         (2.4318e-5 * std::pow(10.0, 247.8 / (T - 140))) *
-                         ((std::sqrt(tF) - 0.0135 * tF) * (0.00276 * S - 0.000344 * s * s * s) + 1 -
-                          0.00187 * s + 0.000218 * std::pow(s, 5));
+    const double E = (-7.419242 - 0.29721 * phi - 0.1155286 * phi * phi -
+                      0.008685635 * std::pow(phi, 3) + 0.001094098 * std::pow(phi, 4) +
+                      0.00439993 * std::pow(phi, 5) + 0.002520658 * std::pow(phi, 6) +
+                      0.0005218684 * std::pow(phi, 7)) *
+                     (374.136 - t) / T;
+    const double brine =
+        (1 + 1.0467e-6 * (T - 305) * (p / 1e5 - 22088 * std::exp(E) / 1e8)) *
+        (2.4318e-5 * std::pow(10.0, 247.8 / (T - 140))) *
+        ((std::sqrt(tF) - 0.0135 * tF) * (0.00276 * S - 0.000344 * s * s * s) + 1 - 0.00187 * s +
+         0.000218 * std::pow(s, 5));
 
     // Nitrogen-like gas with reduced pressure and temperature.
     const double Tr = T / 126.2;
@@ -234,15 +234,14 @@ TEST_F(FluidModels, ViscosityModelsWithGivenVariables)
     const double a = 0.0019824 / Tr * std::exp(5.2683 * std::pow(Tr, -0.5767));
     const double e = 2.9496 / Tr * std::exp(2.919 * std::pow(Tr, -16.6169));
     const double c = 0.1319 / Tr * std::exp(3.7035 * std::pow(Tr, -79.8678));
-    const double Z = 1 + a * std::pow(pr, 1.5) /
-                             (1 / (1 + c * std::pow(pr, e)) + (1.6552 * Tr - 1.276) * a * pr);
+    const double Z = 1 + a * std::pow(pr, 1.5) / (1 / (1 + c * std::pow(pr, e)) + (1.6552 * Tr - 1.276) * a * pr);
     const double gas = Z * 26.69 * std::sqrt(28.96) * std::sqrt(T) / 13.69 * 1e-7;
 
     auto g = [](double w) { return 1 + 1.85 * w - 4.1 * w * w + 44.5 * w * w * w; };
     const double theta = (T - 290.0) / 290.0;
     // Model 6 passes the pressure as its concentration.
-    const double ratio = 0.001 / (g(50.0 / 1000.0) / g(p / 1000.0) + 1 + 0.7063 * theta -
-                                  0.04832 * theta * theta * theta);
+    const double ratio =
+        0.001 / (g(50.0 / 1000.0) / g(p / 1000.0) + 1 + 0.7063 * theta - 0.04832 * theta * theta * theta);
 
     const struct
     {

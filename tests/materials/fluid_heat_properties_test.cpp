@@ -58,12 +58,10 @@ TEST_F(FluidHeat, ModelsOfTheEquationsOfStateReportThemselves)
     double v[3] = {1e5, 300, 0};
     double c = 0.0;
     double k = 0.0;
-    const auto r = Capture(
-        [&]
-        {
-            c = fluid.SpecificHeatCapacity(v);
-            k = fluid.HeatConductivity(v);
-        });
+    const auto r = Capture([&] {
+        c = fluid.SpecificHeatCapacity(v);
+        k = fluid.HeatConductivity(v);
+    });
     EXPECT_EQ(r.out,
               "Error in CFluidProperties::SpecificHeatCapacity: no valid model\n"
               "Error in CFluidProperties::HeatConductivity: no valid model\n");

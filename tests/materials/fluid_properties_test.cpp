@@ -99,9 +99,8 @@ TEST_F(FluidFile, DefaultsOfAFreshFluid)
 
 TEST_F(FluidFile, DensityModelsTenToThirteenTakeAShiftAndTheirVariables)
 {
-    Read(
-        "#FLUID_PROPERTIES\n $DENSITY\n  10 273.15 PRESSURE1 TEMPERATURE1\n"
-        "#FLUID_PROPERTIES\n $DENSITY\n  12\n#STOP\n");
+    Read("#FLUID_PROPERTIES\n $DENSITY\n  10 273.15 PRESSURE1 TEMPERATURE1\n"
+         "#FLUID_PROPERTIES\n $DENSITY\n  12\n#STOP\n");
     ASSERT_EQ(fluid_registry.size(), 2u);
     EXPECT_EQ(fluid_registry[0]->T_0, 273.15);
     EXPECT_EQ(fluid_registry[0]->density_variables, std::vector<std::string>{"PRESSURE1"});
@@ -118,21 +117,20 @@ TEST_F(FluidFile, DensityModelsTenToThirteenTakeAShiftAndTheirVariables)
 
 TEST_F(FluidFile, KeywordValuesAndLists)
 {
-    Read(
-        "#FLUID_PROPERTIES\n"
-        " $FLUID_TYPE\n  LIQUID\n"
-        " $DENSITY\n  6 998 1e5 4.5e-10 293 -2e-4\n"
-        " $VISCOSITY\n  3 10\n"
-        " $SPECIFIC_HEAT_CAPACITY\n  4 270 275 2000 3.3e5\n"
-        " $HEAT_CONDUCTIVITY\n  3\n"
-        " $TEMPERATURE\n  280 300\n"
-        " $PHASE_DIFFUSION\n  2 -4 1\n"
-        " $DIFFUSION\n  1 3e-9\n"
-        " $NON_GRAVITY\n"
-        " $DRHO_DT_UNSATURATED\n"
-        " $GRAVITY\n  9.8\n"
-        " $SPECIFIC_HEAT_SOURCE\n  12\n"
-        "#STOP\n");
+    Read("#FLUID_PROPERTIES\n"
+         " $FLUID_TYPE\n  LIQUID\n"
+         " $DENSITY\n  6 998 1e5 4.5e-10 293 -2e-4\n"
+         " $VISCOSITY\n  3 10\n"
+         " $SPECIFIC_HEAT_CAPACITY\n  4 270 275 2000 3.3e5\n"
+         " $HEAT_CONDUCTIVITY\n  3\n"
+         " $TEMPERATURE\n  280 300\n"
+         " $PHASE_DIFFUSION\n  2 -4 1\n"
+         " $DIFFUSION\n  1 3e-9\n"
+         " $NON_GRAVITY\n"
+         " $DRHO_DT_UNSATURATED\n"
+         " $GRAVITY\n  9.8\n"
+         " $SPECIFIC_HEAT_SOURCE\n  12\n"
+         "#STOP\n");
     ASSERT_EQ(fluid_registry.size(), 1u);
     const CFluidProperties& f = *fluid_registry[0];
     EXPECT_EQ(f.density_model, 6);
@@ -167,15 +165,14 @@ TEST_F(FluidFile, KeywordValuesAndLists)
 
 TEST_F(FluidFile, ConstantMixtureReadsFourValuesPerComponentProperty)
 {
-    Read(
-        "#FLUID_PROPERTIES\n"
-        " $EOS_TYPE\n  CONSTANT\n"
-        " $COMPONENTS\n  2 N2 H2O\n"
-        " $COMPRESSIBILITY\n  15 1 2 3 4\n  1 -0.5\n  1 0.7\n"
-        " $DENSITY\n  15 1.2 0.6 0 0\n"
-        " $VISCOSITY\n  15 1e-5 2e-5 0 0\n"
-        " $DIFFUSION\n  15 1e-5 3e-5 0 0\n"
-        "#STOP\n");
+    Read("#FLUID_PROPERTIES\n"
+         " $EOS_TYPE\n  CONSTANT\n"
+         " $COMPONENTS\n  2 N2 H2O\n"
+         " $COMPRESSIBILITY\n  15 1 2 3 4\n  1 -0.5\n  1 0.7\n"
+         " $DENSITY\n  15 1.2 0.6 0 0\n"
+         " $VISCOSITY\n  15 1e-5 2e-5 0 0\n"
+         " $DIFFUSION\n  15 1e-5 3e-5 0 0\n"
+         "#STOP\n");
     const CFluidProperties& f = *fluid_registry[0];
     EXPECT_EQ(f.component_count, 2);
     EXPECT_EQ(f.component_names[1], "H2O");
@@ -199,9 +196,8 @@ TEST_F(FluidFile, TooManyComponentsEndTheRun)
 
 TEST_F(FluidFile, TwoComponentModelsWarnUnlessTheFirstProcessIsTNEQ)
 {
-    const auto warned = Read(
-        "#FLUID_PROPERTIES\n $DENSITY\n  26\n $VISCOSITY\n  26\n"
-        " $SPECIFIC_HEAT_CAPACITY\n  12\n $HEAT_CONDUCTIVITY\n  11\n#STOP\n");
+    const auto warned = Read("#FLUID_PROPERTIES\n $DENSITY\n  26\n $VISCOSITY\n  26\n"
+                             " $SPECIFIC_HEAT_CAPACITY\n  12\n $HEAT_CONDUCTIVITY\n  11\n#STOP\n");
     EXPECT_EQ(warned.out,
               "MFPRead\n"
               "Warning: This density model requires two components and their molar masses "
@@ -219,10 +215,9 @@ TEST_F(FluidFile, TwoComponentModelsWarnUnlessTheFirstProcessIsTNEQ)
 
 TEST_F(FluidFile, FluidNameLoadsTheSubstanceData)
 {
-    const auto r = Read(
-        "#FLUID_PROPERTIES\n $FLUID_NAME\n  CARBON_DIOXIDE\n"
-        "#FLUID_PROPERTIES\n $FLUID_NAME\n  HYDROGEN\n"
-        "#FLUID_PROPERTIES\n $FLUID_NAME\n  XENON\n#STOP\n");
+    const auto r = Read("#FLUID_PROPERTIES\n $FLUID_NAME\n  CARBON_DIOXIDE\n"
+                        "#FLUID_PROPERTIES\n $FLUID_NAME\n  HYDROGEN\n"
+                        "#FLUID_PROPERTIES\n $FLUID_NAME\n  XENON\n#STOP\n");
     ASSERT_EQ(fluid_registry.size(), 3u);
     const CFluidProperties& co2 = *fluid_registry[0];
     EXPECT_EQ(co2.fluid_name, "CARBON_DIOXIDE");
@@ -351,7 +346,6 @@ TEST_F(FetchOnALine, ModesOfTheFetch)
     fluid.density_variables = {"PRESSURE1"};
     fluid.drho_dp = 1e-3;
     fluid.p_0 = 0.0;
-    EXPECT_DOUBLE_EQ(fluid.Density(),
-                     1000.0 * (1.0 + 1e-3 * (0.75 * old_level + 0.25 * new_level)));
+    EXPECT_DOUBLE_EQ(fluid.Density(), 1000.0 * (1.0 + 1e-3 * (0.75 * old_level + 0.25 * new_level)));
 }
 }  // namespace
