@@ -14,6 +14,7 @@
 #include "base/program_exit.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
+#include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
@@ -51,6 +52,17 @@ void ReadField(Component& c, std::istream& in, const char* keyword)
 {
     trx::ValueLine values(in, keyword);
     values.Read(c.*kMember);
+}
+
+// The fluid at the position read takes the component into its list.
+void ReadFluidPhase(Component& c, std::istream& in, const char* keyword)
+{
+    trx::ValueLine values(in, keyword);
+    if (!values.Read(c.fluid_phase))
+        return;
+    if (c.fluid_phase < 0 || c.fluid_phase >= static_cast<int>(fluid_registry.size()))
+        trx::FatalError("Error! Corresponding fluid phase not found!!! Terminate program...\n");
+    fluid_registry[c.fluid_phase]->phase_components.push_back(&c);
 }
 
 // The values of a diffusion, decay or isotherm model: `count` values of a
@@ -184,7 +196,7 @@ constexpr ComponentKeyword kComponentKeywords[] = {
     {"$FORMULA", ReadField<&Component::formula>},
     {"$MOBILE", ReadField<&Component::mobile>},
     {"$TRANSPORT_PHASE", ReadField<&Component::transport_phase>},
-    {"$FLUID_PHASE", ReadField<&Component::fluid_phase>},
+    {"$FLUID_PHASE", ReadFluidPhase},
     {"$MOL_MASS", ReadField<&Component::mol_mass>},
     {"$CRITICAL_PRESSURE", ReadField<&Component::critical_pressure>},
     {"$CRITICAL_TEMPERATURE", ReadField<&Component::critical_temperature>},
