@@ -14,6 +14,7 @@
 #include "base/program_exit.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
+#include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
@@ -45,65 +46,23 @@ void ReadPositive(std::istream& in, const char* keyword, double& field, const ch
     }
 }
 
-template <typename T>
-void ReadOne(std::istream& in, const char* keyword, T& field)
+// Reads the value line into the member.
+template <auto kMember>
+void ReadField(Component& c, std::istream& in, const char* keyword)
 {
     trx::ValueLine values(in, keyword);
-    values.Read(field);
+    values.Read(c.*kMember);
 }
 
-void ReadName(Component& c, std::istream& in, const char* keyword) { ReadOne(in, keyword, c.name); }
-void ReadFormula(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.formula);
-}
-void ReadMobile(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.mobile);
-}
-void ReadTransportPhase(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.transport_phase);
-}
+// The fluid at the position read takes the component into its list.
 void ReadFluidPhase(Component& c, std::istream& in, const char* keyword)
 {
-    ReadOne(in, keyword, c.fluid_phase);
-}
-void ReadMolMass(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.mol_mass);
-}
-void ReadCriticalPressure(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.critical_pressure);
-}
-void ReadCriticalTemperature(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.critical_temperature);
-}
-void ReadAcentricFactor(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.acentric_factor);
-}
-void ReadFluidId(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.fluid_id);
-}
-void ReadMolarVolume(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.molar_volume);
-}
-void ReadVolumeDiffusion(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.volume_diffusion);
-}
-void ReadMineralDensity(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.mineral_density);
-}
-void ReadAZero(Component& c, std::istream& in, const char* keyword)
-{
-    ReadOne(in, keyword, c.a_zero);
+    trx::ValueLine values(in, keyword);
+    if (!values.Read(c.fluid_phase))
+        return;
+    if (c.fluid_phase < 0 || c.fluid_phase >= static_cast<int>(fluid_registry.size()))
+        trx::FatalError("Error! Corresponding fluid phase not found!!! Terminate program...\n");
+    fluid_registry[c.fluid_phase]->phase_components.push_back(&c);
 }
 
 // The values of a diffusion, decay or isotherm model: `count` values of a
@@ -200,7 +159,8 @@ void ReadMolarDensity(Component& c, std::istream& in, const char* keyword)
 
 void ReadMolarWeight(Component& c, std::istream& in, const char* keyword)
 {
-    ReadPositive(in, keyword, c.molar_weight, "Error in MOLAR_WEIGHT - setting molar_weight to 1.0!");
+    ReadPositive(in, keyword, c.molar_weight,
+                 "Error in MOLAR_WEIGHT - setting molar_weight to 1.0!");
 }
 
 void ReadMaximumSolubility(Component& c, std::istream& in, const char* keyword)
@@ -232,19 +192,19 @@ struct ComponentKeyword
 
 // Every keyword a line contains reads, in this order.
 constexpr ComponentKeyword kComponentKeywords[] = {
-    {"$NAME", ReadName},
-    {"$FORMULA", ReadFormula},
-    {"$MOBILE", ReadMobile},
-    {"$TRANSPORT_PHASE", ReadTransportPhase},
+    {"$NAME", ReadField<&Component::name>},
+    {"$FORMULA", ReadField<&Component::formula>},
+    {"$MOBILE", ReadField<&Component::mobile>},
+    {"$TRANSPORT_PHASE", ReadField<&Component::transport_phase>},
     {"$FLUID_PHASE", ReadFluidPhase},
-    {"$MOL_MASS", ReadMolMass},
-    {"$CRITICAL_PRESSURE", ReadCriticalPressure},
-    {"$CRITICAL_TEMPERATURE", ReadCriticalTemperature},
-    {"$ACENTRIC_FACTOR", ReadAcentricFactor},
-    {"$FLUID_ID", ReadFluidId},
-    {"$MOLAR_VOLUME", ReadMolarVolume},
-    {"$VOLUME_DIFFUSION", ReadVolumeDiffusion},
-    {"$MINERAL_DENSITY", ReadMineralDensity},
+    {"$MOL_MASS", ReadField<&Component::mol_mass>},
+    {"$CRITICAL_PRESSURE", ReadField<&Component::critical_pressure>},
+    {"$CRITICAL_TEMPERATURE", ReadField<&Component::critical_temperature>},
+    {"$ACENTRIC_FACTOR", ReadField<&Component::acentric_factor>},
+    {"$FLUID_ID", ReadField<&Component::fluid_id>},
+    {"$MOLAR_VOLUME", ReadField<&Component::molar_volume>},
+    {"$VOLUME_DIFFUSION", ReadField<&Component::volume_diffusion>},
+    {"$MINERAL_DENSITY", ReadField<&Component::mineral_density>},
     {"$DIFFUSION", ReadDiffusion},
     {"$DECAY", ReadDecay},
     {"$ISOTHERM", ReadIsotherm},
@@ -254,7 +214,7 @@ constexpr ComponentKeyword kComponentKeywords[] = {
     {"$MAXIMUM_AQUEOUS_SOLUBILITY", ReadMaximumSolubility},
     {"$OutputMassOfComponentInModel", ReadOutputMass},
     {"$VALENCE", ReadValence},
-    {"$A_ZERO", ReadAZero},
+    {"$A_ZERO", ReadField<&Component::a_zero>},
 };
 
 bool FirstProcessIsTNEQ()
@@ -355,16 +315,18 @@ bool CPRead(const std::string& base_name)
     std::cout << "CPRead\n";
     {
         trx::InputFileScope scope(file_name, *in);
-        ReadKeywordBlocks(*in, "#COMPONENT_PROPERTIES", [&](std::istream& block) {
-            auto c = std::make_unique<CompProperties>();
-            c->file_base_name = base_name;
-            const std::streampos end = c->Read(block);
-            const int number = static_cast<int>(component_registry.size());
-            c->number = number;
-            component_name_index[c->name] = number;
-            component_registry[number] = c.release();
-            return end;
-        });
+        ReadKeywordBlocks(*in, "#COMPONENT_PROPERTIES",
+                          [&](std::istream& block)
+                          {
+                              auto c = std::make_unique<CompProperties>();
+                              c->file_base_name = base_name;
+                              const std::streampos end = c->Read(block);
+                              const int number = static_cast<int>(component_registry.size());
+                              c->number = number;
+                              component_name_index[c->name] = number;
+                              component_registry[number] = c.release();
+                              return end;
+                          });
     }
     if (PCSFindByType(ProcessType::RANDOM_WALK))
         return true;
@@ -376,8 +338,9 @@ bool CPRead(const std::string& base_name)
         if (p->getType() == ProcessType::MASS_TRANSPORT && cursor != component_registry.end())
             (cursor++)->second->setOwnerProcess(p);
         if (p->getType() == ProcessType::TNEQ)
-            std::cout << "Warning! For TNEQ, the component order in the mcp file needs to be INERT, "
-                         "REACTIVE!\n";
+            std::cout
+                << "Warning! For TNEQ, the component order in the mcp file needs to be INERT, "
+                   "REACTIVE!\n";
     }
     if (FirstProcessIsTNEQ())
         for (auto& [number, c] : component_registry)

@@ -113,9 +113,9 @@ void CompleteVolumeFractions(const CMediumProperties& m, CFEMesh& mesh, const st
     if (m.vol_mat_model == 2)
     {
         for (MeshLib::CElem* element : mesh.elements)
-            element->element_property_values.push_back(
-                1.0 - ElementProperty(mesh, *element, "POROSITY") -
-                ElementProperty(mesh, *element, "VOL_BIO"));
+            element->element_property_values.push_back(1.0 -
+                                                       ElementProperty(mesh, *element, "POROSITY") -
+                                                       ElementProperty(mesh, *element, "VOL_BIO"));
         mesh.element_property_names.push_back("VOL_MAT");
     }
 }
@@ -301,8 +301,10 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             for (std::size_t e = 0; e < mesh->elements.size(); ++e)
             {
                 double value = 0.0;
-                if (kind == 'N' || !MeanInsideElement(static_cast<long>(e), mesh, x, y, values, value))
-                    value = NearestValueOrFail(static_cast<long>(e), mesh, x, y, z, values, file_name);
+                if (kind == 'N' ||
+                    !MeanInsideElement(static_cast<long>(e), mesh, x, y, values, value))
+                    value =
+                        NearestValueOrFail(static_cast<long>(e), mesh, x, y, z, values, file_name);
                 mesh->elements[e]->element_property_values.push_back(value);
             }
             // The "STOP" that closes the points closes the file too.
@@ -330,8 +332,9 @@ void CMediumProperties::WriteTecplotDistributedProperties()
     out << "\n";
     const TecplotShape* zone =
         mesh->elements.empty() ? nullptr : TecplotShapeOf(mesh->elements.front()->elem_type);
-    out << "ZONE T = " << name << ", N = " << mesh->nodes.size() << ", E = " << mesh->elements.size()
-        << ", F = FEPOINT, ET = " << (zone ? zone->zone : "") << "\n";
+    out << "ZONE T = " << name << ", N = " << mesh->nodes.size()
+        << ", E = " << mesh->elements.size() << ", F = FEPOINT, ET = " << (zone ? zone->zone : "")
+        << "\n";
     for (const MeshLib::CNode* node : mesh->nodes)
     {
         out << node->x << " " << node->y << " " << node->z;
@@ -362,7 +365,8 @@ void CMediumProperties::WriteTecplotDistributedProperties()
 void MMPSetDistributedProperties()
 {
     for (CMediumProperties* m : medium_registry)
-        for (const std::string* file : {&m->permeability_file, &m->porosity_file, &m->geo_area_file})
+        for (const std::string* file :
+             {&m->permeability_file, &m->porosity_file, &m->geo_area_file})
         {
             if (file->empty())
                 continue;

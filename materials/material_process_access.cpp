@@ -3,6 +3,7 @@
 #include "control/numerics.h"
 #include "fem/element_std.h"
 #include "materials/component_properties.h"
+#include "materials/medium_properties.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -79,10 +80,9 @@ bool ComponentMolarMass(int component, double& molar_mass)
     return true;
 }
 
-// Until the medium's unsaturated relations are built, a medium is saturated.
-double SaturationAtCapillaryPressure(CMediumProperties* /*medium*/, double /*pc*/)
+double SaturationAtCapillaryPressure(CMediumProperties* medium, double pc)
 {
-    return 1.0;
+    return medium->SaturationCapillaryPressureFunction(pc);
 }
 
 bool VariableCache::StillValid(const List& list) const

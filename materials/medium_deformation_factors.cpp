@@ -50,7 +50,8 @@ void CMediumProperties::PermeabilityFunctionStress(double* factors, double tempe
         access.GaussPointCoordinates(current_element, xyz);
     // Stress component i: the Gauss-point record, else the linear expression
     // whose constant stands at coefficient `first` + 4 i.
-    auto stress = [&](int i, int first) {
+    auto stress = [&](int i, int first)
+    {
         if (recorded)
             return GaussStress(e, g, i, "PermeabilityFunctionStress");
         const int b = first + 4 * i;
@@ -73,7 +74,8 @@ void CMediumProperties::PermeabilityFunctionStress(double* factors, double tempe
     if (p < 0.0)
         p = 0.0;
     // Hydraulic aperture of a normal stress s in MPa.
-    auto aperture = [&](double s) {
+    auto aperture = [&](double s)
+    {
         const double mechanical = c[1] - (s / (s / c[3] - c[2]) + c[4] + c[5] + c[6]);
         return mechanical * mechanical <= mechanical ? mechanical * mechanical : mechanical;
     };
@@ -159,7 +161,8 @@ double CMediumProperties::PermeabilityFunctionStrain(long, int,
         return 1.0;
     const double plastic = DeformationValue(element, "STRAIN_PLS", where);
     const double volumetric = VolumetricStrain(element, where);
-    auto positive_curve = [](int curve, double x) {
+    auto positive_curve = [](int curve, double x)
+    {
         const double value = CurveValue(curve, x);
         return value > 0.0 ? value : 1.0;
     };
@@ -199,4 +202,3 @@ double CMediumProperties::PermeabilityFunctionPressure(long, double pressure)
         return CurveValue(static_cast<int>(permeability_pressure_model_values[0]), pressure);
     return 1.0;
 }
-

@@ -4,9 +4,12 @@
 // its current Gauss point and the values of process variables there, its
 // process, deformation process, gas fluid and coordinate frame.
 //
-// All reads go through one ElementAccess object. Until the scalar element
-// exists, the default object answers as for an element without a process:
-// Gauss point 0, index -1, no processes, values 0, coordinate system 0; a
+// All reads go through one ElementAccess object. The default object reads
+// the element kernel (Gauss point, index, interpolation, coordinates, frame),
+// the element's process and its first primary variable; the couplings and
+// cached Gauss-point values that the scalar element does not keep yet answer
+// as for an element without them (no deformation process or gas, values 0).
+// A null element answers Gauss point 0, index -1, no process, values 0. A
 // test installs its own object to stand for an element.
 
 class CFluidProperties;

@@ -5,6 +5,7 @@
 #include "materials/medium_element_access.h"
 #include "materials/medium_properties.h"
 #include "mechanics/gauss_stress.h"
+#include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 
@@ -23,9 +24,44 @@ std::string ProcessTypeOf(const CQVProcess* process)
     return process ? process->TypeName() : std::string("no process");
 }
 
+namespace
+{
+// Positions of names in name lists, kept from one call to the next: a list
+// is searched once per name, and a kept position is checked against the name
+// before it is used again.
+struct KeptPosition
+{
+    const std::vector<std::string>* names = nullptr;
+    const char* name = nullptr;
+    int position = -1;
+};
+
+int KeptPositionOf(const std::vector<std::string>& names, const char* name)
+{
+    constexpr int kKept = 32;
+    static KeptPosition kept[kKept];
+    static int next = 0;
+    for (const KeptPosition& k : kept)
+        if (k.names == &names && k.name == name && k.position >= 0 &&
+            k.position < static_cast<int>(names.size()) && names[k.position] == name)
+            return k.position;
+    int position = -1;
+    for (std::size_t i = 0; i < names.size() && position < 0; ++i)
+        if (names[i] == name)
+            position = static_cast<int>(i);
+    if (position >= 0)
+    {
+        kept[next] = {&names, name, position};
+        next = (next + 1) % kKept;
+    }
+    return position;
+}
+}  // namespace
+
 int NewElementSlot(const CQVProcess* process, const char* name, const char* where)
 {
-    return process->RequireElementValueSlot(name, false, where) + 1;
+    const int slot = KeptPositionOf(process->element_value_names, name);
+    return (slot >= 0 ? slot : process->RequireElementValueSlot(name, false, where)) + 1;
 }
 
 CQVProcess* Require(CQVProcess* process, const CMediumProperties& m, const char* what,
@@ -41,10 +77,10 @@ double GaussStress(long e, int g, int i, const char* where)
 {
     const CElementGaussStress* record =
         e >= 0 && e < static_cast<long>(gauss_stress_registry.size()) ? gauss_stress_registry[e]
-                                                                       : nullptr;
+                                                                      : nullptr;
     if (!record || i >= record->ComponentCount() || g < 0 || g >= record->GaussPointCount())
-        trx::FatalError("Error in CMediumProperties::", where, ": no Gauss-point stress of element ",
-                        e, " at Gauss point ", g, "\n");
+        trx::FatalError("Error in CMediumProperties::", where,
+                        ": no Gauss-point stress of element ", e, " at Gauss point ", g, "\n");
     return record->Stress(i, g);
 }
 
@@ -52,14 +88,22 @@ double DistributedValue(const CMediumProperties& m, long e, const char* property
 {
     if (m.mesh && e >= 0 && e < static_cast<long>(m.mesh->elements.size()))
     {
-        const auto& names = m.mesh->element_property_names;
+        const int i = KeptPositionOf(m.mesh->element_property_names, property);
         const auto& values = m.mesh->elements[e]->element_property_values;
-        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-            if (names[i] == property)
-                return values[i];
+        if (i >= 0 && i < static_cast<int>(values.size()))
+            return values[i];
     }
     trx::FatalError("Error in CMediumProperties: medium ", m.name, " has no distributed property ",
                     property, " for element ", e, "\n");
+}
+
+CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char* where)
+{
+    const CFEMesh* mesh = m.process ? m.process->mesh : nullptr;
+    if (!mesh || e < 0 || e >= static_cast<long>(mesh->elements.size()))
+        trx::FatalError("Error in CMediumProperties::", where, ": no element ", e,
+                        " in the mesh of medium ", m.name, "\n");
+    return MSPGetForGroup(mesh->elements[e]->patch_index);
 }
 
 double DeformationValue(const Element* element, const char* name, const char* where)

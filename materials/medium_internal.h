@@ -7,6 +7,7 @@
 #include <string>
 
 class CMediumProperties;
+class CSolidProperties;
 class CQVProcess;
 namespace FiniteElement
 {
@@ -31,6 +32,8 @@ double GaussStress(long e, int g, int i, const char* where);
 // The element's value of the distributed property of that name (`mesh` of
 // the medium).
 double DistributedValue(const CMediumProperties& m, long e, const char* property);
+// The solid of element e's material group (in the medium process's mesh).
+CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char* where);
 // A node variable of the element's deformation process at its current
 // point.
 double DeformationValue(const Element* element, const char* name, const char* where);

@@ -43,6 +43,14 @@ bool MSHTestMMPGroups()
     return false;
 }
 
+std::vector<MediumFreeSurface> MMPFreeSurfaceSettings()
+{
+    std::vector<MediumFreeSurface> settings;
+    for (const CMediumProperties* m : medium_registry)
+        settings.push_back({m->unconfined_flow_group, m->geo_type});
+    return settings;
+}
+
 void CMediumGroup::Set(CQVProcess* process)
 {
     if (!process->mesh)

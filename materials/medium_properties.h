@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "geo/geo_type.h"
+#include "mesh/free_surface.h"
 
 class CFEMesh;
 class CQVProcess;
@@ -109,8 +110,7 @@ public:
     double* MassDispersionTensorNew(int gauss_point, int phase);
     // kind 0 flow, 1 heat, 2 mass; `state` goes to the fluid functions.
     double* DispersionTensorMCF(int gauss_point, int kind, int component, double* state);
-    double HeatTransferCoefficient(long e, double theta,
-                                   FiniteElement::CFiniteElementStd* element);
+    double HeatTransferCoefficient(long e, double theta, FiniteElement::CFiniteElementStd* element);
 
     FrictionPhase GetFrictionPhase() const { return friction_phase; }
 
@@ -126,7 +126,7 @@ public:
     std::string name = "DEFAULT";
     int number = -1;  // position in medium_registry
     std::string pcs_type_name;
-    CQVProcess* process = nullptr;  // not owned
+    CQVProcess* process = nullptr;                                // not owned
     FiniteElement::CFiniteElementStd* current_element = nullptr;  // not owned
     GeoType geo_type = GeoType::DOMAIN;
     std::string geo_name;
@@ -268,6 +268,9 @@ void MMPSetProcess(CQVProcess* process);
 // False with "Error: not enough MMP data" when some mesh has more material
 // groups than medium_registry has media.
 bool MSHTestMMPGroups();
+// The $UNCONFINED value and $GEO_TYPE type of every medium, in registry
+// order, for the free-surface marking (MSHDefineFreeSurfaceNodes).
+std::vector<MediumFreeSurface> MMPFreeSurfaceSettings();
 
 // The medium group of one process-type name: it assigns the elements of the
 // process's mesh to the media whose $PCS_TYPE names that type.

@@ -20,6 +20,14 @@ namespace
 {
 using Medium = CMediumProperties;
 
+// Reads the value line into the members, in order.
+template <auto... kMembers>
+void ReadFields(Medium& m, std::istream& in, const char* keyword)
+{
+    trx::ValueLine values(in, keyword);
+    (values.Read(m.*kMembers), ...);
+}
+
 // Reads `count` values into entries first .. first + count - 1.
 template <typename Array>
 void ReadEntries(trx::ValueLine& values, Array& entries, int first, int count)
@@ -59,18 +67,6 @@ void ReadDistributionFile(std::istream& in, const char* keyword, std::string& fi
 
 // --- identity and geometry ---------------------------------------------
 
-void ReadPcsType(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.pcs_type_name);
-}
-
-void ReadName(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.name);
-}
-
 // Lines of a type word and a name until a line whose first word holds "$"
 // or "#"; that line is left for the block loop.
 void ReadGeoType(Medium& m, std::istream& in, const char* keyword)
@@ -92,18 +88,6 @@ void ReadGeoType(Medium& m, std::istream& in, const char* keyword)
         m.geo_name = words.Word();
         m.geo_name_list.push_back(m.geo_name);
     }
-}
-
-void ReadGeometryDimension(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.geo_dimension);
-}
-
-void ReadGeometryInclination(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.geo_inclination);
 }
 
 void ReadGeometryArea(Medium& m, std::istream& in, const char* keyword)
@@ -325,8 +309,9 @@ void ReadPermeabilityPorosity(Medium& m, std::istream& in, const char* keyword)
                 ReadEntries(values, m.permeability_porosity_update_values, 0, 2);
             }
             if (m.permeability_tensor_type == 2)
-                Message("Warning in MMPRead: permeability_model 8 is not implemented for "
-                        "permeability_tensor_type 2");
+                Message(
+                    "Warning in MMPRead: permeability_model 8 is not implemented for "
+                    "permeability_tensor_type 2");
             break;
         }
         default:
@@ -357,9 +342,9 @@ void ParseLinearExpression(const std::string& text, double coefficients[4])
     std::size_t begin = 0;
     for (std::size_t i = 1; i <= text.size(); ++i)
     {
-        const bool exponent = i < text.size() && (text[i - 1] == 'e' || text[i - 1] == 'E') &&
-                              i >= 2 && (std::isdigit(static_cast<unsigned char>(text[i - 2])) ||
-                                         text[i - 2] == '.');
+        const bool exponent =
+            i < text.size() && (text[i - 1] == 'e' || text[i - 1] == 'E') && i >= 2 &&
+            (std::isdigit(static_cast<unsigned char>(text[i - 2])) || text[i - 2] == '.');
         if (i == text.size() || (text[i] == '+' && !exponent))
         {
             if (i > begin)
@@ -445,7 +430,8 @@ void ReadPermeabilitySaturation(Medium& m, std::istream& in, const char* keyword
         trx::ValueLine values(in, keyword);
         int& model = m.permeability_saturation_model[i];
         values.Read(model);
-        auto read_limits = [&] {
+        auto read_limits = [&]
+        {
             values.Read(m.residual_saturation[i]);
             values.Read(m.maximum_saturation[i]);
             values.Read(m.saturation_exponent[i]);
@@ -618,12 +604,6 @@ void ReadStorageEffStress(Medium& m, std::istream& in, const char* keyword)
         Message("Error in MMPRead: no valid storage stress model");
 }
 
-void ReadSpecificStorage(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.specific_storage);
-}
-
 void ReadConductivityModel(Medium& m, std::istream& in, const char* keyword)
 {
     trx::ValueLine values(in, keyword);
@@ -632,12 +612,6 @@ void ReadConductivityModel(Medium& m, std::istream& in, const char* keyword)
         values.Read(m.conductivity);
     else if (m.conductivity_model < 0 || m.conductivity_model > 3)
         Message("Error in MMPRead: no valid conductivity model");
-}
-
-void ReadUnconfined(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.unconfined_flow_group);
 }
 
 void ReadFlowLinearity(Medium& m, std::istream& in, const char* keyword)
@@ -741,18 +715,6 @@ void ReadTortuosity(Medium& m, std::istream& in, const char* keyword)
     }
 }
 
-void ReadOrganicCarbon(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.organic_carbon);
-}
-
-void ReadTransferCoefficient(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.transfer_coefficient);
-}
-
 void ReadMassDispersion(Medium& m, std::istream& in, const char* keyword)
 {
     trx::ValueLine values(in, keyword);
@@ -804,27 +766,6 @@ void ReadEvaporation(Medium& m, std::istream& in, const char* keyword)
     trx::ValueLine values(in, keyword);
     values.Read(m.evaporation_model);
     ReadEntries(values, m.evaporation_values, 0, 2);
-}
-
-void ReadSurfaceFriction(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.friction_coefficient);
-    values.Read(m.friction_exp_slope);
-    values.Read(m.friction_exp_depth);
-}
-
-void ReadWidth(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.overland_width);
-}
-
-void ReadRill(Medium& m, std::istream& in, const char* keyword)
-{
-    trx::ValueLine values(in, keyword);
-    values.Read(m.rill_height);
-    values.Read(m.rill_epsilon);
 }
 
 void ReadChannel(Medium& m, std::istream&, const char*)
@@ -894,21 +835,21 @@ struct MediumKeyword
 
 // The keywords in the order the lines are tested; the first hit reads.
 constexpr MediumKeyword kMediumKeywords[] = {
-    {"$PCS_TYPE", nullptr, ReadPcsType},
-    {"$NAME", nullptr, ReadName},
+    {"$PCS_TYPE", nullptr, ReadFields<&Medium::pcs_type_name>},
+    {"$NAME", nullptr, ReadFields<&Medium::name>},
     {"$GEO_TYPE", nullptr, ReadGeoType},
-    {"$GEOMETRY_DIMENSION", nullptr, ReadGeometryDimension},
-    {"$GEOMETRY_INCLINATION", nullptr, ReadGeometryInclination},
+    {"$GEOMETRY_DIMENSION", nullptr, ReadFields<&Medium::geo_dimension>},
+    {"$GEOMETRY_INCLINATION", nullptr, ReadFields<&Medium::geo_inclination>},
     {"$GEOMETRY_AREA", nullptr, ReadGeometryArea},
     {"$POROSITY", "_DISTRIBUTION", ReadPorosity},
     {"$VOL_MAT", nullptr, ReadVolMat},
     {"$VOL_BIO", nullptr, ReadVolBio},
     {"$TORTUOSITY", nullptr, ReadTortuosity},
     {"$FLOWLINEARITY", nullptr, ReadFlowLinearity},
-    {"$ORGANIC_CARBON", nullptr, ReadOrganicCarbon},
+    {"$ORGANIC_CARBON", nullptr, ReadFields<&Medium::organic_carbon>},
     {"$STORAGE", "$STORAGE_FUNCTION_EFFSTRESS", ReadStorage},
     {"$CONDUCTIVITY_MODEL", nullptr, ReadConductivityModel},
-    {"$UNCONFINED", nullptr, ReadUnconfined},
+    {"$UNCONFINED", nullptr, ReadFields<&Medium::unconfined_flow_group>},
     {"$PERMEABILITY_TENSOR", nullptr, ReadPermeabilityTensor},
     {"$PERMEABILITY_FUNCTION_DEFORMATION", nullptr, ReadPermeabilityFunction},
     {"$PERMEABILITY_FUNCTION_STRAIN", nullptr, ReadPermeabilityStrain},
@@ -919,17 +860,19 @@ constexpr MediumKeyword kMediumKeywords[] = {
     {"$PERMEABILITY_FUNCTION_VELOCITY", nullptr, ReadPermeabilityFunction},
     {"$PERMEABILITY_FUNCTION_POROSITY", nullptr, ReadPermeabilityPorosity},
     {"$CAPILLARY_PRESSURE", nullptr, ReadCapillaryPressure},
-    {"$TRANSFER_COEFFICIENT", nullptr, ReadTransferCoefficient},
-    {"$SPECIFIC_STORAGE", nullptr, ReadSpecificStorage},
+    {"$TRANSFER_COEFFICIENT", nullptr, ReadFields<&Medium::transfer_coefficient>},
+    {"$SPECIFIC_STORAGE", nullptr, ReadFields<&Medium::specific_storage>},
     {"$STORAGE_FUNCTION_EFFSTRESS", nullptr, ReadStorageEffStress},
     {"$MASS_DISPERSION", nullptr, ReadMassDispersion},
     {"$COMPOUND_DEPENDENT_DT", nullptr, ReadCompoundDependentDt},
     {"$HEAT_DISPERSION", nullptr, ReadHeatDispersion},
     {"$DIFFUSION", nullptr, ReadDiffusion},
     {"$EVAPORATION", nullptr, ReadEvaporation},
-    {"$SURFACE_FRICTION", nullptr, ReadSurfaceFriction},
-    {"$WIDTH", nullptr, ReadWidth},
-    {"$RILL", nullptr, ReadRill},
+    {"$SURFACE_FRICTION", nullptr,
+     ReadFields<&Medium::friction_coefficient, &Medium::friction_exp_slope,
+                &Medium::friction_exp_depth>},
+    {"$WIDTH", nullptr, ReadFields<&Medium::overland_width>},
+    {"$RILL", nullptr, ReadFields<&Medium::rill_height, &Medium::rill_epsilon>},
     {"$CHANNEL", nullptr, ReadChannel},
     {"$PERMEABILITY_DISTRIBUTION", nullptr, ReadPermeabilityDistribution},
     {"$POROSITY_DISTRIBUTION", nullptr, ReadPorosityDistribution},

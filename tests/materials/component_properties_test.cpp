@@ -8,14 +8,18 @@
 #include <cmath>
 
 #include "control/numerics.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "math/dense_matrix.h"
+#include "mechanics/solid_properties.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
 namespace
 {
-using trx::test::Capture;
 using trx::test::CallResult;
+using trx::test::Capture;
 
 class Components : public ::testing::Test
 {
@@ -61,9 +65,10 @@ TEST_F(Components, BlocksAreNumberedAndOwnedInProcessOrder)
     processes.Add(ProcessType::LIQUID_FLOW);
     CQVProcess* second = processes.Add(ProcessType::MASS_TRANSPORT);
     processes.Add(ProcessType::MASS_TRANSPORT);  // no component left for it
-    const CallResult r = Read("#COMPONENT_PROPERTIES\n$NAME\n A\n$MOBILE\n 0\n"
-                              "#COMPONENT_PROPERTIES\n$NAME\n B\n$OutputMassOfComponentInModel\n"
-                              "$FORMULA\n CO2\n#STOP\n");
+    const CallResult r = Read(
+        "#COMPONENT_PROPERTIES\n$NAME\n A\n$MOBILE\n 0\n"
+        "#COMPONENT_PROPERTIES\n$NAME\n B\n$OutputMassOfComponentInModel\n"
+        "$FORMULA\n CO2\n#STOP\n");
     EXPECT_TRUE(ok);
     EXPECT_EQ(r.out, "CPRead\n");
     ASSERT_EQ(component_registry.size(), 2u);
@@ -135,10 +140,10 @@ TEST_F(Components, DecayRates)
         double rate;
     };
     const Case cases[] = {
-        {" 1 0.5 1\n", 0.5},      // exponent 1: constant rate
-        {" 1 0.5 2\n", 1.5},      // k |C|^(p - 1)
-        {" 1 0.5 0\n", 0.5 / -3}, // exponent 0: k / C
-        {" 2 0.5 5\n", 0.25},     // k / (p + C)
+        {" 1 0.5 1\n", 0.5},       // exponent 1: constant rate
+        {" 1 0.5 2\n", 1.5},       // k |C|^(p - 1)
+        {" 1 0.5 0\n", 0.5 / -3},  // exponent 0: k / C
+        {" 2 0.5 5\n", 0.25},      // k / (p + C)
         {" -1\n", 0.0},
     };
     for (const Case& c : cases)
@@ -166,7 +171,8 @@ TEST_F(Components, MeanConcentrationWeightsTheNewLevelByTheta)
 
 TEST_F(Components, ValueChecksReplaceBadValues)
 {
-    CallResult r = ReadBlock("$VALENCE\n 7\n$MOLAR_DENSITY\n -2\n$BUBBLE_VELOCITY\n 1 0.1 0.2 0.3\n");
+    CallResult r =
+        ReadBlock("$VALENCE\n 7\n$MOLAR_DENSITY\n -2\n$BUBBLE_VELOCITY\n 1 0.1 0.2 0.3\n");
     EXPECT_EQ(Component().valence, 0);
     EXPECT_EQ(Component().molar_density, 1.0);
     EXPECT_EQ(Component().bubble_velocity[2], 0.3);
@@ -179,15 +185,34 @@ TEST_F(Components, ValueChecksReplaceBadValues)
     EXPECT_EQ(Component().isotherm_model_values, (std::vector<double>{1, 2, 3}));
 }
 
+TEST_F(Components, FluidPhaseNamesAnExistingFluid)
+{
+    CFluidProperties liquid, gas;
+    fluid_registry = {&liquid, &gas};
+    ReadBlock("$FLUID_PHASE\n 1\n");
+    EXPECT_EQ(Component().fluid_phase, 1);
+    EXPECT_EQ(gas.phase_components, (std::vector<CompProperties*>{&Component()}));
+    EXPECT_TRUE(liquid.phase_components.empty());
+    CPDelete();
+    const CallResult r = ReadBlock("$FLUID_PHASE\n 2\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(
+        r.out.find("Error! Corresponding fluid phase not found!!! Terminate program...\n  file "),
+        std::string::npos);
+    fluid_registry.clear();
+}
+
 TEST_F(Components, TNEQGetsFluidIdentifiers)
 {
     processes.Add(ProcessType::TNEQ);
-    const CallResult r = Read("#COMPONENT_PROPERTIES\n$NAME\n N2\n"
-                              "#COMPONENT_PROPERTIES\n$NAME\n H2O\n#STOP\n");
+    const CallResult r = Read(
+        "#COMPONENT_PROPERTIES\n$NAME\n N2\n"
+        "#COMPONENT_PROPERTIES\n$NAME\n H2O\n#STOP\n");
     EXPECT_EQ(Component(0).fluid_id, 3);
     EXPECT_EQ(Component(1).fluid_id, 1);
-    EXPECT_EQ(r.out, "CPRead\nWarning! For TNEQ, the component order in the mcp file needs to be "
-                     "INERT, REACTIVE!\n");
+    EXPECT_EQ(r.out,
+              "CPRead\nWarning! For TNEQ, the component order in the mcp file needs to be "
+              "INERT, REACTIVE!\n");
 }
 
 TEST_F(Components, TNEQNeedsTheComponentFile)
@@ -207,6 +232,62 @@ TEST_F(Components, TNEQNeedsTheComponentFile)
     EXPECT_EQ(r.exit_code, 1);
 }
 
+// R = 1 + (1 - n) rho_s q' / n with n = 0.25 and rho_s = 2000.
+TEST_F(Components, RetardationByIsotherm)
+{
+    CQVProcess* transport = Transport(4.0, 4.0, 4.0, 4.0);
+    auto* medium = new CMediumProperties();
+    medium->porosity_model = 1;
+    medium->porosity_model_values[0] = 0.25;
+    medium_registry.push_back(medium);
+    auto* solid = new CSolidProperties();
+    solid->density_mode = 1;
+    solid->density_data = std::make_unique<Math_Group::Matrix>(1, 1);
+    (*solid->density_data)(0, 0) = 2000.0;
+    solid_registry.push_back(solid);
+    const double scale = 0.75 * 2000.0 / 0.25;
+    struct Case
+    {
+        const char* line;
+        double slope;
+    };
+    const Case cases[] = {
+        {" 1 0.5\n", 0.5},                  // linear
+        {" 2 0.5 0.5\n", 0.5 * 0.5 / 2.0},  // Freundlich K p c^(p - 1), c = 4
+        {" 3 2 0.5\n", 0.5 * 2 / (81.0)},   // Langmuir p K / (c K + 1)^2
+        {" -1\n", 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        ReadBlock(std::string("$ISOTHERM\n") + c.line);
+        EXPECT_DOUBLE_EQ(Component().CalcElementRetardationFactor(0, 0.0, transport),
+                         1.0 + scale * c.slope)
+            << c.line;
+        CPDelete();
+    }
+    // Langmuir at c = 0: q' = p K = 1.
+    transport->SetNodeValueAt(0, 1, 0.0);
+    transport->SetNodeValueAt(1, 1, 0.0);
+    ReadBlock("$ISOTHERM\n 3 2 0.5\n");
+    EXPECT_DOUBLE_EQ(Component().CalcElementRetardationFactor(0, 0.0, transport), 1.0 + scale);
+    CPDelete();
+    // Model 4: 1 + K / (0.5 area).
+    mesh->elements[0]->area = 0.5;
+    ReadBlock("$ISOTHERM\n 4 3\n");
+    EXPECT_DOUBLE_EQ(Component().CalcElementRetardationFactor(0, 0.0, transport), 13.0);
+    CPDelete();
+    // Model 5 has no law: no sorption.
+    ReadBlock("$ISOTHERM\n 5 1 2 3\n");
+    double r = 0.0;
+    const auto out =
+        Capture([&] { r = Component().CalcElementRetardationFactor(0, 0.0, transport); });
+    EXPECT_EQ(r, 1.0);
+    EXPECT_NE(out.out.find("Unknown sorption isotherm type. Assuming no sorption"),
+              std::string::npos);
+    MMPDelete();
+    MSPDelete();
+}
+
 TEST(ComponentModelCounts, TablesOfTheModels)
 {
     const int models[] = {-3, -1, 0, 1, 2, 5, 6, 8, 11};
@@ -215,11 +296,15 @@ TEST(ComponentModelCounts, TablesOfTheModels)
     const int decay[] = {-1, 0, 1, 2, 2, -1, -1, -1, -1};
     for (std::size_t i = 0; i < std::size(models); ++i)
     {
-        Capture([&] {
-            EXPECT_EQ(CompProperties::GetNumberDiffusionValues(models[i]), diffusion[i]) << models[i];
-            EXPECT_EQ(CompProperties::GetNumberIsothermValues(models[i]), isotherm[i]) << models[i];
-            EXPECT_EQ(CompProperties::GetNumberDecayValues(models[i]), decay[i]) << models[i];
-        });
+        Capture(
+            [&]
+            {
+                EXPECT_EQ(CompProperties::GetNumberDiffusionValues(models[i]), diffusion[i])
+                    << models[i];
+                EXPECT_EQ(CompProperties::GetNumberIsothermValues(models[i]), isotherm[i])
+                    << models[i];
+                EXPECT_EQ(CompProperties::GetNumberDecayValues(models[i]), decay[i]) << models[i];
+            });
     }
 }
 }  // namespace

@@ -151,7 +151,8 @@ TEST_F(DeformationFactors, StrainModels)
     trx::test::CurveScope curves({{{-1, -5}, {1, -5}}, {{0, 2}, {1, 4}}});
     element.deformation = trx::test::ProcessWithValues(
         processes, ProcessType::DEFORMATION, {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ", "STRAIN_PLS"});
-    auto strains = [&](double xx, double yy, double zz, double plastic) {
+    auto strains = [&](double xx, double yy, double zz, double plastic)
+    {
         const double v[4] = {xx, yy, zz, plastic};
         for (int i = 0; i < 4; ++i)
             element.deformation->SetNodeValueAt(0, i, v[i]);

@@ -106,6 +106,18 @@ TEST_F(MediumRegistry, MaterialGroupsMustHaveMedia)
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(MediumRegistry, FreeSurfaceSettingsOfEveryMedium)
+{
+    Medium()->unconfined_flow_group = 1;
+    Medium()->geo_type = GeoType::SURFACE;
+    const std::vector<MediumFreeSurface> s = MMPFreeSurfaceSettings();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].unconfined, 1);
+    EXPECT_EQ(s[0].geo_type, GeoType::DOMAIN);
+    EXPECT_EQ(s[1].unconfined, -1);
+    EXPECT_EQ(s[1].geo_type, GeoType::SURFACE);
+}
+
 TEST(FrictionPhaseWords, ExactWordsOnly)
 {
     EXPECT_EQ(convertFrictionPhase("SOLID"), FrictionPhase::SOLID);

@@ -11,8 +11,8 @@
 
 namespace
 {
-using trx::test::Capture;
 using trx::test::CallResult;
+using trx::test::Capture;
 
 class MediumReader : public ::testing::Test
 {
@@ -43,8 +43,9 @@ protected:
 
 TEST_F(MediumReader, BlocksBecomeMediaInFileOrder)
 {
-    const CallResult r = Read("#MEDIUM_PROPERTIES\n$POROSITY\n 1 0.3\n"
-                              "#MEDIUM_PROPERTIES\n$NAME\n SAND\n#STOP\n");
+    const CallResult r = Read(
+        "#MEDIUM_PROPERTIES\n$POROSITY\n 1 0.3\n"
+        "#MEDIUM_PROPERTIES\n$NAME\n SAND\n#STOP\n");
     EXPECT_TRUE(ok);
     EXPECT_EQ(r.out, "MMPRead ... done, read 2 medium properties\n");
     ASSERT_EQ(medium_registry.size(), 2u);
@@ -77,8 +78,9 @@ TEST_F(MediumReader, GeoTypeListEndsAtTheNextKeyword)
 TEST_F(MediumReader, LongerKeywordsAreNotTakenForShorterOnes)
 {
     dir.Write("k.dat", "x");
-    ReadBlock("$POROSITY_DISTRIBUTION\n k.dat\n$STORAGE_FUNCTION_EFFSTRESS\n 1 4\n"
-              "$GEOMETRY_AREA\n FILE a.dat\n");
+    ReadBlock(
+        "$POROSITY_DISTRIBUTION\n k.dat\n$STORAGE_FUNCTION_EFFSTRESS\n 1 4\n"
+        "$GEOMETRY_AREA\n FILE a.dat\n");
     EXPECT_EQ(Medium().porosity_model, 11);
     EXPECT_EQ(Medium().porosity_file, model_directory + "k.dat");
     EXPECT_EQ(Medium().storage_model, -1);
@@ -172,8 +174,9 @@ TEST_F(MediumReader, CapillaryPressureModels)
     MMPDelete();
 
     has_flow_process = true;
-    r = ReadBlock("$PERMEABILITY_SATURATION\n 6 0.1 0.95 2.0 1e-9\n"
-                  "$CAPILLARY_PRESSURE\n 6 5000 0 -1 0 0\n");
+    r = ReadBlock(
+        "$PERMEABILITY_SATURATION\n 6 0.1 0.95 2.0 1e-9\n"
+        "$CAPILLARY_PRESSURE\n 6 5000 0 -1 0 0\n");
     const auto& v = Medium().capillary_pressure_values;
     EXPECT_EQ(v[1], 0.1);
     EXPECT_EQ(v[2], 0.95);
@@ -236,13 +239,13 @@ TEST_F(MediumReader, PorosityPermeabilityModelOneSkipsAPhysicalLine)
 
 TEST_F(MediumReader, PressureAndStrainModelsReadTheirValueCounts)
 {
-    ReadBlock("$PERMEABILITY_FUNCTION_PRESSURE\n 9 1 2 3 4 5 6\n"
-              "$PERMEABILITY_FUNCTION_STRAIN\n 3 7 8 9\n$PERMEABILITY_FUNCTION_EFFSTRESS\n 1 5\n");
+    ReadBlock(
+        "$PERMEABILITY_FUNCTION_PRESSURE\n 9 1 2 3 4 5 6\n"
+        "$PERMEABILITY_FUNCTION_STRAIN\n 3 7 8 9\n$PERMEABILITY_FUNCTION_EFFSTRESS\n 1 5\n");
     const CMediumProperties& m = Medium();
     EXPECT_EQ(m.permeability_pressure_model_values[4], 5.0);
     EXPECT_EQ(m.permeability_pressure_model_values[5], 0.0);
-    EXPECT_EQ(m.dependent_variable_names,
-              (std::vector<std::string>{"PRESSURE1", "TEMPERATURE1"}));
+    EXPECT_EQ(m.dependent_variable_names, (std::vector<std::string>{"PRESSURE1", "TEMPERATURE1"}));
     EXPECT_EQ(m.permeability_strain_model_values[1], 8);
     EXPECT_EQ(m.permeability_strain_model_values[2], 0);
     EXPECT_EQ(m.permeability_strain_model_values[3], 5);
@@ -250,8 +253,9 @@ TEST_F(MediumReader, PressureAndStrainModelsReadTheirValueCounts)
 
 TEST_F(MediumReader, StressModelExpressionsPlaceTheirCoefficients)
 {
-    ReadBlock("$PERMEABILITY_FUNCTION_STRESS\n 2 1 2 3 4 5 6\n"
-              " STRESS_XX 1.0e+3+2.0*x+0.5*z\n STRESS_ZZ 7*y\n ANY 4\n");
+    ReadBlock(
+        "$PERMEABILITY_FUNCTION_STRESS\n 2 1 2 3 4 5 6\n"
+        " STRESS_XX 1.0e+3+2.0*x+0.5*z\n STRESS_ZZ 7*y\n ANY 4\n");
     const auto& c = Medium().stress_permeability_coefficients;
     ASSERT_EQ(c.size(), 18u);
     EXPECT_EQ(c[5], 6.0);
@@ -262,8 +266,9 @@ TEST_F(MediumReader, StressModelExpressionsPlaceTheirCoefficients)
     EXPECT_EQ(c[16], 0.0);
     MMPDelete();
 
-    ReadBlock("$PERMEABILITY_FUNCTION_STRESS\n 3 10 100 150 2e6 3e6\n"
-              " STRESS_XX 1\n STRESS_YY 2\n STRESS_ZZ 3\n");
+    ReadBlock(
+        "$PERMEABILITY_FUNCTION_STRESS\n 3 10 100 150 2e6 3e6\n"
+        " STRESS_XX 1\n STRESS_YY 2\n STRESS_ZZ 3\n");
     const auto& d = Medium().stress_permeability_coefficients;
     ASSERT_EQ(d.size(), 24u);
     EXPECT_DOUBLE_EQ(d[1], 0.4);  // E0 = (10 / 5) (0.2 150 / 100 - 0.1)
@@ -276,8 +281,9 @@ TEST_F(MediumReader, StressModelExpressionsPlaceTheirCoefficients)
 TEST_F(MediumReader, FlowLinearityModels)
 {
     const CallResult r = ReadBlock("$FLOWLINEARITY\n 5 0.8\n");
-    EXPECT_EQ(r.out, "MMPRead ... ->Forchheimer nonlinear flow assuming a1=1/K0\n"
-                     "done, read 1 medium properties\n");
+    EXPECT_EQ(r.out,
+              "MMPRead ... ->Forchheimer nonlinear flow assuming a1=1/K0\n"
+              "done, read 1 medium properties\n");
     EXPECT_EQ(Medium().forchheimer_a2, 0.8);
     EXPECT_EQ(Medium().forchheimer_a1, 0.0);
 }
@@ -304,7 +310,8 @@ TEST_F(MediumReader, TransportAndHeatKeywords)
     for (const Case& c : cases)
     {
         const CallResult r = ReadBlock(c.block);
-        EXPECT_EQ(r.out, std::string("MMPRead ... ") + c.printed + "done, read 1 medium properties\n")
+        EXPECT_EQ(r.out,
+                  std::string("MMPRead ... ") + c.printed + "done, read 1 medium properties\n")
             << c.block;
         MMPDelete();
     }
@@ -316,8 +323,9 @@ TEST_F(MediumReader, TransportAndHeatKeywords)
     EXPECT_EQ(Medium().diffusion_coefficient, 3e-5);
     MMPDelete();
 
-    ReadBlock("$MASS_DISPERSION\n 1 0.5 0.05 2\n$HEAT_TRANSFER\n 2 1 25\n$INTERPHASE_FRICTION\n "
-              "FLUID\n");
+    ReadBlock(
+        "$MASS_DISPERSION\n 1 0.5 0.05 2\n$HEAT_TRANSFER\n 2 1 25\n$INTERPHASE_FRICTION\n "
+        "FLUID\n");
     EXPECT_EQ(Medium().mass_dispersion_transverse, 0.05);
     EXPECT_EQ(Medium().grid_peclet_limit, 2.0);
     EXPECT_EQ(Medium().heat_transfer_coefficient, 25.0);

@@ -88,8 +88,8 @@ struct CurveScope
 // A process of the type whose node values have one slot per name (node
 // count `nodes`), in process_registry through `scope`.
 template <typename Scope>
-CQVProcess* ProcessWithValues(Scope& scope, ProcessType type, std::initializer_list<const char*> names,
-                              long nodes = 2)
+CQVProcess* ProcessWithValues(Scope& scope, ProcessType type,
+                              std::initializer_list<const char*> names, long nodes = 2)
 {
     CQVProcess* p = scope.Add(type, names);
     p->node_values.assign(p->node_value_names.size(), std::vector<double>(nodes, 0.0));

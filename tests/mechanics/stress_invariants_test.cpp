@@ -67,7 +67,7 @@ TEST(GaussStressRecord, ShapeByElementType)
         int components;
         int points;
     };
-    const Case cases[] = {{MshElemType::TRIANGLE, 4, 3},   {MshElemType::QUAD, 4, 9},
+    const Case cases[] = {{MshElemType::TRIANGLE, 4, 3},    {MshElemType::QUAD, 4, 9},
                           {MshElemType::TETRAHEDRON, 6, 5}, {MshElemType::PRISM, 6, 6},
                           {MshElemType::HEXAHEDRON, 6, 27}, {MshElemType::LINE, 4, 3}};
     for (const Case& c : cases)

@@ -53,11 +53,6 @@ protected:
         return out;
     }
 
-    static CallResult Data(double t, int step, bool force = false)
-    {
-        return Capture([&] { OUTData(t, step, force); });
-    }
-
     CFEMesh* mesh_ = nullptr;
     CQVProcess* flow_ = nullptr;
 };
