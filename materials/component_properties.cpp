@@ -15,6 +15,7 @@
 #include "control/numerics.h"
 #include "control/time_curves.h"
 #include "materials/fluid_properties.h"
+#include "materials/medium_internal.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
@@ -385,8 +386,8 @@ void CPDelete()
 double CompProperties::CalcElementMeanConcentration(long e, CQVProcess* process)
 {
     CheckElement(process, e, "CalcElementMeanConcentration");
-    const int slot =
-        process->RequireNodeValueSlot(name, false, "CompProperties::CalcElementMeanConcentration");
+    const int slot = medium_detail::NodeSlot(process, name.c_str(),
+                                             "CompProperties::CalcElementMeanConcentration");
     const double theta = process->numerics ? process->numerics->linear_time_weighting : 1.0;
     return theta * ElementNodeMean(process, e, process, slot + 1) +
            (1.0 - theta) * ElementNodeMean(process, e, process, slot);
@@ -417,11 +418,9 @@ double CompProperties::CalcDiffusionCoefficient(long e, double, CQVProcess* proc
             if (heat)
             {
                 CheckElement(process, e, "CalcDiffusionCoefficient");
-                temperature = ElementNodeMean(
-                    process, e, heat,
-                    heat->RequireNodeValueSlot("TEMPERATURE1", false,
-                                               "CompProperties::CalcDiffusionCoefficient") +
-                        1);
+                const int slot = medium_detail::NodeSlot(
+                    heat, "TEMPERATURE1", "CompProperties::CalcDiffusionCoefficient");
+                temperature = ElementNodeMean(process, e, heat, slot + 1);
             }
             if (temperature <= 0.0)
             {

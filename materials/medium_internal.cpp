@@ -26,15 +26,13 @@ std::string ProcessTypeOf(const CQVProcess* process)
 
 namespace
 {
-// Positions of names in name lists, kept from one call to the next: a list
-// is searched once per name, and a kept position is checked against the name
-// before it is used again.
 struct KeptPosition
 {
     const std::vector<std::string>* names = nullptr;
     const char* name = nullptr;
     int position = -1;
 };
+}  // namespace
 
 int KeptPositionOf(const std::vector<std::string>& names, const char* name)
 {
@@ -56,7 +54,12 @@ int KeptPositionOf(const std::vector<std::string>& names, const char* name)
     }
     return position;
 }
-}  // namespace
+
+int NodeSlot(const CQVProcess* process, const char* name, const char* where)
+{
+    const int slot = KeptPositionOf(process->node_value_names, name);
+    return slot >= 0 ? slot : process->RequireNodeValueSlot(name, false, where);
+}
 
 int NewElementSlot(const CQVProcess* process, const char* name, const char* where)
 {
@@ -112,8 +115,7 @@ double DeformationValue(const Element* element, const char* name, const char* wh
     if (!deformation)
         trx::FatalError("Error in CMediumProperties::", where,
                         ": the element has no deformation process for ", name, "\n");
-    return Access().Interpolate(element, deformation,
-                                deformation->RequireNodeValueSlot(name, false, where));
+    return Access().Interpolate(element, deformation, NodeSlot(deformation, name, where));
 }
 
 double VolumetricStrain(const Element* element, const char* where)
