@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
+#include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "geo/gli_values.h"
 #include "math/vector3_helpers.h"
@@ -155,11 +155,13 @@ bool CGLGeoPoint::IsInTriangleXYZ(const double* xx, const double* yy, const doub
 
 void GEOReadPoints(const std::string& base_name)
 {
-    std::ifstream in(base_name + ".gli");
+    const std::string file_name = base_name + ".gli";
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
         return;
+    trx::InputFileScope scope(file_name, *in);
     std::string line;
-    while (ReadKeywordLine(in, line))
+    while (ReadKeywordLine(*in, line))
     {
         if (line.find("#STOP") != std::string::npos)
             return;
@@ -169,7 +171,7 @@ void GEOReadPoints(const std::string& base_name)
         {
             auto pnt = std::make_unique<CGLGeoPoint>();
             CGLGeoPoint::ReadStatus status = CGLGeoPoint::ReadStatus::EndOfBlock;
-            const std::streampos pos = pnt->Read(in, status);
+            const std::streampos pos = pnt->Read(*in, status);
             if (status == CGLGeoPoint::ReadStatus::Point && pnt->id >= 0)
             {
                 cglgeopoint_registry.push_back(pnt.get());

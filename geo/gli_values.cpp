@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 
 long StrToLongAutoBase(const std::string& text)
@@ -30,6 +31,13 @@ std::string RemoveBlanks(const std::string& text)
         if (c != ' ')
             out.push_back(c);
     return out;
+}
+
+std::unique_ptr<std::istream> OpenGeometryFile(const std::string& path)
+{
+    if (path.empty() || path.back() == '/')
+        return nullptr;
+    return trx::OpenInputFile(path);
 }
 
 std::string NextWord(std::istream& in)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <ios>
 #include <istream>
+#include <memory>
 #include <string>
 
 inline bool Holds(const std::string& text, const char* key)
@@ -38,6 +39,11 @@ double StrToDoubleLeading(const std::string& text);
 
 // The text without any blank (tabs stay).
 std::string RemoveBlanks(const std::string& text);
+
+// A file named in the geometry file (a point-vector or triangle file), or the
+// file itself, opened for reading (trx::OpenInputFile); null when it cannot
+// be opened or the name is empty or ends in "/" (a directory).
+std::unique_ptr<std::istream> OpenGeometryFile(const std::string& path);
 
 // The next whitespace-separated word; empty when none can be read.
 std::string NextWord(std::istream& in);
