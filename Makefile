@@ -10,7 +10,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 # libFuzzer's entropic schedule keeps per-feature bookkeeping on every run,
 # which took two thirds of the time of the geometry target; the classic
-# schedule is used instead.
+# schedule is used instead. fuzz/options/<target>.options adds flags of one
+# target (the geometry target keeps its inputs to 512 bytes: its surfaces are
+# triangulated, which grows fast with their size).
 FUZZ_FLAGS ?= -entropic=0
 BENCH_FILTER ?= .
 
@@ -51,7 +53,8 @@ fuzz:
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
 	  seeds=fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
 	  dict=fuzz/dict/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $(FUZZ_FLAGS) $$dict \
+	  opts=fuzz/options/$$name.options; [ -f $$opts ] && opts=$$(cat $$opts) || opts=; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $(FUZZ_FLAGS) $$dict $$opts \
 	    -artifact_prefix=build/fuzz/ -print_final_stats=1 $$corpus $$seeds || exit 1; \
 	done
 
