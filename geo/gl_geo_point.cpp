@@ -36,7 +36,7 @@ std::string WordFrom(const std::string& text, std::size_t pos)
 
 double NumberFrom(const std::string& text, std::size_t pos)
 {
-    return pos >= text.size() ? 0.0 : std::strtod(text.c_str() + pos, nullptr);
+    return pos >= text.size() ? 0.0 : StrToDoubleLeading(text.substr(pos));
 }
 
 double TriangleAreaXY(double x1, double x2, double x3, double y1, double y2, double y3)
@@ -99,11 +99,9 @@ std::streampos CGLGeoPoint::Read(std::istream& in, ReadStatus& status)
     }
     id = value;
     const char* pos = end;
-    x = std::strtod(pos, &end);
-    pos = end;
-    y = std::strtod(pos, &end);
-    pos = end;
-    z = std::strtod(pos, &end);
+    x = StrToDoubleLeading(pos, pos);
+    y = StrToDoubleLeading(pos, pos);
+    z = StrToDoubleLeading(pos, pos);
 
     if (line.find("$MD") != std::string::npos)
         mesh_density = NumberFrom(line, line.find('M') + 2);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "base/input_context.h"
@@ -147,11 +147,11 @@ void CGLPolyline::ReadPointVector(const std::string& file_name)
         if (line.empty())
             continue;
         std::string rest;
-        const double x = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        const double x = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
         line = rest;
-        const double y = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        const double y = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
         line = rest;
-        const double z = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        const double z = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
         own_points_.push_back(std::make_unique<CGLGeoPoint>(x, y, z));
         point_vector.push_back(own_points_.back().get());
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
@@ -194,11 +194,11 @@ void Surface::ReadTIN(const std::string& file_name, const std::string& directory
         line = rest;
         for (int k = 0; k < 3; ++k)
         {
-            t.x[k] = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+            t.x[k] = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
             line = rest;
-            t.y[k] = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+            t.y[k] = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
             line = rest;
-            t.z[k] = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+            t.z[k] = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
             line = rest;
         }
         TIN->Triangles.push_back(t);

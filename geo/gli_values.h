@@ -7,7 +7,11 @@
 // hexadecimal, a leading "0" octal, so "010" is 8), skipping leading white
 // space and stopping at the first character that does not fit; text without
 // a number gives 0 and a number outside the target type gives the nearest
-// value it can hold. Reals are read in decimal or exponent notation alike.
+// value it can hold. Reals are read in decimal or exponent notation alike
+// (leading white space skipped, stopping at the first character that does
+// not fit); text without such a number, "nan" and "inf" among it, gives 0,
+// and a real beyond the range of a double gives the nearest finite value, so
+// coordinates and tolerances read are always finite.
 
 #include <cstddef>
 #include <functional>
@@ -36,6 +40,9 @@ long StrToLongAutoBase(const std::string& text);
 int StrToIntAutoBase(const std::string& text);
 // 0.0 when the text does not start with a number (after white space).
 double StrToDoubleLeading(const std::string& text);
+// The same from `text` on; `end` receives the first character after the
+// number (`text` when there is none).
+double StrToDoubleLeading(const char* text, const char*& end);
 
 // The text without any blank (tabs stay).
 std::string RemoveBlanks(const std::string& text);
