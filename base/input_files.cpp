@@ -111,6 +111,14 @@ bool ReadInputFile(const std::string& path, std::string& text)
     if (file == nullptr)
         return false;
     text.clear();
+    // Room for the whole file at once when its size can be told (mesh files run to many MB).
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        if (size > 0)
+            text.reserve(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
     char buffer[1 << 16];
     bool ok = true;
     for (;;)

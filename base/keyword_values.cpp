@@ -255,7 +255,7 @@ bool ReadValueWord(std::istream& in, const std::string& label, std::string& word
 }
 }  // namespace trx
 
-void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
+bool ReadKeywordBlocks(std::istream& in, const char* block_keyword,
                        const std::function<std::streampos(std::istream&)>& read_block,
                        const std::function<void(const std::string&)>& on_line)
 {
@@ -263,7 +263,7 @@ void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
     while (ReadKeywordLine(in, line))
     {
         if (ContainsKeyword(line, "#STOP"))
-            break;
+            return true;
         if (on_line)
             on_line(line);
         if (!ContainsKeyword(line, block_keyword))
@@ -272,4 +272,5 @@ void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
         in.clear();
         in.seekg(end);
     }
+    return false;
 }

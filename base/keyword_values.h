@@ -174,6 +174,7 @@ void ReadInto(std::istream& values, T& field)
 // line that contains "#STOP". `on_line` (when given) sees every other line
 // first; a line that contains `block_keyword` then calls `read_block` with
 // the stream after it, and reading goes on at the position it returns.
-void ReadKeywordBlocks(std::istream& in, const char* block_keyword,
+// Returns true when a "#STOP" line ended the reading, false at end of input.
+bool ReadKeywordBlocks(std::istream& in, const char* block_keyword,
                        const std::function<std::streampos(std::istream&)>& read_block,
                        const std::function<void(const std::string&)>& on_line = nullptr);

@@ -71,3 +71,22 @@ std::string SplitAtFirstDelimiter(const std::string& text, const std::string& de
     rest = text.substr(std::min(text.size(), pos + delimiters.size()));
     return text.substr(0, pos);
 }
+
+std::string FileNameWord(const std::string& word)
+{
+    std::string safe;
+    safe.reserve(word.size());
+    for (std::size_t i = 0; i < word.size(); ++i)
+    {
+        if (word[i] == '/' || word[i] == '\\')
+            safe += '_';
+        else if (word.compare(i, 2, "..") == 0)
+        {
+            safe += '_';
+            ++i;
+        }
+        else
+            safe += word[i];
+    }
+    return safe;
+}

@@ -35,3 +35,8 @@ void trimCharacter(std::string& text, char c);
 // long. When no delimiter occurs, token and rest are both the whole text.
 std::string SplitAtFirstDelimiter(const std::string& text, const std::string& delimiters,
                                   std::string& rest);
+
+// A word from a model file made safe as part of a file name the program
+// writes: every "/", backslash and ".." becomes "_", so the name cannot
+// leave its directory.
+std::string FileNameWord(const std::string& word);

@@ -3,7 +3,10 @@
 // and 4, then 100 products y = A x; beside them the same assembly with Eigen's triplet list and the
 // same products with an Eigen row-major SparseMatrix. BM_StorageMatVekVersusEigen alternates the
 // two products in one run and reports their ratio, which is steadier than two separate runs on a
-// shared machine.
+// shared machine. BM_StorageAssembleVersusPattern alternates the assembly through MXInc (rows
+// sized from the grid's node connectivity, as a mesh hands them over) with the fill of the same
+// pattern precomputed in compressed rows (bench/csr_pattern.h), and reports min and median of
+// each and their ratio.
 //
 //   make bench BENCH_FILTER=Storage
 
@@ -16,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/alternate.h"
+#include "bench/csr_pattern.h"
 #include "bench/tet_laplacian.h"
 #include "math/matrix_interface.h"
 #include "math/storage_model2.h"
@@ -35,8 +40,23 @@ using trx::bench::RandomVector;
 
 constexpr int kProducts = 100;
 
-MXMatrix* AssembleMX(int model)
+// The grid's pattern, made once; its node connections size the rows of the MX matrices.
+const trx::bench::CsrPattern& GridPattern()
 {
+    static const trx::bench::CsrPattern pattern = []
+    {
+        auto p = trx::bench::PatternOf(kNodes, [](auto add) { AssembleLaplacian(add); });
+        return p;
+    }();
+    return pattern;
+}
+
+MXMatrix* AssembleMX(int model, bool sized = true)
+{
+    if (sized)
+        trx::bench::InstallRowSizes(GridPattern());
+    else
+        MXSetRowSizeSource(nullptr);
     MXMatrix* m = MXNewMatrix(kNodes, model, 0);
     AssembleLaplacian([](int i, int j, double v) { MXInc(i, j, v); });
     return m;
@@ -64,21 +84,68 @@ void DestroyMX(MXMatrix* m)
     MXDestroyMatrix();
 }
 
+// Assembly into a new matrix; range(1) 1: rows sized from the grid's connections, 0: every row
+// created with m2_row_capacity.
 void BM_StorageAssembleMXInc(benchmark::State& state)
 {
     const int model = static_cast<int>(state.range(0));
+    const bool sized = state.range(1) != 0;
     Coordinates();
+    GridPattern();
     for (auto _ : state)
     {
-        MXMatrix* m = AssembleMX(model);
+        MXMatrix* m = AssembleMX(model, sized);
         benchmark::DoNotOptimize(m);
         state.PauseTiming();
         DestroyMX(m);
         state.ResumeTiming();
     }
+    state.SetLabel("model " + std::to_string(model) + (sized ? ", rows sized" : ", rows of 33"));
+}
+BENCHMARK(BM_StorageAssembleMXInc)
+    ->Args({2, 1})
+    ->Args({2, 0})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// MXInc into a new matrix against the fill of the precomputed pattern, in alternating rounds.
+void BM_StorageAssembleVersusPattern(benchmark::State& state)
+{
+    const int model = static_cast<int>(state.range(0));
+    Coordinates();
+    const trx::bench::CsrPattern& pattern = GridPattern();
+    trx::bench::Alternate(
+        state, 5,
+        {{"mxinc",
+          [model]
+          {
+              MXMatrix* m = nullptr;
+              const double s = trx::bench::Seconds([&] { m = AssembleMX(model); });
+              DestroyMX(m);
+              return s;
+          }},
+         {"pattern", [&pattern]
+          {
+              // Made and filled in the timing, released after it, as the MX matrix.
+              std::unique_ptr<trx::bench::CsrFill> fill;
+              return trx::bench::Seconds(
+                  [&]
+                  {
+                      fill = std::make_unique<trx::bench::CsrFill>(pattern);
+                      trx::bench::CsrFill& f = *fill;
+                      AssembleLaplacian([&f](int i, int j, double v) { f.Add(i, j, v); });
+                      benchmark::DoNotOptimize(f.values().data());
+                  });
+          }}});
     state.SetLabel("model " + std::to_string(model));
 }
-BENCHMARK(BM_StorageAssembleMXInc)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StorageAssembleVersusPattern)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // 100 products after a change: the first one includes the rebuild of the product copy.
 void BM_StorageMatVek100MX(benchmark::State& state)

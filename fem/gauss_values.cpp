@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "base/fatal_error.h"
 #include "control/numerics.h"
 #include "fem/quadrature.h"
+#include "mechanics/solid_properties.h"
 #include "mesh/mesh_element.h"
 #include "process/process.h"
 
@@ -34,13 +36,25 @@ int Power(int base, int exponent)
     return p;
 }
 
-GaussValuesSettings SettingsOf(const CQVProcess& process)
+constexpr int kTneqTypeCode = 1414;
+
+GaussValuesSettings SettingsOf(const CQVProcess& process, const MeshLib::CElem& element)
 {
     GaussValuesSettings s;
     s.type_code = process.type_code;
     if (process.numerics != nullptr)
         s.gauss_points_per_axis = process.numerics->gauss_points;
-    // The TNEQ solid density joins with the solid registry.
+    if (s.type_code == kTneqTypeCode)
+    {
+        const int group = element.patch_index;
+        const bool known = group >= 0 && static_cast<std::size_t>(group) < solid_registry.size() &&
+                           solid_registry[group] != nullptr;
+        if (!known)
+            trx::FatalError("Error: the TNEQ process needs the solid of material group ", group,
+                            " (element ", element.index, "), but the .msp file defines ",
+                            solid_registry.size(), " solids\n");
+        s.solid_density = solid_registry[group]->Density(0.0);
+    }
     return s;
 }
 
@@ -106,7 +120,7 @@ CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem
     velocity.Resize(3, columns);
     if (TwoPhases(settings.type_code))
         velocity_phase2.Resize(3, columns);
-    if (settings.type_code == 1414)
+    if (settings.type_code == kTneqTypeCode)
     {
         solid_density_old.assign(columns, settings.solid_density);
         solid_density_new.assign(columns, settings.solid_density);
@@ -115,7 +129,7 @@ CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem
 }
 
 CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element)
-    : CElementGaussValues(owner, element, SettingsOf(*owner))
+    : CElementGaussValues(owner, element, SettingsOf(*owner, element))
 {
 }
 
@@ -146,4 +160,26 @@ void GaussValuesDelete(const CQVProcess* process)
         return true;
     };
     records.erase(std::remove_if(records.begin(), records.end(), gone), records.end());
+}
+
+namespace
+{
+void CopyColumn(const Math_Group::Matrix& m, int g, double* out)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = g >= 0 && g < m.Cols() && i < m.Rows() ? m(i, g) : 0.0;
+}
+}  // namespace
+
+void CElementGaussValues::GetVelocity(int g, double* out) const
+{
+    CopyColumn(velocity, g, out);
+}
+
+void CElementGaussValues::GetPhaseVelocity(int g, int phase, double* out) const
+{
+    if (phase == 0)
+        CopyColumn(velocity, g, out);
+    else if (phase == 10 && velocity_phase2.Rows() > 0)
+        CopyColumn(velocity_phase2, g, out);
 }

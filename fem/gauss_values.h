@@ -57,6 +57,12 @@ public:
     // Per row (x, y, z) the mean over the element's gauss_point_count Gauss
     // points of `velocity`.
     void AverageVelocity(double* out) const;
+    // out[i] = velocity(i, g) for the three rows; zeros for a column the
+    // record does not have.
+    void GetVelocity(int g, double* out) const;
+    // Phase 0: as GetVelocity; phase 10: the same from velocity_phase2 (when
+    // it is sized); any other phase leaves `out` untouched.
+    void GetPhaseVelocity(int g, int phase, double* out) const;
 
     // 3 rows (x, y, z), one column per Gauss-point slot.
     Math_Group::Matrix velocity;

@@ -45,6 +45,9 @@ public:
     long id = 0;
     std::string name;
     double mesh_density = 100.0;
+    // Value a LINEAR condition or source term on a surface gives the point
+    // (written when it is placed, read by its surface interpolation).
+    double value = 0.0;
 };
 
 extern std::vector<CGLGeoPoint*> cglgeopoint_registry;

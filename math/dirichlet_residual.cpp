@@ -49,9 +49,56 @@ void FixDense(M1Matrix& m, int i, double value, double* b)
     }
 }
 
+// Checks the pattern of models 2 and 6 unless it lies within the one checked before: symmetric
+// when every off-diagonal entry (r, c) has its mirror (c, r), counted as as many entries above the
+// diagonal as below and every one above mirrored. An unsymmetric pattern gets a column index.
+void CheckRowListPattern(M2Matrix& m)
+{
+    const int n = m.dimension;
+    if (!m.pattern_extended && static_cast<int>(m.checked_length.size()) == n)
+        return;
+    long above = 0;
+    long below = 0;
+    long mirrored = 0;
+    m.checked_length.resize(n);
+    for (int r = 0; r < n; ++r)
+    {
+        const M2Row& row = m.rows[r];
+        for (int e = 0; e < row.count; ++e)
+        {
+            const int c = row.columns[e];
+            if (c == r || c < 0 || c >= n)
+                continue;
+            if (c < r)
+            {
+                ++below;
+                continue;
+            }
+            ++above;
+            mirrored += M2Find(m.rows[c], r) >= 0 ? 1 : 0;
+        }
+        m.checked_length[r] = row.count;
+    }
+    m.pattern_symmetric = mirrored == above && above == below;
+    m.pattern_extended = false;
+    if (m.pattern_symmetric)
+    {
+        m.column_index.Clear();
+        return;
+    }
+    const M2Row* rows = m.rows.data();
+    m.column_index.Build(n, 0,
+                         [rows](int r, int& count)
+                         {
+                             count = rows[r].count;
+                             return rows[r].columns;
+                         });
+}
+
 // Models 2 and 6: every row k != i within the bandwidth whose list holds column i after its first
-// place gives up that entry. The rows that hold column i are the columns of row i when the pattern
-// is symmetric, else they come from the column index of the pattern.
+// place gives up that entry. The rows that may hold column i are the columns of row i in the
+// checked pattern when that is symmetric (the row keeps them beyond its count), else those of the
+// column index; each is searched for the column as it is now.
 void FixRowLists(M2Matrix& m, int i, double value, double* b)
 {
     const int n = m.dimension;
@@ -68,24 +115,16 @@ void FixRowLists(M2Matrix& m, int i, double value, double* b)
             row.values[e] = 0.0;
         }
     };
+    CheckRowListPattern(m);
     M2Row& own = m.rows[i];
-    if (m.pairing_known && m.unpaired == 0)
+    if (m.pattern_symmetric)
     {
-        for (int e = 0; e < own.count; ++e)
+        const int checked = std::max(own.count, m.checked_length[i]);
+        for (int e = 0; e < checked; ++e)
             move_to_right_hand_side(own.columns[e]);
     }
     else
     {
-        if (!m.column_index.IsFor(m.pattern_generation))
-        {
-            const M2Row* rows = m.rows.data();
-            m.column_index.Build(n, m.pattern_generation,
-                                 [rows](int r, int& count)
-                                 {
-                                     count = rows[r].count;
-                                     return rows[r].columns;
-                                 });
-        }
         for (const int* k = m.column_index.RowsBegin(i); k != m.column_index.RowsEnd(i); ++k)
             move_to_right_hand_side(*k);
     }

@@ -24,9 +24,13 @@ int M2Find(const M2Row& row, int j)
 
 namespace
 {
-M2Matrix& CheckedEntry(const char* function, int i, int j)
+// The current matrix for an entry operation, without a call on the common path.
+inline M2Matrix& CheckedEntry(const char* function, int i, int j)
 {
-    M2Matrix& m = M2Current(function);
+    MXMatrix* current = MXCurrentMatrix;
+    M2Matrix& m = current != nullptr && (current->storage_model == 2 || current->storage_model == 6)
+                      ? static_cast<M2Matrix&>(*current)
+                      : M2Current(function);
     if (!mx_detail::InRange(i, j, m.dimension))
         MXError(function, kMXIndexOutOfRange);
     return m;
@@ -49,11 +53,14 @@ void InitialiseRows(M2Matrix& m, int first, int count)
     m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
 }
 
-// Appends (j, v) to row i, growing the row when it is full; counts the pattern change and whether
-// the new entry has its mirror.
+// Appends (j, v) to row i, growing the row when it is full; notes an entry outside the pattern
+// MXRandbed checked.
 void Append(M2Matrix& m, int i, int j, double value)
 {
     M2Row& row = m.rows[i];
+    if (!m.pattern_extended && !m.checked_length.empty() &&
+        (row.count >= m.checked_length[i] || row.columns[row.count] != j))
+        m.pattern_extended = true;
     if (row.count == row.capacity)
     {
         const int room = row.capacity + m2_row_increment;
@@ -64,9 +71,6 @@ void Append(M2Matrix& m, int i, int j, double value)
     row.values[row.count] = value;
     ++row.count;
     m.bandwidth = std::max(m.bandwidth, std::abs(i - j));
-    ++m.pattern_generation;
-    if (i != j)
-        m.unpaired += M2Find(m.rows[j], i) >= 0 ? -1 : 1;
 }
 
 void WidenColumnRange(M2Row& row, int j)
@@ -143,7 +147,7 @@ void M2ResizeMatrix(int dimension)
         m.capacity = dimension;
     }
     m.dimension = dimension;
-    ++m.pattern_generation;
+    m.pattern_extended = true;
     m.MarkChanged();
 }
 
@@ -155,6 +159,8 @@ void M2ResetMatrix()
     for (int r = 0; r < m.dimension; ++r)
     {
         M2Row& row = m.rows[r];
+        if (row.columns[0] != r)
+            m.pattern_extended = true;
         row.count = 1;
         row.columns[0] = r;
         row.values[0] = 0.0;
@@ -162,10 +168,6 @@ void M2ResetMatrix()
         row.largest_column = r;
     }
     m.bandwidth = 0;
-    // Rows beyond a smaller dimension keep their entries, whose mirrors are gone.
-    m.unpaired = 0;
-    m.pairing_known = m.dimension == m.capacity;
-    ++m.pattern_generation;
     m.MarkChanged();
 }
 
@@ -187,21 +189,60 @@ void M2Set(int i, int j, double value)
     }
 }
 
-void M2Inc(int i, int j, double value)
+namespace
+{
+// The first add to (i, j) since the last reset: the entry goes at the end of the row.
+[[gnu::noinline]] void IncAbsent(M2Matrix& m, int i, int j, double value)
+{
+    WidenColumnRange(m.rows[i], j);
+    Append(m, i, j, value);
+}
+
+// An add that the common path of M2Inc does not take: no model-2 matrix, or an index out of range.
+[[gnu::noinline, gnu::cold]] void IncChecked(int i, int j, double value)
 {
     M2Matrix& m = CheckedEntry("M2Inc", i, j);
     if (value == 0.0)
         return;
-    M2Row& row = m.rows[i];
     m.MarkChanged();
-    const int k = M2Find(row, j);
+    const int k = M2Find(m.rows[i], j);
     if (k >= 0)
+        m.rows[i].values[k] += value;
+    else
+        IncAbsent(m, i, j, value);
+}
+}  // namespace
+
+// The assembly's operation, written as a short path without a stack frame: the checks of
+// CheckedEntry, then the scan of the row, with everything else out of line.
+void M2Inc(int i, int j, double value)
+{
+    MXMatrix* current = MXCurrentMatrix;
+    if (current == nullptr || (current->storage_model != 2 && current->storage_model != 6) ||
+        !mx_detail::InRange(i, j, current->dimension))
     {
-        row.values[k] += value;
+        IncChecked(i, j, value);
         return;
     }
-    WidenColumnRange(row, j);
-    Append(m, i, j, value);
+    if (value == 0.0)
+        return;
+    M2Matrix& m = static_cast<M2Matrix&>(*current);
+    m.MarkChanged();
+    M2Row& row = m.rows[i];
+    if (j >= row.smallest_column && j <= row.largest_column)
+    {
+        const int* columns = row.columns;
+        const int count = row.count;
+        for (int k = 0; k < count; ++k)
+        {
+            if (columns[k] == j)
+            {
+                row.values[k] += value;
+                return;
+            }
+        }
+    }
+    IncAbsent(m, i, j, value);
 }
 
 void M2Mul(int i, int j, double factor)

@@ -11,9 +11,9 @@
 // row; a column outside the row's smallest..largest written column is known absent without one.
 // Exactly zero values are never appended; every non-zero value is.
 //
-// The matrix keeps count of the entries (r, c) whose mirror (c, r) is not stored, so MXRandbed can
-// find the rows that hold a column from the row of the same number when the pattern is symmetric,
-// and from a column index (column_index.h) when it is not.
+// MXRandbed finds the rows that hold a column from the row of the same number when the pattern is
+// symmetric, and from a column index (column_index.h) when it is not; it checks the pattern once
+// and again only after an assembly has put an entry outside the checked pattern.
 //
 // Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
 // after any change; each row is summed in ascending column.
@@ -48,14 +48,15 @@ struct M2Matrix : MXMatrix
     }
     bool product_stale = true;
     SlicedEllpack product;  // the packed copy of M2MatVek and M2MatTVek
-    // Pattern bookkeeping: stored off-diagonal entries (r, c) of all capacity rows whose mirror
-    // (c, r) is not stored; it counts only while pairing_known, which a reset of fewer rows than
-    // the capacity clears (the rows beyond keep their entries) and a reset of all rows sets.
-    long unpaired = 0;
-    bool pairing_known = true;
-    // Counts up at every change of the pattern (append, reset, resize); column_index (built by
-    // MXRandbed for unsymmetric patterns) belongs to one generation.
-    unsigned long pattern_generation = 0;
+    // What MXRandbed knows of the pattern, from a check of all rows: the row lengths at the check
+    // (empty before the first), whether the pattern was symmetric then, and, when it was not,
+    // the rows that held each column. A reset keeps what was checked: the rows keep the checked
+    // columns beyond their count, and as long as every append puts the column back that the
+    // checked pattern had in that place, the pattern stays within the checked one. An append of
+    // anything else, or a resize, sets pattern_extended, and the next MXRandbed checks again.
+    std::vector<int> checked_length;
+    bool pattern_extended = false;
+    bool pattern_symmetric = false;
     ColumnIndex column_index;
     // Model 6: ELLPACK arrays of width K, slice d holding entry d of row j at d * n + j.
     bool ellpack_stale = true;

@@ -205,6 +205,9 @@ public:
     std::string geo_name;
     std::string geo_type_name;
     int material_group_count = 0;
+    // Names of the distributed medium properties read for the mesh, in
+    // reading order; each element keeps one value per name.
+    std::vector<std::string> element_property_names;
     std::unique_ptr<MeshLib::ParticleTracker> particle_tracker;
     GEOLIB::GEOObjects* geo_objects = nullptr;
     const std::string* geo_name_ref = nullptr;

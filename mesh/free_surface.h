@@ -22,7 +22,8 @@ class CFEMesh;
 class CQVProcess;
 
 // What the marking reads of one porous medium: its "$UNCONFINED" value and
-// the geometry type of its "$GEO_TYPE" line.
+// the geometry type of its "$GEO_TYPE" line (MMPFreeSurfaceSettings,
+// materials/medium_properties.h, gives them for every medium).
 struct MediumFreeSurface
 {
     int unconfined = 0;

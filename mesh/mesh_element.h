@@ -152,6 +152,9 @@ public:
     int patch_index = 0;
     // Cross-section area of line elements (set from the medium).
     double area = 1.0;
+    // Distributed medium properties, one per name of the mesh's
+    // element_property_names, in the same order.
+    std::vector<double> element_property_values;
     // Columns are the element's local axes, or null.
     std::unique_ptr<Math_Group::Matrix> transform_tensor;
     // Per face: the element across it, or the face element on the boundary.

@@ -9,7 +9,6 @@ std::vector<CFEMesh*> mesh_registry;
 
 namespace
 {
-constexpr const char* kNotEnoughMedia = "Error: not enough MMP data";
 }
 
 CFEMesh* MSHGet(const std::string& type_name)
@@ -51,14 +50,6 @@ int MSHMaxMMPGroups()
         groups = std::max(groups, mesh->material_group_count);
     }
     return groups;
-}
-
-bool MSHTestMMPGroups(std::size_t medium_count)
-{
-    if (medium_count >= static_cast<std::size_t>(MSHMaxMMPGroups()))
-        return true;
-    std::fputs(kNotEnoughMedia, stdout);
-    return false;
 }
 
 void GetNodesOfMaterialGroup(const std::vector<MeshLib::CElem*>& elements, int group,

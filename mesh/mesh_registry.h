@@ -26,9 +26,8 @@ void MSHConstructGrids();
 // elements plus one, 0 without elements) and returns the largest of them
 // (0 without meshes): the number of media the model must define.
 int MSHMaxMMPGroups();
-// True when `medium_count` media cover MSHMaxMMPGroups; otherwise writes
-// "Error: not enough MMP data" (no newline) to standard output.
-bool MSHTestMMPGroups(std::size_t medium_count);
+// MSHTestMMPGroups, which compares this with the media read, is declared
+// with the media (materials/medium_properties.h).
 // The distinct node indices, ascending, of the elements of material group
 // `group` (their quadratic nodes too when `quadratic`); `nodes` is emptied
 // first.

@@ -1,6 +1,8 @@
 #include "mesh/mesh_text_reader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iostream>
 
 #include "base/fatal_error.h"
@@ -12,8 +14,11 @@ namespace
 {
 bool IsWhite(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
+// Decimal digits an int always holds.
+constexpr std::size_t kSafeIntDigits = 9;
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text)
@@ -78,8 +83,35 @@ bool MeshTextReader::ReadWordImpl(std::string_view& word, bool in_line)
     return true;
 }
 
+std::size_t MeshTextReader::SkipBlanks(bool in_line) const
+{
+    std::size_t p = pos_;
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    while (p < n && IsWhite(t[p]) && !(in_line && t[p] == '\n'))
+        ++p;
+    return p;
+}
+
 bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
 {
+    // The common word, an optional "-" and up to nine digits, is converted as it is scanned;
+    // anything else goes through the whole-word conversion.
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    const std::size_t p = SkipBlanks(in_line);
+    const bool negative = p < n && t[p] == '-';
+    const std::size_t first = negative ? p + 1 : p;
+    std::size_t q = first;
+    int v = 0;
+    while (q < n && q - first < kSafeIntDigits && static_cast<unsigned>(t[q] - '0') < 10)
+        v = 10 * v + (t[q++] - '0');
+    if (q > first && (q == n || IsWhite(t[q])))
+    {
+        value = negative ? -v : v;
+        pos_ = q;
+        return true;
+    }
     std::size_t start = 0;
     const std::string_view w = PeekWord(in_line, start);
     if (!trx::ParseNumber(w, value))
@@ -90,6 +122,19 @@ bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
 
 bool MeshTextReader::ReadDoubleImpl(double& value, bool in_line)
 {
+    // A word that from_chars takes whole is converted in place; anything else ("+" in front, not
+    // finite, not a number) goes through the whole-word conversion.
+    const char* t = text_.data();
+    const std::size_t n = text_.size();
+    const std::size_t p = SkipBlanks(in_line);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(t + p, t + n, v);
+    if (ec == std::errc() && end > t + p && (end == t + n || IsWhite(*end)) && std::isfinite(v))
+    {
+        value = v;
+        pos_ = static_cast<std::size_t>(end - t);
+        return true;
+    }
     std::size_t start = 0;
     const std::string_view w = PeekWord(in_line, start);
     if (!trx::ParseNumber(w, value))

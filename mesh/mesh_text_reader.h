@@ -67,6 +67,9 @@ public:
     [[noreturn]] void FailFile(const std::string& what) const;
 
 private:
+    // The position of the next character that is not white space (stopping at
+    // a line end when `in_line`).
+    std::size_t SkipBlanks(bool in_line) const;
     // Skips white space (stopping at a line end when `in_line`) and returns
     // the word that follows without moving past it.
     std::string_view PeekWord(bool in_line, std::size_t& word_start) const;

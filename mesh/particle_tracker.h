@@ -8,5 +8,9 @@ class ParticleTracker
 {
 public:
     virtual ~ParticleTracker() = default;
+
+    // Particles that have left the domain (written by the point curves of a
+    // RANDOM_WALK output).
+    int leaving_particles = 0;
 };
 }  // namespace MeshLib

@@ -1,10 +1,11 @@
 #include "output/output_times.h"
 
-namespace
+#include "output/output.h"
+
+std::vector<double> OUTOutputTimes()
 {
-std::vector<double> stand_in_times;
+    std::vector<double> times;
+    for (const COutput* out : output_registry)
+        times.insert(times.end(), out->output_times.begin(), out->output_times.end());
+    return times;
 }
-
-std::vector<double> OUTOutputTimes() { return stand_in_times; }
-
-void SetOutputTimesStandIn(const std::vector<double>& times) { stand_in_times = times; }

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "materials/component_properties.h"
+#include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 
@@ -135,6 +137,20 @@ double PCSElementMeanOfFlowNodeValue(long element, int flow_type_code,
     for (int k = 0; k < e.node_count; ++k)
         sum += values->NodeValueAt(e.node_indices[k], slot);
     return sum / e.node_count;
+}
+
+bool PCSTestMMPGroups()
+{
+    if (process_registry.empty())
+        return false;
+    for (std::size_t i = 0; i < process_registry.size(); ++i)
+        MSHTestMMPGroups();
+    return true;
+}
+
+int CPGetComponentCount()
+{
+    return static_cast<int>(component_registry.size());
 }
 
 int GetQVProcessDensityFlow()

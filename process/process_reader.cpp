@@ -475,6 +475,7 @@ bool PCSRead(const std::string& base)
     trx::InputFileScope scope(file_name, *in);
     std::cout << "PCSRead ... " << std::flush;
 
+    const std::size_t before = process_registry.size();
     std::string raw;
     while (ReadKeywordLine(*in, raw))
     {
@@ -498,5 +499,6 @@ bool PCSRead(const std::string& base)
         in->seekg(end);
     }
     std::cout << "done, read " << process_registry.size() << " processes\n";
+    WarnIfNoRecords(*in, process_registry.size() - before, "#PROCESS block");
     return true;
 }

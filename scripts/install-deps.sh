@@ -8,8 +8,9 @@ packages=""
 for group in "$@"; do
   case "$group" in
     build) packages="$packages g++ cmake ninja-build make ccache" ;;
-    test)  packages="$packages libgtest-dev libgmock-dev librapidxml-dev" ;;
-    bench) packages="$packages libbenchmark-dev libeigen3-dev librapidxml-dev" ;;
+    # The test checker reads result files with VTK and meshio (tests/output).
+    test)  packages="$packages libgtest-dev libgmock-dev librapidxml-dev python3-vtk9 python3-meshio" ;;
+    bench) packages="$packages libbenchmark-dev libeigen3-dev librapidxml-dev gmsh" ;;
     fuzz)  packages="$packages clang libclang-rt-14-dev librapidxml-dev" ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac

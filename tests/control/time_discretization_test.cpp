@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/output_times.h"
+#include "output/output.h"
 #include "tests/support/process_registry_scope.h"
 #include "tests/support/capture.h"
 
@@ -12,13 +12,20 @@ using trx::test::CallResult;
 using trx::test::Capture;
 using trx::test::TempDir;
 
+// Appends an output definition with these output times to output_registry.
+void AddOutput(const std::vector<double>& times)
+{
+    output_registry.push_back(new COutput(output_registry.size()));
+    output_registry.back()->output_times = times;
+}
+
 class TimeStepping : public testing::Test
 {
 protected:
     void TearDown() override
     {
         TIMDelete();
-        SetOutputTimesStandIn({});
+        OUTDelete();
         rwpt_substeps = -1;
     }
 
@@ -334,10 +341,12 @@ TEST_F(TimeStepping, OutputTimesBecomeSortedCriticalTimesOnce)
 {
     CTimeDiscretization t;
     t.critical_times = {2.0};
-    SetOutputTimesStandIn({0.5, 2.0});
+    AddOutput({0.5});
+    AddOutput({2.0});
     t.AddOutputTimesToCriticalTimes();
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 2.0}));
-    SetOutputTimesStandIn({3.0, 1.0, 3.0});
+    OUTDelete();
+    AddOutput({3.0, 1.0, 3.0});
     t.AddOutputTimesToCriticalTimes();
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 1.0, 2.0, 3.0}));
 }

@@ -4,7 +4,9 @@
 
 #include "control/numerics.h"
 #include "fem/element.h"
+#include "mechanics/solid_properties.h"
 #include "tests/fem/fem_test_support.h"
+#include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
 namespace
@@ -110,6 +112,33 @@ TEST(GaussValues, RecordsOfAProcessTakeItsSettings)
     p->numerics = nullptr;
     const CElementGaussValues defaults(p, *line.get());
     EXPECT_EQ(defaults.velocity.Cols(), 3);
+}
+
+TEST(GaussValues, ReactiveSolidStartsAtTheDensityOfTheElementsSolid)
+{
+    trx::test::ProcessRegistryScope scope;
+    CQVProcess* p = scope.Add(ProcessType::TNEQ);
+    p->type_code = 1414;
+    TestElement t = MakeElement(MshElemType::TRIANGLE, FirstNodes(T::kTri6Nodes, 3));
+    t->patch_index = 1;
+    const auto missing = trx::test::Capture([&] { CElementGaussValues r(p, *t.get()); });
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.out.find("material group 1"), std::string::npos) << missing.out;
+
+    std::vector<CSolidProperties*> saved;
+    saved.swap(solid_registry);
+    CSolidProperties first;
+    CSolidProperties second;
+    second.density_mode = 1;
+    second.density_data = std::make_unique<Math_Group::Matrix>(1, 1);
+    (*second.density_data)(0, 0) = 2200.0;
+    solid_registry = {&first, &second};
+    const CElementGaussValues r(p, *t.get());
+    solid_registry.swap(saved);
+    ASSERT_EQ(r.solid_density_old.size(), 3u);
+    EXPECT_EQ(r.solid_density_old[0], 2200.0);
+    EXPECT_EQ(r.solid_density_new[2], 2200.0);
+    EXPECT_EQ(r.reaction_rate[1], 0.0);
 }
 
 TEST(GaussValues, DeleteRemovesOneProcessAndKeepsTheOrderOfTheOthers)

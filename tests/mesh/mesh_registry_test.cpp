@@ -46,19 +46,10 @@ TEST_F(MeshRegistry, MaterialGroupsCoverTheLargestPatchIndex)
     EXPECT_EQ(MSHMaxMMPGroups(), 0);
     CFEMesh* empty = Add("A");
     EXPECT_EQ(MSHMaxMMPGroups(), 0);
-    EXPECT_TRUE(MSHTestMMPGroups(0));
     CFEMesh* two = Add("B", {0, 3, 0});
     EXPECT_EQ(MSHMaxMMPGroups(), 4);
     EXPECT_EQ(empty->material_group_count, 0);
     EXPECT_EQ(two->material_group_count, 4);
-
-    bool ok = true;
-    auto r = trx::test::Capture([&] { ok = MSHTestMMPGroups(3); });
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(r.out, "Error: not enough MMP data");
-    r = trx::test::Capture([&] { ok = MSHTestMMPGroups(4); });
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(MeshRegistry, NodesOfMaterialGroup)

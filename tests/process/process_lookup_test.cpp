@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "mesh/fem_mesh.h"
+#include "mesh/mesh_registry.h"
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
@@ -190,5 +191,27 @@ TEST_F(ProcessLookup, RecordAccessorsOfTheMesh)
     PCSSetTimeControlBackup(nullptr);
     PCSSetTimeControlBackup(p);
     EXPECT_TRUE(p->time_control_backup);
+}
+}  // namespace
+
+namespace
+{
+TEST(MaterialGroupTest, EmptyRegistryTestsNothing)
+{
+    trx::test::ProcessRegistryScope registry;
+    EXPECT_FALSE(PCSTestMMPGroups());
+
+    // One mesh with material group 1 and no medium: the mesh test fails,
+    // once per process, and the result is still true.
+    auto mesh = trx::test::MakeMesh({{0, 0, 0}, {1, 0, 0}}, {{MshElemType::LINE, {0, 1}}});
+    mesh->elements[0]->patch_index = 1;
+    mesh_registry.push_back(mesh.get());
+    registry.Add(ProcessType::LIQUID_FLOW);
+    registry.Add(ProcessType::HEAT_TRANSPORT);
+    bool result = false;
+    const auto r = trx::test::Capture([&] { result = PCSTestMMPGroups(); });
+    mesh_registry.clear();
+    EXPECT_TRUE(result);
+    EXPECT_EQ(r.out, "Error: not enough MMP dataError: not enough MMP data");
 }
 }  // namespace

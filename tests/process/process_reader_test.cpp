@@ -34,8 +34,16 @@ protected:
 
 TEST_F(ProcessFile, FileWithoutBlocksAndMissingFile)
 {
-    auto r = Read("; no processes\n#PROCESS/ not a block\n$PCS_TYPE\nHEAT_TRANSPORT\n#STOP\n");
+    auto r = Read("; no processes\n\n#STOP\n");
     EXPECT_EQ(r.out, "PCSRead ... done, read 0 processes\n");
+    // "#PROCESS" in a line that holds a "/" starts no block; the content is
+    // reported.
+    r = Read("#PROCESS/ not a block\n$PCS_TYPE\nHEAT_TRANSPORT\n#STOP\n");
+    EXPECT_EQ(r.out.rfind("PCSRead ... done, read 0 processes\nWarning: the file has content, but "
+                          "no #PROCESS block was read from it\n",
+                          0),
+              0u)
+        << r.out;
     EXPECT_TRUE(process_registry.empty());
 
     r = Capture([] { EXPECT_FALSE(PCSRead("/nonexistent/dir/m")); });

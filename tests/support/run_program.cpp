@@ -19,6 +19,12 @@ namespace trx::test
 ProgramResult RunTrx(const std::vector<std::string>& args, const std::string& input,
                      const std::filesystem::path& workdir)
 {
+    return RunProgram(TRX_EXECUTABLE, args, input, workdir);
+}
+
+ProgramResult RunProgram(const std::string& executable, const std::vector<std::string>& args,
+                         const std::string& input, const std::filesystem::path& workdir)
+{
     TempDir io;
     const std::filesystem::path in_path = io.Write("stdin.txt", input);
     const std::filesystem::path out_path = io.path() / "stdout.txt";
@@ -34,7 +40,7 @@ ProgramResult RunTrx(const std::vector<std::string>& args, const std::string& in
     posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
 
     std::vector<std::string> argv_text;
-    argv_text.push_back(TRX_EXECUTABLE);
+    argv_text.push_back(executable);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text)
@@ -42,10 +48,10 @@ ProgramResult RunTrx(const std::vector<std::string>& args, const std::string& in
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, TRX_EXECUTABLE, &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        throw std::runtime_error("cannot start " + std::string(TRX_EXECUTABLE));
+        throw std::runtime_error("cannot start " + executable);
 
     int status = 0;
     waitpid(pid, &status, 0);

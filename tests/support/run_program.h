@@ -22,6 +22,10 @@ struct ProgramResult
 ProgramResult RunTrx(const std::vector<std::string>& args, const std::string& input,
                      const std::filesystem::path& workdir);
 
+// Runs the program at `executable` the same way.
+ProgramResult RunProgram(const std::string& executable, const std::vector<std::string>& args,
+                         const std::string& input, const std::filesystem::path& workdir);
+
 // Copies tests/models/<model> into `target` (created when missing).
 void CopyModel(const std::string& model, const std::filesystem::path& target);
 }  // namespace trx::test

@@ -1,0 +1,90 @@
+#pragma once
+// Contenders measured in turn: each round runs every contender once, in the given order, so that
+// a busy moment of the shared machine falls on all of them alike. The figures are the fastest and
+// the median round of each contender, and their ratios against the last contender (the
+// reference), reported as benchmark counters.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trx::bench
+{
+struct Contender
+{
+    std::string name;
+    // Runs once and returns the seconds of the part that counts (set-up and clean-up excluded).
+    std::function<double()> run;
+};
+
+// Seconds of one call of `work`.
+template <class Work>
+double Seconds(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct MinMedian
+{
+    double min = 0.0;
+    double median = 0.0;
+};
+
+inline MinMedian OfRounds(std::vector<double> seconds)
+{
+    std::sort(seconds.begin(), seconds.end());
+    MinMedian m;
+    if (seconds.empty())
+        return m;
+    m.min = seconds.front();
+    const std::size_t h = seconds.size() / 2;
+    m.median = seconds.size() % 2 == 1 ? seconds[h] : 0.5 * (seconds[h - 1] + seconds[h]);
+    return m;
+}
+
+// Runs `rounds` rounds of the contenders inside the benchmark loop (one benchmark iteration) and
+// sets the counters <name>_min_ms, <name>_median_ms and, for every contender but the last,
+// <name>_ratio_min and <name>_ratio_median against the last one. The iteration time is the first
+// contender's total.
+inline void Alternate(benchmark::State& state, int rounds, const std::vector<Contender>& contenders)
+{
+    std::vector<std::vector<double>> seconds(contenders.size());
+    for (auto _ : state)
+    {
+        double first = 0.0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                const double s = contenders[c].run();
+                seconds[c].push_back(s);
+                if (c == 0)
+                    first += s;
+            }
+        }
+        state.SetIterationTime(first);
+    }
+    std::vector<MinMedian> figures;
+    for (const auto& s : seconds)
+        figures.push_back(OfRounds(s));
+    const MinMedian& reference = figures.back();
+    for (std::size_t c = 0; c < contenders.size(); ++c)
+    {
+        const std::string& name = contenders[c].name;
+        state.counters[name + "_min_ms"] = 1e3 * figures[c].min;
+        state.counters[name + "_median_ms"] = 1e3 * figures[c].median;
+        if (c + 1 < contenders.size() && reference.min > 0.0)
+        {
+            state.counters[name + "_ratio_min"] = figures[c].min / reference.min;
+            state.counters[name + "_ratio_median"] = figures[c].median / reference.median;
+        }
+    }
+}
+}  // namespace trx::bench

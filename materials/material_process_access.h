@@ -1,0 +1,115 @@
+#pragma once
+// What the fluid and solid properties read of the processes and of the
+// element that evaluates them, gathered in one place: the run-wide process
+// flags, process lookups by type and by variable name, node-value slots and
+// values, and the values of process variables at the current point of a
+// scalar element, old, new and time-weighted.
+//
+// Slots: the old level of a variable is its first slot (forward search),
+// the new level its last slot (search from the end); for a primary variable
+// that is the slot after the old one, for a secondary variable with one slot
+// the slot itself. A name that a process does not hold never yields a slot
+// that is used as an index.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/keyword_vocabularies.h"
+
+class CMediumProperties;
+class CQVProcess;
+namespace FiniteElement
+{
+class CFiniteElementStd;
+}
+
+namespace material_access
+{
+// A HEAT_TRANSPORT process was read from ".pcs".
+bool HeatProcessRead();
+// The first process of process_registry is a TNEQ process.
+bool FirstProcessIsTNEQ();
+// The first process of that type, or null.
+CQVProcess* ProcessOfType(ProcessType type);
+// The first process that has a primary or secondary node variable of
+// exactly that name, or null.
+CQVProcess* ProcessOfVariable(const std::string& name);
+std::string ProcessTypeName(const CQVProcess* process);
+
+// Old and new level slots of a variable the process holds; a missing name
+// ends the run with a message naming the variable and the process type.
+int OldLevelSlot(const CQVProcess* process, const std::string& name);
+int NewLevelSlot(const CQVProcess* process, const std::string& name);
+double NodeValue(const CQVProcess* process, long node, int slot);
+// Primary variable i of the process (its name and its old level slot).
+int PrimaryVariableCount(const CQVProcess* process);
+std::string PrimaryVariableName(const CQVProcess* process, int i);
+// The CO2_H2O_NaCl phase-transition model number of a MULTI_PHASE_FLOW
+// process (1 when it is used).
+int PhaseTransitionModel(const CQVProcess* process);
+
+// Molar mass of component `component` of component_registry; false when
+// there is no such component.
+bool ComponentMolarMass(int component, double& molar_mass);
+// The medium's saturation at capillary pressure pc.
+double SaturationAtCapillaryPressure(CMediumProperties* medium, double pc);
+
+// Where element values come from.
+enum class ElementFetch
+{
+    kGaussPointWeighted,     // interpolated at the current Gauss point, (1 - theta) old + theta new
+    kElementAverageWeighted, // averaged over the element's nodes, (1 - theta) old + theta new
+    kGaussPointOld,          // interpolated at the current Gauss point, old level only
+};
+
+// The processes and slots of the variable lists a property fetches, found
+// by name once and kept, so that a fetch at a Gauss point searches no names.
+// A kept list is found again when the process registry changed size or a
+// kept slot no longer holds its name. A property keeps one cache for all its
+// lists (at most kCachedLists of them).
+class VariableCache
+{
+public:
+    struct Variable
+    {
+        const CQVProcess* process;
+        std::size_t position;  // of the process in process_registry
+        int old_slot;
+        int new_slot;
+    };
+    // The variables of `names`, in order, up to the first that no process
+    // holds.
+    const std::vector<Variable>& Resolve(const std::vector<std::string>& names);
+
+    static constexpr int kCachedLists = 8;
+
+private:
+    struct List
+    {
+        const std::vector<std::string>* names = nullptr;
+        std::size_t name_count = 0;
+        std::size_t registry_size = 0;
+        std::vector<Variable> variables;
+    };
+    bool StillValid(const List& list) const;
+    List lists_[kCachedLists];
+    int used_ = 0;
+    int next_ = 0;  // list replaced when every entry is in use
+};
+
+// For the names in order, until the first that no process holds: the
+// variable's old and new level at the element's current point and their
+// blend with the time weight theta of the element's process. Entry i of
+// `weighted` receives the value (the old level for kGaussPointOld), entries
+// i of `old_level` and `new_level` the two levels (not for kGaussPointOld).
+// At most `capacity` names are fetched. Returns the number fetched.
+int FetchElementVariables(FiniteElement::CFiniteElementStd* element,
+                          const std::vector<std::string>& names, VariableCache& cache,
+                          ElementFetch kind, double* weighted, double* old_level,
+                          double* new_level, int capacity);
+// A node-value slot of the process interpolated at the element's current
+// point with linear shape functions.
+double InterpolateAtElementPoint(FiniteElement::CFiniteElementStd* element,
+                                 const CQVProcess* process, int slot);
+}  // namespace material_access

@@ -1,0 +1,239 @@
+#pragma once
+// Solids of "<base>.msp": one CSolidProperties per material group holds the
+// solid phase's density, thermal expansion, heat capacity and conductivity,
+// elasticity, creep, plasticity, swelling, excavation and reactive-system
+// data.
+//
+// Lifecycle: MSPRead fills solid_registry while the model is read (after
+// ".tim", before ".mmp"); the position of a solid is the material group it
+// serves. Media, scalar and deformation elements and the TNEQ process look
+// their solid up by material group (MSPGetForGroup refuses a group without
+// a solid) and evaluate it; MSPDelete empties the registry at shutdown.
+//
+// Tables: a "table" is a Math_Group::Matrix of n rows (argument, value) with
+// ascending arguments; a "column" a matrix of one column. The solid owns
+// every matrix and array it points to. Stress and strain vectors hold 4
+// components in two dimensions (xx, yy, zz, xy) and 6 in three (xx, yy, zz,
+// xy, xz, yz). Single-threaded: the computed moduli and the fetched element
+// values describe the last element or Gauss point evaluated.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "materials/material_process_access.h"
+#include "math/dense_matrix.h"
+
+namespace FiniteElement
+{
+class CFiniteElementStd;
+}
+
+// Reactive systems of the TNEQ solid (GetReactiveSystem).
+enum SolidReactiveSystem
+{
+    kNoReactiveSystem = 0,
+    kInert = 1,
+    kSinusoidal = 2,
+    kCaOH2 = 3,
+    kMn3O4 = 4,
+};
+
+// Entries of the element-value arrays of a solid.
+constexpr int kSolidElementValueSlots = 10;
+
+class CSolidProperties
+{
+public:
+    CSolidProperties();
+    ~CSolidProperties();
+    CSolidProperties(const CSolidProperties&) = delete;
+    CSolidProperties& operator=(const CSolidProperties&) = delete;
+
+    // Reads the keyword lines of one "#SOLID_PROPERTIES" block from the line
+    // after its header; returns the position of the line that ended it (the
+    // first line containing "#"), or of the end of input. Values are read
+    // strictly (trx::ValueLine).
+    std::streampos Read(std::istream& in);
+
+    // Density: mode 0 the table at x, mode 1 the constant, otherwise 0.
+    double Density(double x) const;
+    int GetReactiveSystem() const { return reactive_system; }
+    // Reactive density bounds, reaction enthalpy and entropy of the named
+    // system ("CaOH2", "Mn3O4"); any other name leaves them.
+    void SetReactiveSystemConstants();
+    // Shapes of the single-yield-surface work matrices for the dimension
+    // (2, or 3 for anything else), within their allocation.
+    void SizePlasticityMatrices(int dimension);
+
+    // Elasticity: E by the Young's-modulus type (0 table at 0, 1 constant,
+    // otherwise 0), scaled by the time curves of mode 1, and lambda, G, K.
+    void CalcLameConstants();
+    // T (4 x 4, or 6 x 6 for any size but 4) rotating stress-like vectors by
+    // the 3 x 3 direction matrix A (row-major).
+    static void TensorTransformationMatrix(const double* A, Math_Group::Matrix& T, int size);
+    // T (6 x 6) of the bedding plane with unit normal n.
+    static void BeddingNormTransform(Math_Group::Matrix& T, const double* n);
+    // M_inverse = M^-1 for n <= 6 by Gaussian elimination with scaled partial
+    // pivoting; M is not changed.
+    static void InvertMatrix(int n, const Math_Group::Matrix& M, Math_Group::Matrix& M_inverse);
+    // Creates the single-yield-surface work storage with its 3-D sizes.
+    void AllocateSingleYieldSurfaceWork();
+
+    // Thermal properties.
+    // Specific heat capacity by capacity_mode at x (a temperature or table
+    // argument).
+    double SpecificHeatCapacity(double x) const;
+    // Volumetric heat capacity across the phase-change interval of capacity
+    // mode 2 at temperature a (negative when it has not risen since the old
+    // level), porosity n and saturation S.
+    double HeatCapacityWithPhaseChange(double a, double n, double S) const;
+    // Heat conductivity by conductivity_mode at x (temperature or
+    // saturation as the mode expects).
+    double HeatConductivity(double x);
+    // The dim x dim conductivity tensor (row-major; the rest of the 9
+    // entries 0) at the current Gauss point of current_element. The medium
+    // passes its element's material group, which this solid already is.
+    void HeatConductivityTensor(int dim, double* tensor, int material_group = -1);
+    // Fills the element-value arrays for the names at the current Gauss
+    // point of current_element; nothing without an element.
+    void FetchElementValues(const std::vector<std::string>& names);
+
+    // Elasticity and general mechanics.
+    double poisson_ratio = 0.2;
+    // 0 table, 1 constant, 2 stress dependent, 10 to 13 transversely isotropic.
+    int youngs_modulus_type = -1;
+    int excavation_curve = -1;
+    bool excavated = false;
+    std::unique_ptr<Math_Group::Matrix> youngs_modulus_data;
+    double thermal_expansion = 0.0;
+    double stress_integration_tolerance_2 = 1e-9;
+    double stress_integration_tolerance = 1e-9;
+    double biot_constant = 1.0;
+    int bishop_model = -1;
+    double bishop_parameter = 0.0;
+    double threshold_deviatoric_stress = -1.0;
+    // In the unit of the stresses ($STRESS_UNIT, $GRAVITY_CONSTANT).
+    double gravity_constant = 9.81;
+    std::unique_ptr<Math_Group::Matrix> density_data;
+    std::unique_ptr<Math_Group::Matrix> capacity_data;
+    std::unique_ptr<Math_Group::Matrix> conductivity_data;
+    // The parameters after $PLASTICITY, one per row.
+    std::unique_ptr<Math_Group::Matrix> plasticity_parameters;
+    // Creep parameters in file order in column 0; LUBBY2 (7 x 2) sums the
+    // Kelvin strain increments of an element in column 1.
+    std::unique_ptr<Math_Group::Matrix> creep_parameters;
+    int density_mode = -1;       // 0 table, 1 constant
+    int capacity_mode = -1;      // 0 to 4
+    int conductivity_mode = -1;  // 0 to 5, 30
+    double conductivity_temperature_offset = 0.0;
+    // -1 elastic, 1, 2, 3, 4, 5, 10, 11, 44.
+    int plasticity_model = -1;
+    // Element values of the conductivity variables at the current Gauss
+    // point: theta-weighted, old, new; entry i belongs to name i.
+    double weighted_values[kSolidElementValueSlots] = {};
+    double old_values[kSolidElementValueSlots] = {};
+    double new_values[kSolidElementValueSlots] = {};
+    // 1 NORTON, 2 QZDA, 3 QZDB, 4 QZDSF, 1000 LUBBY2.
+    int creep_model = -1;
+    bool axisymmetric = false;
+    int swelling_pressure_type = -1;
+    double swelling_pressure_parameter = 0.0;
+    // E, lambda, G, K as last computed.
+    double youngs_modulus = 0.0;
+    double lame_lambda = 0.0;
+    double shear_modulus = 0.0;
+    double bulk_modulus = 0.0;
+    double solid_bulk_modulus = 0.0;
+    int e_function_type = -1;
+    double e_function_curve = 0.0;  // curve number, truncated when used
+    int time_dependent_mode = -1;
+    int time_dependent_curves[5] = {};
+    std::unique_ptr<Math_Group::Matrix> strain_rotation;
+    std::unique_ptr<Math_Group::Matrix> anisotropic_elasticity;
+    double apex_multiplier = 0.0;
+
+    // Single-yield-surface work storage (plasticity model 2), 3-D sizes;
+    // SizePlasticityMatrices narrows the shapes for two dimensions.
+    std::unique_ptr<Math_Group::Matrix> potential_hessian;        // 6 x 6
+    std::unique_ptr<Math_Group::Matrix> potential_mixed_derivatives;  // 6 x 4
+    std::unique_ptr<Math_Group::Matrix> local_jacobian;           // 19 x 19
+    std::unique_ptr<Math_Group::Matrix> inverse_block;            // 18 x 18
+    std::unique_ptr<Math_Group::Matrix> tangent_chain;            // 18 x 6
+    std::vector<double> local_residual;  // 19 each
+    std::vector<double> local_solution;
+    std::vector<double> local_scale;
+    std::vector<int> pivot_index;  // 19
+
+    // Work storage of the other plasticity models.
+    std::vector<double> stress_work;  // 6, models 1, 4, 5, 10, 11
+    std::vector<double> gradient_vectors[4];  // 6 each, models 10, 11
+    std::vector<double> tension_cutoff_vectors[2];  // 6 each, model 11
+    std::vector<Math_Group::Matrix> mohr_coulomb_work;  // ten 6 x 6, then two 3 x 3, model 4
+    std::unique_ptr<Math_Group::Matrix> stored_tangent;  // 6 x 6, models 4, 5, 11
+    // Micro-structure (model 44): the bedding transform T, its transpose and
+    // the inverse of the transpose.
+    std::vector<Math_Group::Matrix> micro_structure_matrices;
+    double micro_structure_tensor[3] = {};
+    std::vector<double> uniaxial_compression_curve;  // n + 1 entries
+    std::vector<double> tension_curve;               // n + 1 entries
+    int uniaxial_compression_curve_length = 0;       // n
+    int tension_curve_length = 0;                    // n
+
+    // Heat conductivity tensor: 0 isotropic, 1 orthotropic, 2 anisotropic.
+    int conductivity_tensor_type = 0;
+    int conductivity_tensor_dimension = 1;
+    double conductivity_tensor[9] = {1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::string conductivity_tensor_word;
+
+    // Reactive solid.
+    std::string reactive_system_name = "INERT";
+    double reactive_density_low = 0.0;
+    double reactive_density_high = 0.0;
+    double reaction_enthalpy = 0.0;  // per kilogram of the reacting gas
+    double reaction_entropy = 0.0;
+    double non_reactive_fraction = 0.0;
+    double non_reactive_density = 0.0;
+    double specific_heat_source = 0.0;
+    int reactive_system = kInert;
+
+    // Set by the scalar element when it selects its materials.
+    FiniteElement::CFiniteElementStd* current_element = nullptr;
+    // $NAME; also the ".fct" matrix function of conductivity mode 5.
+    std::string name;
+    double bedding_normal[3] = {};
+    bool micro_structure = false;
+    double hoek_brown_coefficients[6] = {};
+    // Variables the conductivity mode depends on.
+    std::vector<std::string> conductivity_variables;
+
+private:
+    // Processes and slots of conductivity_variables, found once.
+    material_access::VariableCache fetch_cache_;
+
+    void ReadPlasticityModel(std::istream& in, const std::string& word);
+    void ReadMicroStructure(std::istream& in, const std::string& line, const std::string& keyword);
+    void ReadConductivityTensor(std::istream& in, const std::string& keyword);
+    // Conductivity mode 5: the ".fct" matrix function `name` at the fetched
+    // temperature (plus the offset) and saturation.
+    double MatrixFunctionConductivity() const;
+};
+
+extern std::vector<CSolidProperties*> solid_registry;
+
+// Reads "<base>.msp"; false (nothing printed, registry unchanged) when the
+// file cannot be opened; prints "MSPRead" otherwise.
+bool MSPRead(const std::string& base_name);
+void MSPDelete();
+// The solid of a material group; a group without a solid ends the run with
+// a message naming the group.
+CSolidProperties* MSPGetForGroup(int material_group);
+
+// Piecewise-linear value of a table at x: the first value below the first
+// argument, the last at or above the last argument; 0 without a table (or
+// when x lies in no interval of a table that is not ascending).
+double TableInterpolate(const Math_Group::Matrix* table, double x);
+// "INERT" 1, "SINUSOIDAL" 2, "CaOH2" 3, "Mn3O4" 4; any other word prints
+// "Convert error: <word> not found. " and a newline and gives 0.
+int convertSolidReactiveSystem(const std::string& word);

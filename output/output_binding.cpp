@@ -1,0 +1,263 @@
+// Binding of the output definitions to their processes and meshes, the check
+// that drops node values no process holds, and the process and slot lookups
+// of the writers (members of COutput, output/output.h).
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/fatal_error.h"
+#include "mesh/mesh_registry.h"
+#include "output/output.h"
+#include "process/process.h"
+#include "process/process_lookup.h"
+
+namespace
+{
+struct NameMapping
+{
+    const char* name;
+    const char* written_as;
+};
+
+// Names under which node values of a mesh in the XZ plane are written to PVD.
+constexpr NameMapping kXZPlaneNames[] = {
+    {"DISPLACEMENT_Y1", "DISPLACEMENT_Z1"}, {"DISPLACEMENT_Z1", "DISPLACEMENT_Y1"},
+    {"STRESS_XY", "STRESS_XZ"},             {"STRESS_YY", "STRESS_ZZ"},
+    {"STRESS_ZZ", "STRESS_YY"},             {"STRESS_XZ", "STRESS_XY"},
+    {"STRAIN_XY", "STRAIN_XZ"},             {"STRAIN_YY", "STRAIN_ZZ"},
+    {"STRAIN_ZZ", "STRAIN_YY"},             {"STRAIN_XZ", "STRAIN_XY"},
+    {"VELOCITY_Y1", "VELOCITY_Z1"},         {"VELOCITY_Z1", "VELOCITY_Y1"},
+    {"VELOCITY_Y2", "VELOCITY_Z2"},         {"VELOCITY_Z2", "VELOCITY_Y2"},
+};
+
+constexpr int kXZPlaneCode = 22;
+
+std::string XZPlaneName(const std::string& name)
+{
+    for (const NameMapping& m : kXZPlaneNames)
+        if (name == m.name)
+            return m.written_as;
+    return name;
+}
+
+bool HoldsNodeValue(const CQVProcess& pcs, const std::string& name)
+{
+    return std::find(pcs.node_value_names.begin(), pcs.node_value_names.end(), name) !=
+           pcs.node_value_names.end();
+}
+
+bool HoldsElementValue(const CQVProcess& pcs, const std::string& name)
+{
+    return std::find(pcs.element_value_names.begin(), pcs.element_value_names.end(), name) !=
+           pcs.element_value_names.end();
+}
+
+// The geometry part of the "no PCS data" warning.
+std::string GeometryPart(const COutput& out)
+{
+    switch (out.getGeometryType())
+    {
+        case GeoType::POINT:
+            return "POINT " + out.getGeoName();
+        case GeoType::POLYLINE:
+            return "POLYLINE " + out.getGeoName();
+        case GeoType::SURFACE:
+            return "SURFACE " + out.getGeoName();
+        case GeoType::VOLUME:
+            return "VOLUME " + out.getGeoName();
+        case GeoType::DOMAIN:
+            return "DOMAIN " + out.getGeoName();
+        default:
+            return "WARNING: COutput::checkConsistency - invalid geo type";
+    }
+}
+}  // namespace
+
+void COutput::init()
+{
+    if (getType() == ProcessType::INVALID_PROCESS)
+    {
+        std::cerr << "COutput::init(): could not initialize process pointer (process type "
+                     "INVALID_PROCESS) and appropriate mesh"
+                  << "\n";
+        std::cerr << "COutput::init(): trying to fetch process pointer using msh_type_name ... "
+                  << "\n";
+        if (!msh_type_name.empty())
+        {
+            CQVProcess* pcs = PCSFindByTypeName(msh_type_name);
+            if (pcs == nullptr)
+                trx::FatalErrorToStderr(" failed", "\n");
+            setOwnerProcess(pcs);
+            std::cerr << " successful" << "\n";
+        }
+        else
+            std::cerr << " failed" << "\n";
+    }
+    mesh = MSHGet(convertProcessTypeToString(getType()));
+    RenameVariablesForXZPlane(mesh);
+}
+
+void COutput::RenameVariablesForXZPlane(const CFEMesh* of_mesh)
+{
+    if (node_value_names.empty())
+        return;
+    node_output_names.clear();
+    if (of_mesh != nullptr && of_mesh->coordinate_system == kXZPlaneCode &&
+        dat_type_name == "PVD")
+    {
+        std::cout << "-> recognized XZ plane for PVD output." << "\n";
+        for (const std::string& name : node_value_names)
+            node_output_names.push_back(XZPlaneName(name));
+        return;
+    }
+    node_output_names = node_value_names;
+}
+
+void COutput::checkConsistency()
+{
+    if (node_value_names.empty())
+        return;
+    std::vector<std::string> kept_names;
+    std::vector<std::string> kept_output_names;
+    for (std::size_t i = 0; i < node_value_names.size(); ++i)
+    {
+        const std::string& name = node_value_names[i];
+        const bool held = std::any_of(process_registry.begin(), process_registry.end(),
+                                      [&](const CQVProcess* pcs)
+                                      { return HoldsNodeValue(*pcs, name); });
+        if (held)
+        {
+            kept_names.push_back(name);
+            kept_output_names.push_back(i < node_output_names.size() ? node_output_names[i]
+                                                                     : name);
+        }
+        else
+            std::cout << "Warning - no PCS data for output variable " << name << " in "
+                      << GeometryPart(*this) << "\n";
+    }
+    if (kept_names.size() != node_value_names.size())
+    {
+        std::cout << " Reducing output to variables with existing PCS-data " << "\n";
+        node_value_names = kept_names;
+        node_output_names = kept_output_names;
+    }
+    if (process_registry.empty() && GetPCS() == nullptr)
+        std::cout << "Warning in OUTData - no PCS data" << "\n";
+}
+
+CQVProcess* COutput::GetPCSByNodeValue(const std::string& name) const
+{
+    CQVProcess* pcs = nullptr;
+    if (getType() != ProcessType::INVALID_PROCESS)
+        pcs = PCSFindByType(getType());
+    else if (!msh_type_name.empty())
+        pcs = PCSFindByTypeName(msh_type_name);
+    return pcs != nullptr ? pcs : PCSFindByVariableName(name);
+}
+
+CQVProcess* COutput::GetPCS() const
+{
+    if (getType() != ProcessType::INVALID_PROCESS)
+        return getOwnerProcess() != nullptr ? getOwnerProcess() : PCSFindByType(getType());
+    if (!msh_type_name.empty())
+        return PCSFindByTypeName(msh_type_name);
+    return nullptr;
+}
+
+CQVProcess* COutput::GetPCSByELEValue(const std::string& name) const
+{
+    return PCSForElementValue(getType(), msh_type_name, name);
+}
+
+CQVProcess* PCSForElementValue(ProcessType type, const std::string& msh_type_name,
+                               const std::string& name)
+{
+    CQVProcess* pcs = nullptr;
+    if (type != ProcessType::INVALID_PROCESS)
+        pcs = PCSFindByType(type);
+    else if (!msh_type_name.empty())
+        pcs = PCSFindByTypeName(msh_type_name);
+    if (pcs != nullptr)
+        return pcs;
+    for (CQVProcess* candidate : process_registry)
+        if (HoldsElementValue(*candidate, name))
+            return candidate;
+    return nullptr;
+}
+
+void COutput::GetNodeIndexVector(std::vector<int>& slots) const
+{
+    const std::size_t count = std::min(slots.size(), node_value_names.size());
+    auto warn_missing = [](const std::string& name)
+    { std::cout << "Warning in COutput::GetNodeIndexVector - no PCS data: " << name << "\n"; };
+    if (getType() != ProcessType::INVALID_PROCESS)
+    {
+        CQVProcess* pcs = PCSFindByType(getType());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const std::string& name = node_value_names[i];
+            if (getType() == ProcessType::MASS_TRANSPORT)
+                pcs = PCSFindByTypeAndVariable(ProcessType::MASS_TRANSPORT, name);
+            if (pcs == nullptr)
+            {
+                warn_missing(name);
+                return;
+            }
+            slots[i] = pcs->FindNodeValueSlot(name, true);
+        }
+        return;
+    }
+    if (!msh_type_name.empty())
+    {
+        const CQVProcess* pcs = PCSFindByTypeName(msh_type_name);
+        if (pcs == nullptr)
+        {
+            std::cout << "Warning in COutput::GetNodeIndexVector - no PCS data" << "\n";
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            slots[i] = pcs->FindNodeValueSlot(node_value_names[i], true);
+        return;
+    }
+    if (mesh_registry.size() != 1)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const CQVProcess* pcs = PCSFindByVariableName(node_value_names[i]);
+        if (pcs == nullptr)
+        {
+            warn_missing(node_value_names[i]);
+            return;
+        }
+        slots[i] = pcs->FindNodeValueSlot(node_value_names[i], true);
+    }
+}
+
+void COutput::GetELEValuesIndexVector(std::vector<int>& slots) const
+{
+    if (element_value_names.empty() || element_value_names[0].empty())
+        return;
+    const std::size_t count = std::min(slots.size(), element_value_names.size());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const CQVProcess* pcs = GetPCSByELEValue(element_value_names[i]);
+        slots[i] = pcs != nullptr ? pcs->FindElementValueSlot(element_value_names[i], false)
+                                  : kNoValueSlot;
+    }
+}
+
+void OUTCheck()
+{
+    std::cout << "Checking output data " << "\n";
+    for (COutput* out : output_registry)
+        out->checkConsistency();
+}
+
+COutput* OUTGetByRWPTValueName(const std::string& name)
+{
+    for (COutput* out : output_registry)
+        if (std::find(out->particle_value_names.begin(), out->particle_value_names.end(), name) !=
+            out->particle_value_names.end())
+            return out;
+    return nullptr;
+}

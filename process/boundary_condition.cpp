@@ -1,0 +1,240 @@
+#include "process/boundary_condition.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/input_files.h"
+#include "base/keyword_line_reader.h"
+#include "base/keyword_values.h"
+#include "base/model_paths.h"
+#include "geo/geo_io.h"
+#include "process/condition_component.h"
+#include "process/process_lookup.h"
+
+std::vector<CBoundaryCondition*> bc_registry;
+std::vector<CBoundaryConditionsGroup*> bc_group_registry;
+
+namespace
+{
+constexpr const char* kUnknownComponent =
+    "Error: In reading BC file, the input component names are not found in MCP file!!!";
+}  // namespace
+
+CBoundaryCondition::CBoundaryCondition() : DistributionInfo(DistributionType::INVALID_DIS_TYPE) {}
+
+CBoundaryCondition::~CBoundaryCondition() = default;
+
+std::streampos CBoundaryCondition::Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
+                                        const std::string& unique_geo_name, bool& valid,
+                                        const std::string& file_name)
+{
+    for (;;)
+    {
+        const std::streampos position = in.tellg();
+        const std::string line = readNextTrimmedLine(in);
+        if (line.empty() || ContainsKeyword(line, "#"))
+            return position;
+
+        if (ContainsKeyword(line, "$PCS_TYPE"))
+        {
+            if (!readProcessTypeLine(in, process_type_))
+                valid = false;
+        }
+        else if (ContainsKeyword(line, "$PRIMARY_VARIABLE") || ContainsKeyword(line, "$COMP_NAME"))
+        {
+            const bool component_line = ContainsKeyword(line, "$COMP_NAME");
+            const std::string word =
+                trx::ValueLine(in, component_line ? "$COMP_NAME" : "$PRIMARY_VARIABLE").Word();
+            if (process_type_ == ProcessType::MASS_TRANSPORT)
+            {
+                if (!FindComponentProcess(word, owner_process_))
+                    trx::FatalLogError(kUnknownComponent);
+                primary_variable_ = PrimaryVariable::CONCENTRATION1;
+            }
+            else if (!component_line)
+            {
+                owner_process_ = PCSFindByType(process_type_);
+                primary_variable_ = convertPrimaryVariable(word);
+            }
+        }
+        else if (ContainsKeyword(line, "$GEO_TYPE"))
+        {
+            if (!GeoIO::readGeoInfo(this, in, geometry_name, geo_obj, unique_geo_name))
+                valid = false;
+        }
+        else if (ContainsKeyword(line, "$DIS_TYPE"))
+            ReadDistribution(in, file_name);
+        else if (ContainsKeyword(line, "$TIM_TYPE"))
+        {
+            trx::ValueLine values(in, "$TIM_TYPE");
+            if (ContainsKeyword(values.Word(), "CURVE"))
+                values.Read(curve_index, trx::kAtLeastZero);
+        }
+        else if (ContainsKeyword(line, "$FCT_TYPE"))
+            function_name = trx::ValueLine(in, "$FCT_TYPE").Word();
+        else if (ContainsKeyword(line, "$MSH_TYPE"))
+        {
+            // Only "NODE <n>" means something; any other word is ignored.
+            trx::ValueLine values(in, "$MSH_TYPE");
+            if (ContainsKeyword(values.Word(), "NODE"))
+            {
+                msh_type_name = "NODE";
+                values.Read(mesh_node, trx::kAtLeastZero);
+            }
+        }
+        else if (ContainsKeyword(line, "$EPSILON"))
+            trx::ValueLine(in, "$EPSILON").Read(epsilon, trx::kAtLeastZero);
+        else if (ContainsKeyword(line, "$TIME_CONTROLLED_ACTIVE"))
+            trx::ValueLine(in, "$TIME_CONTROLLED_ACTIVE").Read(time_switch_curve);
+        else if (ContainsKeyword(line, "$EXCAVATION"))
+        {
+            trx::ValueLine values(in, "$EXCAVATION");
+            values.Read(excavation_condition);
+            values.Read(excavated_material_group);
+        }
+        else if (ContainsKeyword(line, "$NO_DISP_INCREMENT"))
+            trx::ValueLine(in, "$NO_DISP_INCREMENT").Read(zero_displacement);
+        else if (ContainsKeyword(line, "$COPY_VALUE"))
+        {
+            trx::ValueLine values(in, "$COPY_VALUE");
+            values.Read(copy_value_words[0]);
+            values.Read(copy_value_words[1]);
+        }
+        else if (ContainsKeyword(line, "$PRESSURE_AS_HEAD"))
+            pressure_from_head = true;
+    }
+}
+
+void CBoundaryCondition::ReadDistribution(std::istream& in, const std::string& file_name)
+{
+    trx::ValueLine values(in, "$DIS_TYPE");
+    const std::string word = values.Word();
+    if (ContainsKeyword(word, "DIRECT"))
+    {
+        dis_type_ = DistributionType::DIRECT;
+        direct_file_path = model_directory + values.Word();
+    }
+    else if (ContainsKeyword(word, "CONSTANT"))
+    {
+        dis_type_ = DistributionType::CONSTANT;
+        values.Read(geo_node_value);
+    }
+    else if (ContainsKeyword(word, "FUNCTION"))
+    {
+        dis_type_ = DistributionType::FUNCTION;
+        distribution_function = std::make_unique<CLinearDistributionFunction>(in, -1);
+    }
+    else if (ContainsKeyword(word, "LINEAR"))
+    {
+        dis_type_ = DistributionType::LINEAR;
+        long count = 0;
+        values.Read(count, trx::kAtLeastZero);
+        ReadLinearPoints(in, count, file_name);
+    }
+    else if (ContainsKeyword(word, "GRADIENT"))
+    {
+        dis_type_ = DistributionType::GRADIENT;
+        values.Read(gradient_ref_depth);
+        values.Read(gradient_ref_value);
+        values.Read(gradient);
+    }
+}
+
+void CBoundaryCondition::ReadLinearPoints(std::istream& in, long count, const std::string& file_name)
+{
+    std::string function;  // carries over to the later lines without one
+    for (long i = 0; i < count; ++i)
+    {
+        trx::ValueLine values(in, "$DIS_TYPE LINEAR");
+        int id = 0;
+        double value = 0.0;
+        if (values.Missing() || !values.Read(id) || !values.Read(value))
+            trx::FatalError("Error in ", file_name, ": $DIS_TYPE LINEAR ", count,
+                            " expects that many lines of a point id and a value; line ", i + 1,
+                            " is \"", values.Text(), "\"\n");
+        linear_point_ids.push_back(id);
+        linear_point_values.push_back(value);
+        if (values.Read(function))
+            transient = true;
+        if (!function.empty())
+        {
+            // Lines before the first named function get an empty name, so
+            // that name i belongs to point i.
+            point_function_names.resize(linear_point_ids.size() - 1);
+            point_function_names.push_back(function);
+        }
+    }
+}
+
+bool BCRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
+            const std::string& unique_geo_name)
+{
+    const std::string file_name = base_name + ".bc";
+    std::unique_ptr<std::istream> file = trx::OpenInputFile(file_name);
+    if (!file)
+    {
+        std::cout << "! Error in BCRead: No boundary conditions !\n";
+        return false;
+    }
+    std::istream& in = *file;
+    trx::InputFileScope scope(file_name, in);
+    std::cout << "BCRead ... " << std::flush;
+    std::string line;
+    while (ReadKeywordLine(in, line))
+    {
+        if (ContainsKeyword(line, "#STOP"))
+        {
+            std::cout << "done, read " << bc_registry.size() << " boundary conditions\n";
+            break;
+        }
+        if (!ContainsKeyword(line, "#BOUNDARY_CONDITION"))
+            continue;
+        auto bc = std::make_unique<CBoundaryCondition>();
+        bool valid = true;
+        const std::streampos end = bc->Read(in, geo_obj, unique_geo_name, valid, file_name);
+        if (valid)
+            bc_registry.push_back(bc.release());
+        in.clear();
+        in.seekg(end);
+    }
+    return true;
+}
+
+void BCDelete()
+{
+    for (CBoundaryCondition* bc : bc_registry)
+        delete bc;
+    bc_registry.clear();
+}
+
+void CBCNodeRecord::Write(std::ostream& os) const
+{
+    os << geo_node_number << "  " << msh_node_number << "  " << CurveIndex << "  " << node_value
+       << "  "
+       << "\n";
+}
+
+void CBCNodeRecord::Read(std::istream& is)
+{
+    is >> geo_node_number >> msh_node_number >> CurveIndex >> node_value >> std::ws;
+}
+
+void BCGroupDelete(const std::string& process_type_name, const std::string& variable_name)
+{
+    for (auto it = bc_group_registry.begin(); it != bc_group_registry.end(); ++it)
+        if ((*it)->process_type_name == process_type_name && (*it)->variable_name == variable_name)
+        {
+            delete *it;
+            bc_group_registry.erase(it);
+            return;
+        }
+}
+
+void BCGroupDeleteAll()
+{
+    for (CBoundaryConditionsGroup* group : bc_group_registry)
+        delete group;
+    bc_group_registry.clear();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The component lookup of the condition and source-term readers: a
+// MASS_TRANSPORT condition names its component, and the condition belongs to
+// the process of that component (its variable is CONCENTRATION1).
+
+#include <string>
+
+class CQVProcess;
+
+// True when `name` is a registered component; `process` becomes the
+// component's process (null when the component has none).
+bool FindComponentProcess(const std::string& name, CQVProcess*& process);

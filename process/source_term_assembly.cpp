@@ -1,0 +1,199 @@
+#include "process/source_term_assembly.h"
+
+#include <cfloat>
+#include <iostream>
+
+#include "base/fatal_error.h"
+#include "control/functions.h"
+#include "control/time_curves.h"
+#include "control/time_discretization.h"
+#include "geo/sensor_data.h"
+#include "math/eqs_record.h"
+#include "mesh/fem_mesh.h"
+#include "process/process.h"
+#include "process/source_term.h"
+#include "process/source_term_group.h"
+#include "process/source_term_values.h"
+
+namespace
+{
+// Positions of the mesh's nodes in its column order (-1 for a node in no
+// column).
+std::vector<long> ColumnPositions(const CFEMesh& mesh)
+{
+    std::vector<long> position(mesh.nodes.size(), -1);
+    for (std::size_t i = 0; i < mesh.sorted_node_ids.size(); ++i)
+    {
+        const int node = mesh.sorted_node_ids[i];
+        if (node >= 0 && static_cast<std::size_t>(node) < position.size())
+            position[static_cast<std::size_t>(node)] = static_cast<long>(i);
+    }
+    return position;
+}
+
+long RechargeNode(const CQVProcess& process, const std::vector<long>& position, long node)
+{
+    const CFEMesh& mesh = *process.mesh;
+    const std::vector<int>& sorted = mesh.sorted_node_ids;
+    const std::vector<int>& ends = mesh.sorted_column_ends;
+    const long a = node >= 0 && static_cast<std::size_t>(node) < position.size()
+                       ? position[static_cast<std::size_t>(node)]
+                       : -1;
+    if (a < 0)
+        return -1;
+    std::size_t i = 1;
+    while (i < ends.size() && ends[i] < a)
+        ++i;
+    if (i >= ends.size())
+        return -1;
+    const long lo = ends[i - 1];
+    const long hi = ends[i];
+    const int pressure = process.RequireNodeValueSlot("PRESSURE1", true, "recharge source term");
+    const auto p = [&](long k) { return process.NodeValueAt(sorted[static_cast<std::size_t>(k)], pressure); };
+    if (p(hi) > 0.0)
+        return sorted[static_cast<std::size_t>(hi)];
+    for (long k = hi - 1; k >= lo + 2; --k)
+        if (p(k) > 0.0)
+            return sorted[static_cast<std::size_t>(k - 1)];
+    return sorted[static_cast<std::size_t>(lo + 1)];
+}
+
+// The climate records of `st` in the process's list: the consecutive
+// records from the first that still carries the marker when the term is
+// met first. -1 when the process holds none.
+long ClimateRecordStart(CQVProcess& process, CSourceTerm& st)
+{
+    if (st.climate_records_process == &process)
+        return st.climate_record_start;
+    if (st.climate_records_process != nullptr)
+        return -1;
+    for (std::size_t i = 0; i < process.st_node_records.size(); ++i)
+        if (process.st_node_records[i]->node_value == DBL_MIN)
+        {
+            st.climate_records_process = &process;
+            st.climate_record_start = static_cast<long>(i);
+            return st.climate_record_start;
+        }
+    return -1;
+}
+
+void UpdateClimateRecords(CQVProcess& process)
+{
+    for (CSourceTerm* st : st_registry)
+    {
+        if (st->getDisType() != DistributionType::CLIMATE || st->station_interpolation == nullptr)
+            continue;
+        const long start = ClimateRecordStart(process, *st);
+        if (start < 0)
+            continue;
+        std::vector<double> station_values;
+        for (const auto& station : st->stations)
+        {
+            const SensorData* data = station->getSensorData();
+            station_values.push_back(
+                data == nullptr ? kNoSensorValue
+                                : data->getValueAt(SensorDataType::RECHARGE, current_time, true));
+        }
+        const ClimateInterpolation& climate = *st->station_interpolation;
+        for (std::size_t k = 0; k < climate.targets.size(); ++k)
+        {
+            const std::size_t position = static_cast<std::size_t>(start) + k;
+            if (position >= process.st_node_records.size())
+                break;
+            const double weight_sum = climate.GetIndexedValueOrMinusOne(k);
+            double g = 0.0;
+            if (weight_sum > 0.0)
+                for (std::size_t s = 0; s < station_values.size(); ++s)
+                    g += station_values[s] *
+                         climate.weights->getWeight(static_cast<unsigned>(k), static_cast<unsigned>(s)) /
+                         weight_sum;
+            const long node = static_cast<long>(climate.targets[k].getID());
+            process.st_node_records[position]->node_value =
+                process.mesh->nodes[static_cast<std::size_t>(node)]->patch_area * g;
+        }
+    }
+}
+}  // namespace
+
+long GetNodePressureForST(const CQVProcess* process, long node)
+{
+    process->mesh->SortNodesByCoordinates();
+    return RechargeNode(*process, ColumnPositions(*process->mesh), node);
+}
+
+void CQVProcess::IncorporateSourceTerms(int subdomain)
+{
+    if (subdomain >= 0)
+        trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: sub-domain assembly is not "
+                        "available in this build\n");
+    if (mesh == nullptr || eqs == nullptr)
+        return;
+    UpdateClimateRecords(*this);
+
+    std::vector<long> column_positions;
+    std::vector<double>& rhs = eqs->b;
+    int method = 0;
+    for (std::size_t p = 0; p < st_node_records.size(); ++p)
+    {
+        CSTNodeRecord& r = *st_node_records[p];
+        if (r.dis_type == DistributionType::RECHARGE ||
+            r.dis_type == DistributionType::RECHARGE_DIRECT)
+        {
+            if (column_positions.empty())
+            {
+                mesh->SortNodesByCoordinates();
+                column_positions = ColumnPositions(*mesh);
+            }
+            r.msh_node_number = r.geo_node_number = RechargeNode(*this, column_positions, r.msh_node_number);
+        }
+        const long node = r.geo_node_number;
+        const long shift = r.msh_node_number - r.geo_node_number;
+        double value = r.node_value;
+        if (node < 0)
+            continue;
+        const CSourceTerm* st = p < st_node_sources.size() ? st_node_sources[p] : nullptr;
+        if (st != nullptr)
+        {
+            if (st->getDisType() == DistributionType::SYSTEM_DEPENDENT)
+                trx::FatalError("Error: source terms of $DIS_TYPE SYSTEM_DEPENDENT (",
+                                convertProcessTypeToString(st->getType()),
+                                ") need the element's Gauss-point velocities, which are not "
+                                "available in this build\n");
+            GetSourceTermNodeValue(value, r, *st);
+            method = st->interpolation_method;
+        }
+
+        double factor = 1.0;
+        if (r.CurveIndex > 0)
+        {
+            int valid = 1;
+            factor = GetCurveValue(r.CurveIndex, method, current_time, valid);
+            if (valid == 0)
+            {
+                std::cout << "\n!!! Time dependent curve is not found. Results are not guaranteed \n"
+                          << " in void CQVProcess::IncorporateSourceTerms(const double Scaling)\n";
+                factor = 1.0;
+            }
+        }
+        if (st != nullptr && !st->function_name.empty())
+        {
+            const bool local = mesh->geo_name.find("LOCAL") != std::string::npos;
+            const CFunction* function =
+                local ? FCTGetByIndex(process_index) : FCTGet(st->function_name);
+            if (function != nullptr)
+            {
+                int valid = 0;
+                factor = function->GetValue(current_time, valid, local ? st->function_method : 0);
+            }
+            else
+                std::cout << "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n";
+        }
+
+        const long equation = mesh->nodes[static_cast<std::size_t>(node)]->eqs_index + shift;
+        if (equation < 0 || static_cast<std::size_t>(equation) >= rhs.size())
+            trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the source term at node ",
+                            node, " has equation ", equation, " outside the system of ", rhs.size(),
+                            " equations\n");
+        rhs[static_cast<std::size_t>(equation)] += factor * value;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Source terms into the right-hand side: CQVProcess::IncorporateSourceTerms
+// (declared with the process, defined in source_term_assembly.cpp) walks the
+// process's source-term node records once per assembly. It first refreshes
+// the climate records from their weather stations and moves recharge
+// records to the node of their column chosen by pressure; then each record's
+// value (GetSourceTermNodeValue) is scaled by its time curve, or replaced by
+// its function's value, and added at the record's equation.
+//
+// Not available in this build (message, exit code 1): sub-domain assembly,
+// and SYSTEM_DEPENDENT terms, whose element velocities need the scalar
+// element's Gauss-point velocities.
+
+class CQVProcess;
+
+// The node of the column of mesh node `node` (the mesh's columns, sorted by
+// CFEMesh::SortNodesByCoordinates, bottom to top) at which a recharge enters,
+// by the new level of PRESSURE1: the top node when its pressure is above 0;
+// else, searching down from the node below the top to the second node, the
+// node just below the first one with positive pressure; else the bottom node
+// of the column. -1 when the node is in no column.
+long GetNodePressureForST(const CQVProcess* process, long node);

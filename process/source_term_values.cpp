@@ -1,0 +1,220 @@
+#include "process/source_term_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "base/fatal_error.h"
+#include "control/time_discretization.h"
+#include "materials/medium_properties.h"
+#include "math/matrix_interface.h"
+#include "mesh/fem_mesh.h"
+#include "process/process.h"
+#include "process/process_lookup.h"
+#include "process/source_term.h"
+#include "process/source_term_group.h"
+
+namespace
+{
+// The process of the term's type and its mesh, which the kinds need.
+CQVProcess& ProcessOf(const CSourceTerm& st)
+{
+    CQVProcess* process = PCSFindByType(st.getType());
+    if (process == nullptr || process->mesh == nullptr)
+        trx::FatalError("Error: source term of ", convertProcessTypeToString(st.getType()),
+                        ": no such process with a mesh\n");
+    return *process;
+}
+
+const MeshLib::CNode& NodeOf(const CQVProcess& process, long node)
+{
+    return *process.mesh->nodes[static_cast<std::size_t>(node)];
+}
+
+// The medium of the first element connected to the node.
+const CMediumProperties& NodeMedium(const CQVProcess& process, long node)
+{
+    const MeshLib::CNode& n = NodeOf(process, node);
+    const int group = n.connected_elements.empty()
+                          ? -1
+                          : process.mesh->elements[static_cast<std::size_t>(n.connected_elements[0])]
+                                ->patch_index;
+    if (group < 0 || static_cast<std::size_t>(group) >= medium_registry.size())
+        trx::FatalError("Error: source term at node ", node, ": no medium for material group ",
+                        group, "\n");
+    return *medium_registry[static_cast<std::size_t>(group)];
+}
+
+// The equation of the record in the current global matrix.
+int EquationOf(const CQVProcess& process, const CSTNodeRecord& record)
+{
+    return NodeOf(process, record.geo_node_number).eqs_index +
+           static_cast<int>(record.msh_node_number - record.geo_node_number);
+}
+
+// New (from the end) or old (from the start) slot of a variable the kind
+// cannot do without.
+int Slot(const CQVProcess& process, const char* name, bool new_level, const char* where)
+{
+    return process.RequireNodeValueSlot(name, new_level, where);
+}
+
+[[noreturn]] void NotAvailable(const CSourceTerm& st, const char* kind)
+{
+    trx::FatalError("Error: ", kind, " source terms (", convertProcessTypeToString(st.getType()),
+                    " ", convertPrimaryVariableToString(st.getVariable()),
+                    ") are not available in this build\n");
+}
+}  // namespace
+
+void GetSourceTermNodeValue(double& value, const CSTNodeRecord& record, const CSourceTerm& st)
+{
+    if (st.coupled)
+        NotAvailable(st, "Coupled ($DIS_TYPE_CONDITION)");
+    if (st.analytical)
+        NotAvailable(st, "ANALYTICAL");
+    switch (record.dis_type)
+    {
+    case DistributionType::CRITICALDEPTH: GetCriticalDepthSourceValue(value, st, record); break;
+    case DistributionType::NORMALDEPTH: GetNormalDepthSourceValue(value, st, record); break;
+    case DistributionType::GREEN_AMPT: GetGreenAmptSourceValue(value, st, record); break;
+    default: break;
+    }
+    if ((st.getVariable() == PrimaryVariable::TEMPERATURE1 ||
+         st.getVariable() == PrimaryVariable::TEMPERATURE2) &&
+        st.getDisType() == DistributionType::TRANSFER_SURROUNDING)
+        GetTransferSurroundingSourceValue(value, st, record.geo_node_number);
+}
+
+void GetCriticalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record)
+{
+    constexpr const char* kWhere = "critical-depth source term";
+    CQVProcess& p = ProcessOf(st);
+    const long n = record.geo_node_number;
+    const int flux = Slot(p, "FLUX", true, kWhere);
+    const double d =
+        p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere)) - NodeOf(p, n).z - st.rill_depth;
+    if (d < 0.0)
+    {
+        value = 0.0;
+        p.SetNodeValueAt(n, flux, 0.0);
+        return;
+    }
+    const double c = p.mesh->max_element_dimension == 1 ? NodeMedium(p, n).overland_width : value;
+    const double q = -c * std::sqrt(kSourceTermGravity * d * d * d);
+    const double dp = d + kHeadPerturbation;
+    value = q;
+    const int eq = EquationOf(p, record);
+    MXInc(eq, eq, (c * std::sqrt(kSourceTermGravity * dp * dp * dp) + q) / kHeadPerturbation);
+    p.SetNodeValueAt(n, flux, -q);
+}
+
+void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record)
+{
+    constexpr const char* kWhere = "normal-depth source term";
+    CQVProcess& p = ProcessOf(st);
+    const long n = record.geo_node_number;
+    const MeshLib::CNode& node = NodeOf(p, n);
+    double slope = st.normal_depth_slope;
+    if (slope == -1.0)
+    {
+        if (p.mesh->max_element_dimension > 1)
+            std::cout << "!!!!! give slope for NORMAL DEPTH in st-file !!!!!\n";
+        slope = 0.0;
+        if (!node.connected_elements.empty())
+        {
+            const MeshLib::CElem& e =
+                *p.mesh->elements[static_cast<std::size_t>(node.connected_elements[0])];
+            const MeshLib::CNode& a = NodeOf(p, e.node_indices[0]);
+            const MeshLib::CNode& b = NodeOf(p, e.node_indices[1]);
+            const double distance =
+                std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                          (b.z - a.z) * (b.z - a.z));
+            if (distance > 0.0)
+                slope = std::fabs(b.z - a.z) / distance;
+        }
+    }
+    // The first primary variable's new level is slot 1.
+    double d = p.NodeValueAt(n, 1) - node.z - st.rill_depth;
+    double dp = d + kHeadPerturbation;
+    if (d < 0.0)
+        d = dp = 0.0;
+    const CMediumProperties& m = NodeMedium(p, n);
+    const double f = std::pow(slope, m.friction_exp_slope) * m.friction_coefficient * m.overland_width;
+    const double e = m.friction_exp_depth;
+    double q = 0.0;
+    double u = 0.0;
+    if (m.channel)
+    {
+        const double w = m.overland_width;
+        const auto radius = [w](double x) { return x * w / (2.0 * x + w); };
+        q = -std::pow(radius(d), e) * d * f;
+        u = std::pow(radius(dp), e) * dp * f + q;
+    }
+    else
+    {
+        q = -f * std::pow(d, e + 1.0);
+        u = f * std::pow(dp, e + 1.0) + q;
+    }
+    value = q;
+    const int eq = EquationOf(p, record);
+    MXInc(eq, eq, u / kHeadPerturbation);
+    p.SetNodeValueAt(n, Slot(p, "FLUX", true, kWhere), -q);
+}
+
+void GetGreenAmptSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record)
+{
+    constexpr const char* kWhere = "Green-Ampt source term";
+    CQVProcess& p = ProcessOf(st);
+    const long n = record.geo_node_number;
+    const double ponding =
+        std::max(p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere)) - NodeOf(p, n).z, 0.0);
+    const double suction = st.green_ampt_moisture_deficit * (st.green_ampt_suction_head + ponding);
+    const double k_dt = st.green_ampt_conductivity * current_dt;
+    const double f0 = p.NodeValueAt(n, Slot(p, "COUPLING", false, kWhere));
+    double f = f0 == 0.0 ? kGreenAmptStart : f0;
+    for (int iteration = 0;; ++iteration)
+    {
+        if (iteration == kGreenAmptMaxIterations)
+            trx::FatalError("Error: the Green-Ampt infiltration at node ", n, " does not converge in ",
+                            kGreenAmptMaxIterations, " iterations\n");
+        const double next = f + (suction * std::log((f + suction) / (f0 + suction)) + f0 - f + k_dt) /
+                                    (1.0 - suction / (f + suction));
+        const bool converged = std::fabs(next - f) <= kGreenAmptTolerance;
+        f = next;
+        if (converged)
+            break;
+    }
+    const double rate = std::min((f - f0) / current_dt, st.green_ampt_max_rate);
+    p.SetNodeValueAt(n, Slot(p, "COUPLING", true, kWhere), f0 + current_dt * rate);
+    value = -rate * value;
+}
+
+void GetTransferSurroundingSourceValue(double& value, const CSourceTerm& st, long node)
+{
+    CQVProcess& p = ProcessOf(st);
+    const MeshLib::CNode& n = NodeOf(p, node);
+    double porosity = 0.0;
+    double area = 0.0;
+    const double count = static_cast<double>(n.connected_elements.size());
+    for (const int e : n.connected_elements)
+    {
+        const int group = p.mesh->elements[static_cast<std::size_t>(e)]->patch_index;
+        if (group < 0 || static_cast<std::size_t>(group) >= medium_registry.size())
+            continue;
+        porosity += medium_registry[static_cast<std::size_t>(group)]->porosity / count;
+        area += medium_registry[static_cast<std::size_t>(group)]->geo_area / count;
+    }
+    const std::string variable = convertPrimaryVariableToString(st.getVariable());
+    const double t = p.NodeValueAt(
+        node, p.RequireNodeValueSlot(variable, true, "heat transfer to the surroundings"));
+    const auto at = std::find(st.node_list.begin(), st.node_list.end(), node);
+    const std::size_t i = static_cast<std::size_t>(at - st.node_list.begin());
+    if (at == st.node_list.end() || i >= st.node_weights.size())
+    {
+        value = 0.0;  // no weight: no exchange
+        return;
+    }
+    value = (st.surrounding_value - t) * st.transfer_coefficient * st.node_weights[i] * area;
+    value *= st.getVariable() == PrimaryVariable::TEMPERATURE2 ? 1.0 - porosity : porosity;
+}

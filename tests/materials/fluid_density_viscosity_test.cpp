@@ -1,0 +1,333 @@
+// Density and viscosity models at chosen (p, T, C) points, each against its
+// formula written out here, and the IF97 liquid density against the
+// verification table of the standard.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "control/functions.h"
+#include "materials/component_properties.h"
+#include "materials/fluid_properties.h"
+#include "mesh/mesh_registry.h"
+#include "tests/fem/fem_test_support.h"
+#include "process/process.h"
+#include "tests/support/capture.h"
+#include "tests/support/process_registry_scope.h"
+
+namespace
+{
+using trx::test::Capture;
+
+class FluidModels : public testing::Test
+{
+protected:
+    CFluidProperties fluid;
+    trx::test::ProcessRegistryScope processes;
+};
+
+struct DensityCase
+{
+    int model;
+    double p, T, x;
+    std::function<double(const CFluidProperties&)> expected;
+};
+
+TEST_F(FluidModels, DensityModelsWithGivenVariables)
+{
+    fluid.rho_0 = 1010.0;
+    fluid.p_0 = 1e5;
+    fluid.T_0 = 290.0;
+    fluid.C_0 = 0.1;
+    fluid.drho_dp = 4.4e-10;
+    fluid.drho_dT = -3e-4;
+    fluid.drho_dC = 0.7;
+    fluid.molar_mass = 28.96;
+    const DensityCase cases[] = {
+        {0, 5e5, 300, 0, [](auto&) { return 1.0; }},
+        {1, 5e5, 300, 0, [](auto& f) { return f.rho_0; }},
+        {2, 5e5, 300, 0, [](auto& f) { return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0)); }},
+        // A negative pressure counts as 0.
+        {2, -5e5, 300, 0, [](auto& f) { return f.rho_0 * (1 - f.drho_dp * f.p_0); }},
+        {3, 5e5, 300, 0.3, [](auto& f) { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0)); }},
+        {4, 5e5, 310, 0, [](auto& f) { return f.rho_0 * (1 + f.drho_dT * (310 - f.T_0)); }},
+        {5, 5e5, 310, 0.3,
+         [](auto& f) {
+             return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0));
+         }},
+        {6, 5e5, 310, 0,
+         [](auto& f) {
+             return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0));
+         }},
+        {7, 2e5, 300, 0, [](auto& f) { return f.molar_mass * 2e5 / (8314.41 * 300); }},
+        {14, 5e5, 300, 0.2,
+         [](auto& f) {
+             return f.rho_0 * std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * 0.2 + f.drho_dC * 0.2);
+         }},
+        {19, 5e5, 300, 0, [](auto&) { return 1000.0; }},
+    };
+    for (const DensityCase& c : cases)
+    {
+        fluid.density_model = c.model;
+        double v[3] = {c.p, c.T, c.x};
+        EXPECT_DOUBLE_EQ(fluid.Density(v), c.expected(fluid)) << "model " << c.model;
+    }
+}
+
+TEST_F(FluidModels, DensityWithoutAnyVariablesFetchesNothingWithoutAnElement)
+{
+    fluid.density_model = 19;
+    EXPECT_EQ(fluid.Density(), 1000.0);
+    fluid.density_model = 18;
+    double result = 0.0;
+    const auto r = Capture([&] { result = fluid.Density(); });
+    EXPECT_EQ(r.out, " Error - Density Model 18 not implemented, usind dummy density of 1000.\n");
+    EXPECT_EQ(result, 1000.0);
+}
+
+TEST_F(FluidModels, ModelsWithoutAFormulaReturnTheLastValueOfAnyFluid)
+{
+    CFluidProperties other;
+    other.density_model = 1;
+    other.rho_0 = 777.0;
+    other.Density();
+    fluid.density_model = 9;
+    double rho = 0.0;
+    const auto r = Capture([&] { rho = fluid.Density(); });
+    EXPECT_EQ(r.out, "Error in CFluidProperties::Density: no valid model\n");
+    EXPECT_EQ(rho, 777.0);
+
+    other.viscosity_model = 1;
+    other.mu_0 = 3e-3;
+    other.Viscosity();
+    fluid.viscosity_model = 19;
+    EXPECT_EQ(fluid.Viscosity(), 3e-3);
+    fluid.viscosity_model = 7;
+    double mu = 0.0;
+    const auto v = Capture([&] { mu = fluid.Viscosity(); });
+    EXPECT_EQ(v.out, "Error in CFluidProperties::Viscosity: no valid model\n");
+    EXPECT_EQ(mu, 3e-3);
+}
+
+TEST_F(FluidModels, DensityModel10ReadsTheMatrixFunctionOfTheSubstance)
+{
+    // rho(T, p) = 1000 - 0.5 (T - 280) + 1e-6 p is bilinear, so the table
+    // reproduces it exactly.
+    auto* table = new CFunction();
+    table->name = "BRINE";
+    table->dimensions = {2, 2};
+    auto rho = [](double T, double p) { return 1000.0 - 0.5 * (T - 280.0) + 1e-6 * p; };
+    table->values = {280, 320, 0, 1e6, rho(280, 0), rho(320, 0), rho(280, 1e6), rho(320, 1e6)};
+    function_registry.push_back(table);
+    fluid.density_model = 10;
+    fluid.fluid_name = "BRINE";
+    fluid.T_0 = 290.0;
+    double v[3] = {4e5, 15.0, 0.0};
+    // Without a heat process the temperature is T_0 alone.
+    EXPECT_DOUBLE_EQ(fluid.Density(v), rho(290.0, 4e5));
+    EXPECT_EQ(v[1], 290.0);
+    has_heat_process = true;
+    double w[3] = {4e5, 15.0, 0.0};
+    EXPECT_DOUBLE_EQ(fluid.Density(w), rho(305.0, 4e5));
+    FCTDelete();
+}
+
+TEST_F(FluidModels, IF97LiquidDensityMatchesTheVerificationTable)
+{
+    // IAPWS-IF97 Table 5: specific volume of region 1.
+    const struct
+    {
+        double T, p_MPa, v;
+    } table5[] = {{300, 3, 0.00100215168}, {300, 80, 0.000971180894}, {500, 3, 0.00120241800}};
+    fluid.density_model = 8;
+    fluid.C_0 = 2.5;
+    for (const auto& row : table5)
+    {
+        double vars[3] = {row.p_MPa * 1e6, row.T, 0.0};
+        EXPECT_NEAR(fluid.Density(vars), 1.0 / row.v + 2.5, 1e-8 / row.v) << row.T << " " << row.p_MPa;
+    }
+}
+
+TEST_F(FluidModels, CubicEquationOfStatePerComponent)
+{
+    CQVProcess* mcf = processes.Add(ProcessType::MULTI_COMPONENTIAL_FLOW);
+    mcf->primary_variable_count = 3;
+    mcf->primary_variable_names[2] = "CO2";
+    const double p = 5e6;
+    const double T = 320.0;
+    double v[3] = {p, T, 1.0};
+
+    fluid.eos_name = "IDEAL";
+    EXPECT_DOUBLE_EQ(fluid.CubicEOSDensity(2, v), 44.0099 * p / (8314.41 * T));
+
+    // Peng-Robinson: the largest root of Z^3 - (1 - B) Z^2 + (A - 3B^2 - 2B) Z
+    // - (AB - B^2 - B^3) = 0, found here by bisection.
+    fluid.eos_name = "PR";
+    const double rho = fluid.CubicEOSDensity(2, v);
+    const double R = 8314.41;
+    const double A = fluid.eos_a * p / (R * T * R * T);
+    const double B = fluid.eos_b * p / (R * T);
+    auto f = [&](double Z) {
+        return Z * Z * Z - (1 - B) * Z * Z + (A - 3 * B * B - 2 * B) * Z - (A * B - B * B - B * B * B);
+    };
+    double lo = 0.5;
+    double hi = 2.0;  // the gas root of CO2 at 5 MPa and 320 K lies in between
+    ASSERT_LT(f(lo) * f(hi), 0.0);
+    for (int k = 0; k < 200; ++k)
+    {
+        const double mid = 0.5 * (lo + hi);
+        (f(lo) * f(mid) <= 0.0 ? hi : lo) = mid;
+    }
+    EXPECT_NEAR(rho, 44.0099 * p / (0.5 * (lo + hi) * R * T), 1e-9 * rho);
+
+    fluid.eos_name = "CONSTANT";
+    fluid.component_density[0] = 1.8;
+    EXPECT_EQ(fluid.CubicEOSDensity(2, v), 1.8);
+}
+
+TEST_F(FluidModels, MixtureDensityOfAConstantMixture)
+{
+    fluid.density_model = 15;
+    fluid.eos_name = "CONSTANT";
+    fluid.component_count = 2;
+    fluid.component_density[0] = 1.2;
+    fluid.component_density[1] = 0.6;
+    double v[4] = {1e5, 300, 0.25, 0.75};
+    EXPECT_DOUBLE_EQ(fluid.Density(v), 1.0 / (0.25 / 1.2 + 0.75 / 0.6));
+}
+
+TEST_F(FluidModels, ViscosityModelsWithGivenVariables)
+{
+    fluid.mu_0 = 1.2e-3;
+    fluid.p_0 = 1e5;
+    fluid.dmu_dp = 2e-9;
+    fluid.T_0 = 290.0;
+    fluid.rho_0 = 1000.0;
+    fluid.C_0 = 50.0;
+    fluid.viscosity_temperature_shift = 5.0;
+    const double p = 3e5;
+    const double T = 320.0;
+    const double x = 20.0;
+
+    // Brine viscosity written out from its definition.
+    const double S = 50.0 / 1000.0;
+    const double s = std::sqrt(S);
+    const double t = T - 273.15;
+    const double tF = 1.8 * t + 32.0;
+    const double phi = 0.65 - 0.01 * T;
+    const double E = (-7.419242 - 0.29721 * phi - 0.1155286 * phi * phi -
+                      0.008685635 * std::pow(phi, 3) + 0.001094098 * std::pow(phi, 4) +
+                      0.00439993 * std::pow(phi, 5) + 0.002520658 * std::pow(phi, 6) +
+                      0.0005218684 * std::pow(phi, 7)) *
+                     (374.136 - t) / T;
+    const double brine =
+        (1 + 1.0467e-6 * (T - 305) * (p / 1e5 - 22088 * std::exp(E) / 1e8)) *
+        (2.4318e-5 * std::pow(10.0, 247.8 / (T - 140))) *
+        ((std::sqrt(tF) - 0.0135 * tF) * (0.00276 * S - 0.000344 * s * s * s) + 1 - 0.00187 * s +
+         0.000218 * std::pow(s, 5));
+
+    // Nitrogen-like gas with reduced pressure and temperature.
+    const double Tr = T / 126.2;
+    const double pr = p / 339000.0;
+    const double a = 0.0019824 / Tr * std::exp(5.2683 * std::pow(Tr, -0.5767));
+    const double e = 2.9496 / Tr * std::exp(2.919 * std::pow(Tr, -16.6169));
+    const double c = 0.1319 / Tr * std::exp(3.7035 * std::pow(Tr, -79.8678));
+    const double Z = 1 + a * std::pow(pr, 1.5) / (1 / (1 + c * std::pow(pr, e)) + (1.6552 * Tr - 1.276) * a * pr);
+    const double gas = Z * 26.69 * std::sqrt(28.96) * std::sqrt(T) / 13.69 * 1e-7;
+
+    auto g = [](double w) { return 1 + 1.85 * w - 4.1 * w * w + 44.5 * w * w * w; };
+    const double theta = (T - 290.0) / 290.0;
+    // Model 6 passes the pressure as its concentration.
+    const double ratio =
+        0.001 / (g(50.0 / 1000.0) / g(p / 1000.0) + 1 + 0.7063 * theta - 0.04832 * theta * theta * theta);
+
+    const struct
+    {
+        int model;
+        double expected;
+    } cases[] = {
+        {0, 1.0},
+        {1, 1.2e-3},
+        {2, 1.2e-3 * (1 + 2e-9 * (p - 1e5))},
+        // Without a heat process the temperature is T_0 plus the shift.
+        {3, 0.001 * std::exp(4209 / 295.0 - 24.71 + 0.04527 * 295.0 - 3.376e-5 * 295.0 * 295.0)},
+        {4, 2.285e-5 + 0.00101 * std::log(T)},
+        {5, gas},
+        {6, ratio},
+        {8, brine},
+    };
+    for (const auto& cs : cases)
+    {
+        fluid.viscosity_model = cs.model;
+        double v[3] = {p, T, x};
+        EXPECT_NEAR(fluid.Viscosity(v), cs.expected, 1e-13 * std::fabs(cs.expected)) << cs.model;
+        EXPECT_EQ(fluid.primary_variable[0], p);
+    }
+}
+
+TEST_F(FluidModels, ViscosityConcentrationRatioIsZeroWithoutAReferenceTemperature)
+{
+    fluid.T_0 = 0.0;
+    EXPECT_EQ(fluid.ViscosityConcentrationRatio(0.1, 300.0), 0.0);
+}
+
+TEST_F(FluidModels, Model18NeedsThePhaseTransitionOfAMultiphaseProcess)
+{
+    fluid.density_model = 18;
+    double v[3] = {0.0, 0.0, 0.0};
+    const auto r = Capture([&] { fluid.Density(v); });
+    EXPECT_EQ(r.out,
+              "The Phase_Transition_Model should be used together with the density and viscosity "
+              "model 18 !\nThe run is terminated now ...\n");
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(FluidModels, Model18AveragesTheNodeValuesOfTheElementByInverseDistance)
+{
+    CQVProcess* multiphase = processes.Add(ProcessType::MULTI_PHASE_FLOW,
+                                           {"DENSITY1", "VISCOSITY1", "DENSITY2", "VISCOSITY2"});
+    multiphase->phase_transition_model = 1;
+    multiphase->node_values = {{0, 0, 0}, {0, 0, 0}, {1.0, 2.0, 3.0}, {0, 0, 0}};
+    trx::test::TestElement tri =
+        trx::test::MakeElement(MshElemType::TRIANGLE, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}});
+    tri->ComputeGravityCentre();  // (1, 1, 0)
+    CFEMesh mesh;
+    mesh.elements.push_back(tri.get());
+    mesh_registry.push_back(&mesh);
+
+    fluid.density_model = 18;
+    fluid.phase = 1;
+    double v[3] = {0.0, -1.0, 0.0};  // element 0, centre (g < 0)
+    const double w0 = 1.0 / std::sqrt(2.0);
+    const double w1 = 1.0 / std::sqrt(5.0);
+    EXPECT_DOUBLE_EQ(fluid.Density(v), (1.0 * w0 + 2.0 * w1 + 3.0 * w1) / (w0 + 2.0 * w1));
+    EXPECT_EQ(v[2], 1.0);  // entry 2 becomes the phase
+
+    mesh_registry.pop_back();
+    mesh.elements.clear();
+}
+
+TEST_F(FluidModels, Model26IsTheIdealMixtureOfTheFirstTwoComponents)
+{
+    fluid.density_model = 26;
+    double v[3] = {2e5, 350.0, 0.3};
+    const auto none = Capture([&] { fluid.Density(v); });
+    EXPECT_EQ(none.out, "Error in CFluidProperties::Density: no valid model\n");
+
+    CPDelete();
+    const double masses[2] = {0.028, 0.018};
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* c = new CompProperties();
+        c->number = k;
+        c->molar_weight = masses[k];
+        component_registry[k] = c;
+    }
+    // Mass fraction of the first component from its mole fraction 0.3.
+    const double w = 0.028 * 0.3 / (0.028 * 0.3 + 0.7 * 0.018);
+    EXPECT_DOUBLE_EQ(fluid.Density(v), 2e5 / (8.31441 * 350.0) * (0.018 * w + (1 - w) * 0.028));
+    CPDelete();
+}
+}  // namespace

@@ -1,0 +1,187 @@
+#include "process/source_term_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include "control/functions.h"
+#include "control/time_curves.h"
+#include "control/time_discretization.h"
+#include "math/eqs_record.h"
+#include "tests/process/condition_fixture.h"
+
+namespace
+{
+using trx::test::CallResult;
+
+// Source-term records of a GROUNDWATER_FLOW process on the strip, added into
+// the right-hand side of its dense system.
+class STAssembly : public trx::test::ConditionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConditionFixture::SetUp();
+        mesh_ = trx::test::MakeStripMesh();
+        process_ = &AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get());
+        process_->eqs = EQSRecord::Create(1, static_cast<int>(mesh_->nodes.size()));
+        EQSRecord::Init(process_->eqs);
+        current_time = 5.0;
+        // Curve 1 is 0.5 on [0, 10].
+        curve_table.push_back({{{0.0, 0.5}, {10.0, 0.5}}});
+        dir_.Write("m.fct", "#FUNCTION\n$TYPE\n  TWICE\n$VARIABLES\n TIME VALUE\n$DATA\n0 2\n10 2\n"
+                            "#FUNCTION\n$TYPE\n  THRICE\n$VARIABLES\n TIME VALUE\n$DATA\n0 3\n10 3\n"
+                            "#STOP\n");
+        trx::test::Capture([&] { FCTRead(base()); });
+    }
+    void TearDown() override
+    {
+        EQSRecord::Destroy(process_->eqs);
+        CURDelete();
+        FCTDelete();
+        current_time = 0.0;
+        ConditionFixture::TearDown();
+    }
+
+    // A record at `node` with the value, curve and term (none when null).
+    void Add(long node, double value, int curve, CSourceTerm* st)
+    {
+        auto* r = new CSTNodeRecord();
+        r->geo_node_number = r->msh_node_number = node;
+        r->node_value = value;
+        r->CurveIndex = curve;
+        process_->st_node_records.push_back(r);
+        if (st != nullptr)
+            process_->st_node_sources.push_back(st);
+    }
+    CSourceTerm* Term(const std::string& function = "")
+    {
+        auto* st = new CSourceTerm();
+        st->setType(ProcessType::GROUNDWATER_FLOW);
+        st->setDisType(DistributionType::CONSTANT);
+        st->function_name = function;
+        st_registry.push_back(st);
+        return st;
+    }
+    std::vector<double>& Rhs() { return process_->eqs->b; }
+
+    std::unique_ptr<CFEMesh> mesh_;
+    CQVProcess* process_ = nullptr;
+};
+
+TEST_F(STAssembly, CurvesAndFunctionsScaleTheValues)
+{
+    Add(0, 3.0, -1, Term());        // unscaled
+    Add(1, 3.0, 1, Term());         // halved by the curve
+    Add(2, 3.0, 1, Term("TWICE"));  // the function replaces the curve
+    Add(2, 1.0, 1, Term("NONE"));   // missing function: the curve stays
+    Add(3, 4.0, -1, nullptr);       // beyond st_node_sources: no term
+    const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.out, "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
+    EXPECT_DOUBLE_EQ(Rhs()[0], 3.0);
+    EXPECT_DOUBLE_EQ(Rhs()[1], 1.5);
+    EXPECT_DOUBLE_EQ(Rhs()[2], 6.0 + 0.5);
+    EXPECT_DOUBLE_EQ(Rhs()[3], 4.0);
+
+    // On a "LOCAL" mesh the process's position picks the function.
+    mesh_->geo_name = "LOCAL_COLUMN";
+    process_->process_index = 1;  // THRICE
+    Rhs().assign(Rhs().size(), 0.0);
+    process_->IncorporateSourceTerms(-1);
+    EXPECT_DOUBLE_EQ(Rhs()[2], 9.0 + 3.0);
+}
+
+TEST_F(STAssembly, CurveWithoutValidValueLeavesTheFactorOne)
+{
+    current_time = 20.0;  // beyond the curve
+    Add(1, 3.0, 1, Term());
+    const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.out,
+              "\n!!! Time dependent curve is not found. Results are not guaranteed \n"
+              " in void CQVProcess::IncorporateSourceTerms(const double Scaling)\n");
+    EXPECT_DOUBLE_EQ(Rhs()[1], 3.0);
+}
+
+TEST_F(STAssembly, ClimateRecordsFromTwoStations)
+{
+    dir_.Write("one.txt", "Date\tRecharge\n0\t1\n100\t1\n");
+    dir_.Write("three.txt", "Date\tRecharge\n0\t3\n100\t3\n");
+    CSourceTerm* st = Term();
+    st->setDisType(DistributionType::CLIMATE);
+    // Stations at (2, -1) and (2, 3) with recharge 1 and 3; the targets,
+    // nodes 8 (2, 1) and 6 (0, 1), lie at equal distances from both.
+    st->stations.push_back(std::make_shared<GEOLIB::Station>(2.0, -1.0, 0.0, "one"));
+    st->stations.push_back(std::make_shared<GEOLIB::Station>(2.0, 3.0, 0.0, "three"));
+    st->stations[0]->attachSensorData((dir_.path() / "one.txt").string());
+    st->stations[1]->attachSensorData((dir_.path() / "three.txt").string());
+    auto climate = std::make_shared<ClimateInterpolation>();
+    climate->targets.emplace_back(2.0, 1.0, 0.0, 8);
+    climate->targets.emplace_back(0.0, 1.0, 0.0, 6);
+    std::vector<const GEOLIB::PointWithID*> targets{&climate->targets[0], &climate->targets[1]};
+    std::vector<const GEOLIB::Station*> stations{st->stations[0].get(), st->stations[1].get()};
+    climate->weights = std::make_unique<ClimateInterpolation::Weights>(targets, stations);
+    st->station_interpolation = climate;
+    mesh_->nodes[8]->patch_area = 0.5;
+    mesh_->nodes[6]->patch_area = 0.25;
+    Add(0, 7.0, -1, Term());
+    Add(8, 2.2250738585072014e-308, -1, st);
+    Add(6, 2.2250738585072014e-308, -1, st);
+    process_->IncorporateSourceTerms(-1);
+    // Equal weights at (2, 1): g = (1 + 3) / 2, times the patch area.
+    EXPECT_DOUBLE_EQ(process_->st_node_records[1]->node_value, 0.5 * 2.0);
+    EXPECT_DOUBLE_EQ(Rhs()[8], 1.0);
+    EXPECT_DOUBLE_EQ(Rhs()[6], 0.25 * 2.0);
+    // The records keep their place for the next call.
+    process_->IncorporateSourceTerms(-1);
+    EXPECT_DOUBLE_EQ(Rhs()[8], 2.0);
+}
+
+// A vertical column of four nodes (z = 0..3, bottom to top).
+TEST_F(STAssembly, RechargeEntersAtTheNodeChosenByPressure)
+{
+    std::unique_ptr<CFEMesh> column = trx::test::BuildMesh(
+        {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}},
+        {{MshElemType::LINE, {0, 1}}, {MshElemType::LINE, {1, 2}}, {MshElemType::LINE, {2, 3}}});
+    CQVProcess& p = AddProcess(ProcessType::RICHARDS_FLOW, "PRESSURE1", column.get());
+    const int pressure = p.FindNodeValueSlot("PRESSURE1", true);
+    const struct
+    {
+        std::vector<double> pressures;
+        long node;
+    } cases[] = {{{-1, -1, -1, 5}, 3}, {{-1, -1, -1, -1}, 0}, {{-1, -1, 2, -1}, 1}, {{-1, 2, -1, -1}, 0}};
+    for (const auto& c : cases)
+    {
+        for (long n = 0; n < 4; ++n)
+            p.SetNodeValueAt(n, pressure, c.pressures[static_cast<std::size_t>(n)]);
+        EXPECT_EQ(GetNodePressureForST(&p, 0), c.node) << c.pressures[2];
+        EXPECT_EQ(GetNodePressureForST(&p, 2), c.node) << "any node of the column";
+    }
+    EXPECT_EQ(GetNodePressureForST(&p, 9), -1) << "not in a column";
+
+    // In the assembly the record moves there and adds its value there.
+    p.eqs = EQSRecord::Create(1, 4);
+    EQSRecord::Init(p.eqs);
+    auto* r = new CSTNodeRecord();
+    r->geo_node_number = r->msh_node_number = 0;
+    r->node_value = 2.0;
+    r->dis_type = DistributionType::RECHARGE;
+    p.st_node_records.push_back(r);
+    for (long n = 0; n < 4; ++n)
+        p.SetNodeValueAt(n, pressure, n == 3 ? 1.0 : -1.0);
+    p.IncorporateSourceTerms(-1);
+    EXPECT_EQ(r->geo_node_number, 3);
+    EXPECT_EQ(r->msh_node_number, 3);
+    EXPECT_DOUBLE_EQ(p.eqs->b[3], 2.0);
+    EQSRecord::Destroy(p.eqs);
+    ReleaseRecords(p);
+}
+
+TEST_F(STAssembly, UnavailablePartsEndTheRun)
+{
+    EXPECT_EQ(trx::test::Capture([&] { process_->IncorporateSourceTerms(0); }).exit_code, 1);
+    CSourceTerm* st = Term();
+    st->setDisType(DistributionType::SYSTEM_DEPENDENT);
+    Add(0, 1.0, -1, st);
+    const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("SYSTEM_DEPENDENT"), std::string::npos);
+}
+}  // namespace
