@@ -139,6 +139,18 @@ TEST_F(LegacyVtk, ElementValues)
               "");
 }
 
+TEST_F(LegacyVtk, MaterialGroupsOfTwoMedia)
+{
+    AddTriangles();
+    TwoMedia();
+    VtkOutput(ProcessType::INVALID_PROCESS, {});
+    Capture([] { OUTData(0, 0, true); });
+    EXPECT_NE(Read("m0000.vtk").find("CELL_DATA 2\nSCALARS MatGroup int 1\nLOOKUP_TABLE default\n0\n1\n"),
+              std::string::npos);
+    EXPECT_EQ(CheckResultFile("vtk", dir_.path() / "m0000.vtk", R"({"cell_arrays": {"MatGroup": [0, 1]}})"),
+              "");
+}
+
 TEST_F(LegacyVtk, UnknownElementTypeWritesNoFile)
 {
     AddTriangles();
