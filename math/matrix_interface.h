@@ -15,7 +15,8 @@
 //
 // Row lists (models 2, 3, 4, 6) are created with room for the entries each row will get when a row
 // size source knows the node connectivity of the mesh the matrix is built on (MXSetRowSizeSource),
-// else with m2_row_capacity entries each.
+// else with m2_row_capacity entries each. MXInc, the operation of assembly, works on a model-2 or
+// model-6 matrix without the table (the same operation as M2Inc, inline in the caller's loop).
 //
 // Misuse (negative dimension, no current matrix, index out of range, null vector) is reported by
 // MXError as "<function>: <reason> -> Abbruch!" through LogError and ends the program with exit

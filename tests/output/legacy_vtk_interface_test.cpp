@@ -151,6 +151,31 @@ TEST_F(LegacyVtk, MaterialGroupsOfTwoMedia)
               "");
 }
 
+TEST_F(LegacyVtk, PermeabilityAndPorosityOfTheMedia)
+{
+    AddTriangles();
+    TwoMedia();
+    for (CMediumProperties* m : medium_registry)
+    {
+        m->geo_dimension = 2;
+        m->porosity_model = 1;
+    }
+    medium_registry[0]->permeability_tensor[0] = 1e-12;
+    medium_registry[1]->permeability_tensor[0] = 3e-12;
+    medium_registry[1]->porosity_model_values[0] = 0.25;
+    COutput* out = VtkOutput(ProcessType::INVALID_PROCESS, {});
+    out->element_value_names = {"PERMEABILITY"};
+    out->medium_value_names = {"POROSITY"};
+    Capture([] { OUTData(0, 0, true); });
+    // The 2 x 2 tensor of a two-dimensional medium in the upper left corner.
+    EXPECT_EQ(CheckResultFile("vtk", dir_.path() / "m0000.vtk",
+                              R"({"cell_arrays": {
+                                    "permeability": [1e-12, 0, 0, 0, 1e-12, 0, 0, 0, 0,
+                                                     3e-12, 0, 0, 0, 3e-12, 0, 0, 0, 0],
+                                    "POROSITY": [0.1, 0.25], "MatGroup": [0, 1]}})"),
+              "");
+}
+
 TEST_F(LegacyVtk, UnknownElementTypeWritesNoFile)
 {
     AddTriangles();
