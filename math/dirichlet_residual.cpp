@@ -80,7 +80,7 @@ void CheckRowListPattern(M2Matrix& m)
         m.checked_length[r] = row.count;
     }
     m.pattern_symmetric = mirrored == above && above == below;
-    m.pattern_extended = false;
+    m.SetPatternExtended(false);
     if (m.pattern_symmetric)
     {
         m.column_index.Clear();
