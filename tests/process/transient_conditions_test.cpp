@@ -125,6 +125,24 @@ TEST_F(TransientConditions, GridsSampleTheUpwardFacesAtTheCellCentres)
               HeaderOf(2, 2, "0.0") + " 2000.0000 2000.0000\n 2000.0000 2000.0000\n");
 }
 
+TEST_F(TransientConditions, CellsOutsideEveryFaceKeepNoDataAndTheFluxIsNormal)
+{
+    // One tetrahedron: its only upward face is the slanted x + y + z = 2 with
+    // the normal (1, 1, 1) / sqrt(3); seen from above the triangle (0,0),
+    // (2,0), (0,2).
+    std::unique_ptr<CFEMesh> mesh = trx::test::BuildMesh(
+        {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {{MshElemType::TETRAHEDRON, {0, 1, 2, 3}}});
+    mesh->OrientFaceNormals();
+    CQVProcess& p = Surface(mesh.get());
+    WritePrecipitationGrids(p, {2, 2, 0.0, 0.0, 1.0, -9999.0}, model_directory + "t", "rain.lst");
+    // The centre (1.5, 1.5) lies beyond the face: NODATA. The others lie in
+    // it (two on its edge): x + y, and 2 / sqrt(3) x 1000.
+    EXPECT_EQ(ReadFile(model_directory + "t.pri.asc"),
+              HeaderOf(2, 2, "0.0") + "       2.00   -9999.00\n       1.00       2.00\n");
+    EXPECT_EQ(ReadFile(model_directory + "t.flx.asc"),
+              HeaderOf(2, 2, "0.0") + " 1154.7005 -9999.0000\n 1154.7005 1154.7005\n");
+}
+
 TEST_F(TransientConditions, FacesOutsideTheRasterAreClampedToTheBorderCells)
 {
     std::unique_ptr<CFEMesh> mesh = Cube();
