@@ -137,10 +137,12 @@ void COutput::NODWritePNTDataTEC(double time, int step)
         if (random_walk)
             w << "leavingParticles ";
         w << header;
+        // The invariants come before the fluid values, in the header as in
+        // the lines, a blank apart.
+        if (invariants)
+            w << InvariantColumns::kHeader << ' ';
         for (const std::string& name : fluid_value_names)
             w << " \"" << name << "\" ";
-        if (invariants)
-            w << InvariantColumns::kHeader;
         w << '\n';
         if (gnuplot)
             w << "# ";

@@ -109,14 +109,16 @@ double COutput::NODWritePLYDataTEC(int /*number*/)
             columns.push_back({CurveColumn::Kind::kInnerFlux, pcs, slot, name});
         }
     }
+    // The invariants come before the fluid values, in the header as in the
+    // lines, a blank apart.
+    if (deformation != nullptr)
+        header += std::string(InvariantColumns::kHeader) + " ";
     std::vector<CurveColumn> fluid_columns;
     for (const std::string& name : fluid_value_names)
     {
         header += "\"" + name + "\" ";
         fluid_columns.push_back({CurveColumn::Kind::kFluid, nullptr, 0, name});
     }
-    if (deformation != nullptr)
-        header += InvariantColumns::kHeader;
     const std::unique_ptr<InvariantColumns> invariants =
         deformation != nullptr ? std::make_unique<InvariantColumns>(*deformation, *mesh) : nullptr;
 

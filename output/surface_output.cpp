@@ -97,8 +97,8 @@ void COutput::NODWriteSFCAverageDataTEC(double time, int step)
         if (pcs == nullptr)
         {
             pcs = PCSFindByTypeAndVariable(ProcessType::MASS_TRANSPORT, name);
-            if (pcs != nullptr && pcs->mesh != nullptr)
-                pcs->mesh->GetNodesOnSurface(*surface, transport_nodes);
+            if (pcs != nullptr)
+                (pcs->mesh != nullptr ? pcs->mesh : mesh)->GetNodesOnSurface(*surface, transport_nodes);
             nodes = &transport_nodes;
         }
         const int slot = pcs != nullptr ? pcs->FindNodeValueSlot(name, true) : kNoValueSlot;

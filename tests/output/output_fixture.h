@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "control/time_discretization.h"
+#include "geo/geo_objects.h"
+#include "geo/gl_geo_read.h"
+#include "geo/gli_reader.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_dispatch.h"
@@ -32,6 +37,53 @@ protected:
         SetProcessFluxHooks(DefaultProcessFluxes());
         current_time = 0.0;
         current_time_step = 0;
+        GEORemoveAll();
+        MFPDelete();
+        MMPDelete();
+    }
+
+    // Two media, and the second element of the first mesh in the second.
+    static void TwoMedia()
+    {
+        medium_registry.push_back(new CMediumProperties);
+        medium_registry.push_back(new CMediumProperties);
+        mesh_registry[0]->elements[1]->patch_index = 1;
+    }
+
+    // Writes m.gli and reads it into both geometry layers.
+    void ReadGeometry(const std::string& gli)
+    {
+        const std::string file = dir_.Write("m.gli", gli).string();
+        std::vector<std::string> errors;
+        Capture(
+            [&]
+            {
+                GEORead(Base());
+                GEOLIB::readGLIFile(file, geo_, geo_name_, errors);
+            });
+    }
+
+    // Writes m.out, reads it and binds the outputs (COutput::init); returns
+    // the first output.
+    COutput* ReadOutputs(const std::string& text)
+    {
+        dir_.Write("m.out", text);
+        Capture(
+            [&]
+            {
+                OUTRead(Base(), geo_, geo_name_);
+                for (COutput* out : output_registry)
+                    out->init();
+            });
+        return output_registry.empty() ? nullptr : output_registry[0];
+    }
+
+    // OUTData, with what it printed.
+    static CallResult Data(double t, int step, bool force = false)
+    {
+        current_time = t;
+        current_time_step = step;
+        return Capture([&] { OUTData(t, step, force); });
     }
 
     // Builds the mesh (topology included), appends it to mesh_registry and
@@ -101,6 +153,8 @@ protected:
 
     TempDir dir_;
     ProcessRegistryScope processes_;
+    GEOLIB::GEOObjects geo_;
+    std::string geo_name_;
 };
 
 // The lines of a text.

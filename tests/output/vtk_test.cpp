@@ -53,11 +53,6 @@ protected:
         return out;
     }
 
-    static CallResult Data(double t, int step, bool force = false)
-    {
-        return Capture([&] { OUTData(t, step, force); });
-    }
-
     CFEMesh* mesh_ = nullptr;
     CQVProcess* flow_ = nullptr;
 };
@@ -170,6 +165,18 @@ TEST_F(VtkXml, XZPlaneComponentOrder)
                               R"({"point_arrays": {"NODAL_VELOCITY1":
                                     [1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2]},
                                   "cell_arrays": {"ELEMENT_VELOCITY": [10, 12, 11, 20, 22, 21]}})"),
+              "");
+}
+
+TEST_F(VtkXml, MaterialGroupsOfTwoMedia)
+{
+    TwoMedia();
+    PvdOutput("PVD_A");
+    Data(0, 0, true);
+    EXPECT_NE(Read("m_LIQUID_FLOW0.vtu").find("<DataArray type=\"Int32\" Name=\"MatGroup\" format=\"appended\""),
+              std::string::npos);
+    EXPECT_EQ(CheckResultFile("vtu", dir_.path() / "m_LIQUID_FLOW0.vtu",
+                              R"({"cell_arrays": {"MatGroup": [0, 1]}})"),
               "");
 }
 
