@@ -58,7 +58,8 @@ public:
     // Under DYNAMIC_VARIABLE control in the first non-linear iteration of a
     // step: true when some error of the record's error method, relative to
     // its dynamic tolerance, lies below dynamic_threshold (the non-linear
-    // loop then rejects the step).
+    // loop then rejects the step). Defined with the non-linear iteration
+    // (control/dynamic_time_failure.cpp).
     bool isDynamicTimeFailure(CQVProcess* process);
 
     double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran

@@ -432,34 +432,3 @@ double CTimeDiscretization::ErrorSelfAdaptiveTimeControl()
     }
     return step_size;
 }
-
-bool CTimeDiscretization::isDynamicTimeFailure(CQVProcess* process)
-{
-    if (!process || process->nonlinear_iteration > 0 ||
-        time_control_type != TimeControlType::DYNAMIC_VARIABLE || !process->numerics)
-        return false;
-    const ErrorMethod method = convertErrorMethod(dynamic_error_method_word);
-    const double* errors = nullptr;
-    int count = 0;
-    if (method == process->numerics->nonlinear_error_method)
-    {
-        errors = process->iteration_absolute_errors;
-        count = process->iteration_error_count;
-    }
-    else if (method == process->numerics->coupling_error_method)
-    {
-        errors = process->coupling_absolute_errors;
-        count = process->coupling_error_count;
-    }
-    else
-    {
-        process->ComputeIterationError(method, false, false);
-        errors = process->time_control_errors;
-        count = process->time_control_error_count;
-    }
-    count = std::min(count, static_cast<int>(dynamic_tolerances.size()));
-    for (int i = 0; i < count; ++i)
-        if (dynamic_threshold > errors[i] / dynamic_tolerances[i])
-            return true;
-    return false;
-}

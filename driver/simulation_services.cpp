@@ -11,7 +11,6 @@
 #include "control/numerics.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
-#include "fem/gauss_values.h"
 #include "geo/geo_objects.h"
 #include "geo/gl_geo_read.h"
 #include "geo/gli_reader.h"
@@ -19,7 +18,6 @@
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
-#include "math/eqs_record.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
@@ -28,8 +26,8 @@
 #include "process/initial_condition.h"
 #include "process/process.h"
 #include "process/process_reader.h"
+#include "process/process_shutdown.h"
 #include "process/source_term.h"
-#include "process/source_term_group.h"
 
 // ---- Model input -----------------------------------------------------------
 
@@ -306,27 +304,5 @@ void SimulationServices::WriteOutput(double time, int step, bool force)
 
 void SimulationServices::DestroyModel()
 {
-    // The order of the process shutdown: equation systems, processes (their
-    // Gauss records with them), meshes, then the registries that the later
-    // ones may still point to.
-    EQSDelete();
-    PCSDeleteAll();
-    GaussValuesDelete();
-    MSHDelete();
-    ICDelete();
-    MSPDelete();
-    BCDelete();
-    BCGroupDeleteAll();
-    STDelete();
-    STGroupDelete();
-    GEORemoveAll();
-    TIMDelete();
-    OUTDelete();
-    NUMDelete();
-    MFPDelete();
-    MMPDelete();
-    MMPGroupDelete();
-    CPDelete();
-    FCTDelete();
-    CURDelete();
+    PCSDestroyAll();
 }

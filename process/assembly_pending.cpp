@@ -44,11 +44,6 @@ void CQVProcess::RestorePrimaryVariables()
     NotAvailable("CQVProcess::RestorePrimaryVariables");
 }
 
-double CQVProcess::ComputeIterationError(ErrorMethod, bool, bool)
-{
-    NotAvailable("CQVProcess::ComputeIterationError");
-}
-
 void CQVProcess::Config()
 {
     NotAvailable("CQVProcess::Config");
@@ -67,21 +62,6 @@ void CQVProcess::SetElementDynamicFlag()
 void CQVProcess::UpdateSecondaryVariables(bool)
 {
     NotAvailable("CQVProcess::UpdateSecondaryVariables");
-}
-
-void CQVProcess::SetMediumNodeValues()
-{
-    NotAvailable("CQVProcess::SetMediumNodeValues");
-}
-
-void CQVProcess::UpdateTransientConditions()
-{
-    NotAvailable("CQVProcess::UpdateTransientConditions");
-}
-
-void CQVProcess::WriteBCSTNodeList() const
-{
-    NotAvailable("CQVProcess::WriteBCSTNodeList");
 }
 
 double CQVProcess::SolveNonLinear(int, bool)
@@ -114,11 +94,6 @@ void CQVProcess::CopyCouplingNodeValues()
     NotAvailable("CQVProcess::CopyCouplingNodeValues");
 }
 
-void CQVProcess::UpdateTwoPhasePartner(CQVProcess*, bool)
-{
-    NotAvailable("CQVProcess::UpdateTwoPhasePartner");
-}
-
 void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
 {
     NotAvailable("CQVProcess::CO2PhaseTransition");
@@ -137,14 +112,4 @@ void CQVProcess::CopyNodeValuesBetweenTimeLevels(bool)
 void CQVProcess::CopyElementValuesBetweenTimeLevels(bool)
 {
     NotAvailable("CQVProcess::CopyElementValuesBetweenTimeLevels");
-}
-
-void CQVProcess::WritePrimaryValueFile()
-{
-    NotAvailable("CQVProcess::WritePrimaryValueFile");
-}
-
-void CQVProcess::AverageNodalVelocities()
-{
-    NotAvailable("CQVProcess::AverageNodalVelocities");
 }

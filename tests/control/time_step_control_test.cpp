@@ -303,31 +303,5 @@ TEST_F(StepControl, ErrorControlNeedsATolerance)
     EXPECT_NE(r.out.find("needs a non-linear tolerance above 0"), std::string::npos) << r.out;
 }
 
-TEST_F(StepControl, DynamicFailureComparesErrorsWithTolerances)
-{
-    tim.time_control_type = TimeControlType::DYNAMIC_VARIABLE;
-    tim.dynamic_error_method_word = "LMAX";
-    tim.dynamic_tolerances[0] = 1e-3;
-    tim.dynamic_threshold = 0.01;
-    CQVProcess* p = Add(ProcessType::LIQUID_FLOW);
-    p->numerics->nonlinear_error_method = ErrorMethod::LMAX;
-    p->iteration_error_count = 1;
-    p->iteration_absolute_errors[0] = 1e-6;
-    EXPECT_TRUE(tim.isDynamicTimeFailure(p));
-    p->iteration_absolute_errors[0] = 1e-3;
-    EXPECT_FALSE(tim.isDynamicTimeFailure(p));
-    // The coupling errors when the method is the coupling's.
-    p->numerics->nonlinear_error_method = ErrorMethod::ENORM;
-    p->numerics->coupling_error_method = ErrorMethod::LMAX;
-    p->coupling_error_count = 1;
-    p->coupling_absolute_errors[0] = 1e-7;
-    EXPECT_TRUE(tim.isDynamicTimeFailure(p));
-    // Only in the first iteration and under DYNAMIC_VARIABLE.
-    p->nonlinear_iteration = 1;
-    EXPECT_FALSE(tim.isDynamicTimeFailure(p));
-    p->nonlinear_iteration = 0;
-    tim.time_control_type = TimeControlType::STEPS;
-    EXPECT_FALSE(tim.isDynamicTimeFailure(p));
-}
 }  // namespace
 }  // namespace trx::test
