@@ -14,14 +14,14 @@ namespace
 }
 }  // namespace
 
-void CQVProcess::GlobalAssembly()
+void CQVProcess::AddFCTCorrection()
 {
-    NotAvailable("CQVProcess::GlobalAssembly");
+    NotAvailable("CQVProcess::AddFCTCorrection");
 }
 
-void CQVProcess::IncorporateBoundaryConditions(int)
+double CQVProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(int, int, double)
 {
-    NotAvailable("CQVProcess::IncorporateBoundaryConditions");
+    NotAvailable("CQVProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches");
 }
 
 void CQVProcess::CalcPolylineElementFluxes(const GEOLIB::Polyline&, double*)

@@ -45,6 +45,7 @@ class CEclipseCoupling;
 class CElementMatrixSet;
 class CFEMesh;
 class CNumerics;
+struct PrimarySolutionBuffers;
 class CReactiveSystemKinetics;
 class CSimulation;
 class CSourceTerm;
@@ -245,6 +246,10 @@ public:
     void SavePrimaryVariables();
 
     // ---- Assembly, conditions, source terms --------------------------------
+    // Makes element_object when it is missing and the process has a mesh:
+    // the mesh's coordinate-system code (negated for an axisymmetric mesh),
+    // order 1, the numerics record's Gauss points per axis.
+    void EnsureElementObject();
     void AssembleMarkedElements(bool quadratic, bool keep_global_coordinates);
     void SetCPL();
     void FCTAssembly();
@@ -300,6 +305,10 @@ public:
     // ======== Fields ============================================================
     // Back pointer to the run driver (not owned).
     CSimulation* simulation = nullptr;
+    // The driver's solution buffers of the error-based step proposal (not
+    // owned; process/solution_buffers.h). Needed when the time record's
+    // pi_control_mode is above 0.
+    PrimarySolutionBuffers* solution_buffers = nullptr;
     // Creation makes the mesh compute its face normals.
     bool compute_face_normals = false;
     // The continuum being assembled or updated (index into continuum_fractions).
