@@ -47,6 +47,13 @@ public:
     // into the new saturation slot of the process's current continuum.
     void ExtrapolateSaturation();
 
+    // Gauss-to-node extrapolation of the bound element: adds its share
+    // (divided by the number of elements at each node) to the new level of
+    // the node values. Velocity component 0..2 of `target`; permeability and
+    // porosity by the process's medium_output_selection.
+    void ExtrapolateVelocity(CQVProcess* target, int component);
+    void ExtrapolatePermeabilityPorosity();
+
     // The owning process (not owned).
     CQVProcess* process = nullptr;
 };

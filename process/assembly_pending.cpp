@@ -19,11 +19,6 @@ void CQVProcess::AddFCTCorrection()
     NotAvailable("CQVProcess::AddFCTCorrection");
 }
 
-double CQVProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches(int, int, double)
-{
-    NotAvailable("CQVProcess::GetCapillaryPressureOnNodeByNeighobringElementPatches");
-}
-
 void CQVProcess::CalcPolylineElementFluxes(const GEOLIB::Polyline&, double*)
 {
     NotAvailable("CQVProcess::CalcPolylineElementFluxes");

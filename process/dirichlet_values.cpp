@@ -164,50 +164,11 @@ double OldLevelOf(const std::string& variable, long node)
     return owner->NodeValueAt(node, slot);
 }
 
-// The Dirichlet value of record r before its increment form.
-double RecordValue(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition& bc,
-                   double factor)
-{
-    if (r.take_from_node != 0)
-    {
-        const std::string keyword = convertPrimaryVariableToString(bc.getVariable());
-        for (int i = 0; i < p.primary_variable_count; ++i)
-            if (Contains(keyword, p.primary_variable_names[i]))
-            {
-                const int slot = p.RequireNodeValueSlot(p.primary_variable_names[i], false, kWhere);
-                return factor * p.NodeValueAt(MeshNode(p, r.source_node).index, slot + 1);
-            }
-        trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(),
-                        " process has no primary variable for the boundary condition of ", keyword,
-                        "\n");
-    }
-    if (r.pressure_from_head)
-    {
-        // Node values of the mesh node of the record.
-        const long node = r.geo_node_number;
-        double variables[3] = {OldLevelOf("PRESSURE1", node), OldLevelOf("TEMPERATURE1", node),
-                               OldLevelOf("CONCENTRATION1", node)};
-        if (fluid_registry.empty() || fluid_registry.front() == nullptr)
-            trx::FatalError("Error: ", kWhere, ": a pressure from head needs MFP data\n");
-        const double density = fluid_registry.front()->Density(variables);
-        return (r.node_value * factor - MeshNode(p, node).z) * 9.81 * density;
-    }
-    return factor * r.node_value;
-}
-
 // The system a call imposes into: the process's own, or a sub-domain's.
 struct DirichletTarget
 {
     EQSRecord* eqs = nullptr;
 };
-
-void Impose(const CQVProcess& p, const DirichletTarget& target, long equation, double value)
-{
-    if (equation < 0 || equation >= target.eqs->dimension)
-        trx::FatalError("Error: ", kWhere, ": equation ", equation, " is not in the system of the ",
-                        p.TypeName(), " process (", target.eqs->dimension, " equations)\n");
-    MXRandbed(static_cast<int>(equation), value, target.eqs->b.data());
-}
 
 bool DeformationCode(int code)
 {
@@ -233,13 +194,70 @@ DirichletTarget SelectTarget(const CQVProcess& p, int subdomain)
     return target;
 }
 
-const CBoundaryCondition& ConditionOf(const CQVProcess& p, std::size_t position)
+// The condition of the record at `position`, or null for a record that has
+// none (records read back from a "_eqs_BC.asc" file).
+const CBoundaryCondition* ConditionOf(const CQVProcess& p, std::size_t position)
 {
-    if (position >= p.bc_node_sources.size() || p.bc_node_sources[position] == nullptr)
-        trx::FatalError("Error: ", kWhere, ": boundary record ", position, " of the ", p.TypeName(),
-                        " process has no condition\n");
-    return *p.bc_node_sources[position];
+    return position < p.bc_node_sources.size() ? p.bc_node_sources[position] : nullptr;
 }
+
+// The variable keyword of a record: its condition's; without a condition
+// the record's variable name, else the primary variable of the block of
+// equations its shift points into.
+std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc)
+{
+    if (bc != nullptr)
+        return convertPrimaryVariableToString(bc->getVariable());
+    if (!r.variable_name.empty())
+        return r.variable_name;
+    const long per_block =
+        DeformationCode(p.type_code) ? p.mesh->all_node_count : p.mesh->linear_node_count;
+    const long shift = r.msh_node_number - r.geo_node_number;
+    const long block = per_block > 0 ? shift / per_block : 0;
+    if (block < 0 || block >= p.primary_variable_count)
+        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
+                        " lies outside the variables of the ", p.TypeName(), " process\n");
+    return p.primary_variable_names[block];
+}
+// The Dirichlet value of record r before its increment form.
+double RecordValue(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc,
+                   double factor)
+{
+    if (r.take_from_node != 0)
+    {
+        const std::string keyword = VariableOf(p, r, bc);
+        for (int i = 0; i < p.primary_variable_count; ++i)
+            if (Contains(keyword, p.primary_variable_names[i]))
+            {
+                const int slot = p.RequireNodeValueSlot(p.primary_variable_names[i], false, kWhere);
+                return factor * p.NodeValueAt(MeshNode(p, r.source_node).index, slot + 1);
+            }
+        trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(),
+                        " process has no primary variable for the boundary condition of ", keyword,
+                        "\n");
+    }
+    if (r.pressure_from_head)
+    {
+        // Node values of the mesh node of the record.
+        const long node = r.geo_node_number;
+        double variables[3] = {OldLevelOf("PRESSURE1", node), OldLevelOf("TEMPERATURE1", node),
+                               OldLevelOf("CONCENTRATION1", node)};
+        if (fluid_registry.empty() || fluid_registry.front() == nullptr)
+            trx::FatalError("Error: ", kWhere, ": a pressure from head needs MFP data\n");
+        const double density = fluid_registry.front()->Density(variables);
+        return (r.node_value * factor - MeshNode(p, node).z) * 9.81 * density;
+    }
+    return factor * r.node_value;
+}
+
+void Impose(const CQVProcess& p, const DirichletTarget& target, long equation, double value)
+{
+    if (equation < 0 || equation >= target.eqs->dimension)
+        trx::FatalError("Error: ", kWhere, ": equation ", equation, " is not in the system of the ",
+                        p.TypeName(), " process (", target.eqs->dimension, " equations)\n");
+    MXRandbed(static_cast<int>(equation), value, target.eqs->b.data());
+}
+
 }  // namespace
 
 void CQVProcess::IncorporateBoundaryConditions(int subdomain)
@@ -254,22 +272,23 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
     for (std::size_t position = 0; position < bc_node_records.size(); ++position)
     {
         const CBCNodeRecord& r = *bc_node_records[position];
-        const CBoundaryCondition& bc = ConditionOf(*this, position);
+        const CBoundaryCondition* bc = ConditionOf(*this, position);
+        const bool excavation = bc != nullptr && bc->excavation_condition > 0;
 
-        if (bc.time_switch_curve > 0)
+        if (bc != nullptr && bc->time_switch_curve > 0)
         {
             int valid = 1;
-            if (GetCurveValue(bc.time_switch_curve, 0, current_time, valid) < DBL_EPSILON)
+            if (GetCurveValue(bc->time_switch_curve, 0, current_time, valid) < DBL_EPSILON)
                 continue;
         }
         ExcavationZone zone;
-        if (bc.excavation_condition > 0)
+        if (excavation)
         {
             zone = ZoneOf(*this, MeshNode(*this, r.geo_node_number));
             if (!zone.inside)
                 continue;
         }
-        if (bc.getGeometryType() == GeoType::DOMAIN)
+        if (bc != nullptr && bc->getGeometryType() == GeoType::DOMAIN)
         {
             active = AnyActiveElement(*this, MeshNode(*this, r.geo_node_number));
             if (!active)
@@ -300,31 +319,29 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         double v = RecordValue(*this, r, bc, factor);
         if (r.CurveIndex > kAdditiveCurveBase && std::fabs(factor) > DBL_EPSILON)
             v = v / factor + factor;
-        if (bc.periodic)
-            v = std::sin(current_time * kTwoPi / bc.periodic_period + bc.periodic_phase) * v;
+        if (bc != nullptr && bc->periodic)
+            v = std::sin(current_time * kTwoPi / bc->periodic_period + bc->periodic_phase) * v;
 
         const MeshLib::CNode& mesh_node = MeshNode(*this, node);
         node = mesh_node.eqs_index;
 
         if (increment_form)
         {
-            const int s = RequireNodeValueSlot(convertPrimaryVariableToString(bc.getVariable()),
-                                               false, kWhere);
+            const int s = RequireNodeValueSlot(VariableOf(*this, r, bc), false, kWhere);
             const long g = r.geo_node_number;
             if (Contains(r.variable_name, "DISPLACEMENT"))
             {
                 v -= NodeValueAt(g, s + 1) + NodeValueAt(g, s);
                 if (iteration_type == 2 && newton_step == 1)
                     SetNodeValueAt(g, s, v);
-                if (bc.zero_displacement > 0)
+                if (bc != nullptr && bc->zero_displacement > 0)
                     v = 0.0;
             }
             else
                 v -= NodeValueAt(g, s + 1);
         }
 
-        if (bc.excavation_condition <= 0 || !zone.partial ||
-            !Contains(r.variable_name, "DISPLACEMENT"))
+        if (!excavation || !zone.partial || !Contains(r.variable_name, "DISPLACEMENT"))
             Impose(*this, target, node + shift, v);
     }
 }
@@ -345,7 +362,7 @@ void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int c
         const CBCNodeRecord& r = *bc_node_records[position];
         if (!Contains(r.variable_name, kVelocityNames[component]))
             continue;
-        const CBoundaryCondition& bc = ConditionOf(*this, position);
+        const CBoundaryCondition* bc = ConditionOf(*this, position);
         if (r.geo_node_number < 0)
             continue;
         const long shift = r.msh_node_number - r.geo_node_number;
@@ -363,8 +380,7 @@ void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int c
         const long node = MeshNode(*this, g).eqs_index;
         if (increment_form)
         {
-            const int s = RequireNodeValueSlot(convertPrimaryVariableToString(bc.getVariable()),
-                                               false, kWhere);
+            const int s = RequireNodeValueSlot(VariableOf(*this, r, bc), false, kWhere);
             if (!deformation)
                 v -= NodeValueAt(g, s);
             else if (!Contains(r.variable_name, "PRESSURE"))

@@ -149,7 +149,8 @@ public:
     // FindNodeValueSlot for a variable the caller cannot do without: when it
     // is absent, "Error: <where>: the <TYPE> process has no node variable
     // <name>\n" and exit code 1.
-    int RequireNodeValueSlot(const std::string& name, bool from_end, const std::string& where) const;
+    int RequireNodeValueSlot(const std::string& name, bool from_end,
+                             const std::string& where) const;
     // The same for element variables ("... has no element variable ...").
     int RequireElementValueSlot(const std::string& name, bool from_end,
                                 const std::string& where) const;
@@ -270,7 +271,7 @@ public:
     void AverageNodalVelocities();
     void SetMediumNodeValues();
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(int node, int mean_option,
-                                                                  double saturation);
+                                                                 double saturation);
     void CalcOverlandNodalFluxes(std::vector<double>& values);
     static void UpdateTwoPhasePartner(CQVProcess* two_phase_process, bool napl_dissolution);
     void CalcGaussPointVelocities();
@@ -355,10 +356,10 @@ public:
     bool write_element_matrices = false;  // "$ELEMENT_MATRIX_OUTPUT"
     // Opened at creation when write_element_matrices is set.
     std::unique_ptr<std::ofstream> element_matrix_file;
-    int st_rhs_mode = 0;          // "$ST_RHS": 1 writes, 2 reads <name>_ST_RHS.asc
-    int processed_bc_mode = -1;   // "$PROCESSED_BC": 1 writes, 2 reads <name>_eqs_BC.asc
-    int reload_mode = -1;         // "$RELOAD": 1 writes, 2 reads, 3 both
-    long reload_step_interval = 1;  // steps between two writes (modes 1 and 3)
+    int st_rhs_mode = 0;             // "$ST_RHS": 1 writes, 2 reads <name>_ST_RHS.asc
+    int processed_bc_mode = -1;      // "$PROCESSED_BC": 1 writes, 2 reads <name>_eqs_BC.asc
+    int reload_mode = -1;            // "$RELOAD": 1 writes, 2 reads, 3 both
+    long reload_step_interval = 1;   // steps between two writes (modes 1 and 3)
     int phase_transition_model = 0;  // 1 after "$PHASE_TRANSITION" "CO2_H2O_NaCl"
     // Dirichlet node records (owned) and, at the same positions, the
     // conditions they came from (not owned).
@@ -385,12 +386,12 @@ public:
     // External simulator couplings, made on first use (owned).
     CDumuxCoupling* dumux_coupling = nullptr;
     CEclipseCoupling* eclipse_coupling = nullptr;
-    std::string simulator = "TARNIX";  // "$SIMULATOR"
-    std::string simulator_path;        // "$SIMULATOR_PATH"
-    std::string simulator_model_path;  // "$SIMULATOR_MODEL_PATH"
-    bool use_precalculated_files = false;  // "$USE_PRECALCULATED_FILES"
-    bool save_eclipse_data_files = false;  // "$SAVE_ECLIPSE_DATA_FILES"
-    std::string simulator_well_path;       // "$SIMULATOR_WELL_PATH"
+    std::string simulator = "TARNIX";              // "$SIMULATOR"
+    std::string simulator_path;                    // "$SIMULATOR_PATH"
+    std::string simulator_model_path;              // "$SIMULATOR_MODEL_PATH"
+    bool use_precalculated_files = false;          // "$USE_PRECALCULATED_FILES"
+    bool save_eclipse_data_files = false;          // "$SAVE_ECLIPSE_DATA_FILES"
+    std::string simulator_well_path;               // "$SIMULATOR_WELL_PATH"
     std::string dissolved_co2_process_name;        // "$DISSOLVED_CO2_PCS_NAME"
     std::string dissolved_co2_ingas_process_name;  // "$DISSOLVED_CO2_INGAS_PCS_NAME"
     // Position the reader gave the process (also the number by which its
@@ -431,10 +432,10 @@ public:
     int element_variable_count = 0;
     std::string element_variable_names[kMaxElementVariables];
     std::string element_variable_units[kMaxElementVariables];
-    std::string numerics_type = "FEM";  // "$NUM_TYPE"
-    int application_type = 0;           // "$APP_TYPE"
-    int count_option = 0;               // "$COUNT"
-    std::string time_type = "TRANSIENT";  // "$TIM_TYPE"
+    std::string numerics_type = "FEM";          // "$NUM_TYPE"
+    int application_type = 0;                   // "$APP_TYPE"
+    int count_option = 0;                       // "$COUNT"
+    std::string time_type = "TRANSIENT";        // "$TIM_TYPE"
     std::string linear_solver_properties_name;  // descriptive only
     std::string coupling_type = "PARTITIONED";  // "$CPL_TYPE"
     // Set at creation; owned by numerics_registry, or by the process when it

@@ -169,6 +169,20 @@ TEST_F(Dirichlet, ShiftedRecordsAndFunctions)
     EXPECT_DOUBLE_EQ(Impose()[1], 2.0);
     FCTDelete();
 
+    // Records read back from a file have no condition: the value as it
+    // stands, and under Newton the increment of the record's variable.
+    auto* from_file = new CBCNodeRecord();
+    from_file->geo_node_number = from_file->msh_node_number = 3;
+    from_file->node_value = 6.0;
+    process_->bc_node_records.push_back(from_file);
+    EXPECT_DOUBLE_EQ(Impose()[3], 6.0);
+    numerics_->nonlinear_iteration_type = NonlinearIterationType::NEWTON;
+    process_->SetNodeValueAt(3, 1, 1.5);
+    EXPECT_DOUBLE_EQ(Impose()[3], 4.5);
+    numerics_->nonlinear_iteration_type = NonlinearIterationType::PICARD;
+    process_->bc_node_records.pop_back();
+    delete from_file;
+
     // A record beyond the system ends the run naming the equation.
     AddRecord(bc, 2, 1.0, -1, kNodes);
     EQSRecord::Reset(process_->eqs);
