@@ -24,6 +24,10 @@ public:
     CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order);
     ~CFiniteElementStd() override;
 
+    // The process's stand-alone right-hand side of the loaded element,
+    // added into the process's equation-system right-hand side.
+    void AssembleRHSVector();
+
     // The owning process (not owned).
     CQVProcess* process = nullptr;
 };
