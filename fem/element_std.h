@@ -24,6 +24,13 @@ public:
     CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order);
     ~CFiniteElementStd() override;
 
+    // Gauss-to-node extrapolation of the bound element: adds its share
+    // (divided by the number of elements at each node) to the new level of
+    // the node values. Velocity component 0..2 of `target`; permeability and
+    // porosity by the process's medium_output_selection.
+    void ExtrapolateVelocity(CQVProcess* target, int component);
+    void ExtrapolatePermeabilityPorosity();
+
     // The process's stand-alone right-hand side of the loaded element,
     // added into the process's equation-system right-hand side.
     void AssembleRHSVector();
