@@ -192,20 +192,20 @@ struct MassFluxParts
 
 // Two-dimensional mechanical dispersion applied to the gradient g (times
 // the porosity); zero without flow.
-void DispersiveGradient(const double* v, const double* g, double longitudinal,
-                        double transverse, double porosity, double* out)
+void DispersiveGradient(const double* v, const double* g, double longitudinal, double transverse,
+                        double porosity, double* out)
 {
     out[0] = out[1] = out[2] = 0.0;
     const double speed = std::sqrt(MDot3(v, v));
     if (speed == 0.0)
         return;
     const double cross = (longitudinal - transverse) * v[0] * v[1] / speed;
-    out[0] = (g[0] * (longitudinal * v[0] * v[0] + transverse * v[1] * v[1]) / speed +
-              g[1] * cross) *
-             porosity;
-    out[1] = (g[0] * cross +
-              g[1] * (longitudinal * v[1] * v[1] + transverse * v[0] * v[0]) / speed) *
-             porosity;
+    out[0] =
+        (g[0] * (longitudinal * v[0] * v[0] + transverse * v[1] * v[1]) / speed + g[1] * cross) *
+        porosity;
+    out[1] =
+        (g[0] * cross + g[1] * (longitudinal * v[1] * v[1] + transverse * v[0] * v[0]) / speed) *
+        porosity;
 }
 }  // namespace
 

@@ -74,7 +74,8 @@ std::unique_ptr<CFEMesh> TwoSquares(bool xz_plane = false)
     if (xz_plane)
         for (Xyz& p : xyz)
             std::swap(p[1], p[2]);
-    auto mesh = BuildMesh(xyz, {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}}});
+    auto mesh =
+        BuildMesh(xyz, {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}}});
     mesh->min_edge_length = 0.01;  // the polyline search tolerance
     return mesh;
 }
@@ -242,8 +243,8 @@ protected:
             transport_->SetNodeValueAt(n->index, 1, a + b * n->x);
     }
 
-    std::vector<double> Fluxes(const GEOLIB::Polyline& polyline, const std::string& name,
-                               int step, double dt)
+    std::vector<double> Fluxes(const GEOLIB::Polyline& polyline, const std::string& name, int step,
+                               double dt)
     {
         current_time_step = step;
         current_dt = dt;
@@ -298,7 +299,7 @@ TEST_F(PolylineMassFluxes, TotalsAccumulateOverStepsPerPolyline)
     LinearConcentration(2.0, 0.0);
     const GEOLIB::Polyline& middle = polylines_.Make({{1, 0, 0}, {1, 1, 0}});
     const GEOLIB::Polyline& sides = polylines_.Make({{0, 1, 0}, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}});
-    EXPECT_EQ(Fluxes(middle, "MID", 0, 0.5)[4], 0.0 * 2.0 + 0.5 * 2.0);
+    EXPECT_EQ(Fluxes(middle, "MID", 0, 0.5)[4], 0.5 * 2.0);  // a new total with this step
     EXPECT_EQ(Fluxes(sides, "SIDES", 0, 0.0)[3], 4.0);
     EXPECT_DOUBLE_EQ(Fluxes(middle, "MID", 1, 2.0)[4], 0.5 * 2.0 + 2.0 * 2.0);
     EXPECT_DOUBLE_EQ(Fluxes(sides, "SIDES", 1, 2.0)[4], 2.0 * 4.0);
@@ -411,7 +412,8 @@ TEST_F(ParabolicRHS, WarningsWithoutVelocitiesAndForOtherElements)
 {
     CallResult r = Capture([&] { flow_->AssembleParabolicEquationRHSVector(mesh_->nodes[1]); });
     EXPECT_EQ(r.exit_code, std::nullopt);
-    EXPECT_EQ(r.out, "-20 Warning in CQVProcess::AssembleParabolicEquationRHSVector - no PCS-VEL data\n");
+    EXPECT_EQ(r.out,
+              "-20 Warning in CQVProcess::AssembleParabolicEquationRHSVector - no PCS-VEL data\n");
     EXPECT_EQ(eqs_.b[1], 0.0);
 
     auto squares = TwoSquares();
