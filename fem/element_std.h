@@ -54,6 +54,10 @@ public:
     void ExtrapolateVelocity(CQVProcess* target, int component);
     void ExtrapolatePermeabilityPorosity();
 
+    // The process's stand-alone right-hand side of the loaded element,
+    // added into the process's equation-system right-hand side.
+    void AssembleRHSVector();
+
     // The owning process (not owned).
     CQVProcess* process = nullptr;
 };
