@@ -55,11 +55,13 @@ public:
     double SelfAdaptiveCouplingTimeControl();
     double ErrorControlAdaptiveTimeControl();
     double ErrorSelfAdaptiveTimeControl();
-    // Under DYNAMIC_VARIABLE control in the first non-linear iteration of a
-    // step: true when some error of the record's error method, relative to
-    // its dynamic tolerance, lies below dynamic_threshold (the non-linear
-    // loop then rejects the step). Defined with the non-linear iteration
-    // (control/dynamic_time_failure.cpp).
+    // DYNAMIC_VARIABLE control, in the first non-linear iteration of a step
+    // (the process's nonlinear_iteration at most 0): true when an error of
+    // that iteration, divided by its dynamic-control tolerance, exceeds the
+    // dynamic-control threshold. The errors are the process's non-linear or
+    // coupling errors when the control's error method is one of those, else
+    // the process computes them as time-control errors. False under any
+    // other control (control/dynamic_time_failure.cpp).
     bool isDynamicTimeFailure(CQVProcess* process);
 
     double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran
@@ -86,6 +88,9 @@ public:
     double recommended_step = 0.0;  // the step before the critical-time cut
     int step_count = 0;             // position in the prescribed steps
     bool last_iteration_unconverged = false;
+    // Set by a process's non-linear loop when it starts a step; cleared when
+    // the step is rejected during the iteration.
+    bool iteration_started = false;
     bool active = true;
     bool independent = false;
     int accepted_steps = 0;

@@ -78,7 +78,10 @@ void CSimulation::SetUp(const std::string& base_name)
     M2SetStorageConstants(mesh_max_dim);
 
     for (CQVProcess* p : process_registry)
+    {
         p->SetSimulation(this);
+        p->solution_buffers = &solution_buffers;
+    }
     any_deactivated_subdomains =
         std::any_of(process_registry.begin(), process_registry.end(),
                     [](const CQVProcess* p) { return !p->deactivated_subdomains.empty(); });
@@ -228,16 +231,14 @@ void CSimulation::SetTimeFrame()
         int dimension = 0;
         for (const CQVProcess* p : process_registry)
             dimension = std::max(dimension, p->eqs_dimension);
-        solution_buffer_a.assign(static_cast<std::size_t>(dimension), 0.0);
-        solution_buffer_b.assign(static_cast<std::size_t>(dimension), 0.0);
+        solution_buffers.Reserve(static_cast<std::size_t>(dimension));
     }
 }
 
 CSimulation::~CSimulation()
 {
     geo_objects.reset();
-    solution_buffer_a.clear();
-    solution_buffer_b.clear();
+    solution_buffers = PrimarySolutionBuffers();
     teardown_.Run();
     // A run that ends on an error unwinds through here without the notices.
     if (std::uncaught_exceptions() > 0)

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "driver/simulation_services.h"
+#include "process/solution_buffers.h"
 
 class CQVProcess;
 namespace GEOLIB
@@ -126,9 +127,8 @@ public:
     double model_time = 0.0;
     // Work arrays of the PI automatic time stepping, each as long as the
     // largest equation dimension of the processes; empty unless a time
-    // record has a PI mode above 0.
-    std::vector<double> solution_buffer_a;
-    std::vector<double> solution_buffer_b;
+    // record has a PI mode above 0. Every process points to them.
+    PrimarySolutionBuffers solution_buffers;
     bool last_step_accepted = false;
     int outer_coupling_max = 1;
     int outer_coupling_min = 1;

@@ -163,7 +163,7 @@ TEST(SimulationSetUp, TimeFrameSpansEveryRecord)
     EXPECT_EQ(f.sim->end_time, 200.0);
     EXPECT_EQ(f.sim->model_time, 0.0);
     EXPECT_EQ(f.sim->step_limit, 4294967294u);
-    EXPECT_TRUE(f.sim->solution_buffer_a.empty());
+    EXPECT_TRUE(f.sim->solution_buffers.step_start.empty());
     // The set-up leaves the global model time alone.
     EXPECT_EQ(current_time, 0.0);
 }
@@ -180,8 +180,9 @@ TEST(SimulationSetUp, StepLimitIsTheLongestStepListAndPiModeMakesBuffers)
     ht->eqs_dimension = 12;
     ASSERT_FALSE(f.Build().exit_code);
     EXPECT_EQ(f.sim->step_limit, 5u);
-    EXPECT_EQ(f.sim->solution_buffer_a.size(), 12u);
-    EXPECT_EQ(f.sim->solution_buffer_b.size(), 12u);
+    EXPECT_EQ(f.sim->solution_buffers.step_start.size(), 12u);
+    EXPECT_EQ(f.sim->solution_buffers.iterate.size(), 12u);
+    EXPECT_EQ(ht->solution_buffers, &f.sim->solution_buffers);
 }
 }  // namespace
 }  // namespace trx::test
