@@ -29,6 +29,13 @@ public:
     // first type word contains "DYNAMIC".
     void LinkCoupledVariables(CQVProcess* linked, const int* shift_table, bool dynamic_flag);
 
+    // Gauss-to-node extrapolation of the bound element: adds its share
+    // (divided by the number of elements at each node) to the new level of
+    // the node values. Velocity component 0..2 of `target`; permeability and
+    // porosity by the process's medium_output_selection.
+    void ExtrapolateVelocity(CQVProcess* target, int component);
+    void ExtrapolatePermeabilityPorosity();
+
     // The owning process (not owned).
     CQVProcess* process = nullptr;
 };

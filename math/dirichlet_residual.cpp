@@ -49,42 +49,70 @@ void FixDense(M1Matrix& m, int i, double value, double* b)
     }
 }
 
-// Checks the pattern of models 2 and 6 unless it lies within the one checked before, through its
-// column index: symmetric when the rows holding each column r are exactly the columns of row r.
-// An unsymmetric pattern keeps the index; a symmetric one needs none.
+// Checks the pattern of models 2 and 6 unless it lies within the one checked before: symmetric
+// when every off-diagonal entry (r, c) has its mirror (c, r), counted as as many entries above the
+// diagonal as below and every one above mirrored. An unsymmetric pattern gets a column index.
 void CheckRowListPattern(M2Matrix& m)
 {
     const int n = m.dimension;
     if (!m.pattern_extended && static_cast<int>(m.checked_length.size()) == n)
         return;
+    long above = 0;
+    long below = 0;
+    long mirrored = 0;
+    m.checked_length.resize(n);
+    // The mirrors lie in rows all over the matrix in a mesh's own node order: their row records
+    // are fetched ahead by two rows' worth, their lists by one.
+    constexpr int kRecordsAhead = 8;
+    constexpr int kListsAhead = 4;
     const M2Row* rows = m.rows.data();
+    for (int r = 0; r < n; ++r)
+    {
+        if (r + kRecordsAhead < n)
+        {
+            const M2Row& ahead = rows[r + kRecordsAhead];
+            for (int e = 0; e < ahead.count; ++e)
+                __builtin_prefetch(rows + std::clamp(ahead.columns[e], 0, n - 1));
+        }
+        if (r + kListsAhead < n)
+        {
+            const M2Row& ahead = rows[r + kListsAhead];
+            for (int e = 0; e < ahead.count; ++e)
+            {
+                const int c = ahead.columns[e];
+                if (c > r + kListsAhead && c < n)
+                    __builtin_prefetch(rows[c].columns);
+            }
+        }
+        const M2Row& row = m.rows[r];
+        for (int e = 0; e < row.count; ++e)
+        {
+            const int c = row.columns[e];
+            if (c == r || c < 0 || c >= n)
+                continue;
+            if (c < r)
+            {
+                ++below;
+                continue;
+            }
+            ++above;
+            mirrored += M2Find(m.rows[c], r) >= 0 ? 1 : 0;
+        }
+        m.checked_length[r] = row.count;
+    }
+    m.pattern_symmetric = mirrored == above && above == below;
+    m.SetPatternExtended(false);
+    if (m.pattern_symmetric)
+    {
+        m.column_index.Clear();
+        return;
+    }
     m.column_index.Build(n, 0,
                          [rows](int r, int& count)
                          {
                              count = rows[r].count;
                              return rows[r].columns;
                          });
-    bool symmetric = true;
-    m.checked_length.resize(n);
-    for (int r = 0; r < n; ++r)
-    {
-        const M2Row& row = rows[r];
-        m.checked_length[r] = row.count;
-        if (!symmetric)
-            continue;
-        int columns = 0;
-        for (int e = 0; e < row.count; ++e)
-            columns += row.columns[e] >= 0 && row.columns[e] < n ? 1 : 0;
-        const int* first = m.column_index.RowsBegin(r);
-        const int* last = m.column_index.RowsEnd(r);
-        symmetric = last - first == columns;
-        for (const int* k = first; symmetric && k != last; ++k)
-            symmetric = M2Find(row, *k) >= 0;
-    }
-    m.pattern_symmetric = symmetric;
-    m.SetPatternExtended(false);
-    if (symmetric)
-        m.column_index.Clear();
 }
 
 // Models 2 and 6: every row k != i within the bandwidth whose list holds column i after its first

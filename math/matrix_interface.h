@@ -15,7 +15,8 @@
 //
 // Row lists (models 2, 3, 4, 6) are created with room for the entries each row will get when a row
 // size source knows the node connectivity of the mesh the matrix is built on (MXSetRowSizeSource),
-// else with m2_row_capacity entries each.
+// else with m2_row_capacity entries each. MXInc, the operation of assembly, works on a model-2 or
+// model-6 matrix without the table (the same operation as M2Inc, inline in the caller's loop).
 //
 // Misuse (negative dimension, no current matrix, index out of range, null vector) is reported by
 // MXError as "<function>: <reason> -> Abbruch!" through LogError and ends the program with exit
@@ -48,8 +49,9 @@ struct MXMatrix
     // Models 2 and 6: their capacity row lists, which MXInc adds to in place when the entry is
     // stored; null for the other models.
     MXRowList* row_lists = nullptr;
-    // Models 2 and 6: set at every change of a value or of the pattern, which makes the product
-    // copies stale (storage_model2.h); each copy clears its flag when it is made again.
+    // Row-list models: set at every change of a value or of the pattern, which makes their packed
+    // product copy (models 2 to 4 and 6) and model 6's ELLPACK arrays stale; each copy clears its
+    // flag when it is made again.
     bool product_stale = true;
     bool ellpack_stale = true;
     // Models 2 and 6: appends the non-zero value v as the new entry (i, j) of row i, which does not

@@ -16,7 +16,9 @@
 // and again only after an assembly has put an entry outside the checked pattern.
 //
 // Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
-// after any change; each row is summed in ascending column.
+// after any change; each row is summed in ascending column. MXInc adds to a stored entry, and
+// appends a first one into a row with room, itself (matrix_interface.h); M2Inc is the same
+// operation through the table.
 
 #include <vector>
 
