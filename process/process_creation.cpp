@@ -330,15 +330,6 @@ void CQVProcess::Create()
         primary_new_level_slots[i] = FindNodeValueSlot(primary_variable_names[i], false) + 1;
 }
 
-void CQVProcess::EnsureElementObject()
-{
-    if (element_object != nullptr || mesh == nullptr)
-        return;
-    const int code = mesh->axisymmetric ? -mesh->coordinate_system : mesh->coordinate_system;
-    element_object = new FiniteElement::CFiniteElementStd(this, code, 1);
-    element_object->SetGaussPointsPerAxis(numerics != nullptr ? numerics->gauss_points : 3);
-}
-
 void CQVProcess::SetElementDynamicFlag()
 {
     if (element_object != nullptr)
