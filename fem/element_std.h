@@ -24,6 +24,11 @@ public:
     CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order);
     ~CFiniteElementStd() override;
 
+    // Links the element to the coupled processes' variables (once per
+    // process after creation): the process, its shift table and whether its
+    // first type word contains "DYNAMIC".
+    void LinkCoupledVariables(CQVProcess* linked, const int* shift_table, bool dynamic_flag);
+
     // ---- Per element, the mesh element bound by LoadMeshElement -------------
     // Assembles the element into the process's (or its sub-domain's) system.
     void AssembleElement();
