@@ -1,9 +1,7 @@
 #include "driver/simulation_services.h"
 
-#include <iostream>
 #include <vector>
 
-#include "base/not_built.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -28,6 +26,7 @@
 #include "process/process_reader.h"
 #include "process/process_shutdown.h"
 #include "process/source_term.h"
+#include "process/sub_domain.h"
 
 // ---- Model input -----------------------------------------------------------
 
@@ -171,10 +170,7 @@ void SimulationServices::ReadCurves(const std::string& base_name)
 
 void SimulationServices::ReadSubDomains(const std::string& base_name)
 {
-    // Sub-domains are not built yet: a model without "<base>.ddc" has none.
-    std::cout << "DOMRead: ";
-    trx::NotBuiltIfModelFileExists(base_name + ".ddc", "sub-domains");
-    std::cout << "no DDC file\n";
+    DOMRead(base_name);
 }
 
 void SimulationServices::ConfigureProcess(CQVProcess& process)
@@ -194,7 +190,16 @@ void SimulationServices::SetElementDynamicFlag(CQVProcess& process)
 
 void SimulationServices::CreateSubDomains()
 {
-    // No sub-domains exist (ReadSubDomains ends a model that asks for them).
+    if (dom_registry.empty())
+        return;
+    DOMCreate();
+    for (CQVProcess* p : process_registry)
+    {
+        p->MarkDeactivatedElements();
+        DOMCountNodeMemberships(p);
+        p->DistributeBCNodesToDomains();
+    }
+    node_domain_count.clear();
 }
 
 void SimulationServices::UpdateSecondaryVariables(CQVProcess& process, bool copy)

@@ -19,21 +19,6 @@ void CQVProcess::AddFCTCorrection()
     NotAvailable("CQVProcess::AddFCTCorrection");
 }
 
-void CQVProcess::Config()
-{
-    NotAvailable("CQVProcess::Config");
-}
-
-void CQVProcess::Create()
-{
-    NotAvailable("CQVProcess::Create");
-}
-
-void CQVProcess::SetElementDynamicFlag()
-{
-    NotAvailable("CQVProcess::SetElementDynamicFlag");
-}
-
 void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
 {
     NotAvailable("CQVProcess::CO2PhaseTransition");
@@ -42,4 +27,9 @@ void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
 void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
 {
     NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");
+}
+
+void CQVProcess::DistributeBCNodesToDomains()
+{
+    NotAvailable("CQVProcess::DistributeBCNodesToDomains");
 }
