@@ -280,6 +280,28 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
     }
 }
 
+TEST_F(Create, DynamicDeformationTakesTheDynamicGroupsAndAnOwnSystem)
+{
+    const CallResult r = ConfigureAndCreate(Blocks({"LIQUID_FLOW", "DEFORMATION_DYNAMIC"}));
+    const CQVProcess& p = At(1);
+    ASSERT_TRUE(p.IsDynamic());
+    // The rule of the non-deformation types: L x p unknowns, one per node,
+    // not shared with the one-unknown system of the flow process.
+    ASSERT_NE(p.eqs, nullptr) << r.out;
+    EXPECT_EQ(p.eqs->dimension, mesh_->linear_node_count * 3);
+    EXPECT_EQ(p.eqs->unknowns_per_node, 1);
+    EXPECT_NE(p.eqs, At(0).eqs);
+    // The groups of the dynamic variables in place of one per primary.
+    const std::string second = r.out.substr(r.out.find("->Create MMP", r.out.find("->Assign IC")));
+    EXPECT_EQ(second.find("->Create ST"), std::string::npos) << second;
+    std::vector<std::string> variables;
+    for (const CBoundaryConditionsGroup* g : bc_group_registry)
+        if (g->process_type_name == "DEFORMATION_DYNAMIC")
+            variables.push_back(g->variable_name);
+    EXPECT_EQ(variables, (Names{"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "VELOCITY_DM_X",
+                                "VELOCITY_DM_Y", "PRESSURE1"}));
+}
+
 TEST_F(Create, TwoPhaseDeformationWithoutNewtonIsRefused)
 {
     const CallResult r = ConfigureAndCreate(Blocks({"DEFORMATION_H2"}));
