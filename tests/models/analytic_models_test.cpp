@@ -129,7 +129,9 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
     ExpectNormalEnd(run.result);
     const auto line = [](double x) { return 1.0 - x; };
     const auto zones = ReadTecplotDomain(run.File("column_domain_GROUNDWATER_FLOW_line.tec"), "HEAD");
-    ASSERT_EQ(zones.size(), 1u);
+    // The initial state and the end.
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones.front().time, 0.0);
     EXPECT_EQ(zones.back().time, 1.0);
     ASSERT_EQ(zones.back().nodes.size(), 11u);
     EXPECT_LE(MaxError(zones.back(), line), 1e-10);
@@ -293,12 +295,12 @@ TEST(AnalyticModels, TracerFollowsOgataBanksAndItsMassBalanceCloses)
         mass_errors[level] = std::fabs(TracerMass(zone) - exact_mass) / exact_mass;
     }
     EXPECT_LT(errors[0], 2e-2);
-    EXPECT_LT(mass_errors[0], 1e-2);
     for (int level = 1; level < 3; ++level)
-    {
         EXPECT_GT(errors[level - 1] / errors[level], 3.5) << "level " << level;
-        EXPECT_LT(mass_errors[level], mass_errors[level - 1]) << "level " << level;
-    }
+    // The elements conserve the tracer: the mass in the column is the mass
+    // that entered, as in the analytic solution, on every mesh.
+    for (int level = 0; level < 3; ++level)
+        EXPECT_LT(mass_errors[level], 1e-5) << "level " << level;
     const ResultZone vtu = RunTracerColumn(40, 100, "vtu");
     ASSERT_EQ(vtu.nodes.size(), 41u);
     EXPECT_NEAR(MaxError(vtu, OgataBanks), errors[0], 1e-12);
