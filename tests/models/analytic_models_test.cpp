@@ -119,7 +119,7 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
                   {".ic", Condition("#INITIAL_CONDITION", gw, "HEAD", "DOMAIN", 0.5) + "#STOP\n"},
                   {".mmp", Block("#MEDIUM_PROPERTIES",
                                  {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0",
-                                  "$STORAGE", " 1 1.0e-4", "$PERMEABILITY_TENSOR",
+                                  "$STORAGE", " 1 0.0", "$PERMEABILITY_TENSOR",
                                   " ISOTROPIC 1.0e-4"}) +
                                "#STOP\n"},
                   {".mfp", kWater},
