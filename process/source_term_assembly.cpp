@@ -129,17 +129,7 @@ const CSubDomain* RequireSubDomain(const CQVProcess& process, int d)
 // `global_shift` (the variable the record was placed for).
 long DomainShift(const CQVProcess& process, const CSubDomain& domain, long global_shift)
 {
-    int u = 0;
-    if (global_shift != 0)
-    {
-        u = -1;
-        for (int i = 0; i < process.primary_variable_count && i < kMaxDofShifts; ++i)
-            if (process.dof_shift[i] == global_shift)
-            {
-                u = i;
-                break;
-            }
-    }
+    const int u = process.PrimaryVariableOfShift(global_shift);
     if (u < 0 || u >= kMaxDomainVariables)
         trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: a source term of the ",
                         process.TypeName(), " process has the equation offset ", global_shift,
