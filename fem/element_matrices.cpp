@@ -88,6 +88,58 @@ void CFiniteElementStd::CalcLumpedMass()
         m[a * stride + a] = volume / n * c;
 }
 
+namespace
+{
+// l(a, b) += f sum_{q, o} dN_q,a T(q, o) dN_o,b over n nodes in d dimensions
+// (gradients d x n, tensor d x d, both row-major). The fixed sizes of the
+// common linear elements unroll.
+template <int D, int N>
+void AddLaplace(double* l, int stride, const double* dshape, const double* tensor, double factor,
+                int d_runtime = D, int n_runtime = N)
+{
+    const int d = D > 0 ? D : d_runtime;
+    const int n = N > 0 ? N : n_runtime;
+    double g[3 * kMaxElementNodes];
+    double t[9];
+    for (int k = 0; k < d * n; ++k)
+        g[k] = dshape[k];
+    for (int k = 0; k < d * d; ++k)
+        t[k] = tensor[k] * factor;
+    for (int a = 0; a < n; ++a)
+    {
+        double ta[3] = {0.0, 0.0, 0.0};
+        for (int o = 0; o < d; ++o)
+            for (int q = 0; q < d; ++q)
+                ta[o] += g[q * n + a] * t[q * d + o];
+        double* row = l + a * stride;
+        for (int b = 0; b < n; ++b)
+        {
+            double sum = 0.0;
+            for (int o = 0; o < d; ++o)
+                sum += ta[o] * g[o * n + b];
+            row[b] += sum;
+        }
+    }
+}
+
+void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, const double* tensor,
+                  double factor)
+{
+    if (d == 3 && n == 4)
+        AddLaplace<3, 4>(l, stride, dshape, tensor, factor);
+    else if (d == 3 && n == 8)
+        AddLaplace<3, 8>(l, stride, dshape, tensor, factor);
+    else if (d == 3 && n == 6)
+        AddLaplace<3, 6>(l, stride, dshape, tensor, factor);
+    else if (d == 2 && n == 3)
+        AddLaplace<2, 3>(l, stride, dshape, tensor, factor);
+    else if (d == 2 && n == 4)
+        AddLaplace<2, 4>(l, stride, dshape, tensor, factor);
+    else
+        AddLaplace<0, 0>(l, stride, dshape, tensor, factor, d, n);
+}
+}  // namespace
+
 void CFiniteElementStd::CalcLaplace()
 {
     if (process_kind == 3 || process_kind >= 11)
@@ -114,29 +166,8 @@ void CFiniteElementStd::CalcLaplace()
                 thickness += (nodal_new[a] - node_z[a]) * shape[a];
             factor = std::max(thickness, 0.0);
         }
-        factor *= fkt;
         CalCoefLaplace(false, g);
-        const double* t = coefficient_tensor;
-        for (int a = 0; a < n; ++a)
-        {
-            // row o of (T^T grad N_a), times the factor.
-            double ta[3] = {0.0, 0.0, 0.0};
-            for (int o = 0; o < d; ++o)
-            {
-                double sum = 0.0;
-                for (int q = 0; q < d; ++q)
-                    sum += dshape[q * n + a] * t[q * d + o];
-                ta[o] = factor * sum;
-            }
-            double* row = l + a * stride;
-            for (int b = 0; b < n; ++b)
-            {
-                double sum = 0.0;
-                for (int o = 0; o < d; ++o)
-                    sum += ta[o] * dshape[o * n + b];
-                row[b] += sum;
-            }
-        }
+        AddLaplaceOf(d, n, l, stride, dshape, coefficient_tensor, factor * fkt);
     }
 }
 
