@@ -10,7 +10,6 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
-#include "fem/quadrature.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_element.h"
 
@@ -59,14 +58,7 @@ void CFiniteElementStd::ExtrapolateToNodes(const double* gauss_values, double* n
             node_values[a] = 0.0;
             continue;
         }
-        if (element_type == MshElemType::LINE)
-        {
-            // The end nodes seen from the two Gauss points of the line.
-            const double x = 1.0 / std::fabs(GaussLegendrePoint(2, 0));
-            unit[0] = a == 0 ? -x : x;
-        }
-        else
-            SetExtrapolationPoint(a);
+        SetExtrapolationPoint(a);
         EvaluateShapeFunctions(1);
         double sum = 0.0;
         for (int g = start; g < start + n; ++g)
