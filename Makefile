@@ -3,9 +3,17 @@
 #   make test   build with sanitizers and run every test through CTest
 #   make bench  build and run the benchmarks (Release)
 #   make fuzz   build the fuzz targets with clang and run each FUZZ_SECONDS
+#               (FUZZ_TARGETS="numerics_reader gli_reader" runs only those)
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+# libFuzzer's entropic schedule keeps per-feature bookkeeping on every run,
+# which took two thirds of the time of the geometry target; the classic
+# schedule is used instead. fuzz/options/<target>.options adds flags of one
+# target (the geometry target keeps its inputs to 512 bytes: its surfaces are
+# triangulated, which grows fast with their size).
+FUZZ_FLAGS ?= -entropic=0
 BENCH_FILTER ?= .
 
 .PHONY: run test bench fuzz clean
@@ -38,10 +46,16 @@ fuzz:
 	cmake --build build/fuzz -j $(JOBS)
 	@for f in build/fuzz/fuzz/*_fuzz; do \
 	  [ -x "$$f" ] || continue; name=$$(basename $$f _fuzz); \
+	  if [ -n "$(FUZZ_TARGETS)" ]; then \
+	    case " $(FUZZ_TARGETS) " in *" $$name "*) ;; *) continue ;; esac; \
+	  fi; \
 	  corpus=build/fuzz/corpus/$$name; mkdir -p $$corpus; \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
 	  seeds=fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 $$corpus $$seeds || exit 1; \
+	  dict=fuzz/dict/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
+	  opts=fuzz/options/$$name.options; [ -f $$opts ] && opts=$$(cat $$opts) || opts=; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $(FUZZ_FLAGS) $$dict $$opts \
+	    -artifact_prefix=build/fuzz/ -print_final_stats=1 $$corpus $$seeds || exit 1; \
 	done
 
 clean:

@@ -76,7 +76,7 @@ struct InputScopes
         if (s == nullptr || !in.good())
             return;
         s->previous_start_ = s->line_start_;
-        s->line_start_ = std::streamoff(in.tellg());
+        s->line_start_ = std::streamoff(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
         s->word_.clear();
     }
 

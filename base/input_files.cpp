@@ -1,6 +1,7 @@
 #include "base/input_files.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <streambuf>
 #include <unordered_map>
@@ -35,6 +36,8 @@ protected:
     pos_type seekoff(off_type off, std::ios_base::seekdir dir,
                      std::ios_base::openmode which) override
     {
+        if (off == 0 && dir == std::ios_base::cur)  // tellg, asked for every line
+            return pos_type(gptr() - eback());
         if (!(which & std::ios_base::in))
             return pos_type(off_type(-1));
         const off_type base = dir == std::ios_base::beg   ? 0
@@ -99,6 +102,10 @@ bool ReadInputFile(const std::string& path, std::string& text)
         return true;
     }
     if (Memory().only)
+        return false;
+    // Only a regular file has an end (a device or a pipe may have none).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)

@@ -16,7 +16,8 @@ namespace trx
 {
 // The file as a seekable stream, or null when it cannot be opened.
 std::unique_ptr<std::istream> OpenInputFile(const std::string& path);
-// The whole file into `text`; false when it cannot be opened or read.
+// The whole file into `text`; false when it cannot be opened or read, or when
+// a path on disk names no regular file.
 bool ReadInputFile(const std::string& path, std::string& text);
 
 // Keeps `text` under `path`, replacing a text kept there before. A stream

@@ -1,8 +1,8 @@
 #pragma once
 // Contenders measured in turn: each round runs every contender once, in the given order, so that
 // a busy moment of the shared machine falls on all of them alike. The figures are the fastest and
-// the median round of each contender, and their ratios against the last contender (the
-// reference), reported as benchmark counters.
+// the median round of each contender, and the fastest and the median of its per-round ratio
+// against the last contender (the reference), reported as benchmark counters.
 
 #include <benchmark/benchmark.h>
 
@@ -50,9 +50,10 @@ inline MinMedian OfRounds(std::vector<double> seconds)
 }
 
 // Runs `rounds` rounds of the contenders inside the benchmark loop (one benchmark iteration) and
-// sets the counters <name>_min_ms, <name>_median_ms and, for every contender but the last,
-// <name>_ratio_min and <name>_ratio_median against the last one. The iteration time is the first
-// contender's total.
+// sets the counters <name>_min_ms and <name>_median_ms of each contender's rounds and, for every
+// contender but the last, <name>_ratio_min and <name>_ratio_median of its per-round ratio against
+// the last one (the two measured one after the other, so that both see the same load). The
+// iteration time is the first contender's total.
 inline void Alternate(benchmark::State& state, int rounds, const std::vector<Contender>& contenders)
 {
     std::vector<std::vector<double>> seconds(contenders.size());
@@ -71,20 +72,24 @@ inline void Alternate(benchmark::State& state, int rounds, const std::vector<Con
         }
         state.SetIterationTime(first);
     }
-    std::vector<MinMedian> figures;
-    for (const auto& s : seconds)
-        figures.push_back(OfRounds(s));
-    const MinMedian& reference = figures.back();
+    const std::vector<double>& reference = seconds.back();
     for (std::size_t c = 0; c < contenders.size(); ++c)
     {
         const std::string& name = contenders[c].name;
-        state.counters[name + "_min_ms"] = 1e3 * figures[c].min;
-        state.counters[name + "_median_ms"] = 1e3 * figures[c].median;
-        if (c + 1 < contenders.size() && reference.min > 0.0)
+        const MinMedian figures = OfRounds(seconds[c]);
+        state.counters[name + "_min_ms"] = 1e3 * figures.min;
+        state.counters[name + "_median_ms"] = 1e3 * figures.median;
+        if (c + 1 == contenders.size())
+            continue;
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < seconds[c].size(); ++r)
         {
-            state.counters[name + "_ratio_min"] = figures[c].min / reference.min;
-            state.counters[name + "_ratio_median"] = figures[c].median / reference.median;
+            if (reference[r] > 0.0)
+                ratios.push_back(seconds[c][r] / reference[r]);
         }
+        const MinMedian ratio = OfRounds(ratios);
+        state.counters[name + "_ratio_min"] = ratio.min;
+        state.counters[name + "_ratio_median"] = ratio.median;
     }
 }
 }  // namespace trx::bench

@@ -22,13 +22,14 @@ constexpr long kNodes = kNodesPerSide * kNodesPerSide * kNodesPerSide;
 std::vector<std::array<long, 4>> Tetrahedra()
 {
     std::vector<std::array<long, 4>> tets;
-    const auto id = [](long i, long j, long k) { return (k * kNodesPerSide + j) * kNodesPerSide + i; };
+    const auto id = [](long i, long j, long k)
+    { return (k * kNodesPerSide + j) * kNodesPerSide + i; };
     for (long k = 0; k + 1 < kNodesPerSide; ++k)
         for (long j = 0; j + 1 < kNodesPerSide; ++j)
             for (long i = 0; i + 1 < kNodesPerSide; ++i)
             {
-                const long c[8] = {id(i, j, k),         id(i + 1, j, k),     id(i, j + 1, k),
-                                   id(i + 1, j + 1, k), id(i, j, k + 1),     id(i + 1, j, k + 1),
+                const long c[8] = {id(i, j, k),         id(i + 1, j, k),        id(i, j + 1, k),
+                                   id(i + 1, j + 1, k), id(i, j, k + 1),        id(i + 1, j, k + 1),
                                    id(i, j + 1, k + 1), id(i + 1, j + 1, k + 1)};
                 tets.push_back({c[0], c[1], c[2], c[4]});
                 tets.push_back({c[1], c[2], c[3], c[7]});

@@ -113,8 +113,14 @@ void AxisInterval(double v, const double* axis, long n, long& i0, long& i1, int&
     }
 }
 
+// Linear interpolation; the end values at the ends (also where the rise
+// overflows).
 double Lerp(double x, double x0, double x1, double v0, double v1)
 {
+    if (x == x0)
+        return v0;
+    if (x == x1)
+        return v1;
     return v0 + (v1 - v0) * (x - x0) / (x1 - x0);
 }
 }  // namespace

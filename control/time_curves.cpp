@@ -90,8 +90,12 @@ double GetCurveValue(int curve, int method, double x, int& valid)
     const std::size_t i = IntervalEnd(p, x);
     if (i == p.size())  // one point, or an argument that is not a number
         return p.size() == 1 ? p.front().y : p.back().y;
-    if (p[i].x == p[i - 1].x)  // a jump at the first x: the value before it
+    // At the ends of the interval its end values (also where the slope
+    // overflows, and for a jump at the first x the value before it).
+    if (x == p[i - 1].x)
         return p[i - 1].y;
+    if (method == 0 && x == p[i].x)
+        return p[i].y;
     switch (method)
     {
         case 0:

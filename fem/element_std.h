@@ -163,6 +163,14 @@ public:
     // ---- Gauss-point velocities and extrapolation --------------------------
     // Darcy velocity at every Gauss point into the element's record.
     void CalcMultiphaseGaussVelocities();
+    // MULTI_COMPONENTIAL_FLOW velocities (fem/element_std_pending.cpp: not
+    // available in this build).
+    void CalcGaussVelocities();
+    // TNEQ: the reactive solid at every Gauss point, and the reaction rates
+    // and solid densities extrapolated into REACT_RATE_N and SOLID_DENSITY_N
+    // of `target` (fem/element_std_pending.cpp: not available in this build).
+    void UpdateReactiveSystem();
+    void ExtrapolateReactionRate(CQVProcess* target);
     void ExtrapolateVelocity(CQVProcess* target, int component);
     void ExtrapolatePermeabilityPorosity();
     void ExtrapolateSaturation();

@@ -1,58 +1,44 @@
 #pragma once
-// Shared parts of the fuzz targets: a private temporary directory for the
-// files a target writes from its input (removed with the object), and quiet
-// standard streams.
-
-#include <stdlib.h>
+// Shared parts of the fuzz targets: inputs handed to the readers as files
+// held in memory (nothing is written to disk, and no file outside memory can
+// be opened, so an input cannot make a reader open a file of the machine),
+// the split of one input into several files, and quiet standard streams.
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/input_files.h"
 
 namespace trx::fuzz
 {
-class FuzzDir
+// From now on only files held in memory can be opened.
+inline void UseMemoryFilesOnly()
 {
-public:
-    // A new directory "trx-<tag>-fuzz-XXXXXX" in the system's temporary
-    // directory; the target aborts when it cannot be made.
-    explicit FuzzDir(const char* tag)
-    {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / (std::string("trx-") + tag + "-fuzz-XXXXXX"))
-                .string();
-        if (mkdtemp(templ.data()) == nullptr)
-            std::abort();
-        path_ = templ;
-    }
-    ~FuzzDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    FuzzDir(const FuzzDir&) = delete;
-    FuzzDir& operator=(const FuzzDir&) = delete;
+    trx::SetMemoryFilesOnly(true);
+}
 
-    // Writes the file `name` and returns its path.
-    std::string Write(const char* name, const char* data, std::size_t size) const
+// The parts of the input between zero bytes, at most `count` (the last one
+// keeps the rest); missing parts are empty.
+inline std::vector<std::string> SplitInput(const char* data, std::size_t size, std::size_t count)
+{
+    std::vector<std::string> parts;
+    std::string_view rest(data, size);
+    while (parts.size() + 1 < count)
     {
-        const std::filesystem::path p = path_ / name;
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(data, static_cast<std::streamsize>(size));
-        return p.string();
+        const std::size_t zero = rest.find('\0');
+        if (zero == std::string_view::npos)
+            break;
+        parts.emplace_back(rest.substr(0, zero));
+        rest.remove_prefix(zero + 1);
     }
-    std::string Write(const char* name, const std::string& text) const
-    {
-        return Write(name, text.data(), text.size());
-    }
-    std::string Path(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+    parts.emplace_back(rest);
+    parts.resize(count);
+    return parts;
+}
 
 // The readers report on standard output and the error stream; the fuzzer
 // keeps its own reports on stderr.
@@ -61,5 +47,12 @@ inline void QuietStreams()
     if (std::freopen("/dev/null", "w", stdout) == nullptr)
         std::abort();
     std::cerr.rdbuf(nullptr);
+}
+
+// What every target does first.
+inline void StartTarget()
+{
+    UseMemoryFilesOnly();
+    QuietStreams();
 }
 }  // namespace trx::fuzz

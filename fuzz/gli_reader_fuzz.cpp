@@ -1,8 +1,8 @@
 // Fuzz target: both geometry readers (the older classes and the geometry
-// library) on one <base>.gli file written from the input, inside a private
-// temporary directory that also holds a point-vector file and a TIN file for
-// the names the input may refer to. Inputs that name paths outside that
-// directory ("..") are not run; the readers only read there.
+// library) on one <base>.gli file and the files it may name, all held in
+// memory. The input is the geometry file, then optionally a zero byte and
+// the point-vector file "pv.txt", then a zero byte and the triangle file
+// "t.tin"; names of other files cannot be opened.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,37 +15,26 @@
 #include "geo/gl_geo_read.h"
 #include "geo/gli_reader.h"
 
-namespace
-{
-const trx::fuzz::FuzzDir& WorkDir()
-{
-    static const trx::fuzz::FuzzDir dir("gli");
-    return dir;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    WorkDir().Write("pv.txt", "1 2 3\n4 5 6\n7 8 9\n");
-    WorkDir().Write("t.tin", "0 0 0 0 1 0 0 0 1 0\n1 1 1 0 2 1 0 1 2 0\n");
-    trx::fuzz::QuietStreams();
+    trx::fuzz::StartTarget();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (text.find("..") != std::string::npos)
-        return 0;
-    const std::string base = WorkDir().Path("m");
-    WorkDir().Write("m.gli", text);
+    std::vector<std::string> files =
+        trx::fuzz::SplitInput(reinterpret_cast<const char*>(data), size, 3);
+    trx::PutMemoryFile("m.gli", std::move(files[0]));
+    trx::PutMemoryFile("pv.txt", std::move(files[1]));
+    trx::PutMemoryFile("t.tin", std::move(files[2]));
     try
     {
-        GEORead(base);
+        GEORead("m");
         GEOLIB::GEOObjects geo;
         std::string name;
         std::vector<std::string> errors;
-        GEOLIB::readGLIFile(base + ".gli", geo, name, errors);
+        GEOLIB::readGLIFile("m.gli", geo, name, errors);
     }
     catch (const trx::ProgramExit&)
     {

@@ -1,9 +1,10 @@
-// Fuzz target of the GMSH reader: the input is a GMSH file, read with
-// MSHReadGMSH into an empty mesh. The file lives in a private temporary
-// directory.
+// Fuzz target of the GMSH reader: the input is a GMSH file, held in memory
+// as "model.msh" and read with MSHReadGMSH into an empty mesh; a mesh that
+// was read is then searched (mesh_fuzz_support.h).
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/program_exit.h"
 #include "fuzz/mesh_fuzz_support.h"
@@ -12,18 +13,17 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    trx::fuzz::QuietStreams();
+    trx::fuzz::StartTarget();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const trx::fuzz::FuzzDir dir("mesh");
-    const std::string file = dir.Write("model.msh", reinterpret_cast<const char*>(data), size);
+    trx::PutMemoryFile("model.msh", std::string(reinterpret_cast<const char*>(data), size));
     CFEMesh mesh;
     try
     {
-        MSHReadGMSH(file, &mesh);
+        MSHReadGMSH("model.msh", &mesh);
     }
     catch (const trx::ProgramExit&)
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The mesh-reader fuzz targets' pass over a mesh that was read (search grid
 // and nearest-node queries), so that what the readers accept is also safe to
-// use; the temporary directory and quiet streams come from fuzz_support.h.
+// use; memory files and quiet streams come from fuzz_support.h.
 
 #include <cstdlib>
 

@@ -1,9 +1,11 @@
 // Fuzz target of the mesh file reader: the input is the whole "<base>.msh"
-// file, read through CFEMesh::FEMRead (own keyword format, older headerless
-// format, or GMSH). The file lives in a private temporary directory.
+// file, held in memory and read through CFEMesh::FEMRead (own keyword
+// format, older headerless format, or GMSH); the meshes read are then
+// searched (mesh_fuzz_support.h).
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/program_exit.h"
@@ -12,18 +14,17 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    trx::fuzz::QuietStreams();
+    trx::fuzz::StartTarget();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const trx::fuzz::FuzzDir dir("mesh");
-    dir.Write("model.msh", reinterpret_cast<const char*>(data), size);
+    trx::PutMemoryFile("model.msh", std::string(reinterpret_cast<const char*>(data), size));
     std::vector<CFEMesh*> meshes;
     try
     {
-        CFEMesh::FEMRead(dir.Path("model"), meshes, nullptr, nullptr);
+        CFEMesh::FEMRead("model", meshes, nullptr, nullptr);
     }
     catch (const trx::ProgramExit&)
     {
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (CFEMesh* mesh : meshes)
     {
+        // A mesh that was read has nodes.
+        if (mesh->nodes.empty())
+            std::abort();
         trx::fuzz::ExerciseMesh(*mesh);
         delete mesh;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
+#include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "geo/gli_values.h"
 #include "math/vector3_helpers.h"
@@ -36,7 +36,7 @@ std::string WordFrom(const std::string& text, std::size_t pos)
 
 double NumberFrom(const std::string& text, std::size_t pos)
 {
-    return pos >= text.size() ? 0.0 : std::strtod(text.c_str() + pos, nullptr);
+    return pos >= text.size() ? 0.0 : StrToDoubleLeading(text.substr(pos));
 }
 
 double TriangleAreaXY(double x1, double x2, double x3, double y1, double y2, double y3)
@@ -99,11 +99,9 @@ std::streampos CGLGeoPoint::Read(std::istream& in, ReadStatus& status)
     }
     id = value;
     const char* pos = end;
-    x = std::strtod(pos, &end);
-    pos = end;
-    y = std::strtod(pos, &end);
-    pos = end;
-    z = std::strtod(pos, &end);
+    x = StrToDoubleLeading(pos, pos);
+    y = StrToDoubleLeading(pos, pos);
+    z = StrToDoubleLeading(pos, pos);
 
     if (line.find("$MD") != std::string::npos)
         mesh_density = NumberFrom(line, line.find('M') + 2);
@@ -155,11 +153,13 @@ bool CGLGeoPoint::IsInTriangleXYZ(const double* xx, const double* yy, const doub
 
 void GEOReadPoints(const std::string& base_name)
 {
-    std::ifstream in(base_name + ".gli");
+    const std::string file_name = base_name + ".gli";
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
         return;
+    trx::InputFileScope scope(file_name, *in);
     std::string line;
-    while (ReadKeywordLine(in, line))
+    while (ReadKeywordLine(*in, line))
     {
         if (line.find("#STOP") != std::string::npos)
             return;
@@ -169,7 +169,7 @@ void GEOReadPoints(const std::string& base_name)
         {
             auto pnt = std::make_unique<CGLGeoPoint>();
             CGLGeoPoint::ReadStatus status = CGLGeoPoint::ReadStatus::EndOfBlock;
-            const std::streampos pos = pnt->Read(in, status);
+            const std::streampos pos = pnt->Read(*in, status);
             if (status == CGLGeoPoint::ReadStatus::Point && pnt->id >= 0)
             {
                 cglgeopoint_registry.push_back(pnt.get());

@@ -1,12 +1,13 @@
 #include "geo/gl_polyline.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
+#include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
 #include "base/text_tools.h"
@@ -132,26 +133,25 @@ std::streampos CGLPolyline::ReadPointList(std::istream& in, std::streampos point
 
 void CGLPolyline::ReadPointVector(const std::string& file_name)
 {
-    std::ifstream in;
-    if (!file_name.empty() && file_name.back() != '/')
-        in.open(file_name);
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
     {
         std::cout << "*** Warning in CGLPolyline::ReadPointVector: File " << file_name
                   << " not found" << std::endl;
         return;
     }
+    trx::InputFileScope scope(file_name, *in);
     std::string line;
-    while (ReadKeywordLine(in, line))
+    while (ReadKeywordLine(*in, line))
     {
         if (line.empty())
             continue;
         std::string rest;
-        const double x = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        const double x = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
         line = rest;
-        const double y = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        const double y = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
         line = rest;
-        const double z = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+        const double z = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
         own_points_.push_back(std::make_unique<CGLGeoPoint>(x, y, z));
         point_vector.push_back(own_points_.back().get());
     }
@@ -187,14 +187,16 @@ void CGLPolyline::ComputeSegments()
 
 void GEOReadPolylines(const std::string& base_name)
 {
-    std::ifstream in(base_name + ".gli");
+    const std::string file_name = base_name + ".gli";
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
     {
         std::cerr << "stream error GEOReadPolylines " << std::endl;
         return;
     }
+    trx::InputFileScope scope(file_name, *in);
     const std::string directory = ModelDirectoryOf(base_name);
-    ReadGliBlocks(in, "#POLYLINE",
+    ReadGliBlocks(*in, "#POLYLINE",
                   [&](std::istream& block)
                   {
                       auto ply = std::make_unique<CGLPolyline>();

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <memory>
 
+#include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
 #include "base/text_tools.h"
@@ -178,14 +179,13 @@ void Surface::ReadTIN(const std::string& file_name, const std::string& directory
     TIN = std::make_unique<SurfaceTIN>();
     std::string rest;
     TIN->name = SplitAtFirstDelimiter(file_name, ".", rest);
-    std::ifstream in;
     const std::string path = directory + file_name;
-    if (!path.empty() && path.back() != '/')
-        in.open(path);
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(path);
     if (!in)
         return;
+    trx::InputFileScope scope(path, *in);
     std::string line;
-    while (ReadKeywordLine(in, line))
+    while (ReadKeywordLine(*in, line))
     {
         if (line.empty())
             continue;
@@ -194,11 +194,11 @@ void Surface::ReadTIN(const std::string& file_name, const std::string& directory
         line = rest;
         for (int k = 0; k < 3; ++k)
         {
-            t.x[k] = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+            t.x[k] = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
             line = rest;
-            t.y[k] = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+            t.y[k] = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
             line = rest;
-            t.z[k] = std::atof(SplitAtFirstDelimiter(line, " ", rest).c_str());
+            t.z[k] = StrToDoubleLeading(SplitAtFirstDelimiter(line, " ", rest));
             line = rest;
         }
         TIN->Triangles.push_back(t);
@@ -313,11 +313,13 @@ void Surface::BuildPolygonPointList()
 
 void GEOReadSurfaces(const std::string& base_name)
 {
-    std::ifstream in(base_name + ".gli");
+    const std::string file_name = base_name + ".gli";
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
         return;
+    trx::InputFileScope scope(file_name, *in);
     const std::string directory = ModelDirectoryOf(base_name);
-    ReadGliBlocks(in, "#SURFACE",
+    ReadGliBlocks(*in, "#SURFACE",
                   [&](std::istream& block)
                   {
                       auto sfc = std::make_unique<Surface>();

@@ -1,9 +1,9 @@
 #include "geo/gl_volume_region.h"
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "geo/gli_values.h"
 
@@ -83,10 +83,12 @@ std::streampos CGLVolumeRegion::Read(std::istream& in)
 
 void GEOReadVolumes(const std::string& base_name)
 {
-    std::ifstream in(base_name + ".gli");
+    const std::string file_name = base_name + ".gli";
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
         return;
-    ReadGliBlocks(in, "#VOLUME",
+    trx::InputFileScope scope(file_name, *in);
+    ReadGliBlocks(*in, "#VOLUME",
                   [&](std::istream& block)
                   {
                       auto volume = std::make_unique<CGLVolumeRegion>();

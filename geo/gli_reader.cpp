@@ -1,11 +1,12 @@
 #include "geo/gli_reader.h"
 
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <iterator>
 #include <limits>
 #include <sstream>
 
+#include "base/input_files.h"
 #include "base/text_tools.h"
 #include "geo/gli_values.h"
 
@@ -152,9 +153,7 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
 void readPolylinePointVector(const std::string& fname, std::vector<Point*>& pnt_vec, Polyline& ply,
                              std::vector<std::string>& errors)
 {
-    std::ifstream in;
-    if (!fname.empty() && fname.back() != '/')
-        in.open(fname);
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(fname);
     if (!in)
     {
         std::cerr << "error opening stream from " << fname << std::endl;
@@ -164,7 +163,7 @@ void readPolylinePointVector(const std::string& fname, std::vector<Point*>& pnt_
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    while (in >> x >> y >> z)
+    while (*in >> x >> y >> z)
         ply.addPoint(AppendPoint(pnt_vec, x, y, z));
 }
 
@@ -244,16 +243,14 @@ std::string readPolylines(std::istream& in, std::vector<Polyline*>& ply_vec, Nam
 void readTINFile(const std::string& fname, Surface& sfc, std::vector<Point*>& pnt_vec,
                  std::vector<std::string>& errors)
 {
-    std::ifstream in;
-    if (!fname.empty() && fname.back() != '/')
-        in.open(fname);
+    const std::unique_ptr<std::istream> in = OpenGeometryFile(fname);
     if (!in)
     {
         ReportError(errors, "readTINFile error opening stream from " + fname);
         return;
     }
     std::string line;
-    while (ReadLine(in, line))
+    while (ReadLine(*in, line))
     {
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
@@ -389,13 +386,14 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
                  std::vector<std::string>& errors)
 {
     std::cout << "GEOLIB::readGLIFile open stream from file " << fname << " ... " << std::flush;
-    std::ifstream in(fname);
-    if (!in)
+    std::unique_ptr<std::istream> file = trx::OpenInputFile(fname);
+    if (!file)
     {
         std::cerr << "error opening stream from " << fname << std::endl;
         errors.push_back("[readGLIFileV4] error opening stream from " + fname);
         return false;
     }
+    std::istream& in = *file;
     std::cout << "done" << std::endl;
 
     std::string tag;
@@ -455,7 +453,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
         std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
         std::cerr << "tag #SURFACE not found or input stream error in GEOObjects" << std::endl;
     }
-    in.close();
+    file.reset();
 
     if (!ply_vec->empty())
         geo.addPolylineVec(ply_vec.release(), unique_name, std::move(ply_names));

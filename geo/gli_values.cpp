@@ -1,9 +1,15 @@
 #include "geo/gli_values.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 
 long StrToLongAutoBase(const std::string& text)
@@ -17,9 +23,37 @@ int StrToIntAutoBase(const std::string& text)
     return static_cast<int>(std::clamp<long>(StrToLongAutoBase(text), INT_MIN, INT_MAX));
 }
 
+double StrToDoubleLeading(const char* text, const char*& end)
+{
+    end = text;
+    const char* p = text;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    // Only decimal and exponent notation ("nan", "inf" and hexadecimal
+    // numbers are no numbers here).
+    if (!std::isdigit(static_cast<unsigned char>(*p)) &&
+        !(*p == '.' && std::isdigit(static_cast<unsigned char>(p[1]))))
+        return 0.0;
+    double value = 0.0;
+    const char* last = p + std::strlen(p);
+    const auto [stop, error] = std::from_chars(p, last, value, std::chars_format::general);
+    end = stop;
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large gives the largest double, too small 0.
+        const double v = std::strtod(p, nullptr);
+        value = std::isinf(v) ? DBL_MAX : 0.0;
+    }
+    return negative ? -value : value;
+}
+
 double StrToDoubleLeading(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    const char* end = nullptr;
+    return StrToDoubleLeading(text.c_str(), end);
 }
 
 std::string RemoveBlanks(const std::string& text)
@@ -30,6 +64,13 @@ std::string RemoveBlanks(const std::string& text)
         if (c != ' ')
             out.push_back(c);
     return out;
+}
+
+std::unique_ptr<std::istream> OpenGeometryFile(const std::string& path)
+{
+    if (path.empty() || path.back() == '/')
+        return nullptr;
+    return trx::OpenInputFile(path);
 }
 
 std::string NextWord(std::istream& in)

@@ -7,12 +7,17 @@
 // hexadecimal, a leading "0" octal, so "010" is 8), skipping leading white
 // space and stopping at the first character that does not fit; text without
 // a number gives 0 and a number outside the target type gives the nearest
-// value it can hold. Reals are read in decimal or exponent notation alike.
+// value it can hold. Reals are read in decimal or exponent notation alike
+// (leading white space skipped, stopping at the first character that does
+// not fit); text without such a number, "nan" and "inf" among it, gives 0,
+// and a real beyond the range of a double gives the nearest finite value, so
+// coordinates and tolerances read are always finite.
 
 #include <cstddef>
 #include <functional>
 #include <ios>
 #include <istream>
+#include <memory>
 #include <string>
 
 inline bool Holds(const std::string& text, const char* key)
@@ -35,9 +40,17 @@ long StrToLongAutoBase(const std::string& text);
 int StrToIntAutoBase(const std::string& text);
 // 0.0 when the text does not start with a number (after white space).
 double StrToDoubleLeading(const std::string& text);
+// The same from `text` on; `end` receives the first character after the
+// number (`text` when there is none).
+double StrToDoubleLeading(const char* text, const char*& end);
 
 // The text without any blank (tabs stay).
 std::string RemoveBlanks(const std::string& text);
+
+// A file named in the geometry file (a point-vector or triangle file), or the
+// file itself, opened for reading (trx::OpenInputFile); null when it cannot
+// be opened or the name is empty or ends in "/" (a directory).
+std::unique_ptr<std::istream> OpenGeometryFile(const std::string& path);
 
 // The next whitespace-separated word; empty when none can be read.
 std::string NextWord(std::istream& in);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "base/date_tools.h"
+#include "base/input_files.h"
 #include "base/text_tools.h"
 
 namespace
@@ -90,12 +91,13 @@ void SensorData::clear()
 bool SensorData::readDataFromFile(const std::string& file_name)
 {
     clear();
-    std::ifstream in(file_name);
-    if (!in)
+    const std::unique_ptr<std::istream> file = trx::OpenInputFile(file_name);
+    if (!file)
     {
         std::cout << kCannotOpen << "\n  file \"" << file_name << "\"\n";
         return false;
     }
+    std::istream& in = *file;
 
     std::string line;
     std::getline(in, line);

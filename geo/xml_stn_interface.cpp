@@ -1,15 +1,15 @@
 #include "geo/xml_stn_interface.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <rapidxml/rapidxml.hpp>
 #include <vector>
 
+#include "base/input_files.h"
 #include "base/text_tools.h"
 
 namespace
@@ -147,19 +147,11 @@ std::size_t NestingDepth(const char* p, std::size_t limit)
 // The whole file with a terminating zero, or none when it cannot be read.
 std::optional<std::vector<char>> ReadWholeFile(const std::string& file_name)
 {
-    // Only a regular file has a length at its end position.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file_name, error))
+    std::string text;
+    if (!trx::ReadInputFile(file_name, text))
         return std::nullopt;
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in || !in.seekg(0, std::ios::end))
-        return std::nullopt;
-    const std::streamoff length = in.tellg();
-    if (length < 0 || !in.seekg(0, std::ios::beg))
-        return std::nullopt;
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    if (!in.read(buffer.data(), length))
-        return std::nullopt;
+    std::vector<char> buffer(text.size() + 1, '\0');
+    std::copy(text.begin(), text.end(), buffer.begin());
     return buffer;
 }
 }  // namespace

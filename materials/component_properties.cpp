@@ -14,6 +14,8 @@
 #include "base/program_exit.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_internal.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
@@ -51,6 +53,17 @@ void ReadField(Component& c, std::istream& in, const char* keyword)
 {
     trx::ValueLine values(in, keyword);
     values.Read(c.*kMember);
+}
+
+// The fluid at the position read takes the component into its list.
+void ReadFluidPhase(Component& c, std::istream& in, const char* keyword)
+{
+    trx::ValueLine values(in, keyword);
+    if (!values.Read(c.fluid_phase))
+        return;
+    if (c.fluid_phase < 0 || c.fluid_phase >= static_cast<int>(fluid_registry.size()))
+        trx::FatalError("Error! Corresponding fluid phase not found!!! Terminate program...\n");
+    fluid_registry[c.fluid_phase]->phase_components.push_back(&c);
 }
 
 // The values of a diffusion, decay or isotherm model: `count` values of a
@@ -184,7 +197,7 @@ constexpr ComponentKeyword kComponentKeywords[] = {
     {"$FORMULA", ReadField<&Component::formula>},
     {"$MOBILE", ReadField<&Component::mobile>},
     {"$TRANSPORT_PHASE", ReadField<&Component::transport_phase>},
-    {"$FLUID_PHASE", ReadField<&Component::fluid_phase>},
+    {"$FLUID_PHASE", ReadFluidPhase},
     {"$MOL_MASS", ReadField<&Component::mol_mass>},
     {"$CRITICAL_PRESSURE", ReadField<&Component::critical_pressure>},
     {"$CRITICAL_TEMPERATURE", ReadField<&Component::critical_temperature>},
@@ -373,8 +386,8 @@ void CPDelete()
 double CompProperties::CalcElementMeanConcentration(long e, CQVProcess* process)
 {
     CheckElement(process, e, "CalcElementMeanConcentration");
-    const int slot =
-        process->RequireNodeValueSlot(name, false, "CompProperties::CalcElementMeanConcentration");
+    const int slot = medium_detail::NodeSlot(process, name.c_str(),
+                                             "CompProperties::CalcElementMeanConcentration");
     const double theta = process->numerics ? process->numerics->linear_time_weighting : 1.0;
     return theta * ElementNodeMean(process, e, process, slot + 1) +
            (1.0 - theta) * ElementNodeMean(process, e, process, slot);
@@ -405,11 +418,9 @@ double CompProperties::CalcDiffusionCoefficient(long e, double, CQVProcess* proc
             if (heat)
             {
                 CheckElement(process, e, "CalcDiffusionCoefficient");
-                temperature = ElementNodeMean(
-                    process, e, heat,
-                    heat->RequireNodeValueSlot("TEMPERATURE1", false,
-                                               "CompProperties::CalcDiffusionCoefficient") +
-                        1);
+                const int slot = medium_detail::NodeSlot(
+                    heat, "TEMPERATURE1", "CompProperties::CalcDiffusionCoefficient");
+                temperature = ElementNodeMean(process, e, heat, slot + 1);
             }
             if (temperature <= 0.0)
             {

@@ -26,6 +26,7 @@
 #include "materials/material_process_access.h"
 
 class CMediumProperties;
+class CompProperties;
 namespace FiniteElement
 {
 class CFiniteElementStd;
@@ -155,6 +156,8 @@ public:
     std::string name = "WATER";
     std::string component_names[kMaxFluidComponents];
     int component_count = 0;  // at most kMaxFluidComponents
+    // The chemical components whose $FLUID_PHASE names this fluid (not owned).
+    std::vector<CompProperties*> phase_components;
     std::string fluid_name;
     int compressibility_model_pressure = -1;
     int compressibility_model_temperature = -1;

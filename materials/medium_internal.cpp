@@ -24,9 +24,47 @@ std::string ProcessTypeOf(const CQVProcess* process)
     return process ? process->TypeName() : std::string("no process");
 }
 
+namespace
+{
+struct KeptPosition
+{
+    const std::vector<std::string>* names = nullptr;
+    const char* name = nullptr;
+    int position = -1;
+};
+}  // namespace
+
+int KeptPositionOf(const std::vector<std::string>& names, const char* name)
+{
+    constexpr int kKept = 32;
+    static KeptPosition kept[kKept];
+    static int next = 0;
+    for (const KeptPosition& k : kept)
+        if (k.names == &names && k.name == name && k.position >= 0 &&
+            k.position < static_cast<int>(names.size()) && names[k.position] == name)
+            return k.position;
+    int position = -1;
+    for (std::size_t i = 0; i < names.size() && position < 0; ++i)
+        if (names[i] == name)
+            position = static_cast<int>(i);
+    if (position >= 0)
+    {
+        kept[next] = {&names, name, position};
+        next = (next + 1) % kKept;
+    }
+    return position;
+}
+
+int NodeSlot(const CQVProcess* process, const char* name, const char* where)
+{
+    const int slot = KeptPositionOf(process->node_value_names, name);
+    return slot >= 0 ? slot : process->RequireNodeValueSlot(name, false, where);
+}
+
 int NewElementSlot(const CQVProcess* process, const char* name, const char* where)
 {
-    return process->RequireElementValueSlot(name, false, where) + 1;
+    const int slot = KeptPositionOf(process->element_value_names, name);
+    return (slot >= 0 ? slot : process->RequireElementValueSlot(name, false, where)) + 1;
 }
 
 CQVProcess* Require(CQVProcess* process, const CMediumProperties& m, const char* what,
@@ -53,11 +91,10 @@ double DistributedValue(const CMediumProperties& m, long e, const char* property
 {
     if (m.mesh && e >= 0 && e < static_cast<long>(m.mesh->elements.size()))
     {
-        const auto& names = m.mesh->element_property_names;
+        const int i = KeptPositionOf(m.mesh->element_property_names, property);
         const auto& values = m.mesh->elements[e]->element_property_values;
-        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-            if (names[i] == property)
-                return values[i];
+        if (i >= 0 && i < static_cast<int>(values.size()))
+            return values[i];
     }
     trx::FatalError("Error in CMediumProperties: medium ", m.name, " has no distributed property ",
                     property, " for element ", e, "\n");
@@ -78,8 +115,7 @@ double DeformationValue(const Element* element, const char* name, const char* wh
     if (!deformation)
         trx::FatalError("Error in CMediumProperties::", where,
                         ": the element has no deformation process for ", name, "\n");
-    return Access().Interpolate(element, deformation,
-                                deformation->RequireNodeValueSlot(name, false, where));
+    return Access().Interpolate(element, deformation, NodeSlot(deformation, name, where));
 }
 
 double VolumetricStrain(const Element* element, const char* where)

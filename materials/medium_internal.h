@@ -5,6 +5,7 @@
 // missing input ends the run with a message naming what is missing.
 
 #include <string>
+#include <vector>
 
 class CMediumProperties;
 class CSolidProperties;
@@ -18,10 +19,17 @@ namespace medium_detail
 {
 using Element = FiniteElement::CFiniteElementStd;
 
+// Position of the first entry equal to `name` in `names`, -1 when there is
+// none. Positions are kept from one call to the next: a list is searched once
+// per name (by the text's address), and a kept position is checked against
+// the name before it is used again.
+int KeptPositionOf(const std::vector<std::string>& names, const char* name);
 // GetCurveValue with linear interpolation.
 double CurveValue(int curve, double x);
 // The process's type name, "no process" for null.
 std::string ProcessTypeOf(const CQVProcess* process);
+// The old-level slot of a node variable the process must hold.
+int NodeSlot(const CQVProcess* process, const char* name, const char* where);
 // The new-level slot of an element variable the process must hold.
 int NewElementSlot(const CQVProcess* process, const char* name, const char* where);
 // `process`, or the end of the run when it is null ("... needs <what>").

@@ -57,7 +57,7 @@ double DependentValue(const CMediumProperties& m, const std::string& name, const
         trx::FatalError("Error in CMediumProperties::Porosity: the variable ", name,
                         " of the porosity of medium ", m.name, " (process ",
                         ProcessTypeOf(m.process), ") belongs to no process\n");
-    const int slot = owner->RequireNodeValueSlot(name, false, "CMediumProperties::Porosity");
+    const int slot = NodeSlot(owner, name.c_str(), "CMediumProperties::Porosity");
     if (element_theta)
         theta = owner->numerics ? owner->numerics->linear_time_weighting : 1.0;
     const auto& access = Access();

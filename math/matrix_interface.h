@@ -15,7 +15,8 @@
 //
 // Row lists (models 2, 3, 4, 6) are created with room for the entries each row will get when a row
 // size source knows the node connectivity of the mesh the matrix is built on (MXSetRowSizeSource),
-// else with m2_row_capacity entries each.
+// else with m2_row_capacity entries each. MXInc, the operation of assembly, works on a model-2 or
+// model-6 matrix without the table (the same operation as M2Inc, inline in the caller's loop).
 //
 // Misuse (negative dimension, no current matrix, index out of range, null vector) is reported by
 // MXError as "<function>: <reason> -> Abbruch!" through LogError and ends the program with exit
@@ -25,6 +26,18 @@
 #include <functional>
 #include <vector>
 
+// One row list of models 2 and 6 (storage_model2.h): its entries in the order they were first
+// written, the diagonal first.
+struct MXRowList
+{
+    int capacity = 0;         // entries the two arrays have room for
+    int count = 0;            // entries stored
+    int smallest_column = 0;  // smallest column written since the last reset (the row after reset)
+    int largest_column = 0;   // largest such column
+    int* columns = nullptr;
+    double* values = nullptr;
+};
+
 // The record every storage model's matrix begins with; the models derive their own records from it
 // and keep their arrays there. Matrices are created and destroyed only through the table.
 struct MXMatrix
@@ -33,6 +46,20 @@ struct MXMatrix
     int storage_model = 0;  // 1 to 6
     int capacity = 0;       // rows for which storage is allocated (at least the dimension)
     int bandwidth = 0;      // models 1, 2, 6: largest |i - j| written since the last reset
+    // Models 2 and 6: their capacity row lists, which MXInc adds to in place when the entry is
+    // stored; null for the other models.
+    MXRowList* row_lists = nullptr;
+    // Row-list models: set at every change of a value or of the pattern, which makes their packed
+    // product copy (models 2 to 4 and 6) and model 6's ELLPACK arrays stale; each copy clears its
+    // flag when it is made again.
+    bool product_stale = true;
+    bool ellpack_stale = true;
+    // Models 2 and 6: appends the non-zero value v as the new entry (i, j) of row i, which does not
+    // hold column j (MXInc's first add to an entry).
+    void (*append_entry)(MXMatrix& matrix, int i, int j, double v) = nullptr;
+    // Models 2 and 6: true when MXInc may append into a row with room itself (false while the
+    // model follows its appends against a checked pattern, storage_model2.h).
+    bool append_in_place = false;
     virtual ~MXMatrix() = default;
 };
 
@@ -107,9 +134,53 @@ inline void MXSet(int i, int j, double value)
 {
     mx_operations.set(i, j, value);
 }
+// On a model-2 or model-6 matrix the add is made here, without the table: a search of the row, then
+// the add in place or the first-add path that appends the entry. Everything else goes through the
+// table.
 inline void MXInc(int i, int j, double value)
 {
-    mx_operations.inc(i, j, value);
+    MXMatrix* m = MXCurrentMatrix;
+    if (m == nullptr || m->row_lists == nullptr ||
+        static_cast<unsigned>(i) >= static_cast<unsigned>(m->dimension) ||
+        static_cast<unsigned>(j) >= static_cast<unsigned>(m->dimension))
+    {
+        mx_operations.inc(i, j, value);
+        return;
+    }
+    if (value == 0.0)
+        return;
+    MXRowList& row = m->row_lists[i];
+    if (j >= row.smallest_column && j <= row.largest_column)
+    {
+        const int* columns = row.columns;
+        for (int k = 0, count = row.count; k < count; ++k)
+        {
+            if (columns[k] == j)
+            {
+                row.values[k] += value;
+                m->product_stale = true;
+                m->ellpack_stale = true;
+                return;
+            }
+        }
+    }
+    if (m->append_in_place && row.count < row.capacity)
+    {
+        row.columns[row.count] = j;
+        row.values[row.count] = value;
+        ++row.count;
+        if (j < row.smallest_column)
+            row.smallest_column = j;
+        else if (j > row.largest_column)
+            row.largest_column = j;
+        const int distance = i > j ? i - j : j - i;
+        if (distance > m->bandwidth)
+            m->bandwidth = distance;
+        m->product_stale = true;
+        m->ellpack_stale = true;
+        return;
+    }
+    m->append_entry(*m, i, j, value);
 }
 inline void MXDec(int i, int j, double value)
 {

@@ -36,6 +36,9 @@ inline M2Matrix& CheckedEntry(const char* function, int i, int j)
     return m;
 }
 
+// MXInc's first-add path (below).
+void AppendEntry(MXMatrix& matrix, int i, int j, double value);
+
 // Rows first .. first+count-1 as create makes them: count 0, room for the entries the mesh gives
 // them (the first rows of a new matrix) or for m2_row_capacity.
 void InitialiseRows(M2Matrix& m, int first, int count)
@@ -60,7 +63,7 @@ void Append(M2Matrix& m, int i, int j, double value)
     M2Row& row = m.rows[i];
     if (!m.pattern_extended && !m.checked_length.empty() &&
         (row.count >= m.checked_length[i] || row.columns[row.count] != j))
-        m.pattern_extended = true;
+        m.SetPatternExtended(true);
     if (row.count == row.capacity)
     {
         const int room = row.capacity + m2_row_increment;
@@ -122,6 +125,9 @@ MXMatrix* M2CreateMatrix(int dimension, int storage_model, int /*spare*/)
     m->capacity = dimension;
     m->bandwidth = 0;
     m->rows.resize(dimension);
+    m->ShareRows();
+    m->append_entry = AppendEntry;
+    m->append_in_place = true;
     InitialiseRows(*m, 0, dimension);
     MXCurrentMatrix = m.release();
     return MXCurrentMatrix;
@@ -143,11 +149,12 @@ void M2ResizeMatrix(int dimension)
     {
         const int old = m.capacity;
         m.rows.resize(dimension);
+        m.ShareRows();
         InitialiseRows(m, old, dimension - old);
         m.capacity = dimension;
     }
     m.dimension = dimension;
-    m.pattern_extended = true;
+    m.SetPatternExtended(true);
     m.MarkChanged();
 }
 
@@ -160,7 +167,7 @@ void M2ResetMatrix()
     {
         M2Row& row = m.rows[r];
         if (row.columns[0] != r)
-            m.pattern_extended = true;
+            m.SetPatternExtended(true);
         row.count = 1;
         row.columns[0] = r;
         row.values[0] = 0.0;
@@ -194,8 +201,15 @@ namespace
 // The first add to (i, j) since the last reset: the entry goes at the end of the row.
 [[gnu::noinline]] void IncAbsent(M2Matrix& m, int i, int j, double value)
 {
+    m.MarkChanged();
     WidenColumnRange(m.rows[i], j);
     Append(m, i, j, value);
+}
+
+// MXInc's first-add path.
+void AppendEntry(MXMatrix& matrix, int i, int j, double value)
+{
+    IncAbsent(static_cast<M2Matrix&>(matrix), i, j, value);
 }
 
 // An add that the common path of M2Inc does not take: no model-2 matrix, or an index out of range.

@@ -16,7 +16,9 @@
 // and again only after an assembly has put an entry outside the checked pattern.
 //
 // Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
-// after any change; each row is summed in ascending column.
+// after any change; each row is summed in ascending column. MXInc adds to a stored entry, and
+// appends a first one into a row with room, itself (matrix_interface.h); M2Inc is the same
+// operation through the table.
 
 #include <vector>
 
@@ -25,28 +27,23 @@
 #include "math/row_list_storage.h"
 #include "math/sliced_ellpack.h"
 
-struct M2Row
-{
-    int capacity = 0;         // entries the two arrays have room for
-    int count = 0;            // entries stored
-    int smallest_column = 0;  // smallest column written since the last reset (the row after reset)
-    int largest_column = 0;   // largest such column
-    int* columns = nullptr;
-    double* values = nullptr;
-};
+// A row list (matrix_interface.h).
+using M2Row = MXRowList;
 
 struct M2Matrix : MXMatrix
 {
     std::vector<M2Row> rows;  // capacity rows
     RowListStorage storage{1};
-    // Every change of a value or of the pattern marks both product copies stale; a product
-    // rebuilds its copy from the rows before it runs.
+    // Every change of a value or of the pattern marks both product copies stale (the flags are
+    // the base record's, which MXInc sets); a product rebuilds its copy from the rows before it
+    // runs.
     void MarkChanged()
     {
         product_stale = true;
         ellpack_stale = true;
     }
-    bool product_stale = true;
+    // The rows as the base record hands them to MXInc (after every change of `rows`' size).
+    void ShareRows() { row_lists = rows.data(); }
     SlicedEllpack product;  // the packed copy of M2MatVek and M2MatTVek
     // What MXRandbed knows of the pattern, from a check of all rows: the row lengths at the check
     // (empty before the first), whether the pattern was symmetric then, and, when it was not,
@@ -57,9 +54,14 @@ struct M2Matrix : MXMatrix
     std::vector<int> checked_length;
     bool pattern_extended = false;
     bool pattern_symmetric = false;
+    // MXInc appends in place while no checked pattern is followed.
+    void SetPatternExtended(bool extended)
+    {
+        pattern_extended = extended;
+        append_in_place = checked_length.empty() || extended;
+    }
     ColumnIndex column_index;
     // Model 6: ELLPACK arrays of width K, slice d holding entry d of row j at d * n + j.
-    bool ellpack_stale = true;
     int ellpack_width = 0;
     std::vector<double> ellpack_values;
     std::vector<int> ellpack_columns;

@@ -1,5 +1,7 @@
 #include "output/output_access.h"
 
+#include <algorithm>
+
 #include "fem/gauss_values.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -44,15 +46,40 @@ std::size_t MediumCount()
     return medium_registry.size();
 }
 
-// The medium's permeability and porosity functions are not available yet:
-// until they are, no element has a tensor or a porosity here.
-bool ElementPermeabilityTensor(long /*number*/, const MeshLib::CElem& /*element*/,
-                               double* /*tensor*/)
+namespace
 {
-    return false;
+CMediumProperties* MediumOf(const MeshLib::CElem& element)
+{
+    const int group = element.GetPatchIndex();
+    if (group < 0 || static_cast<std::size_t>(group) >= medium_registry.size())
+        return nullptr;
+    return medium_registry[static_cast<std::size_t>(group)];
+}
+}  // namespace
+
+bool ElementPermeabilityTensor(long number, const MeshLib::CElem& element, double* tensor)
+{
+    CMediumProperties* medium = MediumOf(element);
+    if (medium == nullptr)
+        return false;
+    // The medium gives d x d entries row by row (one entry when it has no
+    // dimension); the file takes 3 x 3.
+    const double* k = medium->PermeabilityTensor(number);
+    const int d = medium->geo_dimension >= 1 && medium->geo_dimension <= 3
+                      ? static_cast<int>(medium->geo_dimension)
+                      : 1;
+    std::fill(tensor, tensor + 9, 0.0);
+    for (int i = 0; i < d; ++i)
+        for (int j = 0; j < d; ++j)
+            tensor[3 * i + j] = k[d * i + j];
+    return true;
 }
 
-bool ElementPorosity(long /*number*/, const MeshLib::CElem& /*element*/, double& /*porosity*/)
+bool ElementPorosity(long number, const MeshLib::CElem& element, double& porosity)
 {
-    return false;
+    CMediumProperties* medium = MediumOf(element);
+    if (medium == nullptr)
+        return false;
+    porosity = medium->Porosity(number, 0.0);
+    return true;
 }

@@ -26,7 +26,8 @@ double FluidNodeValue(long node, const std::string& fluid_value_name);
 bool FirstFluidDensity(double pressure, const double* concentration, double& density);
 // Number of media.
 std::size_t MediumCount();
-// The permeability tensor (9 values, row by row) and the porosity of element
-// `number`'s medium; false when its material group has no medium.
+// The permeability tensor (3 x 3, row by row; a tensor of a one- or
+// two-dimensional medium fills its upper left corner) and the porosity of
+// element `number`'s medium; false when its material group has no medium.
 bool ElementPermeabilityTensor(long number, const MeshLib::CElem& element, double* tensor);
 bool ElementPorosity(long number, const MeshLib::CElem& element, double& porosity);

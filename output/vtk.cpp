@@ -108,7 +108,7 @@ long ByteCount(const VTKArray& a, const CFEMesh& mesh)
 class BinaryBlock
 {
 public:
-    void Clear() { bytes_.clear(); }
+    explicit BinaryBlock(std::size_t bytes = 0) { bytes_.reserve(bytes); }
     template <typename T>
     void Add(T value)
     {
@@ -237,7 +237,7 @@ void CVTK::WritePointCoordinates(std::ostream& os, bool write_data, const CFEMes
     const std::size_t n = mesh.GetNodeCount(false);
     if (Appended() && write_data)
     {
-        BinaryBlock block;
+        BinaryBlock block(24 * n);
         for (std::size_t i = 0; i < n; ++i)
         {
             block.Add(mesh.nodes[i]->x);
@@ -265,7 +265,7 @@ void CVTK::WriteCellConnectivity(std::ostream& os, bool write_data, const CFEMes
 {
     if (Appended() && write_data)
     {
-        BinaryBlock block;
+        BinaryBlock block(4 * 8 * mesh.elements.size());
         for (const MeshLib::CElem* e : mesh.elements)
             for (int k = 0; k < e->GetNodeCount(false); ++k)
                 block.Add(static_cast<std::int32_t>(e->node_indices[k]));
@@ -298,7 +298,7 @@ void CVTK::WriteCellOffsets(std::ostream& os, bool write_data, const CFEMesh& me
 {
     if (Appended() && write_data)
     {
-        BinaryBlock block;
+        BinaryBlock block(4 * mesh.elements.size());
         std::int32_t sum = 0;
         for (const MeshLib::CElem* e : mesh.elements)
             block.Add(sum += e->GetNodeCount(false));
@@ -325,7 +325,7 @@ void CVTK::WriteCellTypes(std::ostream& os, bool write_data, const CFEMesh& mesh
 {
     if (Appended() && write_data)
     {
-        BinaryBlock block;
+        BinaryBlock block(mesh.elements.size());
         for (const MeshLib::CElem* e : mesh.elements)
             block.Add(GetVTKCellType(static_cast<int>(e->elem_type)));
         block.WriteTo(os);
@@ -507,9 +507,9 @@ void CVTK::WriteArray(std::ostream& os, bool write_data, const VTKArray& a, cons
     }
     // The values in node or element order: through the text writer (ASCII)
     // or into the block (appended).
-    ResultWriter text(os);
-    BinaryBlock block;
     const bool binary = Appended();
+    ResultWriter text(os);
+    BinaryBlock block(binary ? static_cast<std::size_t>(ByteCount(a, mesh)) : 0);
     if (!binary)
         text << "          ";
     auto put = [&](double v)

@@ -3,6 +3,7 @@
 // asks for them.
 
 #include "mesh/fem_mesh.h"
+#include "output/output.h"
 #include "process/process.h"
 
 namespace
@@ -19,7 +20,10 @@ bool AnyNameContains(const std::vector<std::vector<std::string>>& lists, const c
 
 std::vector<std::vector<std::string>> OutputNodeValueNames()
 {
-    return {};
+    std::vector<std::vector<std::string>> names;
+    for (const COutput* output : output_registry)
+        names.push_back(output->node_value_names);
+    return names;
 }
 
 int MediumOutputSelection(const std::vector<std::vector<std::string>>& output_node_value_names)

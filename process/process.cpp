@@ -11,6 +11,8 @@
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
 #include "math/sparse_matrix_dok.h"
+#include "process/boundary_condition.h"
+#include "process/source_term_group.h"
 
 std::vector<CQVProcess*> process_registry;
 int flow_process_index = -1;
@@ -83,8 +85,8 @@ void AppendVariable(std::string* names, std::string* units, int& count, int capa
 
 CQVProcess::CQVProcess()
 {
-    mass_transport_process_list.insert(mass_transport_process_list.end(),
-                                       kMassTransportListReserve, -1);
+    mass_transport_process_list.insert(mass_transport_process_list.end(), kMassTransportListReserve,
+                                       -1);
     component_index = mass_transport_count - 1;
 }
 
@@ -92,6 +94,14 @@ CQVProcess::~CQVProcess()
 {
     delete element_object;
     element_object = nullptr;
+    if (!st_node_records_borrowed)
+        for (CSTNodeRecord* record : st_node_records)
+            if (record != nullptr && record->owned)
+                delete record;
+    st_node_records.clear();
+    for (CBCNodeRecord* record : bc_node_records)
+        delete record;
+    bc_node_records.clear();
     for (CElementMatrixSet* set : element_matrix_sets)
         delete set;
     element_matrix_sets.clear();
@@ -146,8 +156,8 @@ int CQVProcess::RequireElementValueSlot(const std::string& name, bool from_end,
 {
     const int slot = FindElementValueSlot(name, from_end);
     if (slot < 0)
-        trx::FatalError("Error: ", where, ": the ", TypeName(),
-                        " process has no element variable ", name, "\n");
+        trx::FatalError("Error: ", where, ": the ", TypeName(), " process has no element variable ",
+                        name, "\n");
     return slot;
 }
 
@@ -162,8 +172,9 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
     for (int i = 0; i < secondary_variable_count; ++i)
         node_value_names.push_back(secondary_variable_names[i]);
     node_value_slot_count = static_cast<int>(node_value_names.size());
-    node_values.assign(node_value_names.size(),
-                       std::vector<double>(static_cast<std::size_t>(std::max(node_count, 0L)), 0.0));
+    node_values.assign(
+        node_value_names.size(),
+        std::vector<double>(static_cast<std::size_t>(std::max(node_count, 0L)), 0.0));
 
     element_value_names.clear();
     element_values.clear();
@@ -176,8 +187,8 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
         element_value_names.push_back(element_variable_names[i]);
     }
     element_value_stride = 2L * element_variable_count;
-    element_values.assign(static_cast<std::size_t>(std::max(element_count, 0L) * element_value_stride),
-                          0.0);
+    element_values.assign(
+        static_cast<std::size_t>(std::max(element_count, 0L) * element_value_stride), 0.0);
 }
 
 void CQVProcess::AddPrimaryVariable(const char* name, const char* unit)

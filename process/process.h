@@ -45,6 +45,7 @@ class CEclipseCoupling;
 class CElementMatrixSet;
 class CFEMesh;
 class CNumerics;
+struct PrimarySolutionBuffers;
 class CReactiveSystemKinetics;
 class CSimulation;
 class CSourceTerm;
@@ -82,8 +83,6 @@ constexpr int kMaxElementVariables = 30;
 constexpr int kMaxDofShifts = 10;
 // Entries of the per-process error arrays (one per degree of freedom).
 constexpr int kMaxErrorDofs = 6;
-// Output polylines whose accumulated mass flux a process keeps.
-constexpr int kMaxOutputPolylines = 10;
 // Entries each process construction appends to mass_transport_process_list.
 constexpr int kMassTransportListReserve = 6;
 // Slot of a variable a process does not have.
@@ -148,7 +147,8 @@ public:
     // FindNodeValueSlot for a variable the caller cannot do without: when it
     // is absent, "Error: <where>: the <TYPE> process has no node variable
     // <name>\n" and exit code 1.
-    int RequireNodeValueSlot(const std::string& name, bool from_end, const std::string& where) const;
+    int RequireNodeValueSlot(const std::string& name, bool from_end,
+                             const std::string& where) const;
     // The same for element variables ("... has no element variable ...").
     int RequireElementValueSlot(const std::string& name, bool from_end,
                                 const std::string& where) const;
@@ -245,6 +245,10 @@ public:
     void SavePrimaryVariables();
 
     // ---- Assembly, conditions, source terms --------------------------------
+    // Makes element_object when it is missing and the process has a mesh:
+    // the mesh's coordinate-system code (negated for an axisymmetric mesh),
+    // order 1, the numerics record's Gauss points per axis.
+    void EnsureElementObject();
     void AssembleMarkedElements(bool quadratic, bool keep_global_coordinates);
     void SetCPL();
     void FCTAssembly();
@@ -265,19 +269,33 @@ public:
     void AverageNodalVelocities();
     void SetMediumNodeValues();
     double GetCapillaryPressureOnNodeByNeighobringElementPatches(int node, int mean_option,
-                                                                  double saturation);
+                                                                 double saturation);
     void CalcOverlandNodalFluxes(std::vector<double>& values);
     static void UpdateTwoPhasePartner(CQVProcess* two_phase_process, bool napl_dissolution);
     void CalcGaussPointVelocities();
     void CalcELEVelocities();
     void CalGPVelocitiesfromECLIPSE(const std::string& folder, int step, int phase,
                                     const std::string& phase_name);
+    // Fluxes across a polyline (process/polyline_fluxes.cpp), from the
+    // element velocities VELOCITY1_* (VELOCITY2_*) of the flow process (this
+    // process when it is one, else the first GROUNDWATER_FLOW process); a
+    // missing velocity ends the run. Each polyline edge counts once; the
+    // polyline edges of the elements along it are left marked, their other
+    // edges unmarked.
+    // result[0]: volume flux of phase 1, result[1]: of phase 2
+    // (MULTI_PHASE_FLOW only, else 0).
     void CalcPolylineElementFluxes(const GEOLIB::Polyline& polyline, double* result);
+    // result[0..4]: advective, dispersive, diffusive and total mass flux of
+    // the step, and the accumulated total of the polyline `name` (a new total
+    // starts at the time record's step 0).
     void CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const std::string& name,
                                 double* result);
+    // gradient[0..2] of the nodal values over the element (lines, triangles,
+    // quadrilaterals; left alone for other types, with a message).
     void CalcConcentrationGradient(long element, const double* nodal_values, double* gradient);
     // The node gives the elements (its connected elements) and the reference
-    // point (its coordinates).
+    // point (its coordinates). The right-hand-side entry of the node is set
+    // to 0 and the selected elements' right-hand sides are added.
     void AssembleParabolicEquationRHSVector(MeshLib::CNode* node);
 
     // ---- CO2 phase properties ------------------------------------------------
@@ -300,6 +318,10 @@ public:
     // ======== Fields ============================================================
     // Back pointer to the run driver (not owned).
     CSimulation* simulation = nullptr;
+    // The driver's solution buffers of the error-based step proposal (not
+    // owned; process/solution_buffers.h). Needed when the time record's
+    // pi_control_mode is above 0.
+    PrimarySolutionBuffers* solution_buffers = nullptr;
     // Creation makes the mesh compute its face normals.
     bool compute_face_normals = false;
     // The continuum being assembled or updated (index into continuum_fractions).
@@ -346,10 +368,10 @@ public:
     bool write_element_matrices = false;  // "$ELEMENT_MATRIX_OUTPUT"
     // Opened at creation when write_element_matrices is set.
     std::unique_ptr<std::ofstream> element_matrix_file;
-    int st_rhs_mode = 0;          // "$ST_RHS": 1 writes, 2 reads <name>_ST_RHS.asc
-    int processed_bc_mode = -1;   // "$PROCESSED_BC": 1 writes, 2 reads <name>_eqs_BC.asc
-    int reload_mode = -1;         // "$RELOAD": 1 writes, 2 reads, 3 both
-    long reload_step_interval = 1;  // steps between two writes (modes 1 and 3)
+    int st_rhs_mode = 0;             // "$ST_RHS": 1 writes, 2 reads <name>_ST_RHS.asc
+    int processed_bc_mode = -1;      // "$PROCESSED_BC": 1 writes, 2 reads <name>_eqs_BC.asc
+    int reload_mode = -1;            // "$RELOAD": 1 writes, 2 reads, 3 both
+    long reload_step_interval = 1;   // steps between two writes (modes 1 and 3)
     int phase_transition_model = 0;  // 1 after "$PHASE_TRANSITION" "CO2_H2O_NaCl"
     // Dirichlet node records (owned) and, at the same positions, the
     // conditions they came from (not owned).
@@ -376,12 +398,12 @@ public:
     // External simulator couplings, made on first use (owned).
     CDumuxCoupling* dumux_coupling = nullptr;
     CEclipseCoupling* eclipse_coupling = nullptr;
-    std::string simulator = "TARNIX";  // "$SIMULATOR"
-    std::string simulator_path;        // "$SIMULATOR_PATH"
-    std::string simulator_model_path;  // "$SIMULATOR_MODEL_PATH"
-    bool use_precalculated_files = false;  // "$USE_PRECALCULATED_FILES"
-    bool save_eclipse_data_files = false;  // "$SAVE_ECLIPSE_DATA_FILES"
-    std::string simulator_well_path;       // "$SIMULATOR_WELL_PATH"
+    std::string simulator = "TARNIX";              // "$SIMULATOR"
+    std::string simulator_path;                    // "$SIMULATOR_PATH"
+    std::string simulator_model_path;              // "$SIMULATOR_MODEL_PATH"
+    bool use_precalculated_files = false;          // "$USE_PRECALCULATED_FILES"
+    bool save_eclipse_data_files = false;          // "$SAVE_ECLIPSE_DATA_FILES"
+    std::string simulator_well_path;               // "$SIMULATOR_WELL_PATH"
     std::string dissolved_co2_process_name;        // "$DISSOLVED_CO2_PCS_NAME"
     std::string dissolved_co2_ingas_process_name;  // "$DISSOLVED_CO2_INGAS_PCS_NAME"
     // Position the reader gave the process (also the number by which its
@@ -422,10 +444,10 @@ public:
     int element_variable_count = 0;
     std::string element_variable_names[kMaxElementVariables];
     std::string element_variable_units[kMaxElementVariables];
-    std::string numerics_type = "FEM";  // "$NUM_TYPE"
-    int application_type = 0;           // "$APP_TYPE"
-    int count_option = 0;               // "$COUNT"
-    std::string time_type = "TRANSIENT";  // "$TIM_TYPE"
+    std::string numerics_type = "FEM";          // "$NUM_TYPE"
+    int application_type = 0;                   // "$APP_TYPE"
+    int count_option = 0;                       // "$COUNT"
+    std::string time_type = "TRANSIENT";        // "$TIM_TYPE"
     std::string linear_solver_properties_name;  // descriptive only
     std::string coupling_type = "PARTITIONED";  // "$CPL_TYPE"
     // Set at creation; owned by numerics_registry, or by the process when it
@@ -482,9 +504,10 @@ public:
     // Set for every active process at the start of the coupling loop and
     // cleared after its first run.
     bool first_run_of_step = false;
-    // Accumulated total mass flux per output polyline (output_polylines).
-    double polyline_mass_totals[kMaxOutputPolylines] = {};
+    // The output polylines of CalcPolylineMassFluxes and, at the same
+    // positions, their accumulated total mass fluxes (no limit on the count).
     std::vector<std::string> output_polylines;
+    std::vector<double> polyline_mass_totals;
     // Set by the time-stepping reader for ERROR_CONTROL_ADAPTIVE.
     bool time_control_backup = false;
     // "$TIME_CONTROLLED_EXCAVATION": material group (-1 none), axis (0 x,

@@ -103,7 +103,7 @@ void PCSSetFlowTypeCode()
 double PCSElementMeanOfFlowNodeValue(long element, int flow_type_code,
                                      const std::string& variable_name, int level_offset)
 {
-    const CQVProcess* values = nullptr;   // the process whose node values are averaged
+    const CQVProcess* values = nullptr;    // the process whose node values are averaged
     const CQVProcess* geometry = nullptr;  // the process whose mesh holds the element
     switch (flow_type_code)
     {

@@ -65,15 +65,13 @@ constexpr Entry kMultiphasePrimary[] = {{"PRESSURE1", "Pa"}, {"PRESSURE2", "Pa"}
 constexpr Entry kMultiphaseSaturation[] = {{"SATURATION1", "m3/m3"}};
 constexpr Entry kMultiphaseWaterPressure[] = {{"PRESSURE_W", "m/s"}};
 constexpr Entry kMultiphaseInitialPressures[] = {{"PRESSURE1_Ini", "Pa"}, {"PRESSURE2_Ini", "Pa"}};
-constexpr Entry kMultiphaseElement[] = {
-    {"VELOCITY1_X", "m/s"},    {"VELOCITY1_Y", "m/s"}, {"VELOCITY1_Z", "m/s"},
-    {"VELOCITY2_X", "m/s"},    {"VELOCITY2_Y", "m/s"}, {"VELOCITY2_Z", "m/s"},
-    {"PERMEABILITY", "m^2"},   {"POROSITY", "-"},      {"PERMEABILITY_YY", "m^2"},
-    {"PERMEABILITY_ZZ", "m^2"}};
-constexpr Entry kMultiphaseEclipse[] = {{"DENSITY1", "kg/m3"},
-                                        {"VISCOSITY1", "Pa s"},
-                                        {"DENSITY2", "kg/m3"},
-                                        {"VISCOSITY2", "Pa s"}};
+constexpr Entry kMultiphaseElement[] = {{"VELOCITY1_X", "m/s"},     {"VELOCITY1_Y", "m/s"},
+                                        {"VELOCITY1_Z", "m/s"},     {"VELOCITY2_X", "m/s"},
+                                        {"VELOCITY2_Y", "m/s"},     {"VELOCITY2_Z", "m/s"},
+                                        {"PERMEABILITY", "m^2"},    {"POROSITY", "-"},
+                                        {"PERMEABILITY_YY", "m^2"}, {"PERMEABILITY_ZZ", "m^2"}};
+constexpr Entry kMultiphaseEclipse[] = {
+    {"DENSITY1", "kg/m3"}, {"VISCOSITY1", "Pa s"}, {"DENSITY2", "kg/m3"}, {"VISCOSITY2", "Pa s"}};
 
 // Deformation.
 constexpr Entry kDisplacements[] = {{"DISPLACEMENT_X1", "m"}, {"DISPLACEMENT_Y1", "m"}};
@@ -82,16 +80,16 @@ constexpr Entry kAccelerations[] = {{"ACCELERATION_X1", "m/s^2"}, {"ACCELERATION
 constexpr Entry kAccelerationZ[] = {{"ACCELERATION_Z1", "m/s^2"}};
 constexpr Entry kPressureRate[] = {{"PRESSURE_RATE1", "Pa/s"}};
 constexpr Entry kStressesAndStrains[] = {
-    {"STRESS_XX", "Pa"}, {"STRESS_XY", "Pa"}, {"STRESS_YY", "Pa"},  {"STRESS_ZZ", "Pa"},
-    {"STRAIN_XX", "-"},  {"STRAIN_XY", "-"},  {"STRAIN_YY", "-"},   {"STRAIN_ZZ", "-"},
-    {"STRAIN_PLS", "-"}, {"STRESS_1", "Pa"},  {"STRESS_2", "Pa"},   {"STRESS_3", "Pa"}};
+    {"STRESS_XX", "Pa"}, {"STRESS_XY", "Pa"}, {"STRESS_YY", "Pa"}, {"STRESS_ZZ", "Pa"},
+    {"STRAIN_XX", "-"},  {"STRAIN_XY", "-"},  {"STRAIN_YY", "-"},  {"STRAIN_ZZ", "-"},
+    {"STRAIN_PLS", "-"}, {"STRESS_1", "Pa"},  {"STRESS_2", "Pa"},  {"STRESS_3", "Pa"}};
 constexpr Entry kDynamicKinematics[] = {{"DISPLACEMENT_X1", "m"},
                                         {"DISPLACEMENT_Y1", "m"},
                                         {"VELOCITY_DM_X", "m/s"},
                                         {"VELOCITY_DM_Y", "m/s"},
                                         {"PRESSURE1", "Pa"}};
-constexpr Entry kDynamicThirdDimension[] = {{"STRESS_XZ", "Pa"}, {"STRESS_YZ", "Pa"},
-                                            {"STRAIN_XZ", "-"},  {"STRAIN_YZ", "-"},
+constexpr Entry kDynamicThirdDimension[] = {{"STRESS_XZ", "Pa"},      {"STRESS_YZ", "Pa"},
+                                            {"STRAIN_XZ", "-"},       {"STRAIN_YZ", "-"},
                                             {"DISPLACEMENT_Z1", "m"}, {"VELOCITY_DM_Z", "m/s"}};
 constexpr Entry kStaticThirdDimension[] = {
     {"STRESS_XZ", "Pa"}, {"STRESS_YZ", "Pa"}, {"STRAIN_XZ", "--"}, {"STRAIN_YZ", "--"}};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "tests/geo/gl_fixture.h"
@@ -45,6 +46,31 @@ TEST_F(GlGeoPoint, ReadsTheFirstPointsBlock)
     const double box[6] = {-1, 1, 0, 4, -20, 3};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(rwpt_domain_box[k], box[k]) << k;
+}
+
+// Coordinates are decimal or exponent numbers: "nan" and "inf" are no
+// numbers (0, like any text), and numbers beyond a double's range give the
+// nearest finite value.
+TEST_F(GlGeoPoint, CoordinatesAreAlwaysFinite)
+{
+    ReadModel(
+        "#POINTS\n"
+        "0 1e999 -1e999 1e-400\n"
+        "1 nan 2 3 $MD inf\n"
+        "2 -.5 +2.5e1x 7\n");
+    ASSERT_EQ(IdsOf(cglgeopoint_registry), (std::vector<long>{0, 1, 2}));
+    const CGLGeoPoint& a = *cglgeopoint_registry[0];
+    EXPECT_EQ(a.x, DBL_MAX);
+    EXPECT_EQ(a.y, -DBL_MAX);
+    EXPECT_EQ(a.z, 0.0);
+    const CGLGeoPoint& b = *cglgeopoint_registry[1];
+    EXPECT_EQ(b.x, 0.0);  // the conversion stops at "nan", as at any text
+    EXPECT_EQ(b.z, 0.0);
+    EXPECT_EQ(b.mesh_density, 0.0);
+    const CGLGeoPoint& c = *cglgeopoint_registry[2];
+    EXPECT_EQ(c.x, -0.5);
+    EXPECT_EQ(c.y, 25.0);
+    EXPECT_EQ(c.z, 0.0);  // after "x" no number follows
 }
 
 TEST_F(GlGeoPoint, TextEndsTheBlockAndAMissingFileReadsNothing)

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "control/numerics.h"
+#include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "math/dense_matrix.h"
 #include "mechanics/solid_properties.h"
@@ -182,6 +183,23 @@ TEST_F(Components, ValueChecksReplaceBadValues)
     ReadBlock("$VALENCE\n -6\n$ISOTHERM\n 5 1 2 3\n");
     EXPECT_EQ(Component().valence, -6);
     EXPECT_EQ(Component().isotherm_model_values, (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(Components, FluidPhaseNamesAnExistingFluid)
+{
+    CFluidProperties liquid, gas;
+    fluid_registry = {&liquid, &gas};
+    ReadBlock("$FLUID_PHASE\n 1\n");
+    EXPECT_EQ(Component().fluid_phase, 1);
+    EXPECT_EQ(gas.phase_components, (std::vector<CompProperties*>{&Component()}));
+    EXPECT_TRUE(liquid.phase_components.empty());
+    CPDelete();
+    const CallResult r = ReadBlock("$FLUID_PHASE\n 2\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(
+        r.out.find("Error! Corresponding fluid phase not found!!! Terminate program...\n  file "),
+        std::string::npos);
+    fluid_registry.clear();
 }
 
 TEST_F(Components, TNEQGetsFluidIdentifiers)

@@ -160,6 +160,39 @@ TEST_F(TransportHeat, HeatConductivityOfSolidAndPoreFluid)
     EXPECT_EQ(Tensor(medium.HeatConductivityTensor(0), 2), (std::vector<double>{k, 0, 0, k}));
 }
 
+// The heat pipe of $EVAPORATION 647 replaces the conduction tensor by a
+// diagonal one: k0 in every direction, the gravity form in the last when the
+// frame has a vertical axis.
+TEST_F(TransportHeat, HeatPipeConductivity)
+{
+    CFluidProperties air;
+    air.rho_0 = 1.2;
+    air.mu_0 = 1.8e-5;
+    fluid_registry.push_back(&air);
+    medium.evaporation_model = 647;
+    medium.evaporation_values[0] = 100.0;
+    medium.capillary_pressure_model = 2;  // saturation 0.6 at any pressure
+    medium.capillary_pressure_values[0] = 0.6;
+    medium.permeability_saturation_model = {1, 1};
+    medium.permeability_saturation_value = {0.4, 0.3};
+    element.coupled = 1e5;
+    element.second = 2e5;
+    element.primary_new = 80.0;
+    element.coordinate_system = 21;  // no vertical axis
+    const double* k = medium.HeatConductivityTensor(0);
+    EXPECT_GT(k[0], 0.0);
+    EXPECT_EQ(k[4], k[0]);
+    EXPECT_EQ(k[8], k[0]);
+    for (int i : {1, 2, 3, 5, 6, 7})
+        EXPECT_EQ(k[i], 0.0) << i;
+    const double k0 = k[0];
+    element.coordinate_system = 32;  // the vertical axis is the last one
+    k = medium.HeatConductivityTensor(0);
+    EXPECT_EQ(k[0], k0);
+    EXPECT_EQ(k[4], k0);
+    EXPECT_NE(k[8], k0);
+}
+
 TEST_F(TransportHeat, HeatDispersionAlongAndAcrossTheAxes)
 {
     medium.heat_dispersion_longitudinal = 2.0;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "math/storage_model2.h"
+#include "math/storage_model34.h"
 #include "math/storage_model5.h"
 #include "mesh/mesh_registry.h"
 #include "tests/math/matrix_fixture.h"
@@ -33,6 +35,7 @@ protected:
     void TearDown() override
     {
         M5SetConnectivitySource(nullptr);
+        MXSetRowSizeSource(nullptr);
         MSHDelete();
     }
 
@@ -106,6 +109,49 @@ TEST_F(StorageConnectivity, ModelFiveMatrixOnTheMeshMultipliesLikeModelTwo)
     // tetrahedra of the first cube; each adds -0.5 - 0.001 (0 + 3 * 3).
     jagged.Select();
     EXPECT_DOUBLE_EQ(MXGet(0, 13), -0.5 * 6 - 0.001 * (0 + 3 * 3) * 6);
+}
+
+// Rows of a matrix on a mesh are made with room for their node's connections (k of them per
+// node for k unknowns), the lists of models 3 and 4 for the connections below the row; a dimension
+// that no mesh's node count divides gets the fixed room.
+TEST_F(StorageConnectivity, RowListsTakeTheirRoomFromTheMesh)
+{
+    {
+        ScopedMatrix two(54, 2);
+        const auto& rows = static_cast<M2Matrix&>(*two.get()).rows;
+        EXPECT_EQ(rows[13].capacity, 30);
+        EXPECT_EQ(rows[27 + 13].capacity, 30);
+        EXPECT_EQ(rows[0].capacity, 16);
+    }
+    {
+        ScopedMatrix four(54, 4);
+        const auto& rows = static_cast<M34Matrix&>(*four.get()).rows;
+        EXPECT_EQ(rows[0].capacity, 0);
+        EXPECT_EQ(rows[13].capacity, 7);
+        EXPECT_EQ(rows[27 + 13].capacity, 15 + 7);
+    }
+    {
+        // The line mesh of two nodes.
+        ScopedMatrix line(2, 2);
+        EXPECT_EQ(static_cast<M2Matrix&>(*line.get()).rows[1].capacity, 2);
+    }
+    ScopedMatrix none(5, 2);
+    EXPECT_EQ(static_cast<M2Matrix&>(*none.get()).rows[0].capacity, m2_row_capacity);
+
+    // Assembly fills the rows exactly, and the matrix equals one with the fixed room.
+    const int n = static_cast<int>(mesh->nodes.size());
+    ScopedMatrix sized(n, 2);
+    Assemble();
+    for (int r = 0; r < n; ++r)
+    {
+        const M2Row& row = static_cast<M2Matrix&>(*sized.get()).rows[r];
+        EXPECT_EQ(row.count, row.capacity) << r;
+    }
+    const std::vector<double> a = trx::test::DenseOfCurrent();
+    MXSetRowSizeSource(nullptr);
+    ScopedMatrix fixed(n, 2);
+    Assemble();
+    EXPECT_EQ(trx::test::DenseOfCurrent(), a);
 }
 
 TEST_F(StorageConnectivity, NoGroundwaterMeshNoSource)

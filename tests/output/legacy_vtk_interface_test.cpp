@@ -139,6 +139,43 @@ TEST_F(LegacyVtk, ElementValues)
               "");
 }
 
+TEST_F(LegacyVtk, MaterialGroupsOfTwoMedia)
+{
+    AddTriangles();
+    TwoMedia();
+    VtkOutput(ProcessType::INVALID_PROCESS, {});
+    Capture([] { OUTData(0, 0, true); });
+    EXPECT_NE(Read("m0000.vtk").find("CELL_DATA 2\nSCALARS MatGroup int 1\nLOOKUP_TABLE default\n0\n1\n"),
+              std::string::npos);
+    EXPECT_EQ(CheckResultFile("vtk", dir_.path() / "m0000.vtk", R"({"cell_arrays": {"MatGroup": [0, 1]}})"),
+              "");
+}
+
+TEST_F(LegacyVtk, PermeabilityAndPorosityOfTheMedia)
+{
+    AddTriangles();
+    TwoMedia();
+    for (CMediumProperties* m : medium_registry)
+    {
+        m->geo_dimension = 2;
+        m->porosity_model = 1;
+    }
+    medium_registry[0]->permeability_tensor[0] = 1e-12;
+    medium_registry[1]->permeability_tensor[0] = 3e-12;
+    medium_registry[1]->porosity_model_values[0] = 0.25;
+    COutput* out = VtkOutput(ProcessType::INVALID_PROCESS, {});
+    out->element_value_names = {"PERMEABILITY"};
+    out->medium_value_names = {"POROSITY"};
+    Capture([] { OUTData(0, 0, true); });
+    // The 2 x 2 tensor of a two-dimensional medium in the upper left corner.
+    EXPECT_EQ(CheckResultFile("vtk", dir_.path() / "m0000.vtk",
+                              R"({"cell_arrays": {
+                                    "permeability": [1e-12, 0, 0, 0, 1e-12, 0, 0, 0, 0,
+                                                     3e-12, 0, 0, 0, 3e-12, 0, 0, 0, 0],
+                                    "POROSITY": [0.1, 0.25], "MatGroup": [0, 1]}})"),
+              "");
+}
+
 TEST_F(LegacyVtk, UnknownElementTypeWritesNoFile)
 {
     AddTriangles();

@@ -15,6 +15,7 @@
 #include "geo/gl_geo_read.h"
 #include "geo/gli_reader.h"
 #include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_dispatch.h"
@@ -38,6 +39,15 @@ protected:
         current_time_step = 0;
         GEORemoveAll();
         MFPDelete();
+        MMPDelete();
+    }
+
+    // Two media, and the second element of the first mesh in the second.
+    static void TwoMedia()
+    {
+        medium_registry.push_back(new CMediumProperties);
+        medium_registry.push_back(new CMediumProperties);
+        mesh_registry[0]->elements[1]->patch_index = 1;
     }
 
     // Writes m.gli and reads it into both geometry layers.

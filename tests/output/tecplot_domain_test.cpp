@@ -109,6 +109,20 @@ TEST_F(TecplotDomain, SaturationComplementOfMultiphaseFlow)
               "");
 }
 
+TEST_F(TecplotDomain, RichardsHeadFromPressureAndDensity)
+{
+    mesh_->nodes[4]->z = 2.0;
+    CQVProcess* p = AddProcess(ProcessType::RICHARDS_FLOW, {"PRESSURE1", "PRESSURE1", "HEAD"}, 5,
+                               {{}, {0, 0, 0, 0, 9810}, {7, 7, 7, 7, 7}});
+    p->type_code = 14;
+    fluid_registry.push_back(new CFluidProperties);  // constant density 1000
+    DomainOutput(ProcessType::RICHARDS_FLOW, {"HEAD"});
+    Capture([] { OUTData(0.0, 0, true); });
+    // p / (rho 9.81) + z = 9810 / 9810 + 2
+    EXPECT_EQ(Lines(Read("m_domain_RICHARDS_FLOW_tri.tec"))[7],
+              "2.000000000000e+00 0.000000000000e+00 2.000000000000e+00 3.000000000000e+00 ");
+}
+
 TEST_F(TecplotDomain, AmplifiedDisplacementMovesTheNodes)
 {
     AddProcess(ProcessType::DEFORMATION,

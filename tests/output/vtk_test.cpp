@@ -168,6 +168,18 @@ TEST_F(VtkXml, XZPlaneComponentOrder)
               "");
 }
 
+TEST_F(VtkXml, MaterialGroupsOfTwoMedia)
+{
+    TwoMedia();
+    PvdOutput("PVD_A");
+    Data(0, 0, true);
+    EXPECT_NE(Read("m_LIQUID_FLOW0.vtu").find("<DataArray type=\"Int32\" Name=\"MatGroup\" format=\"appended\""),
+              std::string::npos);
+    EXPECT_EQ(CheckResultFile("vtu", dir_.path() / "m_LIQUID_FLOW0.vtu",
+                              R"({"cell_arrays": {"MatGroup": [0, 1]}})"),
+              "");
+}
+
 TEST_F(VtkXml, OnlyTheDomainIsWritten)
 {
     COutput* out = PvdOutput("PVD");

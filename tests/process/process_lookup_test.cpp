@@ -55,8 +55,8 @@ TEST_F(ProcessLookup, FirstMatchWins)
 
 TEST_F(ProcessLookup, ByVariableNameSearchesNodeVariablesOnly)
 {
-    CQVProcess* multiphase =
-        Add(ProcessType::MULTI_PHASE_FLOW, {"PRESSURE1", "PRESSURE2"}, {"SATURATION1", "SATURATION1"});
+    CQVProcess* multiphase = Add(ProcessType::MULTI_PHASE_FLOW, {"PRESSURE1", "PRESSURE2"},
+                                 {"SATURATION1", "SATURATION1"});
     CQVProcess* richards = Add(ProcessType::RICHARDS_FLOW, {"PRESSURE1"}, {"SATURATION1", "HEAD"});
     richards->AddElementVariable("POROSITY", "-");
 
@@ -92,9 +92,9 @@ class ElementMeanOfFlowNodeValue : public ProcessLookup
 protected:
     void SetUp() override
     {
-        mesh = trx::test::MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                                   {{MshElemType::TRIANGLE, {0, 1, 2}},
-                                    {MshElemType::TRIANGLE, {1, 3, 2}}});
+        mesh = trx::test::MakeMesh(
+            {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+            {{MshElemType::TRIANGLE, {0, 1, 2}}, {MshElemType::TRIANGLE, {1, 3, 2}}});
     }
     // SATURATION1 (old level 0.9 everywhere, new level 0.2, 0.4, 0.6, 0.8).
     void WithSaturations(CQVProcess* p)
@@ -131,8 +131,8 @@ TEST_F(ElementMeanOfFlowNodeValue, ByFlowTypeCode)
 TEST_F(ElementMeanOfFlowNodeValue, TwoPhasePartner)
 {
     CQVProcess* pressure = Add(ProcessType::TWO_PHASE_FLOW, {"PRESSURE1"});
-    CQVProcess* saturation = Add(ProcessType::TWO_PHASE_FLOW, {"SATURATION2"},
-                                 {"SATURATION1", "SATURATION1"});
+    CQVProcess* saturation =
+        Add(ProcessType::TWO_PHASE_FLOW, {"SATURATION2"}, {"SATURATION1", "SATURATION1"});
     pressure->mesh = mesh.get();
     WithSaturations(saturation);
     EXPECT_DOUBLE_EQ(PCSElementMeanOfFlowNodeValue(0, 12, "SATURATION1", 1), 0.4);

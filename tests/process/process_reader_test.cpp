@@ -165,10 +165,11 @@ TEST_F(ProcessFile, KeywordForms)
 
     PCSDeleteAll();
     PCSResetRunState();
-    Read("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$RELOAD\n2\n$TIM_TYPE\nSTEADY\n"
-         "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$SIMULATOR ECLIPSE\n"
-         "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$CPL_TYPE\nMONOLITHIC\n"
-         "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$MEDIUM_TYPE\nDUAL\n$TIM_TYPE\nSTEADY\n");
+    Read(
+        "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$RELOAD\n2\n$TIM_TYPE\nSTEADY\n"
+        "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$SIMULATOR ECLIPSE\n"
+        "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$CPL_TYPE\nMONOLITHIC\n"
+        "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$MEDIUM_TYPE\nDUAL\n$TIM_TYPE\nSTEADY\n");
     ASSERT_EQ(process_registry.size(), 4u);
     EXPECT_EQ(At(0).reload_mode, 2);
     EXPECT_EQ(At(0).reload_step_interval, 1);
@@ -183,9 +184,10 @@ TEST_F(ProcessFile, KeywordForms)
 
 TEST_F(ProcessFile, DeformationFlowBecomesTheDeformationProcess)
 {
-    Read("#PROCESS\n$PCS_TYPE\nDEFORMATION\nLIQUID_FLOW\n$TIM_TYPE\nSTEADY\n"
-         "$SIMULATOR\nDUMUX\n$RELOAD\n1 5\n"
-         "#PROCESS\n$PCS_TYPE\nDEFORMATION_DYNAMIC\nLIQUID_FLOW\n#STOP\n");
+    Read(
+        "#PROCESS\n$PCS_TYPE\nDEFORMATION\nLIQUID_FLOW\n$TIM_TYPE\nSTEADY\n"
+        "$SIMULATOR\nDUMUX\n$RELOAD\n1 5\n"
+        "#PROCESS\n$PCS_TYPE\nDEFORMATION_DYNAMIC\nLIQUID_FLOW\n#STOP\n");
     ASSERT_EQ(process_registry.size(), 2u);
     const auto* d = dynamic_cast<const process::CQVProcessDeformation*>(&At(0));
     ASSERT_NE(d, nullptr);
@@ -221,10 +223,11 @@ TEST_F(ProcessFile, DeformationFlowAsOneWordIsRefused)
 
 TEST_F(ProcessFile, MassTransportProcessesAreListedByPosition)
 {
-    Read("#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n"
-         "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n"
-         "#PROCESS\n$PCS_TYPE\nHEAT_TRANSPORT\n"
-         "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n#STOP\n");
+    Read(
+        "#PROCESS\n$PCS_TYPE\nGROUNDWATER_FLOW\n"
+        "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n"
+        "#PROCESS\n$PCS_TYPE\nHEAT_TRANSPORT\n"
+        "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n#STOP\n");
     ASSERT_EQ(process_registry.size(), 4u);
     EXPECT_EQ(mass_transport_count, 2);
     EXPECT_EQ(mass_transport_process_list[0], 1);
@@ -244,11 +247,12 @@ TEST_F(ProcessFile, MassTransportProcessesAreListedByPosition)
 
 TEST_F(ProcessFile, BlockEnds)
 {
-    Read("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$NUM_TYPE\nNEW\n"
-         "$TIM_TYPE ; steady/transient\nSTEADY\n$APP_TYPE\n2\n"
-         "#PROCESS\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIM_TYPE\nSTEADY ; ends # here\n$NUM_TYPE\nNEW\n"
-         "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n$COUNT\n1\n; a # in a comment\n$NUM_TYPE\nNEW\n"
-         "#PROCESS\n$PCS_TYPE\nOVERLAND_FLOW\n$NUM_TYPE\nLAST");
+    Read(
+        "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$NUM_TYPE\nNEW\n"
+        "$TIM_TYPE ; steady/transient\nSTEADY\n$APP_TYPE\n2\n"
+        "#PROCESS\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIM_TYPE\nSTEADY ; ends # here\n$NUM_TYPE\nNEW\n"
+        "#PROCESS\n$PCS_TYPE\nMASS_TRANSPORT\n$COUNT\n1\n; a # in a comment\n$NUM_TYPE\nNEW\n"
+        "#PROCESS\n$PCS_TYPE\nOVERLAND_FLOW\n$NUM_TYPE\nLAST");
     ASSERT_EQ(process_registry.size(), 4u);
     // A "/" in a comment ends the block at that line: no keyword from there on.
     EXPECT_EQ(At(0).numerics_type, "NEW");
@@ -292,8 +296,9 @@ TEST_F(ProcessFile, BadValuesNameTheKeyword)
 
 TEST_F(ProcessFile, DeactivatedSubdomainsWithoutGroups)
 {
-    const auto r = Read("#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$DEACTIVATED_SUBDOMAIN\n0\n"
-                        "$TIM_TYPE\nSTEADY\n#STOP\n");
+    const auto r = Read(
+        "#PROCESS\n$PCS_TYPE\nLIQUID_FLOW\n$DEACTIVATED_SUBDOMAIN\n0\n"
+        "$TIM_TYPE\nSTEADY\n#STOP\n");
     EXPECT_EQ(At(0).deactivated_subdomain_count, 0);
     EXPECT_TRUE(At(0).deactivated_subdomains.empty());
     EXPECT_EQ(At(0).time_type, "STEADY");

@@ -9,6 +9,8 @@
 #include "fem/gauss_values.h"
 #include "mechanics/deformation_process.h"
 #include "mesh/mesh_element.h"
+#include "process/boundary_condition.h"
+#include "process/source_term_group.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
@@ -168,7 +170,8 @@ TEST_F(ProcessRecord, ElementMatrixSlotsRefuseCodesWithoutElementMatrices)
     for (int code : {4, 41, 1212})
     {
         p.type_code = code;
-        for (auto slot : {&CQVProcess::CalculateElementMatrices, &CQVProcess::AssembleBoundaryTerms})
+        for (auto slot :
+             {&CQVProcess::CalculateElementMatrices, &CQVProcess::AssembleBoundaryTerms})
         {
             const auto r = Capture([&] { (p.*slot)(); });
             EXPECT_EQ(r.exit_code, 1) << code;
@@ -195,7 +198,8 @@ TEST_F(ProcessRecord, DeformationProcessIsDeletedThroughItsBases)
 
 TEST_F(ProcessRecord, DistributionInfoKeepsItsType)
 {
-    std::unique_ptr<DistributionInfo> d = std::make_unique<DistributionInfo>(DistributionType::LINEAR);
+    std::unique_ptr<DistributionInfo> d =
+        std::make_unique<DistributionInfo>(DistributionType::LINEAR);
     EXPECT_EQ(d->getDisType(), DistributionType::LINEAR);
     d->setDisType(DistributionType::DIRECT);
     EXPECT_EQ(d->getDisType(), DistributionType::DIRECT);
@@ -230,5 +234,25 @@ TEST(ProcessDestruction, LeavesTheGaussRecordsOfOtherProcesses)
     delete second;
     process_registry.clear();
     EXPECT_TRUE(gauss_values_registry.empty());
+}
+}  // namespace
+
+namespace
+{
+TEST(ProcessNodeRecords, TheProcessDeletesItsOwnRecords)
+{
+    trx::test::ProcessRegistryScope registry;
+    CQVProcess* p = registry.Add(ProcessType::GROUNDWATER_FLOW);
+    p->bc_node_records.push_back(new CBCNodeRecord());
+    p->st_node_records.push_back(new CSTNodeRecord());
+    CSTNodeRecord kept;
+    kept.owned = false;
+    p->st_node_records.push_back(&kept);
+    // Deleted with the registry: the sanitizer reports a leak or a bad free
+    // otherwise.
+
+    CQVProcess* borrower = registry.Add(ProcessType::GROUNDWATER_FLOW);
+    borrower->st_node_records_borrowed = true;
+    borrower->st_node_records = {&kept};
 }
 }  // namespace
