@@ -217,7 +217,8 @@ void CFiniteElementStd::AssembleRHSVector()
     else
         CalcMass();
     CalcLaplace();
-    const double a = 1.0 / current_dt;
+    // Before the first step (no step size yet) there is no storage term.
+    const double a = current_dt > 0.0 ? 1.0 / current_dt : 0.0;
     const double* m = Entries(mass);
     const double* l = Entries(laplace);
     double* k = Entries(stiffness);
