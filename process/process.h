@@ -37,6 +37,7 @@
 #include "base/keyword_vocabularies.h"
 #include "process/process_info.h"
 
+class AlignedDoubleArray;
 class CBCNodeRecord;
 class CBoundaryCondition;
 class CBulirschStoerStepper;
@@ -526,13 +527,15 @@ public:
     bool capillary_laplace = false;
     // Set by SYSTEM_DEPENDENT source terms.
     bool system_dependent_st = false;
-    // TNEQ: initial solid density, reaction kinetics, solid-density stepper
-    // and its one-value state and derivative (owned).
+    // TNEQ: initial solid density, reaction kinetics, the one-value state and
+    // derivative of the solid-density equation and the stepper that
+    // integrates it (it refers to the two arrays; all owned, made by
+    // ConfigTNEQ).
     double initial_solid_density = 0.0;
-    CReactiveSystemKinetics* reaction_kinetics = nullptr;
-    CBulirschStoerStepper* solid_density_stepper = nullptr;
-    double* stepper_state = nullptr;
-    double* stepper_derivative = nullptr;
+    std::unique_ptr<CReactiveSystemKinetics> reaction_kinetics;
+    std::unique_ptr<AlignedDoubleArray> stepper_state;
+    std::unique_ptr<AlignedDoubleArray> stepper_derivative;
+    std::unique_ptr<CBulirschStoerStepper> solid_density_stepper;
 };
 
 // ---- Run-wide process state ---------------------------------------------------

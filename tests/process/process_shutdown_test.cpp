@@ -22,6 +22,7 @@
 #include "process/initial_condition.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
+#include "process/sub_domain.h"
 #include "tests/process/condition_fixture.h"
 
 namespace
@@ -69,6 +70,9 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     curve_table.push_back(CurveRecord{{{0.0, 1.0}, {1.0, 2.0}}});
     component_registry[0] = new CompProperties();
     component_name_index["Na"] = 0;
+    dom_registry.push_back(new CSubDomain());
+    dom_registry.back()->eqs = EQSRecord::Init(EQSRecord::Create(2, 3));
+    node_domain_count.assign(12, 1);
 
     PCSDestroyAll();
 
@@ -94,6 +98,8 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_EQ(curve_table.size(), 1u);  // curve 0 stays
     EXPECT_TRUE(component_registry.empty());
     EXPECT_TRUE(component_name_index.empty());
+    EXPECT_TRUE(dom_registry.empty());
+    EXPECT_TRUE(node_domain_count.empty());
 
     PCSDestroyAll();  // empty registries: nothing to do
     EXPECT_TRUE(process_registry.empty());
