@@ -255,11 +255,7 @@ long LocalNodeAt(const CQVProcess& p, std::size_t position)
 long DomainEquation(const CQVProcess& p, const CSubDomain& d, const CBCNodeRecord& r,
                     long local_node)
 {
-    const int u = p.PrimaryVariableOfShift(r.msh_node_number - r.geo_node_number);
-    if (u < 0 || u >= kMaxDomainVariables)
-        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
-                        " lies outside the variables of sub-domain ", d.number, "\n");
-    return local_node + d.variable_shifts[static_cast<std::size_t>(u)];
+    return local_node + d.VariableShift(p, r.msh_node_number - r.geo_node_number, kWhere);
 }
 
 // The condition of the record at `position`, or null for a record that has

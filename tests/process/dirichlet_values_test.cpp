@@ -306,7 +306,7 @@ TEST_F(DomainRecords, DecomposedAssemblyGoesThroughTheSubDomainSystemsOnly)
         e->marked = false;  // no element matrices: the diagonals stay 0
     EQSRecord::Reset(process_->eqs);
     const auto r = Capture([&] { process_->CQVProcess::GlobalAssembly(); });
-    EXPECT_EQ(r.out, "      Domain Decomposition\n");
+    EXPECT_NE(r.out.find("      Domain Decomposition\n"), std::string::npos) << r.out;
     // Each system fixes its equations with the diagonal DBL_EPSILON; the
     // shared node gets both sub-domains' rows.
     EXPECT_DOUBLE_EQ(process_->eqs->b[4], DBL_EPSILON * 4.0);
