@@ -23,6 +23,8 @@
 #include "base/keyword_vocabularies.h"
 #include "control/prescribed_steps.h"
 
+class CQVProcess;
+
 class CTimeDiscretization
 {
 public:
@@ -35,6 +37,15 @@ public:
     // times (times equal to one already there are not added twice) and sorts
     // them.
     void AddOutputTimesToCriticalTimes();
+
+    // DYNAMIC_VARIABLE control, in the first non-linear iteration of a step
+    // (the process's nonlinear_iteration at most 0): true when an error of
+    // that iteration, divided by its dynamic-control tolerance, exceeds the
+    // dynamic-control threshold. The errors are the process's non-linear or
+    // coupling errors when the control's error method is one of those, else
+    // the process computes them as time-control errors. False under any
+    // other control (control/dynamic_time_failure.cpp).
+    bool isDynamicTimeFailure(CQVProcess* process);
 
     double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran
     double next_step_size = 0.0;        // PI step: initial, then proposed
@@ -60,6 +71,9 @@ public:
     double recommended_step = 0.0;  // the step before the critical-time cut
     int step_count = 0;             // position in the prescribed steps
     bool last_iteration_unconverged = false;
+    // Set by a process's non-linear loop when it starts a step; cleared when
+    // the step is rejected during the iteration.
+    bool iteration_started = false;
     bool active = true;
     bool independent = false;
     int accepted_steps = 0;

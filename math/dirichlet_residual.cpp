@@ -61,8 +61,29 @@ void CheckRowListPattern(M2Matrix& m)
     long below = 0;
     long mirrored = 0;
     m.checked_length.resize(n);
+    // The mirrors lie in rows all over the matrix in a mesh's own node order: their row records
+    // are fetched ahead by two rows' worth, their lists by one.
+    constexpr int kRecordsAhead = 8;
+    constexpr int kListsAhead = 4;
+    const M2Row* rows = m.rows.data();
     for (int r = 0; r < n; ++r)
     {
+        if (r + kRecordsAhead < n)
+        {
+            const M2Row& ahead = rows[r + kRecordsAhead];
+            for (int e = 0; e < ahead.count; ++e)
+                __builtin_prefetch(rows + std::clamp(ahead.columns[e], 0, n - 1));
+        }
+        if (r + kListsAhead < n)
+        {
+            const M2Row& ahead = rows[r + kListsAhead];
+            for (int e = 0; e < ahead.count; ++e)
+            {
+                const int c = ahead.columns[e];
+                if (c > r + kListsAhead && c < n)
+                    __builtin_prefetch(rows[c].columns);
+            }
+        }
         const M2Row& row = m.rows[r];
         for (int e = 0; e < row.count; ++e)
         {
@@ -86,7 +107,6 @@ void CheckRowListPattern(M2Matrix& m)
         m.column_index.Clear();
         return;
     }
-    const M2Row* rows = m.rows.data();
     m.column_index.Build(n, 0,
                          [rows](int r, int& count)
                          {

@@ -49,8 +49,9 @@ struct MXMatrix
     // Models 2 and 6: their capacity row lists, which MXInc adds to in place when the entry is
     // stored; null for the other models.
     MXRowList* row_lists = nullptr;
-    // Models 2 and 6: set at every change of a value or of the pattern, which makes the product
-    // copies stale (storage_model2.h); each copy clears its flag when it is made again.
+    // Row-list models: set at every change of a value or of the pattern, which makes their packed
+    // product copy (models 2 to 4 and 6) and model 6's ELLPACK arrays stale; each copy clears its
+    // flag when it is made again.
     bool product_stale = true;
     bool ellpack_stale = true;
     // Models 2 and 6: appends the non-zero value v as the new entry (i, j) of row i, which does not

@@ -57,8 +57,7 @@ struct M34Matrix : MXMatrix
     std::vector<double> inverse_pivots;  // of the incomplete factorisation
     std::vector<M34Row> rows;            // capacity rows
     RowListStorage storage;
-    bool product_stale = true;
-    SlicedEllpack product;
+    SlicedEllpack product;  // stale while the base record's product_stale is set
     M34Factor factor;
     std::vector<int> scratch;  // product builds
     // Counts up at every change of the pattern (insert, reset, resize); column_index (built by

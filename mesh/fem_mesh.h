@@ -233,6 +233,9 @@ public:
     // 1 until the topology sets 10, 11, 12, 21, 22 or 32.
     int coordinate_system = 1;
     bool mixed_dimensions = false;
+    // Set once the per-step precipitation grids have prepared the mesh (its
+    // face normals oriented when it is three-dimensional).
+    bool face_normals_oriented = false;
     int max_element_dimension = 0;
     std::unique_ptr<GEOLIB::Grid<MeshLib::CNode>> node_grid;
 

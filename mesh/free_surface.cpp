@@ -8,6 +8,7 @@
 #include "base/fatal_error.h"
 #include "geo/gl_surface.h"
 #include "mesh/fem_mesh.h"
+#include "process/process.h"
 #include "process/process_lookup.h"
 
 namespace
@@ -147,12 +148,12 @@ std::vector<long> MSHGetNodeColumn(long j, int k, const CFEMesh* mesh)
 
 void MSHMoveFreeSurfaceNodes(CQVProcess* process)
 {
-    CFEMesh* mesh = PCSGetMesh(process);
+    CFEMesh* mesh = process == nullptr ? nullptr : process->mesh;
     if (mesh == nullptr)
         return;
-    const int head_slot = PCSRequireNodeValueSlot(process, "HEAD", false, "MSHMoveFreeSurfaceNodes");
+    const int head_slot = process->RequireNodeValueSlot("HEAD", false, "MSHMoveFreeSurfaceNodes");
     const CQVProcess* overland = PCSFindByTypeName("OVERLAND_FLOW");
-    const CFEMesh* overland_mesh = overland != nullptr ? PCSGetMesh(overland) : nullptr;
+    const CFEMesh* overland_mesh = overland != nullptr ? overland->mesh : nullptr;
 
     const std::size_t n = NodesPerPlane(*mesh);
     const std::size_t size = mesh->nodes.size();
@@ -175,7 +176,7 @@ void MSHMoveFreeSurfaceNodes(CQVProcess* process)
         if (k == 0)
             continue;
         const std::vector<long> column = MSHGetNodeColumn(static_cast<long>(j), k, mesh);
-        double h = PCSNodeValueAt(process, static_cast<long>(j), head_slot + 1);
+        double h = process->NodeValueAt(static_cast<long>(j), head_slot + 1);
         if (overland_mesh != nullptr && j < overland_mesh->nodes.size())
             h = std::min(h, overland_mesh->nodes[j]->z);
         const double z_bottom = mesh->nodes[column.back()]->z;

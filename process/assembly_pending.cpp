@@ -1,7 +1,7 @@
 // Placeholders for the assembly members that the virtual operations of
-// CQVProcess reach (a virtual member is always linked) and for the flux sums
-// the output calls: each ends the run with a message until its own unit
-// replaces it. The unit that defines one of them removes it from this file.
+// CQVProcess reach (a virtual member is always linked): each ends the run
+// with a message until its own unit replaces it. The unit that defines one
+// of them removes it from this file.
 
 #include "base/fatal_error.h"
 #include "process/process.h"
@@ -14,27 +14,7 @@ namespace
 }
 }  // namespace
 
-void CQVProcess::GlobalAssembly()
+void CQVProcess::AddFCTCorrection()
 {
-    NotAvailable("CQVProcess::GlobalAssembly");
-}
-
-void CQVProcess::IncorporateBoundaryConditions(int)
-{
-    NotAvailable("CQVProcess::IncorporateBoundaryConditions");
-}
-
-void CQVProcess::CalcPolylineElementFluxes(const GEOLIB::Polyline&, double*)
-{
-    NotAvailable("CQVProcess::CalcPolylineElementFluxes");
-}
-
-void CQVProcess::CalcPolylineMassFluxes(const GEOLIB::Polyline&, const std::string&, double*)
-{
-    NotAvailable("CQVProcess::CalcPolylineMassFluxes");
-}
-
-void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode*)
-{
-    NotAvailable("CQVProcess::AssembleParabolicEquationRHSVector");
+    NotAvailable("CQVProcess::AddFCTCorrection");
 }

@@ -204,8 +204,7 @@ void CBoundaryConditionsGroup::SetPolyline(CQVProcess* process, CBoundaryConditi
         LinearSupportsAlongPolyline(*polyline, bc->linear_point_ids, bc->linear_point_values,
                                     supports, support_values);
         if (supports.empty())
-            trx::FatalError("Error in the boundary conditions: $DIS_TYPE LINEAR on polyline ",
-                            bc->geometry_name, ": none of its points lies on the polyline\n");
+            NoLinearPointOnPolyline(bc->geometry_name);
         distances.resize(nodes.size(), 0.0);
         std::vector<double> values;
         MathLib::PiecewiseLinearInterpolation(supports, support_values, distances, values);

@@ -36,14 +36,16 @@ MinEdgeLengthOverride::~MinEdgeLengthOverride()
 
 void LinearSupportsAlongPolyline(const GEOLIB::Polyline& polyline, const std::vector<int>& ids,
                                  std::vector<double>& values, std::vector<double>& supports,
-                                 std::vector<double>& support_values)
+                                 std::vector<double>& support_values,
+                                 const std::function<double(std::size_t)>& scale)
 {
     std::vector<std::pair<double, double>> found;
     for (std::size_t k = 0; k < ids.size() && k < values.size(); ++k)
         for (std::size_t j = 0; j < polyline.getNumberOfPoints(); ++j)
             if (ids[k] >= 0 && polyline.getPointID(j) == static_cast<std::size_t>(ids[k]))
             {
-                found.emplace_back(polyline.getLength(j), WithZeroStandIn(values[k]));
+                const double value = WithZeroStandIn(values[k]);
+                found.emplace_back(polyline.getLength(j), scale ? value * scale(k) : value);
                 break;
             }
     std::stable_sort(found.begin(), found.end(),
@@ -55,6 +57,12 @@ void LinearSupportsAlongPolyline(const GEOLIB::Polyline& polyline, const std::ve
         supports.push_back(position);
         support_values.push_back(value);
     }
+}
+
+void NoLinearPointOnPolyline(const std::string& polyline_name)
+{
+    trx::FatalError("Error in the boundary conditions: $DIS_TYPE LINEAR on polyline ",
+                    polyline_name, ": none of its points lies on the polyline\n");
 }
 
 void WritePointValuesToSurface(Surface& surface, const std::vector<int>& ids,

@@ -5,6 +5,8 @@
 // the fan interpolation inside an older polyline, node-value files and the
 // check of node numbers that come from the input.
 
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -41,10 +43,16 @@ private:
 // through: its position along the polyline (the cumulative length at the
 // first polyline point with that id) and its value. Values below the double
 // epsilon become kZeroPointValue, in `values` too. Points not on the polyline
-// are skipped; the supports come out in ascending position.
+// are skipped; the supports come out in ascending position. `scale`, when
+// given, is asked once for each point found (with its position in `ids`, in
+// that order) and multiplies the point's support value.
 void LinearSupportsAlongPolyline(const GEOLIB::Polyline& polyline, const std::vector<int>& ids,
                                  std::vector<double>& values, std::vector<double>& supports,
-                                 std::vector<double>& support_values);
+                                 std::vector<double>& support_values,
+                                 const std::function<double(std::size_t)>& scale = {});
+// Ends the run: a LINEAR polyline condition none of whose points lies on
+// its polyline.
+[[noreturn]] void NoLinearPointOnPolyline(const std::string& polyline_name);
 
 // Gives the first point with each LINEAR id, in every polyline of the older
 // surface, the point's value (zero values replaced as above, in `values`

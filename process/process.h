@@ -37,6 +37,7 @@
 #include "base/keyword_vocabularies.h"
 #include "process/process_info.h"
 
+class AlignedDoubleArray;
 class CBCNodeRecord;
 class CBoundaryCondition;
 class CBulirschStoerStepper;
@@ -45,6 +46,7 @@ class CEclipseCoupling;
 class CElementMatrixSet;
 class CFEMesh;
 class CNumerics;
+struct PrimarySolutionBuffers;
 class CReactiveSystemKinetics;
 class CSimulation;
 class CSourceTerm;
@@ -82,8 +84,6 @@ constexpr int kMaxElementVariables = 30;
 constexpr int kMaxDofShifts = 10;
 // Entries of the per-process error arrays (one per degree of freedom).
 constexpr int kMaxErrorDofs = 6;
-// Output polylines whose accumulated mass flux a process keeps.
-constexpr int kMaxOutputPolylines = 10;
 // Entries each process construction appends to mass_transport_process_list.
 constexpr int kMassTransportListReserve = 6;
 // Slot of a variable a process does not have.
@@ -246,6 +246,10 @@ public:
     void SavePrimaryVariables();
 
     // ---- Assembly, conditions, source terms --------------------------------
+    // Makes element_object when it is missing and the process has a mesh:
+    // the mesh's coordinate-system code (negated for an axisymmetric mesh),
+    // order 1, the numerics record's Gauss points per axis.
+    void EnsureElementObject();
     void AssembleMarkedElements(bool quadratic, bool keep_global_coordinates);
     void SetCPL();
     void FCTAssembly();
@@ -273,12 +277,26 @@ public:
     void CalcELEVelocities();
     void CalGPVelocitiesfromECLIPSE(const std::string& folder, int step, int phase,
                                     const std::string& phase_name);
+    // Fluxes across a polyline (process/polyline_fluxes.cpp), from the
+    // element velocities VELOCITY1_* (VELOCITY2_*) of the flow process (this
+    // process when it is one, else the first GROUNDWATER_FLOW process); a
+    // missing velocity ends the run. Each polyline edge counts once; the
+    // polyline edges of the elements along it are left marked, their other
+    // edges unmarked.
+    // result[0]: volume flux of phase 1, result[1]: of phase 2
+    // (MULTI_PHASE_FLOW only, else 0).
     void CalcPolylineElementFluxes(const GEOLIB::Polyline& polyline, double* result);
+    // result[0..4]: advective, dispersive, diffusive and total mass flux of
+    // the step, and the accumulated total of the polyline `name` (a new total
+    // starts at the time record's step 0).
     void CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const std::string& name,
                                 double* result);
+    // gradient[0..2] of the nodal values over the element (lines, triangles,
+    // quadrilaterals; left alone for other types, with a message).
     void CalcConcentrationGradient(long element, const double* nodal_values, double* gradient);
     // The node gives the elements (its connected elements) and the reference
-    // point (its coordinates).
+    // point (its coordinates). The right-hand-side entry of the node is set
+    // to 0 and the selected elements' right-hand sides are added.
     void AssembleParabolicEquationRHSVector(MeshLib::CNode* node);
 
     // ---- CO2 phase properties ------------------------------------------------
@@ -301,6 +319,10 @@ public:
     // ======== Fields ============================================================
     // Back pointer to the run driver (not owned).
     CSimulation* simulation = nullptr;
+    // The driver's solution buffers of the error-based step proposal (not
+    // owned; process/solution_buffers.h). Needed when the time record's
+    // pi_control_mode is above 0.
+    PrimarySolutionBuffers* solution_buffers = nullptr;
     // Creation makes the mesh compute its face normals.
     bool compute_face_normals = false;
     // The continuum being assembled or updated (index into continuum_fractions).
@@ -483,9 +505,10 @@ public:
     // Set for every active process at the start of the coupling loop and
     // cleared after its first run.
     bool first_run_of_step = false;
-    // Accumulated total mass flux per output polyline (output_polylines).
-    double polyline_mass_totals[kMaxOutputPolylines] = {};
+    // The output polylines of CalcPolylineMassFluxes and, at the same
+    // positions, their accumulated total mass fluxes (no limit on the count).
     std::vector<std::string> output_polylines;
+    std::vector<double> polyline_mass_totals;
     // Set by the time-stepping reader for ERROR_CONTROL_ADAPTIVE.
     bool time_control_backup = false;
     // "$TIME_CONTROLLED_EXCAVATION": material group (-1 none), axis (0 x,
@@ -504,13 +527,15 @@ public:
     bool capillary_laplace = false;
     // Set by SYSTEM_DEPENDENT source terms.
     bool system_dependent_st = false;
-    // TNEQ: initial solid density, reaction kinetics, solid-density stepper
-    // and its one-value state and derivative (owned).
+    // TNEQ: initial solid density, reaction kinetics, the one-value state and
+    // derivative of the solid-density equation and the stepper that
+    // integrates it (it refers to the two arrays; all owned, made by
+    // ConfigTNEQ).
     double initial_solid_density = 0.0;
-    CReactiveSystemKinetics* reaction_kinetics = nullptr;
-    CBulirschStoerStepper* solid_density_stepper = nullptr;
-    double* stepper_state = nullptr;
-    double* stepper_derivative = nullptr;
+    std::unique_ptr<CReactiveSystemKinetics> reaction_kinetics;
+    std::unique_ptr<AlignedDoubleArray> stepper_state;
+    std::unique_ptr<AlignedDoubleArray> stepper_derivative;
+    std::unique_ptr<CBulirschStoerStepper> solid_density_stepper;
 };
 
 // ---- Run-wide process state ---------------------------------------------------

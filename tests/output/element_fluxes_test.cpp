@@ -71,6 +71,9 @@ protected:
 
 TEST_F(ElementFluxes, GroundwaterElementFileAndSeries)
 {
+    // The process's own flux sum: |v . n| L across the two bottom edges of
+    // length 0.5, with v_y = 3 and 4 in the two squares.
+    SetProcessFluxHooks(DefaultProcessFluxes());
     Process(ProcessType::GROUNDWATER_FLOW);
     Read("GROUNDWATER_FLOW");
     Data(0, 0, true);
@@ -92,7 +95,7 @@ TEST_F(ElementFluxes, GroundwaterElementFileAndSeries)
               "");
     EXPECT_EQ(trx::test::ReadFile(dir_.path() / "m_POLYLINE_PLY_1_TIM_GROUNDWATER_FLOW.tec"),
               "VARIABLES = \"Time\",\"Value\"\nZONE T=PLY_1\n"
-              "0.000000000000e+00 2.500000000000e+00\n1.000000000000e+00 2.500000000000e+00\n");
+              "0.000000000000e+00 3.500000000000e+00\n1.000000000000e+00 3.500000000000e+00\n");
     // Every element, node and edge is marked again.
     for (const MeshLib::CEdge* edge : mesh_->edges)
         EXPECT_TRUE(edge->marked);
@@ -150,5 +153,22 @@ TEST_F(ElementFluxes, MissingFluxValuesEndTheRun)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("Fatal error in CQVProcess::CalcELEFluxes(CGLPolyline*m_ply) - abort"),
               std::string::npos);
+}
+TEST_F(ElementFluxes, MissingVelocitiesEndTheFluxSums)
+{
+    // The process's own sums need the element velocities of the flow
+    // process: a groundwater process without them, and a transport process
+    // whose velocities would come from it.
+    SetProcessFluxHooks(DefaultProcessFluxes());
+    Process(ProcessType::GROUNDWATER_FLOW, false);
+    Process(ProcessType::MASS_TRANSPORT, false);
+    for (const char* type : {"GROUNDWATER_FLOW", "MASS_TRANSPORT"})
+    {
+        OUTDelete();
+        Read(type);
+        const CallResult r = Data(0, 0, true);
+        EXPECT_EQ(r.exit_code, 1) << type;
+        EXPECT_NE(r.out.find("0 -2Velocity output is not specified\n"), std::string::npos) << type;
+    }
 }
 }  // namespace

@@ -12,27 +12,7 @@
 namespace
 {
 using trx::test::CallResult;
-
-// Little-endian int32 count, then (int32 node, float64 value) pairs.
-std::string NodeFile(const std::vector<std::pair<std::int32_t, double>>& entries)
-{
-    std::string bytes;
-    const auto put = [&](const void* p, std::size_t n) {
-        const auto* c = static_cast<const unsigned char*>(p);
-        std::uint64_t u = 0;
-        std::memcpy(&u, c, n);
-        for (std::size_t k = 0; k < n; ++k)
-            bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-    };
-    const std::int32_t count = static_cast<std::int32_t>(entries.size());
-    put(&count, 4);
-    for (const auto& [node, value] : entries)
-    {
-        put(&node, 4);
-        put(&value, 8);
-    }
-    return bytes;
-}
+using trx::test::NodeFile;
 
 class STFiles : public trx::test::ConditionFixture
 {

@@ -1,0 +1,394 @@
+// Dirichlet values into the equation system: every boundary-condition node
+// record of a process becomes a value for the current time (time switch,
+// excavation zone, DOMAIN activity, curve or function factor, copied value,
+// pressure from head, additive curve, periodic factor, increment form) and is
+// imposed on its equation through MXRandbed.
+
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "base/fatal_error.h"
+#include "control/functions.h"
+#include "control/numerics.h"
+#include "control/time_curves.h"
+#include "control/time_discretization.h"
+#include "geo/geo_objects.h"
+#include "materials/fluid_properties.h"
+#include "math/dirichlet_residual.h"
+#include "math/eqs_record.h"
+#include "mesh/fem_mesh.h"
+#include "process/boundary_condition.h"
+#include "process/process.h"
+#include "process/process_lookup.h"
+
+namespace
+{
+constexpr const char* kNoFunction =
+    "Warning in CQVProcess::IncorporateBoundaryConditions - no FCT data\n";
+// Curve numbers above this add the curve value to the node value.
+constexpr int kAdditiveCurveBase = 10000000;
+constexpr double kTwoPi = 6.283185307179586;
+// Tolerance of the excavation front test of an element's gravity centre.
+constexpr double kFrontTolerance = 0.001;
+
+constexpr const char* kWhere = "CQVProcess::IncorporateBoundaryConditions";
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The curve factor of a record: 1 without a curve; false when the curve has
+// no valid value at the current time.
+bool CurveFactor(const CBCNodeRecord& r, double& factor)
+{
+    factor = 1.0;
+    if (r.CurveIndex < 1)
+        return true;
+    const int curve =
+        r.CurveIndex > kAdditiveCurveBase ? r.CurveIndex - kAdditiveCurveBase : r.CurveIndex;
+    int valid = 1;
+    factor = GetCurveValue(curve, 0, current_time, valid);
+    return valid != 0;
+}
+
+// A named function replaces the factor; a missing one warns and keeps it.
+void FunctionFactor(const CBCNodeRecord& r, double& factor)
+{
+    if (r.function_name.empty())
+        return;
+    if (const CFunction* function = FCTGet(r.function_name))
+    {
+        int valid = 1;
+        factor = function->GetValue(current_time, valid);
+    }
+    else
+        std::cout << kNoFunction;
+}
+
+const MeshLib::CNode& MeshNode(const CQVProcess& p, long node)
+{
+    if (node < 0 || static_cast<std::size_t>(node) >= p.mesh->nodes.size())
+        trx::FatalError("Error: ", kWhere, ": boundary node ", node,
+                        " is not a node of the mesh of the ", p.TypeName(), " process\n");
+    return *p.mesh->nodes[static_cast<std::size_t>(node)];
+}
+
+double Coordinate(const MeshLib::CNode& node, int axis)
+{
+    return axis == 0 ? node.x : axis == 1 ? node.y : node.z;
+}
+
+// Whether the node of a record lies in the excavation zone, and whether the
+// zone is only partly excavated at the node (an element of another material
+// group, or one whose gravity centre lies ahead of the front).
+struct ExcavationZone
+{
+    bool inside = false;
+    bool partial = false;
+};
+
+ExcavationZone ZoneOf(const CQVProcess& p, const MeshLib::CNode& node)
+{
+    ExcavationZone zone;
+    const int axis = p.excavation_axis;
+    const double c = Coordinate(node, axis);
+    const double w = p.excavation_offset;
+    int valid = 1;
+    const double f = GetCurveValue(p.excavation_curve, 0, current_time, valid);
+    const double front = f + w;
+    zone.inside = (w <= c && c <= front) || (front < c && c < w);
+    if (!zone.inside)
+        return zone;
+    // The front of the element test is the zone's: the excavation has moved
+    // from w to w + f (towards larger coordinates for f >= 0).
+    const double direction = f >= 0.0 ? 1.0 : -1.0;
+    for (int e : node.GetConnectedElements())
+    {
+        const MeshLib::CElem& element = *p.mesh->elements[static_cast<std::size_t>(e)];
+        const bool other_group = element.patch_index != p.excavation_material_group;
+        const bool ahead = direction * (element.gravity_centre[axis] - front) > -kFrontTolerance;
+        if (other_group || ahead)
+        {
+            zone.partial = true;
+            break;
+        }
+    }
+    return zone;
+}
+
+bool AnyActiveElement(const CQVProcess& p, const MeshLib::CNode& node)
+{
+    for (int e : node.GetConnectedElements())
+        if (p.mesh->elements[static_cast<std::size_t>(e)]->marked)
+            return true;
+    return false;
+}
+
+// The new level of `variable` of this process at the mesh node nearest to
+// the point named `point`; false when the point is not in the geometry of
+// the process's mesh.
+bool CopiedValue(const CQVProcess& p, const CBCNodeRecord& r, double& value)
+{
+    const CFEMesh& mesh = *p.mesh;
+    if (mesh.geo_objects == nullptr)
+        return false;
+    const std::string& geometry = mesh.geo_name_ref != nullptr ? *mesh.geo_name_ref : mesh.geo_name;
+    const GEOLIB::PointVec* points = mesh.geo_objects->getPointVecObj(geometry);
+    const GEOLIB::Point* point =
+        points == nullptr ? nullptr : points->getElementByName(r.copy_point_name);
+    if (point == nullptr)
+        return false;
+    const long node = mesh.GetNearestNode(*point);
+    if (node < 0)
+        return false;
+    const std::string& variable =
+        p.getType() == ProcessType::MASS_TRANSPORT ? p.primary_variable_names[0] : r.variable_name;
+    value = p.NodeValueAt(node, p.RequireNodeValueSlot(variable, false, kWhere) + 1);
+    return true;
+}
+
+// The old level of `variable` at `node` in the first process that has it, 0
+// when none has it.
+double OldLevelOf(const std::string& variable, long node)
+{
+    const CQVProcess* owner = PCSFindByVariableName(variable);
+    if (owner == nullptr)
+        return 0.0;
+    const int slot = owner->FindNodeValueSlot(variable, false);
+    if (slot < 0 || owner->node_values.empty() ||
+        static_cast<std::size_t>(node) >= owner->node_values[static_cast<std::size_t>(slot)].size())
+        return 0.0;
+    return owner->NodeValueAt(node, slot);
+}
+
+// The system a call imposes into: the process's own, or a sub-domain's.
+struct DirichletTarget
+{
+    EQSRecord* eqs = nullptr;
+};
+
+bool DeformationCode(int code)
+{
+    return code == 4 || code == 41 || code == 42;
+}
+
+int IterationTypeOf(const CQVProcess& p)
+{
+    return p.numerics == nullptr ? -1 : static_cast<int>(p.numerics->nonlinear_iteration_type);
+}
+
+// The system of a call (-1: the process's own), made current.
+DirichletTarget SelectTarget(const CQVProcess& p, int subdomain)
+{
+    if (subdomain >= 0)
+        trx::FatalError("Error: ", kWhere,
+                        ": sub-domain assembly is not available in this build\n");
+    if (p.mesh == nullptr || p.eqs == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(),
+                        " process has no mesh or equation system\n");
+    const DirichletTarget target{p.eqs};
+    EQSRecord::Select(target.eqs);
+    return target;
+}
+
+// The condition of the record at `position`, or null for a record that has
+// none (records read back from a "_eqs_BC.asc" file).
+const CBoundaryCondition* ConditionOf(const CQVProcess& p, std::size_t position)
+{
+    return position < p.bc_node_sources.size() ? p.bc_node_sources[position] : nullptr;
+}
+
+// The variable keyword of a record: its condition's; without a condition
+// the record's variable name, else the primary variable of the block of
+// equations its shift points into.
+std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc)
+{
+    if (bc != nullptr)
+        return convertPrimaryVariableToString(bc->getVariable());
+    if (!r.variable_name.empty())
+        return r.variable_name;
+    const long per_block =
+        DeformationCode(p.type_code) ? p.mesh->all_node_count : p.mesh->linear_node_count;
+    const long shift = r.msh_node_number - r.geo_node_number;
+    const long block = per_block > 0 ? shift / per_block : 0;
+    if (block < 0 || block >= p.primary_variable_count)
+        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
+                        " lies outside the variables of the ", p.TypeName(), " process\n");
+    return p.primary_variable_names[block];
+}
+// The Dirichlet value of record r before its increment form.
+double RecordValue(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc,
+                   double factor)
+{
+    if (r.take_from_node != 0)
+    {
+        const std::string keyword = VariableOf(p, r, bc);
+        for (int i = 0; i < p.primary_variable_count; ++i)
+            if (Contains(keyword, p.primary_variable_names[i]))
+            {
+                const int slot = p.RequireNodeValueSlot(p.primary_variable_names[i], false, kWhere);
+                return factor * p.NodeValueAt(MeshNode(p, r.source_node).index, slot + 1);
+            }
+        trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(),
+                        " process has no primary variable for the boundary condition of ", keyword,
+                        "\n");
+    }
+    if (r.pressure_from_head)
+    {
+        // Node values of the mesh node of the record.
+        const long node = r.geo_node_number;
+        double variables[3] = {OldLevelOf("PRESSURE1", node), OldLevelOf("TEMPERATURE1", node),
+                               OldLevelOf("CONCENTRATION1", node)};
+        if (fluid_registry.empty() || fluid_registry.front() == nullptr)
+            trx::FatalError("Error: ", kWhere, ": a pressure from head needs MFP data\n");
+        const double density = fluid_registry.front()->Density(variables);
+        return (r.node_value * factor - MeshNode(p, node).z) * 9.81 * density;
+    }
+    return factor * r.node_value;
+}
+
+void Impose(const CQVProcess& p, const DirichletTarget& target, long equation, double value)
+{
+    if (equation < 0 || equation >= target.eqs->dimension)
+        trx::FatalError("Error: ", kWhere, ": equation ", equation, " is not in the system of the ",
+                        p.TypeName(), " process (", target.eqs->dimension, " equations)\n");
+    MXRandbed(static_cast<int>(equation), value, target.eqs->b.data());
+}
+
+}  // namespace
+
+void CQVProcess::IncorporateBoundaryConditions(int subdomain)
+{
+    if (bc_node_records.empty())
+        return;
+    const DirichletTarget target = SelectTarget(*this, subdomain);
+    const int iteration_type = IterationTypeOf(*this);
+    const bool increment_form = iteration_type >= 1 || DeformationCode(type_code);
+    bool active = true;
+
+    for (std::size_t position = 0; position < bc_node_records.size(); ++position)
+    {
+        const CBCNodeRecord& r = *bc_node_records[position];
+        const CBoundaryCondition* bc = ConditionOf(*this, position);
+        const bool excavation = bc != nullptr && bc->excavation_condition > 0;
+
+        if (bc != nullptr && bc->time_switch_curve > 0)
+        {
+            int valid = 1;
+            if (GetCurveValue(bc->time_switch_curve, 0, current_time, valid) < DBL_EPSILON)
+                continue;
+        }
+        ExcavationZone zone;
+        if (excavation)
+        {
+            zone = ZoneOf(*this, MeshNode(*this, r.geo_node_number));
+            if (!zone.inside)
+                continue;
+        }
+        if (bc != nullptr && bc->getGeometryType() == GeoType::DOMAIN)
+        {
+            active = AnyActiveElement(*this, MeshNode(*this, r.geo_node_number));
+            if (!active)
+                continue;
+        }
+        else if (!active)
+            continue;
+
+        long node = r.geo_node_number;
+        const long shift = r.msh_node_number - r.geo_node_number;
+        if (node < 0)
+            continue;
+
+        double factor = 1.0;
+        if (!CurveFactor(r, factor))
+            continue;
+        FunctionFactor(r, factor);
+        if (r.copy_value)
+        {
+            if (!CopiedValue(*this, r, factor))
+            {
+                std::cout << " Error !\n";
+                continue;
+            }
+            std::cout << " Copy value " << factor << " from " << r.copy_source_name << " "
+                      << r.copy_point_name << " to POLYLINE \n";
+        }
+        double v = RecordValue(*this, r, bc, factor);
+        if (r.CurveIndex > kAdditiveCurveBase && std::fabs(factor) > DBL_EPSILON)
+            v = v / factor + factor;
+        if (bc != nullptr && bc->periodic)
+            v = std::sin(current_time * kTwoPi / bc->periodic_period + bc->periodic_phase) * v;
+
+        const MeshLib::CNode& mesh_node = MeshNode(*this, node);
+        node = mesh_node.eqs_index;
+
+        if (increment_form)
+        {
+            const int s = RequireNodeValueSlot(VariableOf(*this, r, bc), false, kWhere);
+            const long g = r.geo_node_number;
+            if (Contains(r.variable_name, "DISPLACEMENT"))
+            {
+                v -= NodeValueAt(g, s + 1) + NodeValueAt(g, s);
+                if (iteration_type == 2 && newton_step == 1)
+                    SetNodeValueAt(g, s, v);
+                if (bc != nullptr && bc->zero_displacement > 0)
+                    v = 0.0;
+            }
+            else
+                v -= NodeValueAt(g, s + 1);
+        }
+
+        if (!excavation || !zone.partial || !Contains(r.variable_name, "DISPLACEMENT"))
+            Impose(*this, target, node + shift, v);
+    }
+}
+
+void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int component)
+{
+    static constexpr const char* kVelocityNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+    if (component < 0 || component > 2 || bc_node_records.empty())
+        return;
+    const DirichletTarget target = SelectTarget(*this, subdomain);
+    const int iteration_type = IterationTypeOf(*this);
+    const bool deformation = type_code == 4 || type_code == 41;
+    const bool increment_form = iteration_type >= 1 || deformation;
+    const bool several_continua = continuum_fractions.size() > 1;
+
+    for (std::size_t position = 0; position < bc_node_records.size(); ++position)
+    {
+        const CBCNodeRecord& r = *bc_node_records[position];
+        if (!Contains(r.variable_name, kVelocityNames[component]))
+            continue;
+        const CBoundaryCondition* bc = ConditionOf(*this, position);
+        if (r.geo_node_number < 0)
+            continue;
+        const long shift = r.msh_node_number - r.geo_node_number;
+        double factor = 1.0;
+        if (!CurveFactor(r, factor))
+            continue;
+        FunctionFactor(r, factor);
+        double v = factor * r.node_value;
+        if (r.take_from_node != 0)
+        {
+            const int slot = RequireNodeValueSlot(primary_variable_names[0], false, kWhere);
+            v = factor * NodeValueAt(MeshNode(*this, r.source_node).index, slot + 1);
+        }
+        const long g = r.geo_node_number;
+        const long node = MeshNode(*this, g).eqs_index;
+        if (increment_form)
+        {
+            const int s = RequireNodeValueSlot(VariableOf(*this, r, bc), false, kWhere);
+            if (!deformation)
+                v -= NodeValueAt(g, s);
+            else if (!Contains(r.variable_name, "PRESSURE"))
+                v -= NodeValueAt(g, s + 1) + NodeValueAt(g, s);
+        }
+        if (several_continua && (continuum < 0 || continuum >= primary_variable_count ||
+                                 !Contains(r.variable_name, primary_variable_names[continuum])))
+            continue;
+        Impose(*this, target, node + shift, v);
+    }
+}

@@ -1,0 +1,234 @@
+// The global assembly of a process for one non-linear iteration: every active
+// element is loaded into the process's element object and assembled, then
+// source terms, the partitioned-coupling terms (SetCPL) and the Dirichlet
+// values are added.
+
+#include <algorithm>
+#include <cfloat>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "control/numerics.h"
+#include "control/time_discretization.h"
+#include "fem/element_std.h"
+#include "geo/gl_surface.h"
+#include "geo/point.h"
+#include "math/dense_matrix.h"
+#include "math/eqs_record.h"
+#include "math/sparse_matrix_dok.h"
+#include "mesh/fem_mesh.h"
+#include "process/process.h"
+#include "process/process_lookup.h"
+#include "process/source_term_group.h"
+
+namespace
+{
+// The type code of the overland-flow process: its elements keep their
+// global coordinates.
+constexpr int kOverlandTypeCode = 66;
+// A Neumann step estimate below the double epsilon is replaced by this.
+constexpr double kNeumannFallback = 1e-5;
+
+// Hard-wired coupling factors between the surface and subsurface flows.
+constexpr double kRichardsToOverland = -0.02314;
+constexpr double kOverlandToRichards = 0.02314 * 0.01;
+constexpr double kOverlandToGroundwater = 2e-11;
+constexpr double kPrintedCouplingValue = 1e-13;
+
+const char* const kNoTimeData = "Error in CQVProcess::GlobalAssembly() - no TIM data\n";
+
+// The mesh nodes of `mesh` on the surface, with the warning and count lines.
+std::vector<long> CouplingNodes(CFEMesh& mesh, Surface& surface, const std::string& label)
+{
+    std::cout << "      ->CPL: " << label << ": ";
+    std::vector<long> nodes;
+    mesh.GetNodesOnSurface(surface, nodes);
+    if (nodes.empty())
+        std::cout << "Warning in CQVProcess::SetCPL: no MSH nodes found\n";
+    std::cout << "CPL nodes = " << nodes.size() << "\n";
+    return nodes;
+}
+}  // namespace
+
+void CQVProcess::EnsureElementObject()
+{
+    if (element_object != nullptr || mesh == nullptr)
+        return;
+    const int code = mesh->axisymmetric ? -mesh->coordinate_system : mesh->coordinate_system;
+    element_object = new FiniteElement::CFiniteElementStd(this, code, 1);
+    if (numerics != nullptr)
+        element_object->SetGaussPointsPerAxis(numerics->gauss_points);
+}
+
+void CQVProcess::GlobalAssembly()
+{
+    if (time_record == nullptr)
+        time_record = TIMGet(TypeName());
+    if (time_record == nullptr)
+    {
+        std::cout << kNoTimeData;
+        return;
+    }
+    EnsureElementObject();
+    const int iteration_type =
+        numerics == nullptr ? -1 : static_cast<int>(numerics->nonlinear_iteration_type);
+    if (iteration_type == 2)
+        IncorporateBoundaryConditions(-1);
+    const bool keep_global = type_code == kOverlandTypeCode;
+    if (fct_pass)
+    {
+        if (fct_antidiffusive_fluxes)
+            *fct_antidiffusive_fluxes = 0.0;
+        for (auto* work : {fct_lumped_mass.get(), fct_limiter_plus.get(), fct_limiter_minus.get()})
+            if (work != nullptr)
+                *work = 0.0;
+    }
+
+    // Sub-domain systems need the sub-domain records of the domain
+    // decomposition, which this build does not make: the assembly is the
+    // global one.
+    if (mesh != nullptr && element_object != nullptr)
+    {
+        const bool neumann = time_record->time_control_type == TimeControlType::NEUMANN;
+        const int continua = std::max<int>(1, static_cast<int>(continuum_fractions.size()));
+        for (int c = 0; c < continua; ++c)
+        {
+            continuum = c;
+            for (MeshLib::CElem* element : mesh->elements)
+            {
+                if (!element->marked || element->excavation_state != -1)
+                    continue;
+                element->quadratic = false;
+                element_object->LoadMeshElement(element, keep_global);
+                element_object->AssembleElement();
+                if (neumann)
+                {
+                    // The element's bound 0.5 V^2 times the coefficient the
+                    // element left; the step bound is the smallest of them.
+                    double estimate = 0.5 * element->volume * element->volume * neumann_coefficient;
+                    if (estimate < DBL_EPSILON)
+                        estimate = kNeumannFallback;
+                    neumann_step_estimate = std::min(neumann_step_estimate, estimate);
+                    time_record->neumann_step_bound =
+                        std::min(time_record->neumann_step_bound, estimate);
+                }
+            }
+        }
+    }
+    if (fct_pass)
+        AddFCTCorrection();
+    IncorporateSourceTerms(-1);
+    SetCPL();
+    IncorporateBoundaryConditions(-1);
+}
+
+void CQVProcess::AssembleMarkedElements(bool quadratic, bool keep_global_coordinates)
+{
+    if (mesh == nullptr)
+        return;
+    EnsureElementObject();
+    for (MeshLib::CElem* element : mesh->elements)
+    {
+        if (!element->marked)
+            continue;
+        element->quadratic = quadratic;
+        element_object->LoadMeshElement(element, keep_global_coordinates);
+        element_object->AssembleElement();
+    }
+}
+
+void CQVProcess::SetCPL()
+{
+    if (coupling_type.empty() || coupling_type == "PARTITIONED")
+        return;
+    CQVProcess* partner = PCSFindByTypeName(coupling_type);
+    if (partner == nullptr)
+    {
+        std::cout << "Fatal error in CQVProcess::SetCPL: no PCS data\n";
+        return;
+    }
+    if (partner->mesh == nullptr)
+    {
+        std::cout << "Fatal error in CQVProcess::SetCPL: no MSH data\n";
+        return;
+    }
+    Surface* surface = GEOFindSurfaceByName(partner->mesh->geo_name);
+    if (surface == nullptr)
+    {
+        std::cout << "Fatal error in CQVProcess::SetCPL: no GEO data\n";
+        return;
+    }
+    constexpr const char* kWhere = "CQVProcess::SetCPL";
+    if (mesh == nullptr || eqs == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the ", TypeName(),
+                        " process has no mesh or equation system\n");
+    CouplingNodes(*partner->mesh, *surface, coupling_type);
+    const std::vector<long> own_nodes = CouplingNodes(*mesh, *surface, TypeName());
+
+    const auto node_at = [&](long k) -> const MeshLib::CNode&
+    {
+        if (k < 0 || static_cast<std::size_t>(k) >= mesh->nodes.size())
+            trx::FatalError("Error: ", kWhere, ": node ", k, " is not a node of the ", TypeName(),
+                            " mesh\n");
+        return *mesh->nodes[static_cast<std::size_t>(k)];
+    };
+    // Entry of the right-hand side at the equation of mesh node k (plus the
+    // offset of the variable's block).
+    const auto rhs_at = [&](long k, long shift) -> double&
+    {
+        const long equation = node_at(k).eqs_index + shift;
+        if (equation < 0 || static_cast<std::size_t>(equation) >= eqs->b.size())
+            trx::FatalError("Error: ", kWhere, ": node ", k, " of the ", TypeName(),
+                            " mesh has no equation\n");
+        return eqs->b[static_cast<std::size_t>(equation)];
+    };
+
+    const std::string& partner_type = partner->mesh->pcs_type_name;
+    double value = 0.0;
+    if (partner_type == "RICHARDS_FLOW")
+    {
+        mesh->ComputeNodePatchAreas();
+        const int depth = RequireNodeValueSlot("WDEPTH", false, kWhere);
+        for (long k : own_nodes)
+        {
+            value = kRichardsToOverland * NodeValueAt(k, depth) / node_at(k).patch_area;
+            rhs_at(k, 0) += value;
+        }
+    }
+    if (getType() == ProcessType::RICHARDS_FLOW && partner_type == "OVERLAND_FLOW")
+    {
+        std::cout << "CPL value = " << 0 << "\n";
+        // The water depth above a source-term node: the partner's WDEPTH at
+        // its mesh node nearest to that node.
+        const int depth = partner->RequireNodeValueSlot("WDEPTH", false, kWhere);
+        for (const CSTNodeRecord* record : st_node_records)
+        {
+            const MeshLib::CNode& own = node_at(record->geo_node_number);
+            const long nearest = partner->mesh->GetNearestNode(GEOLIB::Point(own.x, own.y, own.z));
+            const double h = nearest < 0 ? 0.0 : partner->NodeValueAt(nearest, depth);
+            value = h * kOverlandToRichards;
+            rhs_at(record->geo_node_number, record->msh_node_number - record->geo_node_number) +=
+                value;
+        }
+    }
+    if (getType() == ProcessType::GROUNDWATER_FLOW && partner_type == "OVERLAND_FLOW")
+    {
+        const int depth = partner->RequireNodeValueSlot("WDEPTH", false, kWhere);
+        const std::size_t m = own_nodes.size() / static_cast<std::size_t>(mesh->layer_count + 1);
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            const long k = own_nodes[i];
+            if (static_cast<std::size_t>(k) >= partner->mesh->nodes.size())
+                trx::FatalError("Error: ", kWhere, ": node ", k, " of the ", TypeName(),
+                                " mesh is not a node of the ", coupling_type, " mesh\n");
+            const double v = kOverlandToGroundwater * partner->NodeValueAt(k, depth);
+            if (v > kPrintedCouplingValue)
+                std::cout << "CPL value = " << v << "\n";
+            rhs_at(k, 0) += v;
+        }
+    }
+    if (!own_nodes.empty())
+        SetNodeValueAt(own_nodes.front(), RequireNodeValueSlot("FLUX", true, kWhere), value);
+}

@@ -1,0 +1,451 @@
+// The non-linear iteration of one process for one time step: the loop
+// (SolveNonLinear), one iteration (ExecuteIteration), the linear solve
+// (ExecuteLinearSolver), the report (PrintIterationReport) and the restore
+// of backed-up primary values (RestorePrimaryVariables).
+
+#include <cfloat>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "base/fatal_error.h"
+#include "base/program_exit.h"
+#include "control/numerics.h"
+#include "control/time_discretization.h"
+#include "math/eqs_record.h"
+#include "math/linear_solvers.h"
+#include "math/preconditioners.h"
+#include "math/vector_helpers.h"
+#include "mesh/fem_mesh.h"
+#include "mesh/free_surface.h"
+#include "process/primary_unknowns.h"
+#include "process/process.h"
+#include "process/solution_buffers.h"
+
+namespace
+{
+constexpr const char* kBannerRule = "      ================================================";
+constexpr const char* kDivergedMessage =
+    "Attention: Newton-Raphson step is diverged. Programme halt!\n";
+constexpr const char* kSolverLimitMessage =
+    "Warning in CQVProcess::ExecuteLinearSolver() - Maximum iteration number reached\n";
+// Picard updates relaxed by a factor above this are plain exchanges.
+constexpr double kUnrelaxed = 0.9999999999999998;
+
+// 1 - nonlinear_relaxation, or 1.0 when that is below the double epsilon.
+double RelaxationBase(const CNumerics& num)
+{
+    const double base = 1.0 - num.nonlinear_relaxation;
+    return base < DBL_EPSILON ? 1.0 : base;
+}
+
+int IterationType(const CNumerics& num)
+{
+    return static_cast<int>(num.nonlinear_iteration_type);
+}
+
+CNumerics& RequireNumerics(const CQVProcess& p, const char* where)
+{
+    if (p.numerics == nullptr)
+        trx::FatalError("Error: ", where, ": the ", p.TypeName(), " process has no NUM data\n");
+    return *p.numerics;
+}
+
+CTimeDiscretization& RequireTime(const CQVProcess& p, const char* where)
+{
+    if (p.time_record == nullptr)
+        trx::FatalError("Error: ", where, ": the ", p.TypeName(), " process has no TIM data\n");
+    return *p.time_record;
+}
+
+PrimarySolutionBuffers& RequireBuffers(CQVProcess& p, const PrimaryUnknownLayout& layout,
+                                       const char* where)
+{
+    if (p.solution_buffers == nullptr)
+        trx::FatalError("Error: ", where, ": the ", p.TypeName(),
+                        " process has no solution buffers for PI_AUTO_STEP_SIZE\n");
+    p.solution_buffers->Reserve(static_cast<std::size_t>(layout.size()));
+    return *p.solution_buffers;
+}
+
+bool AllFinite(const std::vector<double>& v, long count)
+{
+    for (long k = 0; k < count; ++k)
+        if (!std::isfinite(v[static_cast<std::size_t>(k)]))
+            return false;
+    return true;
+}
+
+// State of the Newton-norm (BNORM) convergence test within one step.
+struct NewtonNorms
+{
+    double a0 = 0.0;
+    double b0 = 0.0;
+    double previous_ra = std::numeric_limits<double>::max();
+    double previous_rb = std::numeric_limits<double>::max();
+    double error = 1.0;
+};
+
+double RhsNorm(const CQVProcess& p, const PrimaryUnknownLayout& layout)
+{
+    return MVecNorm(p.eqs->b.data(), layout.size());
+}
+}  // namespace
+
+double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
+{
+    constexpr const char* kWhere = "CQVProcess::SolveNonLinear";
+    CNumerics& num = RequireNumerics(*this, kWhere);
+    CTimeDiscretization& tim = RequireTime(*this, kWhere);
+    const double base = RelaxationBase(num);
+    const int iteration_type = IterationType(num);
+
+    if (tim.pi_control_mode > 0)
+        SavePrimaryVariables();
+    if (any_deactivated_subdomains)
+        MarkDeactivatedElements();
+    if (excavation_material_group >= 0)
+        MarkExcavatedElements();
+    tim.iteration_started = true;
+
+    if (print_banner)
+    {
+        std::cout << "\n" << kBannerRule << "\n";
+        if (getType() == ProcessType::MASS_TRANSPORT)
+            std::cout << "    ->Process   " << loop_process_number << ": " << TypeName() << "\n"
+                      << "    ->Component " << component_index << ": " << primary_variable_names[0]
+                      << "\n";
+        else
+            std::cout << "    ->Process " << loop_process_number << ": " << TypeName() << "\n";
+        std::cout << kBannerRule << "\n";
+    }
+
+    accepted = true;
+    nonlinear_iteration = 0;
+    bool converged = false;
+    bool stabilized = false;
+    double previous_error = 1.0;
+    int stagnation = 0;
+    double damping = 1.0;
+    NewtonNorms newton;
+    double error = 0.0;
+
+    const int max_iterations = num.nonlinear_max_iterations;
+    if (max_iterations >= 1)
+    {
+        const PrimaryUnknownLayout layout(*this, kWhere);
+        const double tolerance = num.nonlinear_tolerances[0];
+        for (int k = 0;;)
+        {
+            std::cout << "    PCS non-linear iteration: " << k << "/" << max_iterations << "\n";
+            error = ExecuteIteration();
+
+            if (!accepted)
+            {
+                // The iteration rejected the step (a solution that is not
+                // finite): no convergence test.
+            }
+            else if (iteration_type < 0)
+            {
+                PrintIterationReport(true);
+                converged = true;
+            }
+            else if (num.nonlinear_error_method != ErrorMethod::BNORM)
+            {
+                damping = base;
+                PrintIterationReport(true);
+                if (error <= 1.0)
+                    converged = true;
+                else if (k > 0 && (previous_error - error) / previous_error * 100.0 < 1.0)
+                {
+                    if (++stagnation > 1)
+                        stabilized = true;
+                }
+                else
+                    stagnation = 0;
+                previous_error = error;
+            }
+            else
+            {
+                PrintIterationReport(false);
+                const double a = unknowns_norm;
+                const double b = RhsNorm(*this, layout);
+                if (k == 0)
+                {
+                    newton.a0 = a;
+                    newton.b0 = b;
+                    newton.previous_ra = newton.previous_rb = std::numeric_limits<double>::max();
+                }
+                else
+                {
+                    double ra = a / newton.a0;
+                    double rb = b / newton.b0;
+                    if (a < tolerance && a < ra)
+                        ra = a;
+                    if (b < tolerance && b < rb)
+                        rb = b;
+                    if (ra / newton.previous_ra > 0.1 || rb / newton.previous_rb > 0.1)
+                        damping = base * 0.5;
+                    newton.previous_ra = ra;
+                    newton.previous_rb = rb;
+                    newton.error = std::max(ra, rb);
+                }
+                if (newton.error > 10.0 && k > 1)
+                {
+                    if (tim.pi_control_mode > 0)
+                    {
+                        accepted = false;
+                        ProposeTimeStep();
+                        return newton.error;
+                    }
+                    std::cout << kDivergedMessage;
+                    trx::ExitProgram(1);
+                }
+                if (newton.a0 < tolerance)
+                {
+                    newton.error = newton.a0;
+                    converged = true;
+                }
+                if (newton.b0 < 10.0 * tolerance)
+                {
+                    newton.error = newton.b0;
+                    converged = true;
+                }
+                if (b < 0.001 * newton.b0)
+                {
+                    newton.error = b;
+                    converged = true;
+                }
+                if (newton.error <= tolerance)
+                    converged = true;
+                std::cout << std::scientific << std::setprecision(3)
+                          << "         NR-Error  |    RHS Norm|  Unknowns Norm| Damping\n"
+                          << "         " << std::setw(10) << newton.error << "|  " << std::setw(9)
+                          << b << "| " << std::setw(14) << a << "| " << std::setw(9) << damping
+                          << "\n";
+                error = newton.error;
+            }
+
+            if (!accepted || tim.isDynamicTimeFailure(this))
+            {
+                accepted = false;
+                tim.iteration_started = false;
+                break;
+            }
+            if (iteration_type > 0)
+            {
+                if (converged)
+                    damping = 1.0;
+                const std::vector<double>& x = eqs->x;
+                for (int i = 0; i < layout.variables; ++i)
+                {
+                    std::vector<double>& values = node_values[static_cast<std::size_t>(
+                        layout.new_slots[static_cast<std::size_t>(i)])];
+                    const double* block = x.data() + static_cast<long>(i) * layout.n;
+                    for (long j = 0; j < layout.n; ++j)
+                        values[static_cast<std::size_t>(layout.nodes[j])] += damping * block[j];
+                }
+            }
+            if (free_surface == 1)
+            {
+                if (type_code != 1)
+                    trx::FatalLogText("PCSMoveNOD: no valid process\n", "            ");
+                MSHMoveFreeSurfaceNodes(this);
+            }
+            tim.last_iteration_unconverged = true;
+            if (converged)
+            {
+                tim.last_iteration_unconverged = false;
+                tim.last_converged_error = iteration_absolute_errors[0];
+                break;
+            }
+            if (stabilized)
+                break;
+            nonlinear_iteration = ++k;
+            if (nonlinear_iteration >= max_iterations)
+                break;
+        }
+    }
+
+    if (accepted && tim.pi_control_mode > 0)
+        ProposeTimeStep();
+    if (max_iterations > 1)
+    {
+        if (stabilized)
+        {
+            if (accepted)
+                ++stagnation_count;
+            std::cout << "\nNon-linear iteration stabilized.";
+        }
+        else if (!converged)
+        {
+            if (accepted)
+                ++nonconverged_count;
+            if (tim.pi_control_mode < 1)
+                std::cout << "\nMax number of non-linear iterations reached.";
+        }
+    }
+    if (accepted)
+        UpdateSecondaryVariables(false);
+    return error;
+}
+
+double CQVProcess::ExecuteIteration()
+{
+    constexpr const char* kWhere = "CQVProcess::ExecuteIteration";
+    CNumerics& num = RequireNumerics(*this, kWhere);
+    const PrimaryUnknownLayout layout(*this, kWhere);
+    RequireSystemSize(*this, layout, kWhere);
+    std::vector<double>& x = eqs->x;
+
+    SetLinearSolverType(eqs, num);
+    EQSRecord::Reset(eqs);
+    const double relax = RelaxationBase(num);
+    if (any_deactivated_subdomains)
+        MarkDeactivatedElements();
+    mesh->quadratic = false;
+    if (IterationType(num) < 1)
+        GatherNewLevels(*this, layout, x.data());
+
+    std::cout << "      Assembling equation system...\n";
+    GlobalAssembly();
+    std::cout << "      Calling linear solver...\n";
+    linear_solver_iterations = ExecuteLinearSolver();
+
+    if (num.fem_fct > 0)
+    {
+        const double e = ComputeIterationError(num.nonlinear_error_method, true, false);
+        std::cout << "    Relative PCS error: " << e << "\n"
+                  << "    Start FCT calculation\n";
+        ScatterNewLevels(*this, layout, x.data());
+        EQSRecord::Reset(eqs);
+        GatherNewLevels(*this, layout, x.data());
+        fct_pass = true;
+        GlobalAssembly();
+        fct_pass = false;
+        ExecuteLinearSolver();
+    }
+
+    // A solution that is not finite must not reach the node values: the step
+    // is rejected and the iteration ends.
+    if (!AllFinite(x, layout.size()))
+    {
+        std::cout << "Error in CQVProcess::ExecuteIteration() - the linear solution of the "
+                  << TypeName() << " process is not finite: the step is rejected\n";
+        accepted = false;
+        return std::numeric_limits<double>::infinity();
+    }
+
+    if (time_record != nullptr && time_record->pi_control_mode > 0)
+        GatherNewLevels(*this, layout, RequireBuffers(*this, layout, kWhere).iterate.data());
+
+    double error = 0.0;
+    if (nonlinear_iteration == 0)
+    {
+        error = ComputeIterationError(num.coupling_error_method, true, true);
+        if (num.nonlinear_error_method != num.coupling_error_method)
+            error = ComputeIterationError(num.nonlinear_error_method, true, false);
+    }
+    else
+        error = ComputeIterationError(num.nonlinear_error_method, true, false);
+
+    if (num.nonlinear_type_word.find("PICARD") != std::string::npos)
+    {
+        const bool exchange = error < 1.0 || relax > kUnrelaxed;
+        for (int i = 0; i < layout.variables; ++i)
+        {
+            std::vector<double>& values = node_values[static_cast<std::size_t>(
+                layout.new_slots[static_cast<std::size_t>(i)])];
+            double* block = x.data() + static_cast<long>(i) * layout.n;
+            for (long j = 0; j < layout.n; ++j)
+            {
+                double& level = values[static_cast<std::size_t>(layout.nodes[j])];
+                const double previous = level;
+                level = exchange ? block[j] : relax * block[j] + (1.0 - relax) * previous;
+                block[j] = previous;
+            }
+        }
+    }
+    return error;
+}
+
+int CQVProcess::ExecuteLinearSolver()
+{
+    return ExecuteLinearSolver(eqs);
+}
+
+int CQVProcess::ExecuteLinearSolver(EQSRecord* record)
+{
+    constexpr const char* kWhere = "CQVProcess::ExecuteLinearSolver";
+    const CNumerics& num = RequireNumerics(*this, kWhere);
+    if (record == nullptr || record->solver == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the ", TypeName(),
+                        " process has no equation system with a linear solver\n");
+    EQSRecord::Select(record);
+    linear_solver_max_iterations = num.ls_max_iterations;
+    linear_solver_tolerance = num.ls_error_tolerance;
+    linear_solver_precond = num.ls_precond;
+    linear_solver_norm = num.ls_error_method;
+    const int result = record->solver(record->b.data(), record->x.data(), record->dimension);
+    record->iterations = result;
+    // A failed solve (-1) has been reported by the solver itself.
+    if (result < 0)
+        return kLinearSolverFailed;
+    if (result < linear_solver_max_iterations)
+        return result;
+    std::cout << kSolverLimitMessage;
+    return kLinearSolverFailed;
+}
+
+void CQVProcess::PrintIterationReport(bool detailed)
+{
+    const int type = numerics == nullptr ? -1 : IterationType(*numerics);
+    const auto print_dofs = [&]
+    {
+        for (int i = 0; i < primary_variable_count && i < kMaxErrorDofs; ++i)
+            std::cout << "         PCS error DOF[" << i << "]: " << iteration_errors[i] << "\n";
+    };
+    if (type < 0)
+    {
+        std::cout << "      -->LINEAR solution complete. \n";
+        if (detailed)
+            print_dofs();
+        return;
+    }
+    std::cout << (type == 0 ? "      -->End of PICARD iteration: "
+                            : "      -->End of NEWTON-RAPHSON iteration: ")
+              << nonlinear_iteration << "/" << numerics->nonlinear_max_iterations << "\n";
+    if (detailed)
+    {
+        if (iteration_error_count == 1)
+            std::cout << "         PCS error: " << iteration_errors[0] << "\n";
+        else
+            print_dofs();
+    }
+    std::cout << "         ->Euclidian norm of unknowns: " << unknowns_norm << "\n";
+}
+
+void CQVProcess::RestorePrimaryVariables()
+{
+    std::string backup;
+    if (getType() == ProcessType::MASS_TRANSPORT)
+        backup = "CONC_BACK_" + std::to_string(component_index);
+    else if (getType() == ProcessType::RICHARDS_FLOW)
+        backup = "STORAGE_P";
+    else
+        return;
+    constexpr const char* kWhere = "CQVProcess::RestorePrimaryVariables";
+    const int from = RequireNodeValueSlot(backup, false, kWhere);
+    const int old_slot = RequireNodeValueSlot(primary_variable_names[0], false, kWhere);
+    const long n = mesh == nullptr ? 0 : mesh->linear_node_count;
+    for (long k = 0; k < n; ++k)
+    {
+        const double value = NodeValueAt(k, from);
+        SetNodeValueAt(k, old_slot, value);
+        SetNodeValueAt(k, old_slot + 1, value);
+    }
+    UpdateSecondaryVariables(false);
+    UpdateSecondaryVariables(true);
+}

@@ -1,0 +1,58 @@
+#include "process/primary_unknowns.h"
+
+#include "base/fatal_error.h"
+#include "math/eqs_record.h"
+#include "mesh/fem_mesh.h"
+#include "process/process.h"
+
+PrimaryUnknownLayout::PrimaryUnknownLayout(const CQVProcess& process, const std::string& where)
+{
+    if (process.mesh == nullptr)
+        trx::FatalError("Error: ", where, ": the ", process.TypeName(), " process has no mesh\n");
+    const CFEMesh& mesh = *process.mesh;
+    variables = process.primary_variable_count;
+    n = mesh.linear_node_count;
+    if (static_cast<long>(mesh.eqs_node_indices.size()) < n)
+        trx::FatalError("Error: ", where, ": the mesh of the ", process.TypeName(),
+                        " process has no equation numbers for its nodes\n");
+    nodes = mesh.eqs_node_indices.data();
+    new_slots.reserve(static_cast<std::size_t>(variables));
+    for (int i = 0; i < variables; ++i)
+        new_slots.push_back(
+            process.RequireNodeValueSlot(process.primary_variable_names[i], false, where) + 1);
+}
+
+void GatherNewLevels(const CQVProcess& process, const PrimaryUnknownLayout& layout, double* out)
+{
+    for (int i = 0; i < layout.variables; ++i)
+    {
+        const std::vector<double>& values = process.node_values[static_cast<std::size_t>(
+            layout.new_slots[static_cast<std::size_t>(i)])];
+        double* block = out + static_cast<long>(i) * layout.n;
+        for (long j = 0; j < layout.n; ++j)
+            block[j] = values[static_cast<std::size_t>(layout.nodes[j])];
+    }
+}
+
+void ScatterNewLevels(CQVProcess& process, const PrimaryUnknownLayout& layout, const double* in)
+{
+    for (int i = 0; i < layout.variables; ++i)
+    {
+        std::vector<double>& values = process.node_values[static_cast<std::size_t>(
+            layout.new_slots[static_cast<std::size_t>(i)])];
+        const double* block = in + static_cast<long>(i) * layout.n;
+        for (long j = 0; j < layout.n; ++j)
+            values[static_cast<std::size_t>(layout.nodes[j])] = block[j];
+    }
+}
+
+void RequireSystemSize(const CQVProcess& process, const PrimaryUnknownLayout& layout,
+                       const std::string& where)
+{
+    const long have = process.eqs == nullptr ? 0 : static_cast<long>(process.eqs->x.size());
+    if (process.eqs == nullptr || have < layout.size() ||
+        static_cast<long>(process.eqs->b.size()) < layout.size())
+        trx::FatalError("Error: ", where, ": the equation system of the ", process.TypeName(),
+                        " process holds ", have, " unknowns, its primary variables need ",
+                        layout.size(), "\n");
+}

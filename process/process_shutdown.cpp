@@ -1,0 +1,59 @@
+// PCSDestroyAll: the fixed shutdown order of processes and model registries
+// (see process/process_shutdown.h).
+
+#include "process/process_shutdown.h"
+
+#include "control/functions.h"
+#include "control/numerics.h"
+#include "control/time_curves.h"
+#include "control/time_discretization.h"
+#include "fem/gauss_values.h"
+#include "geo/gl_geo_read.h"
+#include "materials/component_properties.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "math/eqs_record.h"
+#include "mechanics/gauss_stress.h"
+#include "mechanics/solid_properties.h"
+#include "mesh/mesh_registry.h"
+#include "output/output.h"
+#include "process/boundary_condition.h"
+#include "process/initial_condition.h"
+#include "process/process.h"
+#include "process/source_term.h"
+#include "process/source_term_group.h"
+#include "process/sub_domain.h"
+
+void PCSDestroyAll()
+{
+    EQSDelete();
+
+    PCSDeleteAll();
+    GaussValuesDelete();
+    for (CElementGaussStress* record : gauss_stress_registry)
+        delete record;
+    gauss_stress_registry.clear();
+
+    MSHDelete();
+    DOMDelete();
+    ICDelete();
+
+    MSPDelete();
+    BCDelete();
+    ICDelete();
+    BCGroupDeleteAll();
+    STDelete();
+    STGroupDelete();
+    GEORemoveAll();
+    TIMDelete();
+    OUTDelete();
+    NUMDelete();
+    MFPDelete();
+    MSPDelete();
+    MMPDelete();
+    MMPGroupDelete();
+    FCTDelete();
+    CURDelete();
+
+    CPDelete();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Shutdown of the processes and the model registries, once at the end of a
+// run (the simulation's destructor calls it after the clock-time report).
+//
+// PCSDestroyAll destroys, in this order, so that nothing a later item still
+// points to goes first:
+//   1. the equation systems (eqs_registry);
+//   2. the processes, each through its virtual destructor (a derived process
+//      cleans up its own parts and may still write its files; meshes, media
+//      and conditions are alive), then the Gauss records and Gauss stresses
+//      no process took with it;
+//   3. the meshes (mesh_registry);
+//   4. the initial conditions;
+//   5. solids, boundary conditions, initial conditions, boundary-condition
+//      groups, source terms, source-term groups, the older geometry, time
+//      records, outputs, numerics records, fluids, solids again, media,
+//      medium groups, functions and curves (curve 0 stays);
+//   6. last, the components.
+// Afterwards every one of these registries is empty. Calling it on empty
+// registries does nothing.
+
+void PCSDestroyAll();
