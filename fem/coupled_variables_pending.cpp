@@ -9,7 +9,8 @@ namespace FiniteElement
 {
 void CFiniteElementStd::LinkCoupledVariables(CQVProcess*, const int*, bool)
 {
-    trx::FatalError("Error: CFiniteElementStd::LinkCoupledVariables is not available in this "
-                    "build\n");
+    trx::FatalError(
+        "Error: CFiniteElementStd::LinkCoupledVariables is not available in this "
+        "build\n");
 }
 }  // namespace FiniteElement

@@ -31,9 +31,9 @@ public:
     double gas_constant = 8.31451;  // J/(mol K)
     double solid_density = 0.0;     // kg/m3, the state of the density equation
     double solid_volume_fraction = 0.0;
-    double pressure = 0.0;                // bar
-    double partial_pressure = 0.0;        // bar
-    double equilibrium_pressure = 1.0;    // bar
+    double pressure = 0.0;                 // bar
+    double partial_pressure = 0.0;         // bar
+    double equilibrium_pressure = 1.0;     // bar
     double equilibrium_temperature = 0.0;  // K
     double solid_temperature = 0.0;        // K
     double gas_temperature = 0.0;          // K

@@ -22,8 +22,7 @@ struct MatrixEntry
 
 // Reads E(row, column) into `entries` at (global row, global column); zero
 // entries add nothing and are left out.
-void Take(std::vector<MatrixEntry>& entries, int global_row, int global_column, int row,
-          int column)
+void Take(std::vector<MatrixEntry>& entries, int global_row, int global_column, int row, int column)
 {
     const double value = MXGet(row, column);
     if (value != 0.0)

@@ -77,20 +77,22 @@ constexpr Entry kElementVelocities1[] = {
 // Groundwater and overland flow.
 constexpr Entry kGroundwaterPrimary[] = {{"HEAD", "m"}};
 constexpr Secondary kGroundwaterSecondary[] = {
-    {"FLUX", "m3/s", 1},       {"WDEPTH", "m", 1},        {"COUPLING", "m/s", 0},
-    {"COUPLING", "m/s", 1},    {"STORE", "m", 1},         {"VELOCITY_X1", "m/s", 1},
+    {"FLUX", "m3/s", 1},       {"WDEPTH", "m", 1},       {"COUPLING", "m/s", 0},
+    {"COUPLING", "m/s", 1},    {"STORE", "m", 1},        {"VELOCITY_X1", "m/s", 1},
     {"VELOCITY_Y1", "m/s", 1}, {"VELOCITY_Z1", "m/s", 1}};
-constexpr Entry kGroundwaterElement[] = {
-    {"VOLUME", "m3"},       {"VELOCITY1_X", "m/s"},     {"VELOCITY1_Y", "m/s"},
-    {"VELOCITY1_Z", "m/s"}, {"PERMEABILITY", "m^2"},    {"POROSITY", "-"},
-    {"PERMEABILITY_YY", "m^2"}, {"PERMEABILITY_ZZ", "m^2"}};
+constexpr Entry kGroundwaterElement[] = {{"VOLUME", "m3"},           {"VELOCITY1_X", "m/s"},
+                                         {"VELOCITY1_Y", "m/s"},     {"VELOCITY1_Z", "m/s"},
+                                         {"PERMEABILITY", "m^2"},    {"POROSITY", "-"},
+                                         {"PERMEABILITY_YY", "m^2"}, {"PERMEABILITY_ZZ", "m^2"}};
 
 // Richards flow.
 constexpr Entry kPressure1[] = {{"PRESSURE1", "Pa"}};
 constexpr Entry kRichardsDualPrimary[] = {{"PRESSURE1", "Pa"}, {"PRESSURE2", "Pa"}};
-constexpr Secondary kRichardsHead[] = {
-    {"SATURATION1", "m3/m3", 0}, {"SATURATION1", "m3/m3", 1}, {"PRESSURE_CAP1", "Pa", 0},
-    {"FLUX", "m/s", 0},          {"FLUX", "m/s", 1}};
+constexpr Secondary kRichardsHead[] = {{"SATURATION1", "m3/m3", 0},
+                                       {"SATURATION1", "m3/m3", 1},
+                                       {"PRESSURE_CAP1", "Pa", 0},
+                                       {"FLUX", "m/s", 0},
+                                       {"FLUX", "m/s", 1}};
 constexpr Secondary kRichardsInitialPressure[] = {{"PRESSURE1_Ini", "Pa", 1}};
 constexpr Secondary kRichardsStorageBackup[] = {{"STORAGE_P", "Pa", 0}};
 constexpr Secondary kRichardsTail[] = {{"VELOCITY_X1", "m/s", 1}, {"VELOCITY_Y1", "m/s", 1},
@@ -111,16 +113,15 @@ constexpr Secondary kAirSecondary[] = {{"NOD_MASS_FLUX", "kg/s", 0}};
 // Two-phase flow: the pressure process (process 0) and the saturation
 // process (process 1).
 constexpr Secondary kTwoPhasePressureSecondary[] = {
-    {"PRESSURE2", "Pa", 0}, {"PRESSURE2", "Pa", 1},       {"PRESSURE_CAP", "Pa", 0},
-    {"FLUX", "m3/s", 0},    {"DENSITY1", "kg/m3", 1},     {"VISCOSITY1", "Pa s", 1}};
+    {"PRESSURE2", "Pa", 0}, {"PRESSURE2", "Pa", 1},   {"PRESSURE_CAP", "Pa", 0},
+    {"FLUX", "m3/s", 0},    {"DENSITY1", "kg/m3", 1}, {"VISCOSITY1", "Pa s", 1}};
 constexpr Secondary kTwoPhaseSaturationSecondary[] = {
     {"SATURATION1", "m3/m3", 0}, {"SATURATION1", "m3/m3", 1}, {"PRESSURE_CAP", "Pa", 1},
     {"FLUX", "m3/s", 1},         {"DENSITY2", "kg/m3", 1},    {"VISCOSITY2", "Pa s", 1}};
 constexpr Entry kTwoPhaseSaturationPrimary[] = {{"SATURATION2", "m3/m3"}};
 constexpr Entry kTwoPhasePressureElement[] = {
-    {"VELOCITY1_X", "m/s"}, {"VELOCITY1_Y", "m/s"},  {"VELOCITY1_Z", "m/s"},
-    {"POROSITY1", "-"},     {"POROSITY1_IL", "-"},   {"PERMEABILITY1", "-"},
-    {"POROSITY1_SW", "-"}};
+    {"VELOCITY1_X", "m/s"}, {"VELOCITY1_Y", "m/s"}, {"VELOCITY1_Z", "m/s"}, {"POROSITY1", "-"},
+    {"POROSITY1_IL", "-"},  {"PERMEABILITY1", "-"}, {"POROSITY1_SW", "-"}};
 constexpr Entry kTwoPhaseSaturationElement[] = {
     {"VELOCITY2_X", "m/s"}, {"VELOCITY2_Y", "m/s"}, {"VELOCITY2_Z", "m/s"}, {"POROSITY", "-"},
     {"POROSITY_IL", "-"},   {"PERMEABILITY", "-"},  {"POROSITY_SW", "-"}};
@@ -146,17 +147,15 @@ constexpr Entry kFluidMomentumPrimary[] = {
 constexpr Entry kRandomWalkElement[] = {{"CONCENTRATION0", "kg/m3"}};
 
 // TNEQ.
-constexpr Entry kTNEQPrimary[] = {{"PRESSURE1", "Pa"},
-                                  {"TEMPERATURE1", "K"},
-                                  {"TEMPERATURE2", "K"},
-                                  {"CONCENTRATION1", "kg/kg"}};
+constexpr Entry kTNEQPrimary[] = {
+    {"PRESSURE1", "Pa"}, {"TEMPERATURE1", "K"}, {"TEMPERATURE2", "K"}, {"CONCENTRATION1", "kg/kg"}};
 constexpr Secondary kTNEQSecondary[] = {{"VELOCITY_X1", "m/s", 1},
                                         {"VELOCITY_Y1", "m/s", 1},
                                         {"VELOCITY_Z1", "m/s", 1},
                                         {"REACT_RATE_N", "kg/m3s", 1},
                                         {"SOLID_DENSITY_N", "kg/m3", 1}};
-constexpr Entry kTNEQElement[] = {{"VELOCITY1_X", "m/s"}, {"VELOCITY1_Y", "m/s"},
-                                  {"VELOCITY1_Z", "m/s"}, {"PERMEABILITY", "m2"},
+constexpr Entry kTNEQElement[] = {{"VELOCITY1_X", "m/s"},     {"VELOCITY1_Y", "m/s"},
+                                  {"VELOCITY1_Z", "m/s"},     {"PERMEABILITY", "m2"},
                                   {"SOLID_DENSITY", "kg/m3"}, {"REACT_RATE", "kg/m3s"}};
 // The reaction-kinetics object of a TNEQ process starts at these solid and
 // gas temperatures (K), pressure (bar) and mass fraction, with step 1 s.
@@ -310,9 +309,10 @@ void CQVProcess::ConfigTwoPhaseFlow()
         AddElementVariables(*this, kTwoPhaseSaturationElement);
     }
     else
-        trx::FatalError("Error in CQVProcess::ConfigTwoPhaseFlow - the TWO_PHASE_FLOW processes "
-                        "must be process 0 (pressure) and process 1 (saturation), not process ",
-                        process_number, "\n");
+        trx::FatalError(
+            "Error in CQVProcess::ConfigTwoPhaseFlow - the TWO_PHASE_FLOW processes "
+            "must be process 0 (pressure) and process 1 (saturation), not process ",
+            process_number, "\n");
 }
 
 void CQVProcess::ConfigHeatTransport()
@@ -440,9 +440,10 @@ void CQVProcess::ConfigPS_GLOBAL()
 void CQVProcess::ConfigMultiComponentialFlow()
 {
     if (fluid_registry.empty())
-        trx::FatalError("Error in CQVProcess::ConfigMultiComponentialFlow - no MFP data: the "
-                        "components of the MULTI_COMPONENTIAL_FLOW process are those of the "
-                        "first fluid\n");
+        trx::FatalError(
+            "Error in CQVProcess::ConfigMultiComponentialFlow - no MFP data: the "
+            "components of the MULTI_COMPONENTIAL_FLOW process are those of the "
+            "first fluid\n");
     const CFluidProperties& fluid = *fluid_registry.front();
     const int n = fluid.component_count;
     unknowns_per_node = n + 2;
@@ -462,11 +463,13 @@ void CQVProcess::ConfigTNEQ()
     SetBlockShifts(*this, primary_variable_count, mesh->all_node_count);
 
     if (solid_registry.empty() || solid_registry.front() == nullptr)
-        trx::FatalError("Error in CQVProcess::ConfigTNEQ - no MSP data: the reactive solid of the "
-                        "TNEQ process is the first solid\n");
+        trx::FatalError(
+            "Error in CQVProcess::ConfigTNEQ - no MSP data: the reactive solid of the "
+            "TNEQ process is the first solid\n");
     if (medium_registry.empty() || medium_registry.front() == nullptr)
-        trx::FatalError("Error in CQVProcess::ConfigTNEQ - no MMP data: the solid fraction of the "
-                        "TNEQ process is that of the first medium\n");
+        trx::FatalError(
+            "Error in CQVProcess::ConfigTNEQ - no MMP data: the solid fraction of the "
+            "TNEQ process is that of the first medium\n");
     const CSolidProperties& solid = *solid_registry.front();
     initial_solid_density = solid.Density(0.0);
     const double solid_fraction = 1.0 - medium_registry.front()->porosity_model_values[0];
@@ -478,7 +481,7 @@ void CQVProcess::ConfigTNEQ()
     stepper_derivative = std::make_unique<AlignedDoubleArray>(1);
     (*stepper_state)[0] = initial_solid_density;
     (*stepper_derivative)[0] = 0.0;
-    solid_density_stepper = std::make_unique<CBulirschStoerStepper>(
-        *stepper_state, *stepper_derivative, 0.0, kTNEQStepperTolerance, kTNEQStepperTolerance,
-        true);
+    solid_density_stepper =
+        std::make_unique<CBulirschStoerStepper>(*stepper_state, *stepper_derivative, 0.0,
+                                                kTNEQStepperTolerance, kTNEQStepperTolerance, true);
 }

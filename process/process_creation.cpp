@@ -82,8 +82,7 @@ void AttachNumerics(CQVProcess& p)
     if (p.getType() != ProcessType::RANDOM_WALK)
         for (CNumerics* num : numerics_registry)
             if (num->pcs_type_name == p.TypeName() ||
-                (p.primary_variable_count > 0 &&
-                 num->pcs_type_name == p.primary_variable_names[0]))
+                (p.primary_variable_count > 0 && num->pcs_type_name == p.primary_variable_names[0]))
             {
                 p.numerics = num;
                 break;
@@ -154,9 +153,10 @@ void CreateEquationSystem(CQVProcess& p)
             break;
         case ProcessType::DEFORMATION_H2:
             if (p.numerics->nonlinear_iteration_type != NonlinearIterationType::NEWTON)
-                trx::FatalError("Error in CQVProcess::Create - the DEFORMATION_H2 process needs "
-                                "the non-linear iteration type NEWTON (\"$NON_LINEAR_ITERATIONS\" "
-                                "of its numerics); no equation system is made for another type\n");
+                trx::FatalError(
+                    "Error in CQVProcess::Create - the DEFORMATION_H2 process needs "
+                    "the non-linear iteration type NEWTON (\"$NON_LINEAR_ITERATIONS\" "
+                    "of its numerics); no equation system is made for another type\n");
             p.eqs = RegisterEquationSystem(
                 p, EQSRecord::CreateMultiUnknown(storage, pv, (pv - 2) * all + 2 * linear));
             break;

@@ -125,27 +125,6 @@ const CSubDomain* RequireSubDomain(const CQVProcess& process, int d)
     return dom_registry[static_cast<std::size_t>(d)];
 }
 
-// The sub-domain offset of the primary variable whose global offset is
-// `global_shift` (the variable the record was placed for).
-long DomainShift(const CQVProcess& process, const CSubDomain& domain, long global_shift)
-{
-    int u = 0;
-    if (global_shift != 0)
-    {
-        u = -1;
-        for (int i = 0; i < process.primary_variable_count && i < kMaxDofShifts; ++i)
-            if (process.dof_shift[i] == global_shift)
-            {
-                u = i;
-                break;
-            }
-    }
-    if (u < 0 || u >= kMaxDomainVariables)
-        trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: a source term of the ",
-                        process.TypeName(), " process has the equation offset ", global_shift,
-                        ", which belongs to no variable of sub-domain ", domain.number, "\n");
-    return domain.variable_shifts[static_cast<std::size_t>(u)];
-}
 }  // namespace
 
 long GetNodePressureForST(const CQVProcess* process, long node)
@@ -205,7 +184,8 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
         {
             // The record's equation was fixed when it was distributed.
             node = st_domain_local_nodes[position];
-            shift = DomainShift(*this, *domain, r.msh_node_number - r.geo_node_number);
+            shift = domain->VariableShift(*this, r.msh_node_number - r.geo_node_number,
+                                          "CQVProcess::IncorporateSourceTerms");
         }
         double value = r.node_value;
         if (node < 0)

@@ -250,6 +250,27 @@ void CSubDomain::CreateEQS(const CQVProcess* process)
     EQSRecord::Init(eqs);
 }
 
+long CSubDomain::VariableShift(const CQVProcess& process, long global_shift,
+                               const char* where) const
+{
+    int u = 0;
+    if (global_shift != 0)
+    {
+        u = -1;
+        for (int i = 0; i < process.primary_variable_count && i < kMaxDofShifts; ++i)
+            if (process.dof_shift[i] == global_shift)
+            {
+                u = i;
+                break;
+            }
+    }
+    if (u < 0 || u >= kMaxDomainVariables)
+        trx::FatalError("Error: ", where, ": a node record of the ", process.TypeName(),
+                        " process has the equation offset ", global_shift,
+                        ", which belongs to no variable of sub-domain ", number, "\n");
+    return variable_shifts[static_cast<std::size_t>(u)];
+}
+
 void DOMRead(const std::string& base_name)
 {
     std::cout << "DOMRead: ";
@@ -294,8 +315,7 @@ void DOMCreate()
     if (reference == nullptr && !process_registry.empty())
         reference = process_registry.front();
     if (reference == nullptr || reference->mesh == nullptr)
-        trx::FatalError("Error: ", dom_file_name,
-                        ": the sub-domains need a process with a mesh\n");
+        trx::FatalError("Error: ", dom_file_name, ": the sub-domains need a process with a mesh\n");
     CFEMesh* mesh = reference->mesh;
 
     std::cout << "->Create DOM\n"
@@ -383,8 +403,7 @@ void DOMCountNodeMemberships(const CQVProcess* process)
     if (mesh == nullptr)
         return;
     const bool quadratic = IsDeformationCode(process->type_code);
-    const std::size_t count =
-        std::min(mesh->nodes.size(), mesh->GetNodeCount(quadratic));
+    const std::size_t count = std::min(mesh->nodes.size(), mesh->GetNodeCount(quadratic));
     node_domain_count.assign(count, 0);
     for (const CSubDomain* d : dom_registry)
     {

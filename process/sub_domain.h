@@ -59,6 +59,13 @@ public:
     // with the variable shifts of its equation blocks.
     void CreateEQS(const CQVProcess* process);
 
+    // The offset in this sub-domain's system of the primary variable of
+    // `process` whose offset in the process's system is `global_shift` (a
+    // node record's msh_node_number - geo_node_number): variable_shifts[i]
+    // for the i with dof_shift[i] == global_shift (0 for offset 0). An offset
+    // of no variable ends the run with a message naming `where`.
+    long VariableShift(const CQVProcess& process, long global_shift, const char* where) const;
+
     // Per entry of `elements`, the local numbers of its nodes (corner nodes,
     // then quadratic nodes when created quadratic).
     std::vector<std::vector<int>> element_nodes;

@@ -68,12 +68,24 @@ TEST_F(Config, EveryTypeGetsItsCodeAndTables)
         {"HEAT_TRANSPORT", 3, {"TEMPERATURE1"}, 0, 0, 1},
         {"MASS_TRANSPORT", 2, {"Tracer"}, 2, 0, 1},
         {"DEFORMATION", 4, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1"}, 21, 0, 1},
-        {"DEFORMATION_DYNAMIC", 4, {"ACCELERATION_X1", "ACCELERATION_Y1", "PRESSURE_RATE1"}, 26,
-         0, 1},
-        {"DEFORMATION\nLIQUID_FLOW", 41, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "PRESSURE1"}, 27,
-         6, 1},
-        {"DEFORMATION_H2", 42,
-         {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "PRESSURE1", "PRESSURE2"}, 30, 10, 1},
+        {"DEFORMATION_DYNAMIC",
+         4,
+         {"ACCELERATION_X1", "ACCELERATION_Y1", "PRESSURE_RATE1"},
+         26,
+         0,
+         1},
+        {"DEFORMATION\nLIQUID_FLOW",
+         41,
+         {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "PRESSURE1"},
+         27,
+         6,
+         1},
+        {"DEFORMATION_H2",
+         42,
+         {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "PRESSURE1", "PRESSURE2"},
+         30,
+         10,
+         1},
         {"FLUID_MOMENTUM", 55, {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"}, 0, 3, 1},
         {"RANDOM_WALK", 55, {}, 0, 1, 1},
         {"MULTI_PHASE_FLOW", 1212, {"PRESSURE1", "PRESSURE2"}, 9, 10, 2},
@@ -92,7 +104,8 @@ TEST_F(Config, EveryTypeGetsItsCodeAndTables)
         EXPECT_EQ(p.mesh, mesh_);
         EXPECT_EQ(p.type_code, c.code);
         EXPECT_EQ(Primaries(p), c.primaries);
-        EXPECT_EQ(p.secondary_variable_count, c.secondaries) << testing::PrintToString(Secondaries(p));
+        EXPECT_EQ(p.secondary_variable_count, c.secondaries)
+            << testing::PrintToString(Secondaries(p));
         EXPECT_EQ(p.element_variable_count, c.elements);
         EXPECT_EQ(p.unknowns_per_node, c.unknowns);
         EXPECT_EQ(p.continuum_fractions, std::vector<double>{1.0});
@@ -211,10 +224,11 @@ TEST_F(Config, BackedUpTransportKeepsItsConcentration)
 
 TEST_F(Config, MonolithicDeformationWithTwoPhases)
 {
-    ReadFile("num",
-             "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
-             "#STOP\n",
-             NUMRead);
+    ReadFile(
+        "num",
+        "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
+        "#STOP\n",
+        NUMRead);
     const CQVProcess& p = ConfigOne("DEFORMATION_H2");
     const int all = mesh_->all_node_count;
     const int linear = mesh_->linear_node_count;

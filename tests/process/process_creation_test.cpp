@@ -59,16 +59,18 @@ protected:
 
 TEST_F(Create, LiquidFlowStagesInOrder)
 {
-    ReadFile("num", "#NUMERICS\n $PCS_TYPE\n  LIQUID_FLOW\n $LINEAR_SOLVER\n  2 1 1e-10 100 1.0 1 4\n"
-                    "#STOP\n",
+    ReadFile("num",
+             "#NUMERICS\n $PCS_TYPE\n  LIQUID_FLOW\n $LINEAR_SOLVER\n  2 1 1e-10 100 1.0 1 4\n"
+             "#STOP\n",
              NUMRead);
     const CallResult r = ConfigureAndCreate(Blocks({"LIQUID_FLOW"}));
     ASSERT_FALSE(r.exit_code) << r.out;
     EXPECT_EQ(StageLines(r.out),
               (Names{"->Create MMP", "->Create NUM", "->Create EQS", "->Create TIM", "->Create BC",
                      "->Create ST", "->Config ELE values", "->Config NOD values", "->Assign IC"}));
-    EXPECT_NE(r.out.find("Warning: no boundary conditions specified for LIQUID_FLOW\n->Create ST\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Warning: no boundary conditions specified for LIQUID_FLOW\n->Create ST\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("no NUM data"), std::string::npos);
     const CQVProcess& p = At(0);
@@ -174,7 +176,7 @@ TEST_F(Create, TimeRecordUnitAndControl)
     {
         const char* unit;
         double factor;
-    } cases[] = {{"SECOND", 1.0}, {"MINUTE", 60.0},       {"HOUR", 3600.0},
+    } cases[] = {{"SECOND", 1.0},  {"MINUTE", 60.0},     {"HOUR", 3600.0},
                  {"DAY", 86400.0}, {"MONTH", 2592000.0}, {"YEAR", 31536000.0}};
     for (const auto& c : cases)
     {
@@ -238,10 +240,11 @@ TEST_F(Create, ReloadBypassesTheInitialConditions)
 
 TEST_F(Create, DeformationSystemsBySizeAndReload)
 {
-    ReadFile("num",
-             "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
-             "#STOP\n",
-             NUMRead);
+    ReadFile(
+        "num",
+        "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
+        "#STOP\n",
+        NUMRead);
     const struct
     {
         const char* type_line;
@@ -268,8 +271,10 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
         // before it is made.
         ASSERT_NE(At(0).eqs, nullptr) << r.out;
         EXPECT_EQ(At(0).eqs->unknowns_per_node, c.unknowns);
-        EXPECT_EQ(At(0).eqs->dimension, c.dimension(mesh_->all_node_count, mesh_->linear_node_count));
-        EXPECT_EQ(At(0).node_values.front().size(), static_cast<std::size_t>(mesh_->all_node_count));
+        EXPECT_EQ(At(0).eqs->dimension,
+                  c.dimension(mesh_->all_node_count, mesh_->linear_node_count));
+        EXPECT_EQ(At(0).node_values.front().size(),
+                  static_cast<std::size_t>(mesh_->all_node_count));
         if (std::string(c.extra).find("RELOAD") != std::string::npos)
         {
             // A deformation process reloads nothing here; only the initial
@@ -278,6 +283,28 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
             EXPECT_NE(r.out.find("RELOAD is set to be 2. So, bypassing IC's\n"), std::string::npos);
         }
     }
+}
+
+TEST_F(Create, DynamicDeformationTakesTheDynamicGroupsAndAnOwnSystem)
+{
+    const CallResult r = ConfigureAndCreate(Blocks({"LIQUID_FLOW", "DEFORMATION_DYNAMIC"}));
+    const CQVProcess& p = At(1);
+    ASSERT_TRUE(p.IsDynamic());
+    // The rule of the non-deformation types: L x p unknowns, one per node,
+    // not shared with the one-unknown system of the flow process.
+    ASSERT_NE(p.eqs, nullptr) << r.out;
+    EXPECT_EQ(p.eqs->dimension, mesh_->linear_node_count * 3);
+    EXPECT_EQ(p.eqs->unknowns_per_node, 1);
+    EXPECT_NE(p.eqs, At(0).eqs);
+    // The groups of the dynamic variables in place of one per primary.
+    const std::string second = r.out.substr(r.out.find("->Create MMP", r.out.find("->Assign IC")));
+    EXPECT_EQ(second.find("->Create ST"), std::string::npos) << second;
+    std::vector<std::string> variables;
+    for (const CBoundaryConditionsGroup* g : bc_group_registry)
+        if (g->process_type_name == "DEFORMATION_DYNAMIC")
+            variables.push_back(g->variable_name);
+    EXPECT_EQ(variables, (Names{"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "VELOCITY_DM_X",
+                                "VELOCITY_DM_Y", "PRESSURE1"}));
 }
 
 TEST_F(Create, TwoPhaseDeformationWithoutNewtonIsRefused)
@@ -294,8 +321,9 @@ TEST_F(Create, TwoPhaseDeformationWithoutNewtonIsRefused)
 
 TEST_F(Create, ElementObjectsAndCaches)
 {
-    ReadFile("num", "#NUMERICS\n $PCS_TYPE\n  HEAT_TRANSPORT\n $ELE_GAUSS_POINTS\n  2\n"
-                    " $FEM_FCT\n  1 0\n#STOP\n",
+    ReadFile("num",
+             "#NUMERICS\n $PCS_TYPE\n  HEAT_TRANSPORT\n $ELE_GAUSS_POINTS\n  2\n"
+             " $FEM_FCT\n  1 0\n#STOP\n",
              NUMRead);
     mesh_->axisymmetric = true;
     ReadProcesses(Blocks({"HEAT_TRANSPORT"}, "$MEMORY_TYPE\n1\n"));
@@ -348,7 +376,8 @@ TEST_F(Create, ElementMatrixFile)
 TEST_F(Create, ProcessedConditionFilesAreWrittenInModeOne)
 {
     ConfigureAndCreate(Blocks({"HEAT_TRANSPORT"}, "$PROCESSED_BC\n1\n$ST_RHS\n1\n"));
-    EXPECT_TRUE(std::filesystem::exists(ProcessDataFileName(At(0), ProcessDataFile::kBoundaryValues)));
+    EXPECT_TRUE(
+        std::filesystem::exists(ProcessDataFileName(At(0), ProcessDataFile::kBoundaryValues)));
     EXPECT_TRUE(
         std::filesystem::exists(ProcessDataFileName(At(0), ProcessDataFile::kSourceTermValues)));
 }
@@ -358,8 +387,9 @@ TEST_F(Create, WithoutAMeshThereIsNothingToCreate)
     MSHDelete();
     const CallResult r = ConfigureAndCreate(Blocks({"HEAT_TRANSPORT"}));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("Error in CQVProcess::Create - no MSH data for the HEAT_TRANSPORT process"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Error in CQVProcess::Create - no MSH data for the HEAT_TRANSPORT process"),
+        std::string::npos)
         << r.out;
 }
 }  // namespace

@@ -86,9 +86,10 @@ TEST_F(SubDomains, ReadingTheFile)
     EXPECT_EQ(r.out, "DOMRead: no DDC file\n");
     EXPECT_TRUE(dom_registry.empty());
 
-    r = Read("#DOMAIN\n$ELEMENTS\n0\n1  ; text after the number\n$NODES_INNER\n010\n0x10\n\n"
-             "$NODES_BORDER\n7\n"
-             "#DOMAIN\n$ELEMENTS\n2\n#STOP\n");
+    r = Read(
+        "#DOMAIN\n$ELEMENTS\n0\n1  ; text after the number\n$NODES_INNER\n010\n0x10\n\n"
+        "$NODES_BORDER\n7\n"
+        "#DOMAIN\n$ELEMENTS\n2\n#STOP\n");
     EXPECT_EQ(r.out, "DOMRead: 2 domains\n");
     ASSERT_EQ(dom_registry.size(), 2u);
     EXPECT_EQ(dom_registry[0]->number, 0);
@@ -128,8 +129,9 @@ TEST_F(SubDomains, ASharedNodeBecomesABorderNodeAfterTheInnerNodes)
     CFEMesh* mesh = AddMesh(MakeLine());
     AddProcess(ProcessType::LIQUID_FLOW, mesh, 1, {"PRESSURE1"}, 5);
     // Node 2 is listed by both; the second domain lists it first.
-    Read("#DOMAIN\n$ELEMENTS\n0\n1\n$NODES_INNER\n0\n1\n$NODES_BORDER\n2\n"
-         "#DOMAIN\n$ELEMENTS\n2\n3\n4\n$NODES_INNER\n2\n3\n4\n#STOP\n");
+    Read(
+        "#DOMAIN\n$ELEMENTS\n0\n1\n$NODES_INNER\n0\n1\n$NODES_BORDER\n2\n"
+        "#DOMAIN\n$ELEMENTS\n2\n3\n4\n$NODES_INNER\n2\n3\n4\n#STOP\n");
     const CallResult r = Capture(DOMCreate);
     EXPECT_FALSE(r.exit_code) << r.out;
     EXPECT_EQ(r.out,
@@ -198,7 +200,7 @@ TEST_F(SubDomains, DeformationReferenceAddsTheQuadraticNodes)
         // Local order: inner linear, border linear, inner quadratic, border
         // quadratic; every element node array names the element's nodes.
         EXPECT_EQ(d->inner_linear_count, 4);
-        EXPECT_EQ(d->border_linear_count, 2);  // nodes 2 and 7
+        EXPECT_EQ(d->border_linear_count, 2);     // nodes 2 and 7
         EXPECT_EQ(d->border_quadratic_count, 1);  // the middle of their edge
         EXPECT_EQ(d->inner_quadratic_count, 7 - 1 + 2);
         EXPECT_EQ(d->linear_node_count, 6);
@@ -295,8 +297,7 @@ protected:
         {
             EXPECT_NEAR(p.eqs->b[i], direct_rhs[i], 1e-12) << "row " << i;
             for (int j = 0; j < dimension; ++j)
-                ASSERT_NEAR(MXGet(i, j), direct[static_cast<std::size_t>(i) * dimension + j],
-                            1e-12)
+                ASSERT_NEAR(MXGet(i, j), direct[static_cast<std::size_t>(i) * dimension + j], 1e-12)
                     << "entry " << i << ", " << j;
         }
     }
@@ -338,11 +339,10 @@ TEST_F(DomainAssembly, DecomposedEqualsUndecomposedForScalarAndCoupledProcesses)
         p.eqs = EQSRecord::Create(1, nodes * variables);
         EQSRecord::Init(p.eqs);
         eqs_registry.push_back(p.eqs);
-        const Numbering numbering{
-            [&](int node, int a) { return node + p.dof_shift[a]; },
-            [&](const CSubDomain& d, int local, int a)
-            { return local + a * d.linear_node_count; },
-            [&](int) { return variables; }};
+        const Numbering numbering{[&](int node, int a) { return node + p.dof_shift[a]; },
+                                  [&](const CSubDomain& d, int local, int a)
+                                  { return local + a * d.linear_node_count; },
+                                  [&](int) { return variables; }};
         for (int trial = 0; trial < 4; ++trial)
         {
             SCOPED_TRACE(p.TypeName() + " trial " + std::to_string(trial));
@@ -385,7 +385,8 @@ TEST_F(DomainAssembly, ASystemTooSmallForTheProcessEndsTheRun)
 {
     CFEMesh* mesh = AddMesh(MakeLine());
     AddProcess(ProcessType::LIQUID_FLOW, mesh, 1, {"PRESSURE1"}, 5);
-    CQVProcess& two = AddProcess(ProcessType::PS_GLOBAL, mesh, 1313, {"PRESSURE1", "SATURATION2"}, 5);
+    CQVProcess& two =
+        AddProcess(ProcessType::PS_GLOBAL, mesh, 1313, {"PRESSURE1", "SATURATION2"}, 5);
     two.eqs = EQSRecord::Create(1, 10);
     EQSRecord::Init(two.eqs);
     eqs_registry.push_back(two.eqs);
