@@ -172,6 +172,11 @@ void CFiniteElementStd::ConfigureKind()
         primary_slot_old = find(name);
         primary_slot_new = NewLevel(primary_slot_old);
     };
+    auto set_levels = [&](const char* name, int& old_slot, int& new_slot)
+    {
+        old_slot = find(name);
+        new_slot = NewLevel(old_slot);
+    };
     auto set_velocities = [&]
     {
         static constexpr const char* kNames[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
@@ -226,8 +231,7 @@ void CFiniteElementStd::ConfigureKind()
             if (p.primary_variable_count >= 2)
             {
                 two_continua_ = true;
-                pressure2_slot_old = find("PRESSURE2");
-                pressure2_slot_new = NewLevel(pressure2_slot_old);
+                set_levels("PRESSURE2", pressure2_slot_old, pressure2_slot_new);
                 set_shifts();
             }
             break;
@@ -235,17 +239,12 @@ void CFiniteElementStd::ConfigureKind()
             set_primary("PRESSURE1");
             break;
         case 'V':
-            set_primary("PRESSURE1");
-            pressure2_slot_old = find("PRESSURE2");
-            pressure2_slot_new = NewLevel(pressure2_slot_old);
-            saturation_slot = NewLevel(find("SATURATION1"));
-            set_velocities();
-            set_shifts();
-            break;
         case 'P':
             set_primary("PRESSURE1");
-            saturation2_slot_old = find("SATURATION2");
-            saturation2_slot_new = NewLevel(saturation2_slot_old);
+            if (process_letter == 'V')
+                set_levels("PRESSURE2", pressure2_slot_old, pressure2_slot_new);
+            else
+                set_levels("SATURATION2", saturation2_slot_old, saturation2_slot_new);
             saturation_slot = NewLevel(find("SATURATION1"));
             set_velocities();
             set_shifts();
@@ -266,12 +265,9 @@ void CFiniteElementStd::ConfigureKind()
             break;
         case 'N':
             set_primary("PRESSURE1");
-            temperature_slot_old = find("TEMPERATURE1");
-            temperature_slot_new = NewLevel(temperature_slot_old);
-            temperature2_slot_old = find("TEMPERATURE2");
-            temperature2_slot_new = NewLevel(temperature2_slot_old);
-            concentration_slot_old = find("CONCENTRATION1");
-            concentration_slot_new = NewLevel(concentration_slot_old);
+            set_levels("TEMPERATURE1", temperature_slot_old, temperature_slot_new);
+            set_levels("TEMPERATURE2", temperature2_slot_old, temperature2_slot_new);
+            set_levels("CONCENTRATION1", concentration_slot_old, concentration_slot_new);
             set_velocities();
             set_shifts();
             break;
@@ -330,6 +326,11 @@ void CFiniteElementStd::AllocateMatrices()
     own_aux1_ = Square(d);
     if (process->numerics && process->numerics->fem_fct > 0)
         own_fct_lumped_mass_ = std::make_unique<Math_Group::DiagonalMatrix>(d);
+    UseOwnMatrices();
+}
+
+void CFiniteElementStd::UseOwnMatrices()
+{
     mass = own_mass_.get();
     mass_multi = own_mass_multi_.get();
     laplace = own_laplace_.get();
@@ -580,14 +581,7 @@ void CFiniteElementStd::SizeElementMatrices()
     if (own_fct_lumped_mass_)
         own_fct_lumped_mass_->LimitSize(size);
 
-    mass = own_mass_.get();
-    mass_multi = own_mass_multi_.get();
-    laplace = own_laplace_.get();
-    advection = own_advection_.get();
-    storage = own_storage_.get();
-    content = own_content_.get();
-    coupling_matrix = own_coupling_.get();
-    rhs = own_rhs_.get();
+    UseOwnMatrices();
     rhs_offset = 0;
     if (process->keep_element_matrices == 0)
         return;

@@ -287,6 +287,8 @@ private:
     // Letter, kind and the slot lookups of the constructor.
     void ConfigureKind();
     void AllocateMatrices();
+    // The public matrix pointers to the element's own matrices.
+    void UseOwnMatrices();
     // The record of the bound element (index `offset` + element_index);
     // a missing record ends the run naming `where`.
     CElementGaussValues& GaussRecord(long offset, const char* where) const;

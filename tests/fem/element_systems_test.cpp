@@ -69,6 +69,21 @@ protected:
             p->SetNodeValueAt(i, slot + 1, kNew[i]);
         }
     }
+    // A solid conducting heat with `conductivity` (mode 2 below its ramp)
+    // and the medium's own heat capacity (capacity mode 0).
+    CSolidProperties& AddConductingSolid(double conductivity)
+    {
+        auto* solid = new CSolidProperties();
+        solid->conductivity_mode = 2;
+        solid->conductivity_data = std::make_unique<Math_Group::Matrix>(4, 1);
+        (*solid->conductivity_data)(0) = conductivity;
+        (*solid->conductivity_data)(1) = 9.0;
+        (*solid->conductivity_data)(2) = 1e9;
+        (*solid->conductivity_data)(3) = 1.0;
+        solid->capacity_mode = 0;
+        solid_registry.push_back(solid);
+        return *solid;
+    }
     void Assemble()
     {
         FiniteElement::CFiniteElementStd& e = *process->element_object;
@@ -140,15 +155,7 @@ TEST_F(ElementSystems, SteadyAndTransientHeatTransport)
     process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
     AddMedium().heat_capacity = 4.0;
     AddFluid();
-    auto* solid = new CSolidProperties();
-    solid->conductivity_mode = 2;
-    solid->conductivity_data = std::make_unique<Math_Group::Matrix>(4, 1);
-    (*solid->conductivity_data)(0) = 1.5;
-    (*solid->conductivity_data)(1) = 9.0;
-    (*solid->conductivity_data)(2) = 1e9;
-    (*solid->conductivity_data)(3) = 1.0;
-    solid->capacity_mode = 0;
-    solid_registry.push_back(solid);
+    AddConductingSolid(1.5);
     SetLevels(process, "TEMPERATURE1");
     eqs = AddEquationSystem(process);
     MakeElement(process);
@@ -176,13 +183,7 @@ TEST_F(ElementSystems, KeptTransportMatricesAreReusedAfterTheFirstStep)
     process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 1.0);
     AddMedium().heat_capacity = 1.0;
     AddFluid();
-    auto* solid = new CSolidProperties();
-    solid->conductivity_mode = 2;
-    solid->conductivity_data = std::make_unique<Math_Group::Matrix>(4, 1);
-    (*solid->conductivity_data)(0) = 2.0;
-    (*solid->conductivity_data)(2) = 1e9;
-    (*solid->conductivity_data)(3) = 1.0;
-    solid_registry.push_back(solid);
+    CSolidProperties* solid = &AddConductingSolid(2.0);
     eqs = AddEquationSystem(process);
     process->keep_element_matrices = 1;
     for (MeshLib::CElem* e : Mesh().elements)
