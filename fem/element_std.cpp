@@ -22,6 +22,7 @@
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
 #include "process/process_lookup.h"
+#include "process/sub_domain.h"
 
 namespace FiniteElement
 {
@@ -620,10 +621,26 @@ void CFiniteElementStd::PrepareElementAssembly()
     const int n = process->type_code == 4 || TensDigitFour(process->type_code) ? node_count_hq
                                                                                : node_count;
     if (domain != nullptr)
-        NotAvailable("the sub-domain assembly");
-    eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
-    for (int i = 0; i < n && i < kMaxElementNodes; ++i)
-        equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+    {
+        // The sub-domain's system in its local node numbers.
+        if (domain->eqs == nullptr || domain_node_indices == nullptr)
+            trx::FatalError("Error: CFiniteElementStd::PrepareElementAssembly: sub-domain ",
+                            domain->number, " has no equation system or no local nodes of element ",
+                            element_index, "\n");
+        eqs_rhs = domain->eqs->b.empty() ? nullptr : domain->eqs->b.data();
+        for (int i = 0; i < n && i < kMaxElementNodes; ++i)
+            equation_indices[i] = domain_node_indices[i];
+        if (UnknownCount(*process) > 1)
+            for (int i = 0; i < UnknownCount(*process) && i < kMaxDegreesOfFreedom; ++i)
+                dof_shift[i] = i * domain->node_count;
+    }
+    else
+    {
+        eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data()
+                                                                      : nullptr;
+        for (int i = 0; i < n && i < kMaxElementNodes; ++i)
+            equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+    }
 
     SizeElementMatrices();
     SelectMaterials();
