@@ -44,12 +44,14 @@ protected:
                     p->Create();
             });
     }
+    // The "->" lines, without the notice of the run's first element object
+    // (printed only where no element was made before).
     static Names StageLines(const std::string& out)
     {
         Names stages;
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("->", 0) == 0)
+            if (line.rfind("->", 0) == 0 && line != "->  Gass flow is formulated as mass balance.")
                 stages.push_back(line);
         return stages;
     }

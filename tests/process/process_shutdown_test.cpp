@@ -23,6 +23,7 @@
 #include "process/source_term.h"
 #include "process/source_term_group.h"
 #include "process/sub_domain.h"
+#include "process/sub_domain.h"
 #include "tests/process/condition_fixture.h"
 
 namespace
@@ -53,6 +54,7 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
         new CElementGaussValues(nullptr, *mesh->elements[0], GaussValuesSettings{}));
     gauss_stress_registry.push_back(new CElementGaussStress(*mesh->elements[0], 2, false));
 
+    dom_registry.push_back(new CSubDomain());
     ic_registry.push_back(new CInitialCondition());
     bc_registry.push_back(new CBoundaryCondition());
     bc_group_registry.push_back(new CBoundaryConditionsGroup());
@@ -81,6 +83,7 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_TRUE(gauss_values_registry.empty());
     EXPECT_TRUE(gauss_stress_registry.empty());
     EXPECT_TRUE(mesh_registry.empty());
+    EXPECT_TRUE(dom_registry.empty());
     EXPECT_TRUE(ic_registry.empty());
     EXPECT_TRUE(bc_registry.empty());
     EXPECT_TRUE(bc_group_registry.empty());
