@@ -45,9 +45,15 @@ std::string Condition(const char* kind, const std::string& type, const std::stri
                         " CONSTANT " + std::to_string(value)});
 }
 
+// BiCGSTAB to 1e-14; one Picard iteration whose change may be as large as
+// the model's values (without it the changes are measured against 1.0, and
+// the consistent mass of the finest meshes overshoots the inlet value of 1 in
+// the first steps).
 std::string Numerics(const std::string& type)
 {
-    return Block("#NUMERICS", {"$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 2 1 1.0e-14 1000 1.0 1 2"});
+    return Block("#NUMERICS", {"$PCS_TYPE", " " + type, "$LINEAR_SOLVER",
+                               " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
+                               " PICARD LMAX 1 0.0 10.0"});
 }
 
 std::string TimeSteps(const std::string& type, int steps, double end)
