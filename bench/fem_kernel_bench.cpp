@@ -11,88 +11,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <memory>
-#include <random>
-#include <vector>
 
+#include "bench/box_mesh.h"
 #include "fem/element.h"
 #include "mesh/fem_mesh.h"
-#include "tests/support/tet_box.h"
 
 namespace
 {
 constexpr int kTetCubesPerSide = 55;
 constexpr int kHexCubesPerSide = 64;
 
-// Nodes of an n x n x n box of the unit cube, moved by up to a fifth of the
-// spacing.
-void AddBoxNodes(CFEMesh& mesh, int n)
-{
-    const int side = n + 1;
-    const double h = 1.0 / n;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> jitter(-0.2 * h, 0.2 * h);
-    mesh.nodes.reserve(static_cast<std::size_t>(side) * side * side);
-    for (int k = 0; k < side; ++k)
-        for (int j = 0; j < side; ++j)
-            for (int i = 0; i < side; ++i)
-                mesh.nodes.push_back(new MeshLib::CNode(static_cast<int>(mesh.nodes.size()),
-                                                        i * h + jitter(random),
-                                                        j * h + jitter(random),
-                                                        k * h + jitter(random)));
-    mesh.linear_node_count = mesh.all_node_count = static_cast<int>(mesh.nodes.size());
-    mesh.coordinate_system = 32;
-}
-
-void AddElement(CFEMesh& mesh, MshElemType::type type, const int* corners, int count)
-{
-    auto* e = new MeshLib::CElem(static_cast<int>(mesh.elements.size()));
-    e->setElementProperties(type);
-    std::vector<MeshLib::CNode*> list(count);
-    for (int v = 0; v < count; ++v)
-        list[v] = mesh.nodes[corners[v]];
-    e->SetNodes(list, true);
-    mesh.elements.push_back(e);
-}
-
 const CFEMesh& TetBox()
 {
-    static const std::unique_ptr<CFEMesh> mesh = []
-    {
-        auto m = std::make_unique<CFEMesh>();
-        AddBoxNodes(*m, kTetCubesPerSide);
-        const auto tets = trx::test::BoxTetrahedra(kTetCubesPerSide);
-        m->elements.reserve(tets.size());
-        for (const auto& t : tets)
-            AddElement(*m, MshElemType::TETRAHEDRON, t.data(), 4);
-        return m;
-    }();
+    static const std::unique_ptr<CFEMesh> mesh = trx::bench::MakeTetBox(kTetCubesPerSide);
     return *mesh;
 }
 
 const CFEMesh& HexBox()
 {
-    static const std::unique_ptr<CFEMesh> mesh = []
-    {
-        auto m = std::make_unique<CFEMesh>();
-        constexpr int n = kHexCubesPerSide;
-        AddBoxNodes(*m, n);
-        const int side = n + 1;
-        const auto at = [side](int i, int j, int k) { return i + side * (j + side * k); };
-        for (int k = 0; k < n; ++k)
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < n; ++i)
-                {
-                    // Local order: the upper face (1,1), (-1,1), (-1,-1), (1,-1), then the lower.
-                    const int c[8] = {at(i + 1, j + 1, k + 1), at(i, j + 1, k + 1),
-                                      at(i, j, k + 1),         at(i + 1, j, k + 1),
-                                      at(i + 1, j + 1, k),     at(i, j + 1, k),
-                                      at(i, j, k),             at(i + 1, j, k)};
-                    AddElement(*m, MshElemType::HEXAHEDRON, c, 8);
-                }
-        return m;
-    }();
+    static const std::unique_ptr<CFEMesh> mesh = trx::bench::MakeHexBox(kHexCubesPerSide);
     return *mesh;
 }
 

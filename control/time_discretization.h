@@ -38,6 +38,23 @@ public:
     // them.
     void AddOutputTimesToCriticalTimes();
 
+    // ---- Time-step control (control/time_step_control.cpp) ---------------
+    // The size of the step that starts at model time `t`: the prescribed
+    // step at step_count (the first one beyond the list), then the
+    // controller of time_control_type, raised to min_step_size; stored as
+    // recommended_step; then cut to land on the first critical time after t
+    // when it lies within the step (or halved when it lies within two
+    // steps). Sets next_time = t + step. Without prescribed steps and
+    // without a controller that sets one, the largest finite double.
+    double CalcTimeStep(double t);
+    // The controllers: each sets step_size and returns it. They walk over
+    // every process of the model and print on standard output.
+    double FirstTimeStepEstimate();
+    double NeumannTimeControl();
+    double SelfAdaptiveTimeControl();
+    double SelfAdaptiveCouplingTimeControl();
+    double ErrorControlAdaptiveTimeControl();
+    double ErrorSelfAdaptiveTimeControl();
     // DYNAMIC_VARIABLE control, in the first non-linear iteration of a step
     // (the process's nonlinear_iteration at most 0): true when an error of
     // that iteration, divided by its dynamic-control tolerance, exceeds the

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 #include "base/clock_times.h"
@@ -14,6 +15,7 @@
 #include "base/run_timers.h"
 #include "driver/command_line.h"
 #include "driver/interrupt_signal.h"
+#include "driver/simulation.h"
 
 namespace
 {
@@ -32,7 +34,6 @@ constexpr const char* kTypedNameTooLong =
     " Error: File name longer than 255 characters; type a shorter base path or give it "
     "on the command line\n";
 constexpr const char* kNoBaseNameTyped = " Error: No file name was typed\n";
-constexpr const char* kSimulationNotBuilt = " Error: simulation is not built yet; the model ";
 
 // Ignores SIGINT while it lives, so that every way out of the run restores
 // the default action.
@@ -45,19 +46,32 @@ public:
     InterruptSignalGuard& operator=(const InterruptSignalGuard&) = delete;
 };
 
+// Deletes the clock-time record on every way out of the run (the report is
+// written only on a normal end).
+class ClockTimesGuard
+{
+public:
+    ClockTimesGuard() = default;
+    ~ClockTimesGuard() { DeleteClockTimes(); }
+    ClockTimesGuard(const ClockTimesGuard&) = delete;
+    ClockTimesGuard& operator=(const ClockTimesGuard&) = delete;
+};
+
 bool FileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
 
-// Builds the model from its files, runs its time loop and destroys it. The
-// simulation itself is not part of this program yet: a model that passed
-// the start-up checks ends here with exit code 1.
-void RunSimulation(const std::string& base_name)
+// Builds the model from its files, runs its time loop and destroys it;
+// false when the set-up stopped on an error of the model.
+bool RunSimulation(const std::string& base_name)
 {
-    std::printf("%s%s cannot be run\n", kSimulationNotBuilt, base_name.c_str());
-    trx::ExitProgram(1);
+    auto simulation = std::make_unique<CSimulation>(base_name);
+    simulation->RunTimeLoop();
+    const bool ok = !simulation->SetUpFailed();
+    simulation.reset();
+    return ok;
 }
 }  // namespace
 
@@ -137,13 +151,13 @@ int TrxMain(const std::vector<std::string>& args, std::istream& input)
     }
     SetModelPaths(base_name);
 
-    RunSimulation(base_name);
+    ClockTimesGuard clock_times;
+    const bool simulated = RunSimulation(base_name);
 
     if (!clocktimes_registry.empty())
         clocktimes_registry.front()->WriteReport();
-    DeleteClockTimes();
     std::cout << "Simulation time: " << RunTimerSeconds(0) << "s"
               << "\n";
     std::cout.flush();
-    return 0;
+    return simulated ? 0 : 1;
 }

@@ -862,14 +862,51 @@ double CElement::ExtrapolationScale() const
 
 namespace
 {
-constexpr double kTriExtrapolation[3][2] = {{-0.1666666666667, -0.1666666666667},
-                                           {1.6666666666667, -0.1666666666667},
-                                           {-0.1666666666667, 1.6666666666667}};
-constexpr double kTetExtrapolation[4][3] = {
-    {-0.166666666666667, -0.166666666666667, -0.166666666666667},
-    {1.5, -0.166666666666667, -0.166666666666667},
-    {-0.166666666666667, 1.5, -0.166666666666667},
-    {-0.166666666666667, -0.166666666666667, 1.5}};
+// Natural coordinates of the corner nodes of the linear simplices.
+constexpr double kTriNodes[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+constexpr double kTetNodes[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// The point whose linear shape values, applied to the Gauss values of the
+// simplex rule's points p[0..dim] (natural coordinates), give the linear
+// field of those values at the natural point `node`: the coordinates of
+// `node` in the frame whose origin is p[0] and whose axes run to p[1..dim].
+template <int Dim>
+void GaussFrameCoordinates(const double (&p)[Dim + 1][4], const double* node, double* out)
+{
+    double a[Dim][Dim];
+    double r[Dim];
+    for (int i = 0; i < Dim; ++i)
+    {
+        for (int k = 0; k < Dim; ++k)
+            a[i][k] = p[k + 1][i] - p[0][i];
+        r[i] = node[i] - p[0][i];
+    }
+    // Gaussian elimination (the frames of the rules are well conditioned).
+    for (int c = 0; c < Dim; ++c)
+    {
+        int pivot = c;
+        for (int i = c + 1; i < Dim; ++i)
+            if (std::fabs(a[i][c]) > std::fabs(a[pivot][c]))
+                pivot = i;
+        for (int k = 0; k < Dim; ++k)
+            std::swap(a[c][k], a[pivot][k]);
+        std::swap(r[c], r[pivot]);
+        for (int i = c + 1; i < Dim; ++i)
+        {
+            const double f = a[i][c] / a[c][c];
+            for (int k = c; k < Dim; ++k)
+                a[i][k] -= f * a[c][k];
+            r[i] -= f * r[c];
+        }
+    }
+    for (int c = Dim - 1; c >= 0; --c)
+    {
+        double v = r[c];
+        for (int k = c + 1; k < Dim; ++k)
+            v -= a[c][k] * out[k];
+        out[c] = v / a[c][c];
+    }
+}
 // Signs of the corners of the 4-node quadrilateral.
 constexpr double kQuadCornerSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 }  // namespace
@@ -880,6 +917,9 @@ void CElement::SetExtrapolationPoint(int node)
     switch (element_type)
     {
         case kLine:
+            // The end node -1 or +1 in the frame of the two Gauss points.
+            if (node == 0 || node == 1)
+                unit[0] = (node == 0 ? 1.0 : -1.0) / GaussLegendrePoint(2, 0);
             return;
         case kQuad:
         case kHex:
@@ -894,14 +934,21 @@ void CElement::SetExtrapolationPoint(int node)
         case kTri:
             if (node >= 0 && node < 3)
             {
-                unit[0] = kTriExtrapolation[node][0];
-                unit[1] = kTriExtrapolation[node][1];
+                double p[3][4];
+                for (int g = 0; g < 3; ++g)
+                    SamplePointTri3(g, p[g]);
+                GaussFrameCoordinates<2>(p, kTriNodes[node], unit);
             }
             return;
         case kTet:
+            // Gauss points 1 to 4 (point 0 is the centre).
             if (node >= 0 && node < 4)
-                for (int k = 0; k < 3; ++k)
-                    unit[k] = kTetExtrapolation[node][k];
+            {
+                double p[4][4];
+                for (int g = 0; g < 4; ++g)
+                    SamplePointTet5(g + 1, p[g]);
+                GaussFrameCoordinates<3>(p, kTetNodes[node], unit);
+            }
             return;
         case kPyramid:
             SamplePointPyramid5(node, unit);

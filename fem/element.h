@@ -116,7 +116,11 @@ public:
     void SetCenterPoint();
     // 1 / largest Gauss abscissa for quadrilaterals and hexahedra, else 0.
     double ExtrapolationScale() const;
-    // unit = position of node `node` in the coordinates of extrapolation.
+    // unit = position of node `node` in the coordinates of extrapolation:
+    // the point where the linear shape functions, applied to the element's
+    // Gauss values (quadrilaterals and hexahedra: those GetLocalIndex puts
+    // at the corners; tetrahedra: of points 1 to 4), give the value at the
+    // node of a field that is linear in the element.
     void SetExtrapolationPoint(int node);
     // Node of the 9-node quadrilateral or 20-node hexahedron numbering at the
     // Gauss point with axis indices (i, j, k); -1 when none.

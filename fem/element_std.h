@@ -1,64 +1,388 @@
 #pragma once
 // FiniteElement::CFiniteElementStd: the element of every process that is not
-// a deformation process (flow, heat and mass transport, ...). It derives from
-// the kernel (fem/element.h) and binds it to its process; the process creates
-// one, reuses it for every element and deletes it with itself:
+// a deformation process (liquid, groundwater, Richards, overland, air flow,
+// heat and mass transport, and the multi-unknown flow kinds). It derives from
+// the kernel (fem/element.h) and adds the binding to its process, the local
+// element matrices, the node-value buffers and the coefficient functions.
 //
-//   CFiniteElementStd element(process, signed_code, 1);
-//   element.LoadMeshElement(e);   // then the element's assembly
+// Lifecycle: the process creates one element (CFiniteElementStd(process,
+// signed coordinate-system code, 1)), calls LinkCoupledVariables once, and
+// then, for every active element and iteration,
 //
-// Material functions read the process of the element evaluating them here.
-// The assembly members follow with the element systems of the processes.
+//   element->LoadMeshElement(mesh_element);
+//   element->AssembleElement();   // the element's share of the global system
+//
+// AssembleElement prepares the element (equation indices, matrices,
+// materials, node values), builds the system of the element's process kind
+// from its mass, Laplace, advection, storage and content matrices and adds
+// it to the current global matrix through MXInc and to the right-hand side
+// of the process's equation system. After a flow solve the process calls
+// PrepareElementAssembly and CalcMultiphaseGaussVelocities per element to
+// fill the Gauss-point velocities (fem/gauss_values.h), and the
+// Extrapolate* operations to turn Gauss values into node values.
+//
+// Process kinds (process_kind, from the process type): 0 liquid flow, 2
+// groundwater, 5 heat transport, 6 mass transport, 7 overland flow (Picard),
+// 8 Richards flow (also fluid flow and the random walk), 10 air flow are
+// assembled here; 3 two-phase, 11 multiphase, 12 PS_GLOBAL, 13
+// multi-componential flow and 14 TNEQ, the Newton overland element, the
+// strain coupling of a deformation process, the Richards vapour matrices, the
+// numerical Newton derivatives, flux-corrected transport and SUPG weighting
+// end the run with a message naming what is missing. With `domain` set (a
+// sub-domain of a decomposed model, `domain_node_indices` its local numbers
+// of the element's nodes) the element goes into the sub-domain's system.
+//
+// Hot path: no allocation and no name lookup per element or Gauss point.
+// Slots, fluids and the component are resolved at construction or once per
+// registry change; matrices are fixed-capacity and sized in place.
+//
+// Failures: a variable the assembly of the kind needs and the process lacks,
+// a missing medium, fluid or Gauss record, and a lower-dimensional medium on
+// an element without transform tensor end the run (message, exit code 1).
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "fem/element.h"
 
+class CElementGaussValues;
+class CFluidProperties;
+class CMediumProperties;
+class CompProperties;
 class CQVProcess;
+class CSolidProperties;
+
+namespace Math_Group
+{
+class Matrix;
+class DiagonalMatrix;
+}  // namespace Math_Group
 
 namespace FiniteElement
 {
+// Entries of every node buffer and the capacity of the square matrices.
+constexpr int kElementBufferSize = 64;
+// Square-matrix capacity of the kinds 11, 12 and 13.
+constexpr int kMultiUnknownMatrixSize = 40;
+// Columns of the strain-coupling matrix.
+constexpr int kCouplingColumns = 60;
+// Gauss-point columns the velocity work matrix can hold.
+constexpr int kMaxGaussColumns = 64;
+
 class CFiniteElementStd : public CElement
 {
 public:
-    // Kernel of `coordinate_system_code` and `order` bound to `owner`, which
-    // gives its time unit factor.
+    // Configures the element for `owner`: letter, kind, node-value slots,
+    // local matrices and buffers, the time unit factor. The first element
+    // of a run prints "->  Gass flow is formulated as mass balance.".
     CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order);
     ~CFiniteElementStd() override;
 
-    // ---- Per element, the mesh element bound by LoadMeshElement -------------
-    // Assembles the element into the process's (or its sub-domain's) system.
+    // ---- construction and dispatch ------------------------------------
+    // Once per process after creation: the deformation process and the
+    // coupled process with their slots. `shift_table` is the linked
+    // process's own shift table (copied for a monolithic deformation
+    // coupling). A variable that the kind's assembly or the coupling needs
+    // and the process lacks ends the run.
+    void LinkCoupledVariables(CQVProcess* linked, const int* shift_table, bool dynamic_flag);
+    // The element's share of the global system (the element is loaded).
     void AssembleElement();
-    // Equation indices, element matrices, materials and node values of the
-    // element (before the velocity computation).
+    // Equation indices, matrices, materials and node values of the loaded
+    // element.
     void PrepareElementAssembly();
-    // Gauss-point velocities of the prepared element into its
-    // CElementGaussValues record (every type but MULTI_COMPONENTIAL_FLOW).
-    void CalcMultiphaseGaussVelocities();
-    // The same for MULTI_COMPONENTIAL_FLOW.
-    void CalcGaussVelocities();
-    // TNEQ: the reactive solid at every Gauss point.
-    void UpdateReactiveSystem();
-    // Element values SOLID_DENSITY and REACT_RATE of element `element`.
-    void ElementAverageReactionValues(long element);
-    // Adds the element's Gauss-point reaction rates and solid densities,
-    // extrapolated to its nodes, into REACT_RATE_N and SOLID_DENSITY_N of
-    // `target`.
-    void ExtrapolateReactionRate(CQVProcess* target);
-    // Adds the element's Gauss-point saturations, extrapolated to its nodes,
-    // into the new saturation slot of the process's current continuum.
-    void ExtrapolateSaturation();
+    // Solid, media and fluids of the element's material group (the phase
+    // argument is not used).
+    void SelectMaterials(int phase = 0);
+    // Sizes the local matrices of the loaded element, or borrows them from
+    // its CElementMatrixSet when the process keeps element matrices.
+    void SizeElementMatrices();
+    // Adds `stiffness` through MXInc (column blocks below `unknown_count`).
+    void AddToGlobalSystem(int unknown_count);
 
-    // Gauss-to-node extrapolation of the bound element: adds its share
-    // (divided by the number of elements at each node) to the new level of
-    // the node values. Velocity component 0..2 of `target`; permeability and
-    // porosity by the process's medium_output_selection.
-    void ExtrapolateVelocity(CQVProcess* target, int component);
-    void ExtrapolatePermeabilityPorosity();
-
-    // The process's stand-alone right-hand side of the loaded element,
-    // added into the process's equation-system right-hand side.
+    // ---- element systems -------------------------------------------------
+    void BuildParabolicSystem();
+    void BuildTransportSystem();
+    // Transfer between the two continua of a dual-continuum Richards model.
+    void AssembleContinuumTransfer();
+    // The process's stand-alone right-hand side: (M / dt + L) u_new.
     void AssembleRHSVector();
 
-    // The owning process (not owned).
-    CQVProcess* process = nullptr;
+    // ---- right-hand-side terms ---------------------------------------------
+    void AssembleGravityRHS();
+    void AssembleThermalExpansionRHS();
+    void AssemblePressureHeatCouplingRHS();
+    void AssembleAirHeatCouplingRHS();
+
+    // ---- element helpers ---------------------------------------------------
+    // Mean over the Gauss points of element e of velocity component c
+    // (second phase with `second_phase`); e must be bound.
+    double ElementAverageVelocity(long e, bool second_phase, int component);
+    // TNEQ: new -> old level of the element values SOLID_DENSITY and
+    // REACT_RATE and of the Gauss-point densities; the new levels become
+    // the Gauss-point means.
+    void ElementAverageReactionValues(long e);
+    // Upwind direction in natural coordinates (3 doubles).
+    void UpwindAlpha(double* alpha);
+    // Natural-gradient weights s_i = sum_k dN_i/dxi_k alpha_k at Gauss
+    // point g (axis indices returned in i, j, k).
+    void UpwindSummand(int g, int& i, int& j, int& k, const double* alpha, double* summand);
+    // Local index of the node of smallest potential (method 1; phase 0 the
+    // pressure, 1 pressure plus capillary pressure). Other methods, phases,
+    // and elements without such a node stop the run.
+    int UpwindElement(int method, int phase);
+    // Order 2 and the coordinates of the quadratic nodes.
+    void LoadQuadraticNodeCoordinates();
+    // The element's matrices under `label` in the element-matrix file (only
+    // with $ELEMENT_MATRIX_OUTPUT).
+    void DumpAuxMatrix(const std::string& label);
+
+    // ---- coefficients ------------------------------------------------------
+    // Time-derivative coefficient of the single-variable kinds.
+    double CalCoefMass();
+    // Fills coefficient_tensor (problem_dimension^2, row-major). `velocity_mode`
+    // is true for velocities and right-hand-side terms.
+    void CalCoefLaplace(bool velocity_mode, int gauss_point_index);
+    // Transfer coefficient between the continua of a dual Richards model.
+    double CalCoefExchange();
+    double CalCoefAdvection();
+    // AIR_FLOW temperature coupling: 0 storage, 1 advective.
+    double CalCoefAirHeatCoupling(int kind);
+    // HEAT_TRANSPORT with fluid density model 14: 0 pressure change, 1
+    // expansion.
+    double CalCoefPressureHeatCoupling(int kind);
+
+    // ---- element matrices --------------------------------------------------
+    void CalcMass();
+    void CalcLumpedMass();
+    void CalcLaplace();
+    // Mass-transport content and storage matrices.
+    void CalCoefContent();
+    void CalCoefStorage();
+    // Advection matrix of the transport kinds from the Gauss velocities.
+    void CalcAdvection();
+
+    // ---- Gauss-point velocities and extrapolation --------------------------
+    // Darcy velocity at every Gauss point into the element's record.
+    void CalcMultiphaseGaussVelocities();
+    // MULTI_COMPONENTIAL_FLOW velocities (fem/element_std_pending.cpp: not
+    // available in this build).
+    void CalcGaussVelocities();
+    // TNEQ: the reactive solid at every Gauss point, and the reaction rates
+    // and solid densities extrapolated into REACT_RATE_N and SOLID_DENSITY_N
+    // of `target` (fem/element_std_pending.cpp: not available in this build).
+    void UpdateReactiveSystem();
+    void ExtrapolateReactionRate(CQVProcess* target);
+    void ExtrapolateVelocity(CQVProcess* target, int component);
+    void ExtrapolatePermeabilityPorosity();
+    void ExtrapolateSaturation();
+
+    // Clears the run-wide state of the scalar elements (the mass-balance
+    // notice prints again): for a fresh model and for tests.
+    static void ResetRunState();
+
+    // ======== Fields ============================================================
+    CQVProcess* process = nullptr;              // owner (not owned)
+    CQVProcess* coupled_process = nullptr;      // heat, flow or partner; null when none
+    CQVProcess* deformation_process = nullptr;  // null when none
+    char process_letter = 'I';
+    int process_kind = 0;
+    bool newton_raphson = false;  // $NON_LINEAR_ITERATION type word NEWTON_RAPHSON
+    bool dynamic = false;         // first type word holds "DYNAMIC"
+    bool head_based = false;      // primary variable HEAD
+
+    // Node-value slots of `process` (coupled and displacement slots: of the
+    // partner); -1 unset, -2 a name the process lacks.
+    int primary_slot_old = -1;
+    int primary_slot_new = -1;
+    int saturation_slot = -1;  // new level of SATURATION1
+    int saturation2_slot_old = -1;
+    int saturation2_slot_new = -1;
+    int pressure2_slot_old = -1;
+    int pressure2_slot_new = -1;
+    int temperature_slot_old = -1;
+    int temperature_slot_new = -1;
+    int temperature2_slot_old = -1;
+    int temperature2_slot_new = -1;
+    int concentration_slot_old = -1;
+    int concentration_slot_new = -1;
+    int pressure_slot = -1;  // PRESSURE1 of a dynamic liquid process
+    int velocity_slots[3] = {-1, -1, -1};
+    int velocity_dm_slots[3] = {-1, -1, -1};
+    // MULTI_COMPONENTIAL_FLOW: old slots of every primary variable, then the
+    // new ones.
+    std::vector<int> variable_slots;
+    int coupled_slot_old = -1;
+    int coupled_slot_new = -1;
+    int displacement_slots_old[3] = {-1, -1, -1};
+    int displacement_slots_new[3] = {-1, -1, -1};
+
+    // Materials of the element's material group (not owned).
+    CSolidProperties* solid = nullptr;
+    CFluidProperties* fluid = nullptr;  // the liquid
+    CFluidProperties* gas = nullptr;
+    CMediumProperties* medium = nullptr;
+    CMediumProperties* medium_other = nullptr;  // the other continuum
+
+    // Local matrices: the element's own, or borrowed from the element's
+    // CElementMatrixSet. N x N after SizeElementMatrices (row stride N).
+    Math_Group::Matrix* mass = nullptr;
+    Math_Group::Matrix* mass_multi = nullptr;  // kinds 11 to 14
+    Math_Group::Matrix* laplace = nullptr;
+    Math_Group::Matrix* advection = nullptr;
+    Math_Group::Matrix* storage = nullptr;
+    Math_Group::Matrix* content = nullptr;
+    Math_Group::Matrix* coupling_matrix = nullptr;
+    Math_Group::Matrix* rhs = nullptr;  // column vector
+    Math_Group::Matrix* stiffness = nullptr;
+    Math_Group::Matrix* aux_matrix = nullptr;
+    Math_Group::Matrix* aux_matrix1 = nullptr;
+    Math_Group::DiagonalMatrix* fct_lumped_mass = nullptr;
+    // First row of rhs this element fills (coupling mode 41 only).
+    int rhs_offset = 0;
+    // Right-hand side of the equation system being assembled.
+    double* eqs_rhs = nullptr;
+
+    // Node buffers (entry i: local node i; block b of n from b n).
+    double nodal_rhs[kElementBufferSize] = {};
+    double nodal_old[kElementBufferSize] = {};
+    double nodal_new[kElementBufferSize] = {};
+    double coupled_old[kElementBufferSize] = {};
+    double coupled_new[kElementBufferSize] = {};
+    // Second unknown of a coupled multiphase process (slot + 2).
+    double coupled2_old[kElementBufferSize] = {};
+    double coupled2_new[kElementBufferSize] = {};
+    // New level of the second unknown (kind 11), of SATURATION1 (kind 4),
+    // of SATURATION2 (kind 12), of the continua pressures (dual Richards).
+    double second_new[kElementBufferSize] = {};
+    double saturation_values[kElementBufferSize] = {};
+    double continuum_pressure0[kElementBufferSize] = {};
+    double continuum_pressure1[kElementBufferSize] = {};
+    // TNEQ: TEMPERATURE1, TEMPERATURE2, CONCENTRATION1 at both levels.
+    double temperature_old[kElementBufferSize] = {};
+    double temperature_new[kElementBufferSize] = {};
+    double temperature2_old[kElementBufferSize] = {};
+    double temperature2_new[kElementBufferSize] = {};
+    double concentration_old[kElementBufferSize] = {};
+    double concentration_new[kElementBufferSize] = {};
+    // d x d tensor of the last coefficient function (row-major).
+    double coefficient_tensor[9] = {};
+    // Streamline weights of the current Gauss point (SUPG).
+    double supg_weights[8] = {};
+    // The two direction matrices of an overland element.
+    double overland_work[2][16] = {};
+
+    // Values of the current Gauss point kept for the later coefficient calls
+    // of the same point.
+    double point_temperature = 0.0;  // kelvin where a relation adds 273.15
+    double point_pressure = 0.0;     // the primary (or capillary) pressure
+    double point_gas_pressure = 0.0;
+    double point_saturation = 1.0;  // Sw
+    double point_liquid_density = 0.0;
+    double point_porosity = 0.0;
+    double point_saturation_derivative = 0.0;  // dSw/dpc
+    double point_vapour_density = 0.0;
+    double point_vapour_pressure = 0.0;
+    double point_dry_gas_density = 0.0;
+
+private:
+    // Letter, kind and the slot lookups of the constructor.
+    void ConfigureKind();
+    void AllocateMatrices();
+    // The public matrix pointers to the element's own matrices.
+    void UseOwnMatrices();
+    // The record of the bound element (index `offset` + element_index);
+    // a missing record ends the run naming `where`.
+    CElementGaussValues& GaussRecord(long offset, const char* where) const;
+    // Ends the run: `what` of the process is not available in this build.
+    [[noreturn]] void NotAvailable(const char* what) const;
+    // The variable a slot stands for when the process lacks it.
+    [[noreturn]] void MissingVariable(const CQVProcess* owner, const std::string& name,
+                                      const char* where) const;
+    // Resolves the fluids of SelectMaterials when the registries changed.
+    void ResolveFluids();
+    // The MASS_TRANSPORT process's component (resolved once per registry).
+    CompProperties& Component();
+    // Permeability tensor of the element's medium in coefficient_tensor
+    // (problem_dimension^2), rotated into the element frame where the
+    // medium is lower-dimensional.
+    void ElementPermeability(bool rotate);
+    // Element means of SATURATION1 of the flow process (new, old level),
+    // formed once per prepared element.
+    double FlowSaturationMean(int level_offset);
+    // Phase content of the mass-transport kinds (saturation, or its
+    // complement for phase 10, times porosity) at theta.
+    double PhaseContent(double porosity, bool content_form);
+    // Interpolated coupled value at the current point, `fallback` without a
+    // coupled process.
+    double CoupledNewAt(double fallback) const;
+    double CoupledOldAt(double fallback) const;
+    // Right-hand side of `blocks` blocks of n entries added (sign +1) or
+    // subtracted (-1) at the per-block shifts.
+    void AddRHS(const int* shifts, int blocks, double sign);
+    // The element-matrix file of the process, or null.
+    std::ostream* MatrixFile() const;
+    // The time-step size of the process's time record (fatal without one).
+    double ProcessStepSize(const char* where) const;
+    // g rho, or 1 without gravity or for a head-based element.
+    double GravityDensity(double density) const;
+    // Gauss values (one per Gauss point) to values at the linear nodes.
+    void ExtrapolateToNodes(const double* gauss_values, double* node_values);
+    // Adds node_values / (connected elements of the node) to `slot` of
+    // `target` at the linear nodes; `cap` limits the sums to 1.
+    void AddToNodeValues(CQVProcess& target, int slot, const double* node_values, bool cap);
+
+    // Own matrices (the public pointers point here unless borrowed).
+    std::unique_ptr<Math_Group::Matrix> own_mass_;
+    std::unique_ptr<Math_Group::Matrix> own_mass_multi_;
+    std::unique_ptr<Math_Group::Matrix> own_laplace_;
+    std::unique_ptr<Math_Group::Matrix> own_advection_;
+    std::unique_ptr<Math_Group::Matrix> own_storage_;
+    std::unique_ptr<Math_Group::Matrix> own_content_;
+    std::unique_ptr<Math_Group::Matrix> own_coupling_;
+    std::unique_ptr<Math_Group::Matrix> own_rhs_;
+    std::unique_ptr<Math_Group::Matrix> own_stiffness_;
+    std::unique_ptr<Math_Group::Matrix> own_aux_;
+    std::unique_ptr<Math_Group::Matrix> own_aux1_;
+    std::unique_ptr<Math_Group::DiagonalMatrix> own_fct_lumped_mass_;
+
+    // Name of the primary variable behind primary_slot_old (messages).
+    std::string primary_name_;
+    // Slots written by the extrapolations (new levels; -2 absent).
+    int velocity_write_slots_[3] = {-2, -2, -2};
+    int velocity2_write_slots_[3] = {-2, -2, -2};
+    int permeability_write_slots_[3] = {-2, -2, -2};
+    int porosity_write_slot_ = -2;
+    // Pressures and saturations of the saturation extrapolation (new levels).
+    int pressure1_new_slot_ = -2;
+    int pressure2_new_slot_ = -2;
+    int saturation1_write_slot_ = -2;
+    int saturation2_write_slot_ = -2;
+    // Slots of the upwind potential (PRESSURE1 new, PRESSURE_CAP).
+    int upwind_pressure_slot_ = -2;
+    int upwind_capillary_slot_ = -2;
+    // SOLID_DENSITY and REACT_RATE element-value slots (old levels).
+    int solid_density_element_slot_ = -2;
+    int reaction_rate_element_slot_ = -2;
+    bool reaction_slots_resolved_ = false;
+    // Fluids chosen by SelectMaterials and the registry sizes they hold for.
+    CFluidProperties* selected_fluid_ = nullptr;
+    CFluidProperties* selected_gas_ = nullptr;
+    std::size_t fluids_for_fluid_count_ = static_cast<std::size_t>(-1);
+    std::size_t fluids_for_process_count_ = static_cast<std::size_t>(-1);
+    // Component of the MASS_TRANSPORT process.
+    CompProperties* component_ = nullptr;
+    std::size_t component_for_count_ = static_cast<std::size_t>(-1);
+    // FLUID_MOMENTUM process and its element velocity slots (new levels).
+    CQVProcess* momentum_process_ = nullptr;
+    int momentum_slots_[3] = {-2, -2, -2};
+    std::size_t momentum_for_count_ = static_cast<std::size_t>(-1);
+    // Element means of the flow saturation of the prepared element.
+    double flow_saturation_[2] = {1.0, 1.0};
+    bool flow_saturation_valid_[2] = {false, false};
+    // The kind of a process with more than one primary variable (R).
+    bool two_continua_ = false;
+    // Velocity work matrix (3 x columns) of the Gauss-point velocities.
+    double velocity_work_[3 * kMaxGaussColumns] = {};
 };
 }  // namespace FiniteElement

@@ -76,31 +76,33 @@ double ElementAccess::PrimaryNew(const Element* element) const
     return PrimaryAt(element, 1);
 }
 
-// The scalar element does not yet keep the couplings and the cached values
-// of its Gauss point; these answer as for an element without them.
-CQVProcess* ElementAccess::DeformationProcess(const Element*) const
+CQVProcess* ElementAccess::DeformationProcess(const Element* element) const
 {
-    return nullptr;
+    return element ? element->deformation_process : nullptr;
 }
-CFluidProperties* ElementAccess::GasFluid(const Element*) const
+CFluidProperties* ElementAccess::GasFluid(const Element* element) const
 {
-    return nullptr;
+    return element ? element->gas : nullptr;
 }
-double ElementAccess::PorePressure(const Element*) const
+double ElementAccess::PorePressure(const Element* element) const
 {
-    return 0.0;
+    return element ? element->point_pressure : 0.0;
 }
-double ElementAccess::Temperature(const Element*) const
+double ElementAccess::Temperature(const Element* element) const
 {
-    return 0.0;
+    return element ? element->point_temperature : 0.0;
 }
-double ElementAccess::CoupledValue(const Element*) const
+double ElementAccess::CoupledValue(const Element* element) const
 {
-    return 0.0;
+    return element && element->coupled_process
+               ? element->InterpolateNodalValues(element->coupled_new, 1)
+               : 0.0;
 }
-double ElementAccess::SecondVariable(const Element*) const
+double ElementAccess::SecondVariable(const Element* element) const
 {
-    return 0.0;
+    return element && element->coupled_process
+               ? element->InterpolateNodalValues(element->coupled2_new, 1)
+               : 0.0;
 }
 
 const ElementAccess& Access()

@@ -5,12 +5,12 @@
 // process, deformation process, gas fluid and coordinate frame.
 //
 // All reads go through one ElementAccess object. The default object reads
-// the element kernel (Gauss point, index, interpolation, coordinates, frame),
-// the element's process and its first primary variable; the couplings and
-// cached Gauss-point values that the scalar element does not keep yet answer
-// as for an element without them (no deformation process or gas, values 0).
-// A null element answers Gauss point 0, index -1, no process, values 0. A
-// test installs its own object to stand for an element.
+// the scalar element (fem/element_std.h): its Gauss point, index,
+// interpolation, coordinates and frame, its process, deformation process and
+// gas, the values it keeps for its current Gauss point and its coupled
+// variables there (0 without a coupled process). A null element answers
+// Gauss point 0, index -1, no process, values 0. A test installs its own
+// object to stand for an element.
 
 class CFluidProperties;
 class CQVProcess;

@@ -25,6 +25,10 @@ public:
     CQVProcessDeformation() = default;
     ~CQVProcessDeformation() override;
 
+    // One-time set-up at the end of CQVProcess::Create: the element object
+    // and the Gauss-point stresses.
+    void SetUp();
+
     // The one element object of the process (owned; made at set-up).
     FiniteElement::CFiniteElementVec* deformation_element = nullptr;
     // One block per primary variable, each as long as the variable's node

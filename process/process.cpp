@@ -7,6 +7,7 @@
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
+#include "kinetics/reactive_system_kinetics.h"
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
@@ -107,9 +108,8 @@ CQVProcess::~CQVProcess()
     element_matrix_sets.clear();
     // Only this process's Gauss records: the other processes keep theirs.
     GaussValuesDelete(this);
-    delete solid_density_stepper;
-    FreeAligned(stepper_state);
-    FreeAligned(stepper_derivative);
+    // The stepper refers to the state arrays: it goes first.
+    solid_density_stepper.reset();
 }
 
 void CQVProcess::CalculateElementMatrices()

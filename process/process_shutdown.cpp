@@ -22,6 +22,7 @@
 #include "process/process.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
+#include "process/sub_domain.h"
 
 void PCSDestroyAll()
 {
@@ -34,6 +35,7 @@ void PCSDestroyAll()
     gauss_stress_registry.clear();
 
     MSHDelete();
+    DOMDelete();
     ICDelete();
 
     MSPDelete();

@@ -9,7 +9,7 @@
 //      cleans up its own parts and may still write its files; meshes, media
 //      and conditions are alive), then the Gauss records and Gauss stresses
 //      no process took with it;
-//   3. the meshes (mesh_registry);
+//   3. the meshes (mesh_registry), then the sub-domains (dom_registry);
 //   4. the initial conditions;
 //   5. solids, boundary conditions, initial conditions, boundary-condition
 //      groups, source terms, source-term groups, the older geometry, time

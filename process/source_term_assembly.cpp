@@ -14,6 +14,7 @@
 #include "process/source_term.h"
 #include "process/source_term_group.h"
 #include "process/source_term_values.h"
+#include "process/sub_domain.h"
 
 namespace
 {
@@ -113,6 +114,17 @@ void UpdateClimateRecords(CQVProcess& process)
         }
     }
 }
+// Sub-domain `d` of dom_registry with its system, or the end of the run.
+const CSubDomain* RequireSubDomain(const CQVProcess& process, int d)
+{
+    if (static_cast<std::size_t>(d) >= dom_registry.size() ||
+        dom_registry[static_cast<std::size_t>(d)]->eqs == nullptr)
+        trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the ", process.TypeName(),
+                        " process asks for sub-domain ", d, ", which has no equation system (",
+                        dom_registry.size(), " sub-domains)\n");
+    return dom_registry[static_cast<std::size_t>(d)];
+}
+
 }  // namespace
 
 long GetNodePressureForST(const CQVProcess* process, long node)
@@ -123,31 +135,58 @@ long GetNodePressureForST(const CQVProcess* process, long node)
 
 void CQVProcess::IncorporateSourceTerms(int subdomain)
 {
-    if (subdomain >= 0)
-        trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: sub-domain assembly is not "
-                        "available in this build\n");
-    if (mesh == nullptr || eqs == nullptr)
+    const CSubDomain* domain = subdomain >= 0 ? RequireSubDomain(*this, subdomain) : nullptr;
+    if (mesh == nullptr || (domain == nullptr && eqs == nullptr))
         return;
     UpdateClimateRecords(*this);
 
-    std::vector<long> column_positions;
-    std::vector<double>& rhs = eqs->b;
-    int method = 0;
-    for (std::size_t p = 0; p < st_node_records.size(); ++p)
+    // Whole domain: every record, in the process's system. Sub-domain d: the
+    // positions distributed to it, in its own system at local node numbers.
+    std::size_t begin = 0;
+    std::size_t end = st_node_records.size();
+    if (domain != nullptr)
     {
+        const std::size_t d = static_cast<std::size_t>(subdomain);
+        if (st_domain_counts.size() <= d)
+            trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the source terms of the ",
+                            TypeName(), " process are not distributed to sub-domain ", subdomain,
+                            "\n");
+        begin = d == 0 ? 0 : static_cast<std::size_t>(st_domain_counts[d - 1]);
+        end = static_cast<std::size_t>(st_domain_counts[d]);
+    }
+    std::vector<long> column_positions;
+    std::vector<double>& rhs = domain != nullptr ? domain->eqs->b : eqs->b;
+    int method = 0;
+    for (std::size_t position = begin; position < end; ++position)
+    {
+        const std::size_t p =
+            domain != nullptr ? static_cast<std::size_t>(st_domain_records[position]) : position;
         CSTNodeRecord& r = *st_node_records[p];
-        if (r.dis_type == DistributionType::RECHARGE ||
-            r.dis_type == DistributionType::RECHARGE_DIRECT)
+        long node = 0;
+        long shift = 0;
+        if (domain == nullptr)
         {
-            if (column_positions.empty())
+            if (r.dis_type == DistributionType::RECHARGE ||
+                r.dis_type == DistributionType::RECHARGE_DIRECT)
             {
-                mesh->SortNodesByCoordinates();
-                column_positions = ColumnPositions(*mesh);
+                if (column_positions.empty())
+                {
+                    mesh->SortNodesByCoordinates();
+                    column_positions = ColumnPositions(*mesh);
+                }
+                r.msh_node_number = r.geo_node_number =
+                    RechargeNode(*this, column_positions, r.msh_node_number);
             }
-            r.msh_node_number = r.geo_node_number = RechargeNode(*this, column_positions, r.msh_node_number);
+            node = r.geo_node_number;
+            shift = r.msh_node_number - r.geo_node_number;
         }
-        const long node = r.geo_node_number;
-        const long shift = r.msh_node_number - r.geo_node_number;
+        else
+        {
+            // The record's equation was fixed when it was distributed.
+            node = st_domain_local_nodes[position];
+            shift = domain->VariableShift(*this, r.msh_node_number - r.geo_node_number,
+                                          "CQVProcess::IncorporateSourceTerms");
+        }
         double value = r.node_value;
         if (node < 0)
             continue;
@@ -189,7 +228,9 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
                 std::cout << "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n";
         }
 
-        const long equation = mesh->nodes[static_cast<std::size_t>(node)]->eqs_index + shift;
+        const long equation =
+            domain != nullptr ? node + shift
+                              : mesh->nodes[static_cast<std::size_t>(node)]->eqs_index + shift;
         if (equation < 0 || static_cast<std::size_t>(equation) >= rhs.size())
             trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the source term at node ",
                             node, " has equation ", equation, " outside the system of ", rhs.size(),

@@ -5,11 +5,15 @@
 // the climate records from their weather stations and moves recharge
 // records to the node of their column chosen by pressure; then each record's
 // value (GetSourceTermNodeValue) is scaled by its time curve, or replaced by
-// its function's value, and added at the record's equation.
+// its function's value, and added at the record's equation. A sub-domain
+// call (argument d >= 0) adds the records distributed to sub-domain d
+// (CQVProcess::DistributeBCNodesToDomains) to that sub-domain's system, at
+// their local node numbers and the sub-domain's variable offsets; recharge
+// records keep the node they were distributed at.
 //
-// Not available in this build (message, exit code 1): sub-domain assembly,
-// and SYSTEM_DEPENDENT terms, whose element velocities need the scalar
-// element's Gauss-point velocities.
+// Not available in this build (message, exit code 1): SYSTEM_DEPENDENT
+// terms, whose element velocities need the scalar element's Gauss-point
+// velocities.
 
 class CQVProcess;
 

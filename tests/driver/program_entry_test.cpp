@@ -54,16 +54,23 @@ TEST(TrxMain, OptionsWithoutModelEndWithZeroAndNoBanner)
     EXPECT_EQ(r.out, "5.5(QX)\n");
 }
 
-TEST(TrxMain, ExistingModelSetsPathsAndStopsBeforeTheSimulation)
+TEST(TrxMain, ExistingModelIsReadFromItsBasePath)
 {
     TempDir dir;
     dir.Write("sub/m.pcs", "#STOP\n");
     const std::string base = (dir.path() / "sub" / "m").string();
     std::istringstream in(base + " ignored\n");
     const auto r = Capture([&] { TrxMain({}, in); });
+    // The model is read from the typed base path; it has no mesh, which
+    // ends the run.
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, std::string(kBanner) + " Error: simulation is not built yet; the model " +
-                         base + " cannot be run\n");
+    EXPECT_EQ(r.out.rfind(std::string(kBanner) + "\n---------------------------------------------\n"
+                                                 "Data input:\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("Error: mesh file " + base + ".msh: cannot be opened"),
+              std::string::npos);
     EXPECT_EQ(model_base_name, base);
     EXPECT_EQ(model_directory, (dir.path() / "sub").string() + "/");
     struct sigaction now = {};

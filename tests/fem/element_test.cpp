@@ -665,8 +665,13 @@ TEST(ElementKernel, CentreAndExtrapolationPoints)
         {2, 1, {-x, x, 0}},
         {3, 6, {-x, -x, -x}},
         {3, 3, {x, -x, x}},
-        {4, 1, {1.6666666666667, -0.1666666666667, 0}},
-        {5, 3, {-0.166666666666667, -0.166666666666667, 1.5}},
+        // The simplices: the nodes in the frame of the Gauss points (the
+        // triangle's spaced 1/2 from (1/6, 1/6), the tetrahedron's points 1
+        // to 4 spaced 1/3 from (1/6, 1/6, 1/6)).
+        {4, 1, {5.0 / 3, -1.0 / 3, 0}},
+        {4, 0, {-1.0 / 3, -1.0 / 3, 0}},
+        {5, 3, {-0.5, -0.5, 2.5}},
+        {5, 0, {-0.5, -0.5, -0.5}},
         {7, 4, {0, 0, 0.4}},
         {6, 2, {0, 0, 0}},
     };
@@ -686,10 +691,11 @@ TEST(ElementKernel, CentreAndExtrapolationPoints)
     }
     e.ConfigNumerics(4);
     EXPECT_EQ(e.ExtrapolationScale(), 0.0);
+    // A line's end nodes in the frame of its two Gauss points (+-1/sqrt 3).
     e.ConfigNumerics(1);
-    e.unit[0] = 0.3;
     e.SetExtrapolationPoint(0);
-    EXPECT_EQ(e.unit[0], 0.3);
+    EXPECT_NEAR(std::fabs(e.unit[0]), std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(e.unit[0] * FiniteElement::GaussLegendrePoint(2, 0), 1.0, 1e-12);
     const double values[3] = {1.0, 2.0, 6.0};
     EXPECT_DOUBLE_EQ(e.AverageGaussValues(values), 1.5);  // a line's 2 points
 }

@@ -19,9 +19,18 @@ std::string Echo(const std::string& base)
     return base + "\n            ";
 }
 
-std::string NotBuilt(const std::string& base)
+// The start of the model input: the banner, the echo and the input header.
+std::string Reads(const std::string& echo)
 {
-    return " Error: simulation is not built yet; the model " + base + " cannot be run\n";
+    return std::string(kBannerText) + echo + "\n---------------------------------------------\n"
+                                              "Data input:\n";
+}
+
+// The start-up models hold a process file only: the model input ends at the
+// missing mesh.
+std::string NoMesh(const std::string& base)
+{
+    return "Error: mesh file " + base + ".msh: cannot be opened; a model needs its mesh\n";
 }
 
 std::string CannotFind(const std::string& base)
@@ -44,28 +53,33 @@ INSTANTIATE_TEST_SUITE_P(
             .In("startup")
             .Args({"a", "b"})
             .Exits(1)
-            .Prints(std::string(kBannerText) + Echo("a") + NotBuilt("a"))
+            .PrintsAlso(Reads(Echo("a")))
+            .EndsWith(NoMesh("a"))
             .WritesNothing(),
         ModelCase("model_root_option_before_argument")
             .In("startup")
             .Args({"-m", "a", "b"})
             .Exits(1)
-            .Prints(std::string(kBannerText) + Echo("a") + NotBuilt("a")),
+            .PrintsAlso(Reads(Echo("a")))
+            .EndsWith(NoMesh("a")),
         ModelCase("model_root_option_replaces_argument")
             .In("startup")
             .Args({"a", "-m", "b"})
             .Exits(1)
-            .Prints(std::string(kBannerText) + Echo("b") + NotBuilt("b")),
+            .PrintsAlso(Reads(Echo("b")))
+            .EndsWith(NoMesh("b")),
         ModelCase("trailing_model_root_option_is_ignored")
             .In("startup")
             .Args({"a", "-m"})
             .Exits(1)
-            .Prints(std::string(kBannerText) + Echo("a") + NotBuilt("a")),
+            .PrintsAlso(Reads(Echo("a")))
+            .EndsWith(NoMesh("a")),
         ModelCase("options_do_not_end_a_run_with_a_model")
             .In("startup")
             .Args({"a", "-h"})
             .Exits(1)
-            .Prints(kUsage + std::string(kBannerText) + Echo("a") + NotBuilt("a")),
+            .PrintsAlso(kUsage + Reads(Echo("a")))
+            .EndsWith(NoMesh("a")),
         // The .pcs check.
         ModelCase("base_name_with_extension")
             .In("startup")
@@ -82,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
             .In("startup")
             .Input("  b a m\nmore lines\n")
             .Exits(1)
-            .Prints(std::string(kBannerText) + NotBuilt("b")),
+            .PrintsAlso(Reads(""))
+            .EndsWith(NoMesh("b")),
         ModelCase("typed_base_name_missing")
             .In("startup")
             .Input("nosuch\n")
@@ -97,13 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
             .Prints(std::string(kBannerText) +
                     " Error: File name longer than 255 characters; type a shorter base path or "
                     "give it on the command line\n"),
-        // The shipped example passes the start-up checks.
+        // The shipped example runs to its end and writes its head files.
         ModelCase("quickstart_example")
             .In(kQuickstart)
             .Args({"quickstart"})
-            .Exits(1)
-            .EndsWith(NotBuilt("quickstart"))
-            .WritesNothing()),
+            .Exits(0)
+            .PrintsAlso("Time step: 20|  Time: 200|  Time step size: 10\n")
+            .PrintsAlso("\n^O^: Your simulation is terminated normally ^O^ \n")
+            .Writes("quickstart_domain_GROUNDWATER_FLOW_line.tec")
+            .Writes("quickstart_ply_AXIS_t1_GROUNDWATER_FLOW.tec")),
     CaseName);
 }  // namespace
 }  // namespace trx::test

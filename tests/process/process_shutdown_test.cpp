@@ -22,6 +22,8 @@
 #include "process/initial_condition.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
+#include "process/sub_domain.h"
+#include "process/sub_domain.h"
 #include "tests/process/condition_fixture.h"
 
 namespace
@@ -52,6 +54,7 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
         new CElementGaussValues(nullptr, *mesh->elements[0], GaussValuesSettings{}));
     gauss_stress_registry.push_back(new CElementGaussStress(*mesh->elements[0], 2, false));
 
+    dom_registry.push_back(new CSubDomain());
     ic_registry.push_back(new CInitialCondition());
     bc_registry.push_back(new CBoundaryCondition());
     bc_group_registry.push_back(new CBoundaryConditionsGroup());
@@ -69,6 +72,9 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     curve_table.push_back(CurveRecord{{{0.0, 1.0}, {1.0, 2.0}}});
     component_registry[0] = new CompProperties();
     component_name_index["Na"] = 0;
+    dom_registry.push_back(new CSubDomain());
+    dom_registry.back()->eqs = EQSRecord::Init(EQSRecord::Create(2, 3));
+    node_domain_count.assign(12, 1);
 
     PCSDestroyAll();
 
@@ -77,6 +83,7 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_TRUE(gauss_values_registry.empty());
     EXPECT_TRUE(gauss_stress_registry.empty());
     EXPECT_TRUE(mesh_registry.empty());
+    EXPECT_TRUE(dom_registry.empty());
     EXPECT_TRUE(ic_registry.empty());
     EXPECT_TRUE(bc_registry.empty());
     EXPECT_TRUE(bc_group_registry.empty());
@@ -94,6 +101,8 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_EQ(curve_table.size(), 1u);  // curve 0 stays
     EXPECT_TRUE(component_registry.empty());
     EXPECT_TRUE(component_name_index.empty());
+    EXPECT_TRUE(dom_registry.empty());
+    EXPECT_TRUE(node_domain_count.empty());
 
     PCSDestroyAll();  // empty registries: nothing to do
     EXPECT_TRUE(process_registry.empty());

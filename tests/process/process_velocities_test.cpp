@@ -78,6 +78,9 @@ TEST_F(Velocities, GaussPointVelocitiesOnlyForFlowTypes)
     p.setType(ProcessType::GROUNDWATER_FLOW);
     for (MeshLib::CElem* e : mesh_->elements)
         e->marked = false;
+    // The element object first (the first element of a run prints its
+    // notice, which is not the velocity step's).
+    Capture([&] { p.EnsureElementObject(); });
     EXPECT_EQ(Capture([&] { p.CalcGaussPointVelocities(); }).out, "->Calculate velocity\n");
     EXPECT_TRUE(p.velocities_computed);
     auto* medium = new CMediumProperties();

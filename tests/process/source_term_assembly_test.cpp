@@ -6,6 +6,7 @@
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
 #include "math/eqs_record.h"
+#include "process/sub_domain.h"
 #include "tests/process/condition_fixture.h"
 
 namespace
@@ -172,6 +173,52 @@ TEST_F(STAssembly, RechargeEntersAtTheNodeChosenByPressure)
     EXPECT_DOUBLE_EQ(p.eqs->b[3], 2.0);
     EQSRecord::Destroy(p.eqs);
     ReleaseRecords(p);
+}
+
+// Two sub-domains of the strip: the records distributed to one of them go
+// into its own system, at their local nodes and its variable offsets.
+TEST_F(STAssembly, SubDomainCallsAddTheirOwnRecordsToTheirOwnSystems)
+{
+    process_->AddPrimaryVariable("SECOND", "");
+    process_->dof_shift[1] = 12;
+    for (int d = 0; d < 2; ++d)
+    {
+        auto* domain = new CSubDomain();
+        dom_registry.push_back(domain);
+        domain->node_count = domain->linear_node_count = 4;
+        domain->variable_shifts = {0, 4, 0, 0, 0};
+        domain->eqs = EQSRecord::Create(1, 8);
+        EQSRecord::Init(domain->eqs);
+    }
+    Add(3, 1.0, -1, Term());       // variable 0 at node 3
+    Add(3, 2.0, -1, Term());       // variable 1 at node 3
+    Add(8, 4.0, -1, Term());       // in the second sub-domain
+    Add(9, 8.0, -1, Term());       // distributed to none
+    process_->st_node_records[1]->msh_node_number = 3 + 12;
+    process_->st_domain_records = {0, 1, 2};
+    process_->st_domain_local_nodes = {1, 1, 0};
+    process_->st_domain_counts = {2, 3};
+
+    process_->IncorporateSourceTerms(0);
+    const std::vector<double>& first = dom_registry[0]->eqs->b;
+    EXPECT_EQ(first, (std::vector<double>{0, 1, 0, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(dom_registry[1]->eqs->b, std::vector<double>(8, 0.0));
+    process_->IncorporateSourceTerms(1);
+    EXPECT_EQ(dom_registry[1]->eqs->b, (std::vector<double>{4, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Rhs(), std::vector<double>(Rhs().size(), 0.0)) << "the process's own system";
+
+    // An offset that belongs to no variable, a sub-domain the records were
+    // not distributed to, and one that does not exist end the run.
+    process_->st_node_records[1]->msh_node_number = 3 + 7;
+    CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(0); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("equation offset 7"), std::string::npos) << r.out;
+    process_->st_domain_counts = {2};
+    r = trx::test::Capture([&] { process_->IncorporateSourceTerms(1); });
+    EXPECT_NE(r.out.find("not distributed to sub-domain 1"), std::string::npos) << r.out;
+    r = trx::test::Capture([&] { process_->IncorporateSourceTerms(2); });
+    EXPECT_NE(r.out.find("asks for sub-domain 2"), std::string::npos) << r.out;
+    DOMDelete();
 }
 
 TEST_F(STAssembly, UnavailablePartsEndTheRun)

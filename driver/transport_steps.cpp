@@ -1,0 +1,128 @@
+// Step functions of slots 8 to 12: heat transport, mass transport with the
+// chemistry of the step, and the slots of processes that are not built yet
+// (fluid momentum, particles, deformation).
+
+#include <string>
+
+#include "base/clock_times.h"
+#include "base/not_built.h"
+#include "chemistry/chemapp_coupling.h"
+#include "chemistry/phreeqc_coupling.h"
+#include "chemistry/reaction_interface.h"
+#include "driver/simulation.h"
+#include "kinetics/kinetic_reactions.h"
+#include "materials/component_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/fem_mesh.h"
+#include "process/process.h"
+#include "process/process_lookup.h"
+
+namespace
+{
+constexpr double kNotRun = 1.0e8;
+// Relative-permeability model whose negative concentrations are cleared.
+constexpr int kNegativeConcentrationCleanupModel = 10;
+
+void StopAndRestartClock(const char* category)
+{
+    if (clocktimes_registry.empty())
+        return;
+    clocktimes_registry.front()->Stop(category);
+    clocktimes_registry.front()->Start();
+}
+
+// Under relative-permeability model 10 of the first medium: concentration
+// 0 at every linear node where both the concentration and the pressure are
+// negative. A process without CONCENTRATION1, or a model without PRESSURE1,
+// has nothing to clear.
+void ClearNegativeConcentrations(CQVProcess& transport)
+{
+    if (medium_registry.empty() ||
+        medium_registry.front()->permeability_saturation_model[0] !=
+            kNegativeConcentrationCleanupModel ||
+        !transport.mesh)
+        return;
+    const int concentration = transport.FindNodeValueSlot("CONCENTRATION1", false);
+    const CQVProcess* flow = PCSFindByVariableName("PRESSURE1");
+    if (concentration == kNoValueSlot || !flow)
+        return;
+    const int pressure = flow->FindNodeValueSlot("PRESSURE1", false);
+    if (pressure == kNoValueSlot)
+        return;
+    const long nodes = static_cast<long>(transport.mesh->GetNodeCount(false));
+    for (long node = 0; node < nodes; ++node)
+        if (transport.NodeValueAt(node, concentration) < 0.0 &&
+            flow->NodeValueAt(node, pressure) < 0.0)
+            transport.SetNodeValueAt(node, concentration, 0.0);
+}
+
+bool WritesComponentMass(const CQVProcess& transport)
+{
+    const auto it = component_registry.find(transport.component_index);
+    return it != component_registry.end() && it->second->output_mass;
+}
+}  // namespace
+
+double CSimulation::RunHeatTransport()
+{
+    CQVProcess& p = *process_slots[8];
+    if (!p.selected)
+        return kNotRun;
+    REACTINT* heatpump = !reactint_registry.empty() && reactint_registry.front()->heatpump_2dh_to_2dv
+                             ? reactint_registry.front()
+                             : nullptr;
+    if (heatpump)
+        heatpump->MapHeatpump2DHTo2DV(0);
+    const double result = services_->SolveNonLinear(p, loop_process_number, true);
+    if (heatpump)
+        heatpump->MapHeatpump2DHTo2DV(1);
+    return result;
+}
+
+double CSimulation::RunMassTransport()
+{
+    if (!process_slots[11]->selected)
+        return kNotRun;
+    double result = kNotRun;
+    for (CQVProcess* p : transport_processes)
+    {
+        ClearNegativeConcentrations(*p);
+        if (CPGetMobile(p->component_index) > 0)
+            result = services_->SolveNonLinear(*p, loop_process_number, true);
+        if (WritesComponentMass(*p))
+            trx::NotBuiltYet("mass-balance CSV files ($OutputMassOfComponentInModel of component " +
+                             std::to_string(p->component_index) + ")");
+    }
+    if (!reactint_registry.empty())
+        reactint_registry.front()->ReactionPreProcessing();
+    if (!kinreactdata_registry.empty())
+    {
+        StopAndRestartClock("Transport");
+        if (!react_cap_registry.empty() && AnyMineralKineticReactions())
+            react_cap_registry.front()->ExecuteReactionsChemApp(-1, -1);
+        kinreactdata_registry.front()->ExecuteKineticReactions();
+        StopAndRestartClock("KinReactions");
+    }
+    if (!phreeqc_registry.empty() && phreeqc_registry.front()->pqc_valid)
+        phreeqc_registry.front()->ExecuteReactionsPHREEQCNew();
+    if (!react_cap_registry.empty())
+        react_cap_registry.front()->ExecuteReactionsChemApp(1, -1);
+    if (!clocktimes_registry.empty())
+        clocktimes_registry.front()->Stop("EquiReact");
+    return result;
+}
+
+double CSimulation::RunDeformation()
+{
+    trx::NotBuiltYet("deformation processes (the " + process_slots[12]->TypeName() + " process)");
+}
+
+double CSimulation::RunFluidMomentum()
+{
+    trx::NotBuiltYet("the FLUID_MOMENTUM process (nodal velocity reconstruction)");
+}
+
+double CSimulation::RunRandomWalk()
+{
+    trx::NotBuiltYet("the RANDOM_WALK process (particle tracking)");
+}

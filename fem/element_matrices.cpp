@@ -1,0 +1,230 @@
+// Element-matrix calculators of the single-variable kinds: consistent and
+// lumped mass, Laplace, and the content and storage matrices of mass
+// transport. Each integrates its coefficient over the element's Gauss rule
+// and adds to the matrix (which its builder zeroed).
+
+#include <algorithm>
+#include <iostream>
+
+#include "fem/element_std.h"
+#include "fem/element_std_internal.h"
+#include "materials/component_properties.h"
+#include "materials/medium_properties.h"
+#include "mesh/fem_mesh.h"
+#include "mesh/mesh_element.h"
+
+namespace FiniteElement
+{
+using namespace element_detail;
+
+namespace
+{
+constexpr const char* kNoContentKind = "Fatal error in CalCoefContent: No valid PCS type\n";
+constexpr const char* kNoStorageKind = "Fatal error in CalCoefStorage: No valid PCS type\n";
+
+// matrix(i, j) += N_i c fkt N_j over the element's Gauss points, c =
+// coefficient() at each point.
+template <class Coefficient>
+void IntegrateShapeProducts(CFiniteElementStd& e, Math_Group::Matrix* matrix,
+                            Coefficient coefficient)
+{
+    const int n = e.node_count;
+    double* m = Entries(matrix);
+    const int stride = matrix->Cols();
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        const double fkt = e.GetGaussData(g, i, j, k);
+        e.EvaluateShapeFunctions(1);
+        const double c = coefficient() * fkt;
+        for (int a = 0; a < n; ++a)
+        {
+            const double ca = e.shape[a] * c;
+            double* row = m + a * stride;
+            for (int b = 0; b < n; ++b)
+                row[b] += ca * e.shape[b];
+        }
+    }
+}
+}  // namespace
+
+void CFiniteElementStd::CalcMass()
+{
+    if (process_kind == 3)
+        NotAvailable("the upwinded two-phase mass matrix");
+    if (SupgMethod(*process) > 0)
+        NotAvailable("the SUPG weighting ($ELE_SUPG)");
+    const int n = node_count;
+    double* m = Entries(mass);
+    const int stride = mass->Cols();
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double fkt = GetGaussData(g, i, j, k);
+        EvaluateShapeFunctions(1);
+        const double c = CalCoefMass() * fkt;
+        // The lower triangle; the upper one is its mirror.
+        for (int a = 0; a < n; ++a)
+        {
+            const double ca = shape[a] * c;
+            double* row = m + a * stride;
+            for (int b = 0; b <= a; ++b)
+                row[b] += ca * shape[b];
+        }
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b)
+            m[b * stride + a] = m[a * stride + b];
+}
+
+void CFiniteElementStd::CalcLumpedMass()
+{
+    const int n = node_count;
+    *mass = 0.0;
+    double volume = 0.0;
+    if (axisymmetric)
+    {
+        int i = 0, j = 0, k = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+            volume += GetGaussData(g, i, j, k);
+    }
+    else
+        // The thickness or cross-section factor of a 1-D or 2-D element, as
+        // the Gauss weights carry it.
+        volume = mesh_element->volume * (element_dimension < 3 ? mesh_element->area : 1.0);
+    SetCenterPoint();
+    const double c = CalCoefMass();
+    process->neumann_coefficient = c;
+    double* m = Entries(mass);
+    const int stride = mass->Cols();
+    for (int a = 0; a < n; ++a)
+        m[a * stride + a] = volume / n * c;
+}
+
+namespace
+{
+// l(a, b) += f sum_{q, o} dN_q,a T(q, o) dN_o,b over n nodes in d dimensions
+// (gradients d x n, tensor d x d, both row-major). The fixed sizes of the
+// common linear elements unroll.
+template <int D, int N>
+void AddLaplace(double* l, int stride, const double* dshape, const double* tensor, double factor,
+                int d_runtime = D, int n_runtime = N)
+{
+    const int d = D > 0 ? D : d_runtime;
+    const int n = N > 0 ? N : n_runtime;
+    double g[3 * kMaxElementNodes];
+    double t[9];
+    for (int k = 0; k < d * n; ++k)
+        g[k] = dshape[k];
+    for (int k = 0; k < d * d; ++k)
+        t[k] = tensor[k] * factor;
+    for (int a = 0; a < n; ++a)
+    {
+        double ta[3] = {0.0, 0.0, 0.0};
+        for (int o = 0; o < d; ++o)
+            for (int q = 0; q < d; ++q)
+                ta[o] += g[q * n + a] * t[q * d + o];
+        double* row = l + a * stride;
+        for (int b = 0; b < n; ++b)
+        {
+            double sum = 0.0;
+            for (int o = 0; o < d; ++o)
+                sum += ta[o] * g[o * n + b];
+            row[b] += sum;
+        }
+    }
+}
+
+void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, const double* tensor,
+                  double factor)
+{
+    if (d == 3 && n == 4)
+        AddLaplace<3, 4>(l, stride, dshape, tensor, factor);
+    else if (d == 3 && n == 8)
+        AddLaplace<3, 8>(l, stride, dshape, tensor, factor);
+    else if (d == 3 && n == 6)
+        AddLaplace<3, 6>(l, stride, dshape, tensor, factor);
+    else if (d == 2 && n == 3)
+        AddLaplace<2, 3>(l, stride, dshape, tensor, factor);
+    else if (d == 2 && n == 4)
+        AddLaplace<2, 4>(l, stride, dshape, tensor, factor);
+    else
+        AddLaplace<0, 0>(l, stride, dshape, tensor, factor, d, n);
+}
+}  // namespace
+
+void CFiniteElementStd::CalcLaplace()
+{
+    if (process_kind == 3 || process_kind >= 11)
+        NotAvailable("the multi-unknown Laplace matrix");
+    const int n = node_count;
+    const int d = problem_dimension;
+    double* l = Entries(laplace);
+    const int stride = laplace->Cols();
+    const bool unconfined = process_kind == 2 && medium->unconfined_flow_group == 1 &&
+                            element_dimension == 2 &&
+                            !(process->mesh != nullptr && process->mesh->HasCrossSection());
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double fkt = GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        double factor = 1.0;
+        if (unconfined)
+        {
+            // Saturated thickness at the point; a dry point conducts nothing.
+            EvaluateShapeFunctions(1);
+            double thickness = 0.0;
+            for (int a = 0; a < n; ++a)
+                thickness += (nodal_new[a] - node_z[a]) * shape[a];
+            factor = std::max(thickness, 0.0);
+        }
+        CalCoefLaplace(false, g);
+        AddLaplaceOf(d, n, l, stride, dshape, coefficient_tensor, factor * fkt);
+    }
+}
+
+void CFiniteElementStd::CalCoefContent()
+{
+    if (process_kind > 10)
+    {
+        std::cout << kNoContentKind;
+        return;
+    }
+    if (process_kind != 6)
+        return;
+    const double theta = TimeWeight(*process);
+    const bool gas_phase = Component().transport_phase == 10;
+    const double s_old = FlowSaturationMean(0);
+    const double s_new = FlowSaturationMean(1);
+    IntegrateShapeProducts(*this, content,
+                           [&]
+                           {
+                               const double n = medium->Porosity(element_index, theta);
+                               return gas_phase ? (1.0 - s_new) * n - (1.0 - s_old) * n
+                                                : s_new * n - s_old * n;
+                           });
+}
+
+void CFiniteElementStd::CalCoefStorage()
+{
+    if (process_kind > 10)
+    {
+        std::cout << kNoStorageKind;
+        return;
+    }
+    if (process_kind != 6)
+        return;
+    const double theta = TimeWeight(*process);
+    CompProperties& component = Component();
+    IntegrateShapeProducts(*this, storage,
+                           [&]
+                           {
+                               const double n = medium->Porosity(element_index, theta);
+                               return PhaseContent(n, false) *
+                                      component.CalcElementDecayRate(element_index, process) *
+                                      component.CalcElementRetardationFactor(element_index, 0.0,
+                                                                             process);
+                           });
+}
+}  // namespace FiniteElement

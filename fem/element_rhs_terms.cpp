@@ -1,0 +1,189 @@
+// Right-hand-side terms of the single-phase kinds: buoyancy of the flow
+// equation, thermal expansion of fluid and solid, the pressure work of heat
+// transport and the temperature coupling of air flow.
+
+#include <algorithm>
+
+#include "fem/element_std.h"
+#include "fem/element_std_internal.h"
+#include "fem/gauss_values.h"
+#include "materials/fluid_properties.h"
+#include "materials/medium_properties.h"
+#include "mechanics/solid_properties.h"
+
+namespace FiniteElement
+{
+using namespace element_detail;
+
+void CFiniteElementStd::AssembleGravityRHS()
+{
+    if (coordinate_system % 10 != 2 || !fluid->with_gravity)
+        return;
+    if (process_kind == 11 || process_kind == 12)
+        NotAvailable("the two-phase buoyancy");
+    const int n = node_count;
+    const int d = problem_dimension;
+    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double w = GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        EvaluateShapeFunctions(1);
+        const double rho = fluid->Density();
+        CalCoefLaplace(true, 0);
+        const double f = GravityDensity(rho) * w;
+        for (int j = 0; j < n; ++j)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < d; ++k)
+                sum += dshape[k * n + j] * coefficient_tensor[k * d + d - 1];
+            nodal_rhs[j] -= f * sum;
+        }
+    }
+    const int s = TensDigitFour(process->type_code) ? deformation_dimension : 0;
+    int shift = dof_shift[s];
+    if (process->type_code == 22 && UnknownCount(*process) > 1)
+        shift += dof_shift[process->continuum];
+    AddRHS(&shift, 1, 1.0);
+}
+
+void CFiniteElementStd::AssembleThermalExpansionRHS()
+{
+    if (!has_heat_transport || coupled_process == nullptr)
+        return;
+    // Without a solid there is no solid expansion.
+    const double expansion_s = solid != nullptr ? solid->thermal_expansion : 0.0;
+    const int density_model = fluid->density_model;
+    const bool density_derivative = density_model >= 8 && density_model <= 14;
+    if (fluid->drho_dT == 0.0 && !density_derivative && expansion_s == 0.0)
+        return;
+    const int n = node_count;
+    const double theta = TimeWeight(*process);
+    const double beta_s = 3.0 * expansion_s;
+    const double biot = solid != nullptr ? solid->biot_constant : 0.0;
+    const double dt = current_dt;
+    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double w = GetGaussData(g, gi, gj, gk);
+        EvaluateShapeFunctions(1);
+        const double t_new = InterpolateNodalValues(coupled_new, 1);
+        const double dT = t_new - InterpolateNodalValues(coupled_old, 1);
+        const double porosity = medium->Porosity(element_index, theta);
+        const double pressure = InterpolateNodalValues(nodal_new, 1);
+        double saturation = 1.0;
+        if (process_kind == 8 && pressure < 0.0)
+        {
+            if (!fluid->drho_dT_unsaturated)
+                continue;
+            saturation = medium->SaturationCapillaryPressureFunction(-pressure);
+        }
+        double beta_f = fluid->drho_dT;
+        if (density_derivative)
+        {
+            double state[3] = {pressure, t_new, 0.0};
+            beta_f = fluid->DensityDerivativeTemperature(state) / fluid->Density();
+        }
+        const double f = ((biot - porosity) * beta_s - saturation * porosity * beta_f) * dT / dt /
+                         time_unit_factor * w;
+        for (int i = 0; i < n; ++i)
+            nodal_rhs[i] += f * shape[i];
+    }
+    const int shift = dof_shift[TensDigitFour(process->type_code) ? deformation_dimension : 0];
+    AddRHS(&shift, 1, 1.0);
+}
+
+namespace
+{
+// The storage and advective parts of a heat coupling, per Gauss point g:
+// r_i += (c0 / dt + c1 v . grad(u + offset)) w N_i, with (c0, c1) =
+// coefficients() at the point, v the point's phase-1 velocity of the record
+// and u the coupled node values; then extra(w) for a further term.
+template <class Coefficients, class Extra>
+void AddCouplingTerms(CFiniteElementStd& e, const CElementGaussValues& record, double offset,
+                      Coefficients coefficients, Extra extra)
+{
+    const int n = e.node_count;
+    const int d = e.problem_dimension;
+    const double dt = current_dt;
+    std::fill(e.nodal_rhs, e.nodal_rhs + n, 0.0);
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        const double w = e.GetGaussData(g, gi, gj, gk);
+        e.GlobalShapeGradients(1);
+        e.EvaluateShapeFunctions(1);
+        double c[2];
+        coefficients(c);
+        double advective = 0.0;
+        for (int k = 0; k < d; ++k)
+        {
+            double gradient = 0.0;
+            for (int j = 0; j < n; ++j)
+                gradient += e.dshape[k * n + j] * (e.coupled_new[j] + offset);
+            advective += c[1] * record.velocity(k, g) * gradient;
+        }
+        const double f = (c[0] / dt + advective) * w;
+        for (int i = 0; i < n; ++i)
+            e.nodal_rhs[i] += f * e.shape[i];
+        extra(w);
+    }
+}
+}  // namespace
+
+void CFiniteElementStd::AssemblePressureHeatCouplingRHS()
+{
+    const CElementGaussValues& record =
+        GaussRecord(0, "CFiniteElementStd::AssemblePressureHeatCouplingRHS");
+    AddCouplingTerms(
+        *this, record, 0.0,
+        [this](double* c)
+        {
+            c[0] = CalCoefPressureHeatCoupling(0);
+            c[1] = CalCoefPressureHeatCoupling(1);
+        },
+        [](double) {});
+    AddRHS(dof_shift, UnknownCount(*process), -1.0);
+}
+
+void CFiniteElementStd::AssembleAirHeatCouplingRHS()
+{
+    const int n = node_count;
+    const int d = problem_dimension;
+    const CElementGaussValues& record =
+        GaussRecord(0, "CFiniteElementStd::AssembleAirHeatCouplingRHS");
+    const bool gravity = coordinate_system % 10 == 2 || axisymmetric;
+    // Temperatures in kelvin.
+    AddCouplingTerms(
+        *this, record, kCelsiusToKelvin,
+        [this](double* c)
+        {
+            c[0] = CalCoefAirHeatCoupling(0);
+            c[1] = CalCoefAirHeatCoupling(1);
+        },
+        [&](double w)
+        {
+            if (!gravity)
+                return;
+            double state[3] = {InterpolateNodalValues(nodal_new, 1),
+                               InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin,
+                               static_cast<double>(element_index)};
+            const double rho = fluid->Density(state);
+            const double mu = fluid->Viscosity(state);
+            ElementPermeability(false);
+            for (int i = 0; i < d * d; ++i)
+                coefficient_tensor[i] /= mu;
+            const double f = rho * w * gravity_constant;
+            for (int i = 0; i < n; ++i)
+            {
+                double sum = 0.0;
+                for (int j = 0; j < d; ++j)
+                    sum += coefficient_tensor[j * d + d - 1] * dshape[j * n + i];
+                nodal_rhs[i] -= f * sum;
+            }
+        });
+    AddRHS(dof_shift, UnknownCount(*process), -1.0);
+}
+}  // namespace FiniteElement

@@ -1,0 +1,76 @@
+#pragma once
+// Constants and small readers shared by the sources of the scalar element
+// (fem/element_std*.cpp, fem/element_*.cpp): the numerics and time settings
+// of the element's process with their defaults for a process without
+// records, the vapour constants, and the row-major access to the element's
+// local matrices.
+
+#include "control/numerics.h"
+#include "control/time_discretization.h"
+#include "math/dense_matrix.h"
+#include "process/process.h"
+
+namespace FiniteElement::element_detail
+{
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kSmallestNormal = 2.2250738585072014e-308;
+constexpr double kCelsiusToKelvin = 273.15;
+// Vapour relations: molar mass of water (kg/kmol), universal gas constant
+// (J/(kmol K)), specific gas constant of vapour (J/(kg K)), the reference
+// temperature of the diffusion law and the default temperature (K).
+constexpr double kWaterMolarMass = 18.016;
+constexpr double kGasConstant = 8314.41;
+constexpr double kVapourGasConstant = 461.5;
+constexpr double kDiffusionReferenceTemperature = 273.15;
+constexpr double kDiffusionExponent = 1.8;
+constexpr double kDefaultTemperature = 293.15;
+
+// The time-collocation weight theta of the process's numerics (1 without).
+inline double TimeWeight(const CQVProcess& p)
+{
+    return p.numerics ? p.numerics->linear_time_weighting : 1.0;
+}
+// The flow-system weight theta_p: nonlinear_relaxation, below the smallest
+// normal double counting as 1.
+inline double FlowWeight(const CQVProcess& p)
+{
+    const double w = p.numerics ? p.numerics->nonlinear_relaxation : 0.0;
+    return w < kSmallestNormal ? 1.0 : w;
+}
+inline bool MassLumping(const CQVProcess& p)
+{
+    return p.numerics && p.numerics->mass_lumping != 0;
+}
+// 0 Picard, 1 Newton, 2 JFNK; -1 not given.
+inline int NonlinearType(const CQVProcess& p)
+{
+    return p.numerics ? static_cast<int>(p.numerics->nonlinear_iteration_type) : -1;
+}
+inline int SupgMethod(const CQVProcess& p)
+{
+    return p.numerics ? p.numerics->supg[0] : 0;
+}
+inline bool TensDigitFour(int type_code)
+{
+    return type_code / 10 == 4;
+}
+// The process's unknowns per node: its primary variables.
+inline int UnknownCount(const CQVProcess& p)
+{
+    return p.primary_variable_count > 0 ? p.primary_variable_count : 1;
+}
+
+// Node values of `slot` of `p` at the first n element nodes.
+inline void GatherNodeValues(const CQVProcess& p, int slot, const int* nodes, int n, double* out)
+{
+    const double* v = p.node_values[static_cast<std::size_t>(slot)].data();
+    for (int i = 0; i < n; ++i)
+        out[i] = v[nodes[i]];
+}
+
+// Row-major entries of a local matrix (row stride = its columns).
+inline double* Entries(Math_Group::Matrix* m)
+{
+    return m->EntryAddress(0);
+}
+}  // namespace FiniteElement::element_detail

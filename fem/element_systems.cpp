@@ -1,0 +1,237 @@
+// Element systems of the scalar processes: the theta-weighted flow system
+// (BuildParabolicSystem), the transport system of heat, mass and air
+// (BuildTransportSystem), the transfer between the continua of a
+// dual-continuum Richards model and the stand-alone right-hand side.
+
+#include <algorithm>
+#include <iostream>
+
+#include "fem/element_matrix_set.h"
+#include "fem/element_std.h"
+#include "fem/element_std_internal.h"
+#include "materials/medium_properties.h"
+#include "math/matrix_interface.h"
+#include "mesh/fem_mesh.h"
+
+namespace FiniteElement
+{
+using namespace element_detail;
+
+namespace
+{
+constexpr const char* kSkippingMatrices = "        Skipping calculation of element matrices \n";
+
+// r += factor * A u over n rows (row stride of A: its columns).
+void AddProduct(Math_Group::Matrix* a, const double* u, double* r, int n, double factor)
+{
+    const double* m = Entries(a);
+    const int stride = a->Cols();
+    for (int i = 0; i < n; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j)
+            sum += m[i * stride + j] * u[j];
+        r[i] += factor * sum;
+    }
+}
+}  // namespace
+
+void CFiniteElementStd::BuildParabolicSystem()
+{
+    const CQVProcess& p = *process;
+    dynamic = !p.type_words.empty() && p.type_words.front().rfind("DYNAMIC", 0) == 0;
+    if (dynamic)
+        NotAvailable("the dynamic flow system of a deformation coupling");
+    if (process_kind == 3 || process_kind >= 11)
+        NotAvailable("the multi-unknown flow system");
+    const int n = node_count;
+    const int unknowns = UnknownCount(p);
+    const int c = unknowns > 1 ? dof_shift[p.continuum] : 0;
+    const int s = TensDigitFour(p.type_code) ? deformation_dimension : 0;
+
+    *mass = 0.0;
+    *laplace = 0.0;
+    if (MassLumping(p))
+        CalcLumpedMass();
+    else
+        CalcMass();
+    CalcLaplace();
+    if (dual_continuum && process_kind == 8 && two_continua_)
+        AssembleContinuumTransfer();
+    if (p.time_record != nullptr &&
+        p.time_record->time_control_type == TimeControlType::NEUMANN)
+        process->neumann_coefficient /= coefficient_tensor[0];
+
+    // K = M / dt + theta L; W2 = M / dt - (1 - theta) L.
+    const double a = 1.0 / ProcessStepSize("CFiniteElementStd::BuildParabolicSystem");
+    const double theta = FlowWeight(p);
+    const double* m = Entries(mass);
+    const double* l = Entries(laplace);
+    double* k = Entries(stiffness);
+    double* w2 = Entries(aux_matrix1);
+    const int ms = mass->Cols();
+    const int ls = laplace->Cols();
+    const int ks = stiffness->Cols();
+    const int ws = aux_matrix1->Cols();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            const double mij = a * m[i * ms + j];
+            const double lij = l[i * ls + j];
+            k[i * ks + j] = mij + theta * lij;
+            w2[i * ws + j] = mij - (1.0 - theta) * lij;
+        }
+
+    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    if (NonlinearType(p) > 0)
+        AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
+    const int old_slot = p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
+    GatherNodeValues(p, old_slot, nodes, n, nodal_old);
+    AddProduct(aux_matrix1, nodal_old, nodal_rhs, n, 1.0);
+    const int shift = dof_shift[s] + c;
+    AddRHS(&shift, 1, 1.0);
+}
+
+void CFiniteElementStd::BuildTransportSystem()
+{
+    const CQVProcess& p = *process;
+    const int n = node_count;
+    const double a = 1.0 / ProcessStepSize("CFiniteElementStd::BuildTransportSystem");
+    unit[0] = unit[1] = unit[2] = 0.0;
+
+    // Matrices kept from the first time step are reused when the element's
+    // set holds all five of them.
+    const bool kept = p.keep_element_matrices != 0 && mass != own_mass_.get() &&
+                      laplace != own_laplace_.get() && advection != own_advection_.get() &&
+                      storage != own_storage_.get() && content != own_content_.get();
+    if (current_time_step != 1 && kept)
+    {
+        if (element_index == 0)
+            std::cout << kSkippingMatrices;
+    }
+    else
+    {
+        *mass = 0.0;
+        *laplace = 0.0;
+        *advection = 0.0;
+        *storage = 0.0;
+        *content = 0.0;
+        if (p.time_type != "STEADY")
+        {
+            if (MassLumping(p))
+                CalcLumpedMass();
+            else
+                CalcMass();
+        }
+        CalcLaplace();
+        CalcAdvection();
+        CalCoefStorage();
+        CalCoefContent();
+    }
+    if (p.fct_pass)
+        NotAvailable("the flux-corrected transport");
+
+    // K = a M + theta (L + A + S); W2 = a M - (1 - theta)(L + A + S) - (1 - theta) a C.
+    const double theta = TimeWeight(p);
+    const double* m = Entries(mass);
+    const double* l = Entries(laplace);
+    const double* adv = Entries(advection);
+    const double* st = Entries(storage);
+    const double* ct = Entries(content);
+    const int ms = mass->Cols(), ls = laplace->Cols(), as = advection->Cols();
+    const int ss = storage->Cols(), cs = content->Cols();
+    double* k = Entries(stiffness);
+    double* w2 = Entries(aux_matrix1);
+    const int ks = stiffness->Cols(), ws = aux_matrix1->Cols();
+    const int shift = dof_shift[deformation_dimension];
+    for (int i = 0; i < n; ++i)
+    {
+        const int row = equation_indices[i] + shift;
+        for (int j = 0; j < n; ++j)
+        {
+            const double mij = a * m[i * ms + j];
+            const double q = l[i * ls + j] + adv[i * as + j] + st[i * ss + j];
+            k[i * ks + j] = mij + theta * q;
+            w2[i * ws + j] = mij - (1.0 - theta) * q - (1.0 - theta) * a * ct[i * cs + j];
+            MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
+        }
+    }
+    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
+    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
+    AddRHS(&shift, 1, 1.0);
+}
+
+void CFiniteElementStd::AssembleContinuumTransfer()
+{
+    const CQVProcess& p = *process;
+    const int n = node_count;
+    GatherNodeValues(p, primary_slot_new, nodes, n, continuum_pressure0);
+    GatherNodeValues(p, pressure2_slot_new, nodes, n, continuum_pressure1);
+    *advection = 0.0;
+    double* t = Entries(advection);
+    const int ts = advection->Cols();
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double w = GetGaussData(g, gi, gj, gk);
+        EvaluateShapeFunctions(1);
+        const double c = CalCoefExchange() * w;
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                t[j * ts + k] += shape[j] * c * shape[k];
+    }
+    const double fraction = p.continuum_fractions[static_cast<std::size_t>(p.continuum)];
+    const int m = p.mesh ? p.mesh->linear_node_count : 0;
+    double c = 1.0 / fraction;
+    if (p.continuum == 0)
+    {
+        const double e = medium->transfer_coefficient < 0.0 ? 1.0 : 1.0 / (1.0 - fraction);
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+            {
+                MXInc(equation_indices[j], m + equation_indices[k], -t[j * ts + k] * c);
+                MXInc(m + equation_indices[j], equation_indices[k], -t[j * ts + k] * e);
+            }
+    }
+    else if (medium->transfer_coefficient < 0.0)
+        c = 1.0;
+    double* l = Entries(laplace);
+    const int ls = laplace->Cols();
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+        {
+            t[j * ts + k] *= c;
+            l[j * ls + k] += t[j * ts + k];
+        }
+}
+
+void CFiniteElementStd::AssembleRHSVector()
+{
+    PrepareElementAssembly();
+    const int n = node_count;
+    *mass = 0.0;
+    *laplace = 0.0;
+    if (MassLumping(*process))
+        CalcLumpedMass();
+    else
+        CalcMass();
+    CalcLaplace();
+    // Before the first step (no step size yet) there is no storage term.
+    const double a = current_dt > 0.0 ? 1.0 / current_dt : 0.0;
+    const double* m = Entries(mass);
+    const double* l = Entries(laplace);
+    double* k = Entries(stiffness);
+    const int ms = mass->Cols(), ls = laplace->Cols(), ks = stiffness->Cols();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            k[i * ks + j] = a * m[i * ms + j] + l[i * ls + j];
+    GatherNodeValues(*process, primary_slot_new, nodes, n, nodal_new);
+    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    AddProduct(stiffness, nodal_new, nodal_rhs, n, 1.0);
+    if (eqs_rhs == nullptr)
+        return;
+    for (int j = 0; j < n; ++j)
+        eqs_rhs[equation_indices[j]] += nodal_rhs[j];
+}
+}  // namespace FiniteElement

@@ -1,0 +1,160 @@
+// Gauss-point Darcy velocities of the single-phase kinds and the advection
+// matrix of the transport kinds built from them.
+
+#include <algorithm>
+#include <ostream>
+
+#include "base/fatal_error.h"
+#include "fem/element_std.h"
+#include "fem/element_std_internal.h"
+#include "fem/gauss_values.h"
+#include "materials/component_properties.h"
+#include "materials/fluid_properties.h"
+#include "process/process_lookup.h"
+
+namespace FiniteElement
+{
+using namespace element_detail;
+
+void CFiniteElementStd::CalcMultiphaseGaussVelocities()
+{
+    switch (process_kind)
+    {
+        case 3:
+            NotAvailable("the two-phase Gauss-point velocities");
+        case 11:
+        case 12:
+            NotAvailable("the two-phase Gauss-point velocities");
+        case 13:
+            NotAvailable("the multi-componential Gauss-point velocities");
+        case 14:
+            NotAvailable("the TNEQ Gauss-point velocities");
+        default:
+            break;
+    }
+    SizeElementMatrices();
+    SelectMaterials();
+    constexpr const char* kWhere = "CFiniteElementStd::CalcMultiphaseGaussVelocities";
+    CElementGaussValues& record = GaussRecord(0, kWhere);
+    if (primary_slot_new < 0)
+        MissingVariable(process, primary_name_, kWhere);
+    const int n = node_count;
+    const int d = problem_dimension;
+    GatherNodeValues(*process, primary_slot_new, nodes, n, nodal_new);
+
+    const int columns = record.velocity.Cols();
+    double* v = velocity_work_;
+    std::fill(v, v + 3 * columns, 0.0);
+    const bool gravity = coordinate_system % 10 == 2 && !head_based && fluid->with_gravity;
+    const double tu = time_unit_factor;
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        EvaluateShapeFunctions(1);
+        CalCoefLaplace(true, 0);
+        double gradient[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < d; ++k)
+            for (int j = 0; j < n; ++j)
+                gradient[k] += dshape[k * n + j] * nodal_new[j];
+        if (gravity)
+            gradient[d - 1] += fluid->Density() * gravity_constant;
+        for (int i = 0; i < d; ++i)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < d; ++j)
+                sum += coefficient_tensor[i * d + j] * gradient[j];
+            v[i * columns + g] -= sum / tu;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int g = 0; g < columns; ++g)
+            record.velocity(i, g) = v[i * columns + g];
+
+    if (std::ostream* out = MatrixFile())
+    {
+        *out << "### Element: " << element_index << "\n";
+        *out << "---Velocity of water " << "\n";
+        record.velocity.Write(*out);
+    }
+}
+
+void CFiniteElementStd::CalcAdvection()
+{
+    const CQVProcess& p = *process;
+    if (coupled_process == nullptr)
+    {
+        if (p.type_code != 2 && p.type_code != 5)
+            return;
+    }
+    else if (coupled_process->type_code == 1212)
+        NotAvailable("the vapour advection of a multiphase coupling");
+    if (SupgMethod(p) > 0)
+        NotAvailable("the SUPG weighting ($ELE_SUPG)");
+
+    constexpr const char* kWhere = "CFiniteElementStd::CalcAdvection";
+    CElementGaussValues& record = GaussRecord(0, kWhere);
+    // The FLUID_MOMENTUM process and its element velocities, found again
+    // only when the registry changed.
+    if (momentum_for_count_ != process_registry.size())
+    {
+        momentum_process_ = PCSFindByTypeName("FLUID_MOMENTUM");
+        if (momentum_process_ != nullptr)
+        {
+            static constexpr const char* kNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+            for (int k = 0; k < 3; ++k)
+                momentum_slots_[k] =
+                    momentum_process_->RequireElementValueSlot(kNames[k], false, kWhere) + 1;
+        }
+        momentum_for_count_ = process_registry.size();
+    }
+    // A component carried by the second phase takes its velocities.
+    bool second_phase = false;
+    if (!component_registry.empty() && p.component_index >= 0)
+    {
+        const auto found = component_registry.find(p.component_index);
+        second_phase = found != component_registry.end() && found->second != nullptr &&
+                       found->second->transport_phase == 10;
+    }
+    const Math_Group::Matrix& velocity = second_phase ? record.velocity_phase2 : record.velocity;
+    if (second_phase && velocity.Cols() < gauss_point_count)
+        trx::FatalError("Error: ", kWhere, ": element ", element_index,
+                        " has no second-phase velocities for its gas-phase component\n");
+
+    const int n = node_count;
+    const int d = problem_dimension;
+    *advection = 0.0;
+    double* a = Entries(advection);
+    const int stride = advection->Cols();
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double w = GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        EvaluateShapeFunctions(1);
+        const double c = CalCoefAdvection();
+        double v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = c * velocity(k, g);
+        if (momentum_process_ != nullptr)
+            for (int k = 0; k < 3; ++k)
+                v[k] = c * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
+        // a(i, j) += N_i w v . grad N_j
+        double flux[kMaxElementNodes];
+        for (int j = 0; j < n; ++j)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < d; ++k)
+                sum += v[k] * dshape[k * n + j];
+            flux[j] = w * sum;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            double* row = a + i * stride;
+            for (int j = 0; j < n; ++j)
+                row[j] += shape[i] * flux[j];
+        }
+    }
+}
+}  // namespace FiniteElement

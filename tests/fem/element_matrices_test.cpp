@@ -1,0 +1,310 @@
+// Element matrices of the scalar element against hand computations on unit
+// cells: Laplace and consistent mass of every element type (a groundwater
+// element with unit conductivity and storage), lumped mass, the unconfined
+// thickness factor, and the conservation properties of Laplace matrices.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "tests/fem/element_std_test_support.h"
+
+namespace
+{
+using trx::test::At;
+using trx::test::Xyz;
+
+using Matrix = std::vector<std::vector<double>>;
+
+// 1-D linear element on [0, 1]: stiffness and mass.
+const Matrix kLineK = {{1, -1}, {-1, 1}};
+const Matrix kLineM = {{2.0 / 6, 1.0 / 6}, {1.0 / 6, 2.0 / 6}};
+// Reference triangle.
+const Matrix kTriK = {{1.0, -0.5, -0.5}, {-0.5, 0.5, 0.0}, {-0.5, 0.0, 0.5}};
+const Matrix kTriM = {{2.0 / 24, 1.0 / 24, 1.0 / 24},
+                      {1.0 / 24, 2.0 / 24, 1.0 / 24},
+                      {1.0 / 24, 1.0 / 24, 2.0 / 24}};
+
+// Tensor-product matrices of a unit quadrilateral or cube whose node a sits
+// at corner `corners[a]` (0 or 1 per axis): the mass is the product of the
+// 1-D masses, the stiffness the sum over the axes of the 1-D stiffness
+// times the other axes' masses.
+void TensorProduct(const std::vector<Xyz>& corners, int axes, Matrix& k, Matrix& m)
+{
+    const std::size_t n = corners.size();
+    k.assign(n, std::vector<double>(n, 0.0));
+    m.assign(n, std::vector<double>(n, 0.0));
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = 0; b < n; ++b)
+        {
+            double mass = 1.0;
+            for (int x = 0; x < axes; ++x)
+                mass *= kLineM[corners[a][x] > 0.5][corners[b][x] > 0.5];
+            m[a][b] = mass;
+            double stiffness = 0.0;
+            for (int x = 0; x < axes; ++x)
+            {
+                double term = kLineK[corners[a][x] > 0.5][corners[b][x] > 0.5];
+                for (int y = 0; y < axes; ++y)
+                    if (y != x)
+                        term *= kLineM[corners[a][y] > 0.5][corners[b][y] > 0.5];
+                stiffness += term;
+            }
+            k[a][b] = stiffness;
+        }
+}
+
+// Prism = triangle x line: node a is triangle node a % 3 in layer a / 3.
+void PrismMatrices(Matrix& k, Matrix& m)
+{
+    k.assign(6, std::vector<double>(6, 0.0));
+    m.assign(6, std::vector<double>(6, 0.0));
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+        {
+            const int ta = a % 3, tb = b % 3, la = a / 3, lb = b / 3;
+            m[a][b] = kTriM[ta][tb] * kLineM[la][lb];
+            k[a][b] = kTriK[ta][tb] * kLineM[la][lb] + kTriM[ta][tb] * kLineK[la][lb];
+        }
+}
+
+struct Cell
+{
+    const char* name;
+    MshElemType::type type;
+    const std::vector<Xyz>* nodes;
+    int coordinate_system;
+    std::function<void(Matrix&, Matrix&)> hand;
+};
+
+class ElementMatrices : public trx::test::ElementModel
+{
+protected:
+    // A groundwater element of unit conductivity and storage on the cell.
+    FiniteElement::CFiniteElementStd& Groundwater(MshElemType::type type,
+                                                  const std::vector<Xyz>& nodes, int code,
+                                                  double conductivity = 1.0)
+    {
+        UseElement(type, nodes, code);
+        process = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"},
+                             {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"});
+        AddMedium(conductivity, 0.3, 1.0);
+        AddFluid();
+        MakeElement(process);
+        return Prepare(process);
+    }
+    void ComputeMassAndLaplace(FiniteElement::CFiniteElementStd& e)
+    {
+        *e.mass = 0.0;
+        e.CalcMass();
+        *e.laplace = 0.0;
+        e.CalcLaplace();
+    }
+    CQVProcess* process = nullptr;
+};
+
+const std::vector<Cell>& Cells()
+{
+    static const std::vector<Cell> cells = {
+        {"line", MshElemType::LINE, &trx::test::kUnitLine, 10,
+         [](Matrix& k, Matrix& m)
+         {
+             k = kLineK;
+             m = kLineM;
+         }},
+        {"triangle", MshElemType::TRIANGLE, &trx::test::kUnitTriangle, 21,
+         [](Matrix& k, Matrix& m)
+         {
+             k = kTriK;
+             m = kTriM;
+         }},
+        {"quadrilateral", MshElemType::QUAD, &trx::test::kUnitSquare, 21,
+         [](Matrix& k, Matrix& m) { TensorProduct(trx::test::kUnitSquare, 2, k, m); }},
+        {"tetrahedron", MshElemType::TETRAHEDRON, &trx::test::kUnitTetrahedron, 32,
+         [](Matrix& k, Matrix& m)
+         {
+             // Gradients (-1,-1,-1), e_x, e_y, e_z; volume 1/6; mass V/20 (1 + delta).
+             k = {{0.5, -1.0 / 6, -1.0 / 6, -1.0 / 6},
+                  {-1.0 / 6, 1.0 / 6, 0, 0},
+                  {-1.0 / 6, 0, 1.0 / 6, 0},
+                  {-1.0 / 6, 0, 0, 1.0 / 6}};
+             m.assign(4, std::vector<double>(4, 1.0 / 120));
+             for (int a = 0; a < 4; ++a)
+                 m[a][a] = 2.0 / 120;
+         }},
+        {"prism", MshElemType::PRISM, &trx::test::kUnitPrism, 32, PrismMatrices},
+        {"hexahedron", MshElemType::HEXAHEDRON, &trx::test::kUnitCube, 32,
+         [](Matrix& k, Matrix& m) { TensorProduct(trx::test::kUnitCube, 3, k, m); }},
+    };
+    return cells;
+}
+
+TEST_F(ElementMatrices, LaplaceAndMassOfEveryTypeEqualTheHandMatrices)
+{
+    for (const Cell& cell : Cells())
+    {
+        SCOPED_TRACE(cell.name);
+        FiniteElement::CFiniteElementStd& e =
+            Groundwater(cell.type, *cell.nodes, cell.coordinate_system);
+        ComputeMassAndLaplace(e);
+        Matrix k, m;
+        cell.hand(k, m);
+        for (std::size_t a = 0; a < k.size(); ++a)
+            for (std::size_t b = 0; b < k.size(); ++b)
+            {
+                EXPECT_NEAR(At(e.laplace, a, b), k[a][b], 1e-12) << a << "," << b;
+                EXPECT_NEAR(At(e.mass, a, b), m[a][b], 1e-12) << a << "," << b;
+            }
+        TearDown();
+    }
+}
+
+TEST_F(ElementMatrices, UnitSquareOracle)
+{
+    // Diagonal 2/3, adjacent -1/6, opposite -1/3; mass 1/9, 1/18, 1/36.
+    FiniteElement::CFiniteElementStd& e =
+        Groundwater(MshElemType::QUAD, trx::test::kUnitSquare, 21);
+    ComputeMassAndLaplace(e);
+    EXPECT_NEAR(At(e.laplace, 0, 0), 2.0 / 3, 1e-14);
+    EXPECT_NEAR(At(e.laplace, 0, 1), -1.0 / 6, 1e-14);
+    EXPECT_NEAR(At(e.laplace, 0, 2), -1.0 / 3, 1e-14);
+    EXPECT_NEAR(At(e.mass, 0, 0), 1.0 / 9, 1e-14);
+    EXPECT_NEAR(At(e.mass, 0, 3), 1.0 / 18, 1e-14);
+    EXPECT_NEAR(At(e.mass, 1, 3), 1.0 / 36, 1e-14);
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(At(e.mass, a, b), At(e.mass, b, a));
+}
+
+TEST_F(ElementMatrices, LaplaceRowsSumToZeroAndMassToTheVolumeOnDistortedCells)
+{
+    // Distorted cells (and the pyramid, whose matrices have no simple hand
+    // form): a constant field has no flux, and the mass integrates to the
+    // volume.
+    struct Distorted
+    {
+        const char* name;
+        MshElemType::type type;
+        std::vector<Xyz> nodes;
+        int code;
+        double volume;
+    };
+    const std::vector<Distorted> cells = {
+        {"triangle", MshElemType::TRIANGLE, {{0, 0, 0}, {2, 0.3, 0}, {0.4, 1.5, 0}}, 21,
+         0.5 * (2 * 1.5 - 0.3 * 0.4)},
+        {"quadrilateral", MshElemType::QUAD, {{0, 0, 0}, {2, 0, 0}, {2.5, 1, 0}, {0, 1, 0}}, 21,
+         2.25},
+        {"tetrahedron", MshElemType::TETRAHEDRON, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0.5, 0.5, 1}},
+         32, 1.0},
+        {"pyramid", MshElemType::PYRAMID, trx::test::kUnitPyramid, 32, 1.0 / 3},
+        {"hexahedron", MshElemType::HEXAHEDRON,
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}},
+         32, 4.0},
+    };
+    for (const Distorted& cell : cells)
+    {
+        SCOPED_TRACE(cell.name);
+        FiniteElement::CFiniteElementStd& e = Groundwater(cell.type, cell.nodes, cell.code, 2.5);
+        ComputeMassAndLaplace(e);
+        const int n = e.node_count;
+        double mass_sum = 0.0;
+        for (int a = 0; a < n; ++a)
+        {
+            double row = 0.0;
+            for (int b = 0; b < n; ++b)
+            {
+                row += At(e.laplace, a, b);
+                mass_sum += At(e.mass, a, b);
+                EXPECT_NEAR(At(e.laplace, a, b), At(e.laplace, b, a), 1e-12);
+            }
+            EXPECT_NEAR(row, 0.0, 1e-12) << "row " << a;
+            EXPECT_GT(At(e.laplace, a, a), 0.0);
+        }
+        EXPECT_NEAR(mass_sum, cell.volume, 1e-12);
+        TearDown();
+    }
+}
+
+TEST_F(ElementMatrices, LumpedTriangleHoldsAThirdOfTheVolumeTimesTheCentreCoefficient)
+{
+    FiniteElement::CFiniteElementStd& e =
+        Groundwater(MshElemType::TRIANGLE, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}}, 21);
+    medium_registry[0]->storage_model_values[0] = 0.4;
+    e.CalcLumpedMass();
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NEAR(At(e.mass, a, b), a == b ? 3.0 / 3 * 0.4 : 0.0, 1e-14);
+    EXPECT_DOUBLE_EQ(process->neumann_coefficient, 0.4);
+}
+
+TEST_F(ElementMatrices, UnconfinedThicknessUsesTheSaturatedDepthAndADryPointConductsNothing)
+{
+    // Unit square, bottom at z = 0 (the node z), head 2 everywhere: the
+    // Laplace matrix is twice the confined one. With the head at node 2
+    // below the bottom the thickness falls; with all heads below it is 0,
+    // not negative.
+    FiniteElement::CFiniteElementStd& e =
+        Groundwater(MshElemType::QUAD, trx::test::kUnitSquare, 21);
+    medium_registry[0]->unconfined_flow_group = 1;
+    SetNodeValues(process, "HEAD", [](double, double, double) { return 2.0; });
+    Prepare(process);
+    *e.laplace = 0.0;
+    e.CalcLaplace();
+    EXPECT_NEAR(At(e.laplace, 0, 0), 2.0 * 2.0 / 3, 1e-13);
+
+    process->SetNodeValueAt(2, process->FindNodeValueSlot("HEAD", false) + 1, -2.0);
+    Prepare(process);
+    *e.laplace = 0.0;
+    e.CalcLaplace();
+    EXPECT_LT(At(e.laplace, 0, 0), 2.0 * 2.0 / 3 - 0.1);
+    EXPECT_GT(At(e.laplace, 0, 0), 0.0);
+
+    SetNodeValues(process, "HEAD", [](double, double, double) { return -1.0; });
+    Prepare(process);
+    *e.laplace = 0.0;
+    e.CalcLaplace();
+    for (int a = 0; a < 4; ++a)
+        EXPECT_EQ(At(e.laplace, a, a), 0.0);
+}
+
+TEST_F(ElementMatrices, AnisotropicTensorOfALowerDimensionalMediumIsRotatedIntoTheElement)
+{
+    // A triangle in the plane x = z of a 3-D model with a 2-D medium of
+    // conductivity diag(4, 1) in the element's axes: the Laplace matrix is
+    // that of the flat triangle with the same tensor in its own frame.
+    const double s = std::sqrt(0.5);
+    UseElement(MshElemType::TRIANGLE, {{0, 0, 0}, {s, 0, s}, {0, 1, 0}}, 32);
+    process = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+    CMediumProperties& m = AddMedium();
+    m.geo_dimension = 2;
+    m.permeability_tensor_type = 1;
+    m.permeability_tensor = {4.0, 1.0};
+    AddFluid();
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    Prepare(process);
+    *e.laplace = 0.0;
+    e.CalcLaplace();
+    // Local axes: e1 along node 0 -> 1 (the unit x of the flat triangle),
+    // e2 towards node 2; the flat reference triangle's Laplace with K =
+    // diag(4, 1): 4 * (x part) + 1 * (y part).
+    const Matrix kx = {{0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0, 0, 0}};
+    const Matrix ky = {{0.5, 0, -0.5}, {0, 0, 0}, {-0.5, 0, 0.5}};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NEAR(At(e.laplace, a, b), 4.0 * kx[a][b] + ky[a][b], 1e-12);
+}
+
+TEST_F(ElementMatrices, ALowerDimensionalMediumOnAFullElementEndsTheRun)
+{
+    UseElement(MshElemType::TETRAHEDRON, trx::test::kUnitTetrahedron, 32);
+    process = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+    AddMedium().geo_dimension = 2;
+    AddFluid();
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    Prepare(process);
+    const auto result = trx::test::Capture([&] { e.CalcLaplace(); });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "***Error: Geometric dimension in MMP is not consistent with element.\n");
+}
+}  // namespace
