@@ -6,7 +6,9 @@
 //   trx    the model's files run by CSimulation as `trx cube` runs them: "read" is the model
 //          input (the mesh with its topology and search grid), "setup" the rest of the set-up
 //          (process creation, conditions on the face nodes), "step" the one time step
-//          (assembly and solve)
+//          (assembly and solve), "after_step" the rest of the time loop (the flow step's
+//          velocities, the bookkeeping of the accepted step), "velocities" the part of it spent
+//          on Gauss-point, element and nodal velocities
 //   eigen  a plain program on the same GMSH file: one-pass reader, P1 Laplacian assembled with
 //          Eigen's triplets, the face values eliminated, Eigen's ConjugateGradient with its
 //          DiagonalPreconditioner
@@ -62,6 +64,8 @@ struct RunFigures
     double read = 0.0;
     double setup = 0.0;
     double step = 0.0;
+    double velocities = 0.0;  // Gauss-point, element and nodal velocities after the step
+    double after_step = 0.0;  // the time loop without the solve
     double total = 0.0;
     double max_error = 0.0;  // largest |p - (1 - x)|
     double peak_rss_mb = 0.0;
@@ -135,6 +139,19 @@ public:
         return result;
     }
 
+    void CalcGaussPointVelocities(CQVProcess& p) override
+    {
+        figures_.velocities += Seconds([&] { SimulationServices::CalcGaussPointVelocities(p); });
+    }
+    void CalcELEVelocities(CQVProcess& p) override
+    {
+        figures_.velocities += Seconds([&] { SimulationServices::CalcELEVelocities(p); });
+    }
+    void AverageNodalVelocities(CQVProcess& p) override
+    {
+        figures_.velocities += Seconds([&] { SimulationServices::AverageNodalVelocities(p); });
+    }
+
 private:
     RunFigures& figures_;
     std::chrono::steady_clock::time_point input_start_;
@@ -149,6 +166,7 @@ RunFigures RunTrx(const std::filesystem::path& dir)
         [&] { simulation = std::make_unique<CSimulation>(base, std::make_unique<TimedServices>(f)); });
     f.setup = construct - f.read;
     const double loop = Seconds([&] { simulation->RunTimeLoop(); });
+    f.after_step = loop - f.step;
     f.total = construct + loop;
     f.ok = simulation->SetUpComplete() && simulation->last_step_accepted;
     simulation.reset();
@@ -285,6 +303,8 @@ void KeepSmallest(RunFigures& best, const RunFigures& f, bool first)
     best.read = std::min(best.read, f.read);
     best.setup = std::min(best.setup, f.setup);
     best.step = std::min(best.step, f.step);
+    best.velocities = std::min(best.velocities, f.velocities);
+    best.after_step = std::min(best.after_step, f.after_step);
     best.total = std::min(best.total, f.total);
     best.peak_rss_mb = std::min(best.peak_rss_mb, f.peak_rss_mb);
     best.max_error = std::max(best.max_error, f.max_error);
@@ -294,8 +314,14 @@ void KeepSmallest(RunFigures& best, const RunFigures& f, bool first)
 void Report(benchmark::State& state, const std::string& name, const RunFigures& f)
 {
     state.counters[name + "_read_s"] = f.read;
-    state.counters[name + "_setup_s"] = f.setup;
+    if (name == "trx")
+        state.counters[name + "_setup_s"] = f.setup;
     state.counters[name + "_step_s"] = f.step;
+    if (name == "trx")
+    {
+        state.counters[name + "_after_step_s"] = f.after_step;
+        state.counters[name + "_velocities_s"] = f.velocities;
+    }
     state.counters[name + "_total_s"] = f.total;
     state.counters[name + "_peak_rss_mb"] = f.peak_rss_mb;
     state.counters[name + "_max_error"] = f.max_error;
