@@ -55,7 +55,7 @@ TEST(OptionalModelFiles, WithoutOutputsNothingIsWritten)
          " $PERMEABILITY_TENSOR\n  ISOTROPIC 1.0e-4\n#STOP\n"},
         {".mfp", kWater}};
     ModelRun run("column", files);
-    ExpectNormalEnd(run.result);
+    ExpectNormalEnd(run.result, true);
     EXPECT_NE(run.result.out.find("This step is accepted.\n"), std::string::npos);
     EXPECT_EQ(FilesOf(run), Named("column", files));
 }
