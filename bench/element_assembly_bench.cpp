@@ -115,31 +115,37 @@ Model& TheModel()
     return model;
 }
 
-// The Laplacian through the element into the (reset) model-2 matrix.
-void AssembleLaplacianThroughElement(Model& m)
+// Every element through `assemble(element)` into the reset model-2 matrix.
+template <class Assemble>
+void AssembleThroughElement(Model& m, Assemble assemble)
 {
     EQSRecord::Reset(m.eqs);
     FiniteElement::CFiniteElementStd& e = *m.process.element_object;
     for (MeshLib::CElem* element : m.mesh->elements)
     {
         e.LoadMeshElement(element);
-        e.PrepareElementAssembly();
-        *e.laplace = 0.0;
-        e.CalcLaplace();
-        *e.stiffness = *e.laplace;
-        e.AddToGlobalSystem(1);
+        assemble(e);
     }
 }
 
+// The Laplacian alone.
+void AssembleLaplacianThroughElement(Model& m)
+{
+    AssembleThroughElement(m,
+                           [](FiniteElement::CFiniteElementStd& e)
+                           {
+                               e.PrepareElementAssembly();
+                               *e.laplace = 0.0;
+                               e.CalcLaplace();
+                               *e.stiffness = *e.laplace;
+                               e.AddToGlobalSystem(1);
+                           });
+}
+
+// The whole liquid-flow element.
 void AssembleLiquidFlowElements(Model& m)
 {
-    EQSRecord::Reset(m.eqs);
-    FiniteElement::CFiniteElementStd& e = *m.process.element_object;
-    for (MeshLib::CElem* element : m.mesh->elements)
-    {
-        e.LoadMeshElement(element);
-        e.AssembleElement();
-    }
+    AssembleThroughElement(m, [](FiniteElement::CFiniteElementStd& e) { e.AssembleElement(); });
 }
 
 void BM_ElementAssemblyLaplacianModel2(benchmark::State& state)

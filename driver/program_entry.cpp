@@ -46,6 +46,17 @@ public:
     InterruptSignalGuard& operator=(const InterruptSignalGuard&) = delete;
 };
 
+// Deletes the clock-time record on every way out of the run (the report is
+// written only on a normal end).
+class ClockTimesGuard
+{
+public:
+    ClockTimesGuard() = default;
+    ~ClockTimesGuard() { DeleteClockTimes(); }
+    ClockTimesGuard(const ClockTimesGuard&) = delete;
+    ClockTimesGuard& operator=(const ClockTimesGuard&) = delete;
+};
+
 bool FileExists(const std::string& path)
 {
     std::error_code ec;
@@ -140,11 +151,11 @@ int TrxMain(const std::vector<std::string>& args, std::istream& input)
     }
     SetModelPaths(base_name);
 
+    ClockTimesGuard clock_times;
     const bool simulated = RunSimulation(base_name);
 
     if (!clocktimes_registry.empty())
         clocktimes_registry.front()->WriteReport();
-    DeleteClockTimes();
     std::cout << "Simulation time: " << RunTimerSeconds(0) << "s"
               << "\n";
     std::cout.flush();

@@ -99,6 +99,10 @@ void CSimulation::RejectTimeStep()
     for (int slot : active_slots)
     {
         CQVProcess& p = *process_slots[slot];
+        // A steady process that switched itself off in the rejected attempt
+        // runs again: its result was taken back with the new time level.
+        if (run_flags[slot])
+            p.selected = true;
         CTimeDiscretization* tim = ActiveRecord(&p);
         if (!tim)
             continue;

@@ -22,15 +22,28 @@ namespace
 constexpr const char* kNoContentKind = "Fatal error in CalCoefContent: No valid PCS type\n";
 constexpr const char* kNoStorageKind = "Fatal error in CalCoefStorage: No valid PCS type\n";
 
-// m(i, j) += N_i c N_j for all i, j.
-inline void AddShapeProduct(double* m, int stride, const double* shape, int n, double c)
+// matrix(i, j) += N_i c fkt N_j over the element's Gauss points, c =
+// coefficient() at each point.
+template <class Coefficient>
+void IntegrateShapeProducts(CFiniteElementStd& e, Math_Group::Matrix* matrix,
+                            Coefficient coefficient)
 {
-    for (int i = 0; i < n; ++i)
+    const int n = e.node_count;
+    double* m = Entries(matrix);
+    const int stride = matrix->Cols();
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < e.gauss_point_count; ++g)
     {
-        const double ci = shape[i] * c;
-        double* row = m + i * stride;
-        for (int j = 0; j < n; ++j)
-            row[j] += ci * shape[j];
+        const double fkt = e.GetGaussData(g, i, j, k);
+        e.EvaluateShapeFunctions(1);
+        const double c = coefficient() * fkt;
+        for (int a = 0; a < n; ++a)
+        {
+            const double ca = e.shape[a] * c;
+            double* row = m + a * stride;
+            for (int b = 0; b < n; ++b)
+                row[b] += ca * e.shape[b];
+        }
     }
 }
 }  // namespace
@@ -180,24 +193,17 @@ void CFiniteElementStd::CalCoefContent()
     }
     if (process_kind != 6)
         return;
-    const int n = node_count;
     const double theta = TimeWeight(*process);
     const bool gas_phase = Component().transport_phase == 10;
     const double s_old = FlowSaturationMean(0);
     const double s_new = FlowSaturationMean(1);
-    double* c = Entries(content);
-    const int stride = content->Cols();
-    int i = 0, j = 0, k = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
-    {
-        const double fkt = GetGaussData(g, i, j, k);
-        EvaluateShapeFunctions(1);
-        const double porosity = medium->Porosity(element_index, theta);
-        const double coefficient = gas_phase
-                                       ? (1.0 - s_new) * porosity - (1.0 - s_old) * porosity
-                                       : s_new * porosity - s_old * porosity;
-        AddShapeProduct(c, stride, shape, n, coefficient * fkt);
-    }
+    IntegrateShapeProducts(*this, content,
+                           [&]
+                           {
+                               const double n = medium->Porosity(element_index, theta);
+                               return gas_phase ? (1.0 - s_new) * n - (1.0 - s_old) * n
+                                                : s_new * n - s_old * n;
+                           });
 }
 
 void CFiniteElementStd::CalCoefStorage()
@@ -209,21 +215,16 @@ void CFiniteElementStd::CalCoefStorage()
     }
     if (process_kind != 6)
         return;
-    const int n = node_count;
     const double theta = TimeWeight(*process);
     CompProperties& component = Component();
-    double* s = Entries(storage);
-    const int stride = storage->Cols();
-    int i = 0, j = 0, k = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
-    {
-        const double fkt = GetGaussData(g, i, j, k);
-        EvaluateShapeFunctions(1);
-        const double porosity = medium->Porosity(element_index, theta);
-        const double coefficient =
-            PhaseContent(porosity, false) * component.CalcElementDecayRate(element_index, process) *
-            component.CalcElementRetardationFactor(element_index, 0.0, process);
-        AddShapeProduct(s, stride, shape, n, coefficient * fkt);
-    }
+    IntegrateShapeProducts(*this, storage,
+                           [&]
+                           {
+                               const double n = medium->Porosity(element_index, theta);
+                               return PhaseContent(n, false) *
+                                      component.CalcElementDecayRate(element_index, process) *
+                                      component.CalcElementRetardationFactor(element_index, 0.0,
+                                                                             process);
+                           });
 }
 }  // namespace FiniteElement

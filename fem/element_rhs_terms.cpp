@@ -95,32 +95,56 @@ void CFiniteElementStd::AssembleThermalExpansionRHS()
     AddRHS(&shift, 1, 1.0);
 }
 
-void CFiniteElementStd::AssemblePressureHeatCouplingRHS()
+namespace
 {
-    const int n = node_count;
-    const int d = problem_dimension;
+// The storage and advective parts of a heat coupling, per Gauss point g:
+// r_i += (c0 / dt + c1 v . grad(u + offset)) w N_i, with (c0, c1) =
+// coefficients() at the point, v the point's phase-1 velocity of the record
+// and u the coupled node values; then extra(w) for a further term.
+template <class Coefficients, class Extra>
+void AddCouplingTerms(CFiniteElementStd& e, const CElementGaussValues& record, double offset,
+                      Coefficients coefficients, Extra extra)
+{
+    const int n = e.node_count;
+    const int d = e.problem_dimension;
     const double dt = current_dt;
-    CElementGaussValues& record = GaussRecord(0, "CFiniteElementStd::AssemblePressureHeatCouplingRHS");
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    std::fill(e.nodal_rhs, e.nodal_rhs + n, 0.0);
     int gi = 0, gj = 0, gk = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
+    for (int g = 0; g < e.gauss_point_count; ++g)
     {
-        const double w = GetGaussData(g, gi, gj, gk);
-        GlobalShapeGradients(1);
-        EvaluateShapeFunctions(1);
-        const double c0 = CalCoefPressureHeatCoupling(0) / dt * w;
-        const double c1 = CalCoefPressureHeatCoupling(1);
-        double advective = 0.0;  // v . grad p
+        const double w = e.GetGaussData(g, gi, gj, gk);
+        e.GlobalShapeGradients(1);
+        e.EvaluateShapeFunctions(1);
+        double c[2];
+        coefficients(c);
+        double advective = 0.0;
         for (int k = 0; k < d; ++k)
         {
             double gradient = 0.0;
             for (int j = 0; j < n; ++j)
-                gradient += dshape[k * n + j] * coupled_new[j];
-            advective += c1 * record.velocity(k, g) * gradient;
+                gradient += e.dshape[k * n + j] * (e.coupled_new[j] + offset);
+            advective += c[1] * record.velocity(k, g) * gradient;
         }
+        const double f = (c[0] / dt + advective) * w;
         for (int i = 0; i < n; ++i)
-            nodal_rhs[i] += (c0 + advective * w) * shape[i];
+            e.nodal_rhs[i] += f * e.shape[i];
+        extra(w);
     }
+}
+}  // namespace
+
+void CFiniteElementStd::AssemblePressureHeatCouplingRHS()
+{
+    const CElementGaussValues& record =
+        GaussRecord(0, "CFiniteElementStd::AssemblePressureHeatCouplingRHS");
+    AddCouplingTerms(
+        *this, record, 0.0,
+        [this](double* c)
+        {
+            c[0] = CalCoefPressureHeatCoupling(0);
+            c[1] = CalCoefPressureHeatCoupling(1);
+        },
+        [](double) {});
     AddRHS(dof_shift, UnknownCount(*process), -1.0);
 }
 
@@ -128,47 +152,38 @@ void CFiniteElementStd::AssembleAirHeatCouplingRHS()
 {
     const int n = node_count;
     const int d = problem_dimension;
-    const double dt = current_dt;
-    CElementGaussValues& record = GaussRecord(0, "CFiniteElementStd::AssembleAirHeatCouplingRHS");
+    const CElementGaussValues& record =
+        GaussRecord(0, "CFiniteElementStd::AssembleAirHeatCouplingRHS");
     const bool gravity = coordinate_system % 10 == 2 || axisymmetric;
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    int gi = 0, gj = 0, gk = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
-    {
-        const double w = GetGaussData(g, gi, gj, gk);
-        GlobalShapeGradients(1);
-        EvaluateShapeFunctions(1);
-        const double c0 = CalCoefAirHeatCoupling(0) / dt * w;
-        const double c1 = CalCoefAirHeatCoupling(1);
-        double advective = 0.0;  // v . grad T, T in kelvin
-        for (int k = 0; k < d; ++k)
+    // Temperatures in kelvin.
+    AddCouplingTerms(
+        *this, record, kCelsiusToKelvin,
+        [this](double* c)
         {
-            double gradient = 0.0;
-            for (int j = 0; j < n; ++j)
-                gradient += dshape[k * n + j] * (coupled_new[j] + kCelsiusToKelvin);
-            advective += c1 * record.velocity(k, g) * gradient;
-        }
-        for (int i = 0; i < n; ++i)
-            nodal_rhs[i] += (c0 + advective * w) * shape[i];
-        if (!gravity)
-            continue;
-        double state[3] = {InterpolateNodalValues(nodal_new, 1),
-                           InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin,
-                           static_cast<double>(element_index)};
-        const double rho = fluid->Density(state);
-        const double mu = fluid->Viscosity(state);
-        ElementPermeability(false);
-        for (int i = 0; i < d * d; ++i)
-            coefficient_tensor[i] /= mu;
-        const double f = rho * w * gravity_constant;
-        for (int i = 0; i < n; ++i)
+            c[0] = CalCoefAirHeatCoupling(0);
+            c[1] = CalCoefAirHeatCoupling(1);
+        },
+        [&](double w)
         {
-            double sum = 0.0;
-            for (int j = 0; j < d; ++j)
-                sum += coefficient_tensor[j * d + d - 1] * dshape[j * n + i];
-            nodal_rhs[i] -= f * sum;
-        }
-    }
+            if (!gravity)
+                return;
+            double state[3] = {InterpolateNodalValues(nodal_new, 1),
+                               InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin,
+                               static_cast<double>(element_index)};
+            const double rho = fluid->Density(state);
+            const double mu = fluid->Viscosity(state);
+            ElementPermeability(false);
+            for (int i = 0; i < d * d; ++i)
+                coefficient_tensor[i] /= mu;
+            const double f = rho * w * gravity_constant;
+            for (int i = 0; i < n; ++i)
+            {
+                double sum = 0.0;
+                for (int j = 0; j < d; ++j)
+                    sum += coefficient_tensor[j * d + d - 1] * dshape[j * n + i];
+                nodal_rhs[i] -= f * sum;
+            }
+        });
     AddRHS(dof_shift, UnknownCount(*process), -1.0);
 }
 }  // namespace FiniteElement

@@ -22,6 +22,7 @@
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
 #include "process/process_lookup.h"
+#include "process/sub_domain.h"
 
 namespace FiniteElement
 {
@@ -172,6 +173,11 @@ void CFiniteElementStd::ConfigureKind()
         primary_slot_old = find(name);
         primary_slot_new = NewLevel(primary_slot_old);
     };
+    auto set_levels = [&](const char* name, int& old_slot, int& new_slot)
+    {
+        old_slot = find(name);
+        new_slot = NewLevel(old_slot);
+    };
     auto set_velocities = [&]
     {
         static constexpr const char* kNames[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
@@ -226,8 +232,7 @@ void CFiniteElementStd::ConfigureKind()
             if (p.primary_variable_count >= 2)
             {
                 two_continua_ = true;
-                pressure2_slot_old = find("PRESSURE2");
-                pressure2_slot_new = NewLevel(pressure2_slot_old);
+                set_levels("PRESSURE2", pressure2_slot_old, pressure2_slot_new);
                 set_shifts();
             }
             break;
@@ -235,17 +240,12 @@ void CFiniteElementStd::ConfigureKind()
             set_primary("PRESSURE1");
             break;
         case 'V':
-            set_primary("PRESSURE1");
-            pressure2_slot_old = find("PRESSURE2");
-            pressure2_slot_new = NewLevel(pressure2_slot_old);
-            saturation_slot = NewLevel(find("SATURATION1"));
-            set_velocities();
-            set_shifts();
-            break;
         case 'P':
             set_primary("PRESSURE1");
-            saturation2_slot_old = find("SATURATION2");
-            saturation2_slot_new = NewLevel(saturation2_slot_old);
+            if (process_letter == 'V')
+                set_levels("PRESSURE2", pressure2_slot_old, pressure2_slot_new);
+            else
+                set_levels("SATURATION2", saturation2_slot_old, saturation2_slot_new);
             saturation_slot = NewLevel(find("SATURATION1"));
             set_velocities();
             set_shifts();
@@ -266,12 +266,9 @@ void CFiniteElementStd::ConfigureKind()
             break;
         case 'N':
             set_primary("PRESSURE1");
-            temperature_slot_old = find("TEMPERATURE1");
-            temperature_slot_new = NewLevel(temperature_slot_old);
-            temperature2_slot_old = find("TEMPERATURE2");
-            temperature2_slot_new = NewLevel(temperature2_slot_old);
-            concentration_slot_old = find("CONCENTRATION1");
-            concentration_slot_new = NewLevel(concentration_slot_old);
+            set_levels("TEMPERATURE1", temperature_slot_old, temperature_slot_new);
+            set_levels("TEMPERATURE2", temperature2_slot_old, temperature2_slot_new);
+            set_levels("CONCENTRATION1", concentration_slot_old, concentration_slot_new);
             set_velocities();
             set_shifts();
             break;
@@ -330,6 +327,11 @@ void CFiniteElementStd::AllocateMatrices()
     own_aux1_ = Square(d);
     if (process->numerics && process->numerics->fem_fct > 0)
         own_fct_lumped_mass_ = std::make_unique<Math_Group::DiagonalMatrix>(d);
+    UseOwnMatrices();
+}
+
+void CFiniteElementStd::UseOwnMatrices()
+{
     mass = own_mass_.get();
     mass_multi = own_mass_multi_.get();
     laplace = own_laplace_.get();
@@ -580,14 +582,7 @@ void CFiniteElementStd::SizeElementMatrices()
     if (own_fct_lumped_mass_)
         own_fct_lumped_mass_->LimitSize(size);
 
-    mass = own_mass_.get();
-    mass_multi = own_mass_multi_.get();
-    laplace = own_laplace_.get();
-    advection = own_advection_.get();
-    storage = own_storage_.get();
-    content = own_content_.get();
-    coupling_matrix = own_coupling_.get();
-    rhs = own_rhs_.get();
+    UseOwnMatrices();
     rhs_offset = 0;
     if (process->keep_element_matrices == 0)
         return;
@@ -626,10 +621,26 @@ void CFiniteElementStd::PrepareElementAssembly()
     const int n = process->type_code == 4 || TensDigitFour(process->type_code) ? node_count_hq
                                                                                : node_count;
     if (domain != nullptr)
-        NotAvailable("the sub-domain assembly");
-    eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
-    for (int i = 0; i < n && i < kMaxElementNodes; ++i)
-        equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+    {
+        // The sub-domain's system in its local node numbers.
+        if (domain->eqs == nullptr || domain_node_indices == nullptr)
+            trx::FatalError("Error: CFiniteElementStd::PrepareElementAssembly: sub-domain ",
+                            domain->number, " has no equation system or no local nodes of element ",
+                            element_index, "\n");
+        eqs_rhs = domain->eqs->b.empty() ? nullptr : domain->eqs->b.data();
+        for (int i = 0; i < n && i < kMaxElementNodes; ++i)
+            equation_indices[i] = domain_node_indices[i];
+        if (UnknownCount(*process) > 1)
+            for (int i = 0; i < UnknownCount(*process) && i < kMaxDegreesOfFreedom; ++i)
+                dof_shift[i] = i * domain->node_count;
+    }
+    else
+    {
+        eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data()
+                                                                      : nullptr;
+        for (int i = 0; i < n && i < kMaxElementNodes; ++i)
+            equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+    }
 
     SizeElementMatrices();
     SelectMaterials();

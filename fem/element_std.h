@@ -27,8 +27,10 @@
 // assembled here; 3 two-phase, 11 multiphase, 12 PS_GLOBAL, 13
 // multi-componential flow and 14 TNEQ, the Newton overland element, the
 // strain coupling of a deformation process, the Richards vapour matrices, the
-// numerical Newton derivatives, flux-corrected transport, SUPG weighting and
-// sub-domain assembly end the run with a message naming what is missing.
+// numerical Newton derivatives, flux-corrected transport and SUPG weighting
+// end the run with a message naming what is missing. With `domain` set (a
+// sub-domain of a decomposed model, `domain_node_indices` its local numbers
+// of the element's nodes) the element goes into the sub-domain's system.
 //
 // Hot path: no allocation and no name lookup per element or Gauss point.
 // Slots, fluids and the component are resolved at construction or once per
@@ -287,6 +289,8 @@ private:
     // Letter, kind and the slot lookups of the constructor.
     void ConfigureKind();
     void AllocateMatrices();
+    // The public matrix pointers to the element's own matrices.
+    void UseOwnMatrices();
     // The record of the bound element (index `offset` + element_index);
     // a missing record ends the run naming `where`.
     CElementGaussValues& GaussRecord(long offset, const char* where) const;

@@ -28,8 +28,3 @@ void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
 {
     NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");
 }
-
-void CQVProcess::DistributeBCNodesToDomains()
-{
-    NotAvailable("CQVProcess::DistributeBCNodesToDomains");
-}

@@ -4,10 +4,12 @@
 // pressure from head, additive curve, periodic factor, increment form) and is
 // imposed on its equation through MXRandbed.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "control/functions.h"
@@ -22,6 +24,8 @@
 #include "process/boundary_condition.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
+#include "process/source_term_group.h"
+#include "process/sub_domain.h"
 
 namespace
 {
@@ -164,10 +168,12 @@ double OldLevelOf(const std::string& variable, long node)
     return owner->NodeValueAt(node, slot);
 }
 
-// The system a call imposes into: the process's own, or a sub-domain's.
+// The system a call imposes into: the process's own (with the equation
+// numbers of the mesh nodes), or a sub-domain's (with its local numbers).
 struct DirichletTarget
 {
     EQSRecord* eqs = nullptr;
+    const CSubDomain* domain = nullptr;
 };
 
 bool DeformationCode(int code)
@@ -183,15 +189,73 @@ int IterationTypeOf(const CQVProcess& p)
 // The system of a call (-1: the process's own), made current.
 DirichletTarget SelectTarget(const CQVProcess& p, int subdomain)
 {
+    if (p.mesh == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(), " process has no mesh\n");
+    DirichletTarget target;
     if (subdomain >= 0)
-        trx::FatalError("Error: ", kWhere,
-                        ": sub-domain assembly is not available in this build\n");
-    if (p.mesh == nullptr || p.eqs == nullptr)
-        trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(),
-                        " process has no mesh or equation system\n");
-    const DirichletTarget target{p.eqs};
+    {
+        if (static_cast<std::size_t>(subdomain) >= dom_registry.size() ||
+            dom_registry[static_cast<std::size_t>(subdomain)]->eqs == nullptr)
+            trx::FatalError("Error: ", kWhere, ": sub-domain ", subdomain,
+                            " has no equation system\n");
+        target.domain = dom_registry[static_cast<std::size_t>(subdomain)];
+        target.eqs = target.domain->eqs;
+    }
+    else
+    {
+        if (p.eqs == nullptr)
+            trx::FatalError("Error: ", kWhere, ": the ", p.TypeName(),
+                            " process has no equation system\n");
+        target.eqs = p.eqs;
+    }
     EQSRecord::Select(target.eqs);
     return target;
+}
+
+// The records of a call: every record of the process, or the positions of a
+// sub-domain's range with the record each stands for and its local node.
+struct RecordRange
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool domain = false;
+};
+
+RecordRange RangeOf(const CQVProcess& p, int subdomain)
+{
+    if (subdomain < 0)
+        return {0, p.bc_node_records.size(), false};
+    const auto d = static_cast<std::size_t>(subdomain);
+    if (d >= p.bc_domain_counts.size())
+        trx::FatalError("Error: ", kWhere, ": the boundary records of the ", p.TypeName(),
+                        " process are not distributed to sub-domain ", subdomain, "\n");
+    return {d == 0 ? 0 : static_cast<std::size_t>(p.bc_domain_counts[d - 1]),
+            static_cast<std::size_t>(p.bc_domain_counts[d]), true};
+}
+
+std::size_t RecordAt(const CQVProcess& p, std::size_t position)
+{
+    if (position >= p.bc_domain_records.size() || position >= p.bc_domain_local_nodes.size())
+        trx::FatalError("Error: ", kWhere, ": sub-domain position ", position, " of the ",
+                        p.TypeName(), " process names no boundary record\n");
+    const long record = p.bc_domain_records[position];
+    if (record < 0 || static_cast<std::size_t>(record) >= p.bc_node_records.size())
+        trx::FatalError("Error: ", kWhere, ": sub-domain position ", position, " of the ",
+                        p.TypeName(), " process names no boundary record\n");
+    return static_cast<std::size_t>(record);
+}
+
+long LocalNodeAt(const CQVProcess& p, std::size_t position)
+{
+    return p.bc_domain_local_nodes[position];
+}
+
+// The equation of a record at its (local) node: for a sub-domain the local
+// node plus the sub-domain's offset of the record's variable.
+long DomainEquation(const CQVProcess& p, const CSubDomain& d, const CBCNodeRecord& r,
+                    long local_node)
+{
+    return local_node + d.VariableShift(p, r.msh_node_number - r.geo_node_number, kWhere);
 }
 
 // The condition of the record at `position`, or null for a record that has
@@ -210,14 +274,11 @@ std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBound
         return convertPrimaryVariableToString(bc->getVariable());
     if (!r.variable_name.empty())
         return r.variable_name;
-    const long per_block =
-        DeformationCode(p.type_code) ? p.mesh->all_node_count : p.mesh->linear_node_count;
-    const long shift = r.msh_node_number - r.geo_node_number;
-    const long block = per_block > 0 ? shift / per_block : 0;
-    if (block < 0 || block >= p.primary_variable_count)
+    const int u = p.PrimaryVariableOfShift(r.msh_node_number - r.geo_node_number);
+    if (u < 0)
         trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
                         " lies outside the variables of the ", p.TypeName(), " process\n");
-    return p.primary_variable_names[block];
+    return p.primary_variable_names[u];
 }
 // The Dirichlet value of record r before its increment form.
 double RecordValue(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc,
@@ -262,15 +323,17 @@ void Impose(const CQVProcess& p, const DirichletTarget& target, long equation, d
 
 void CQVProcess::IncorporateBoundaryConditions(int subdomain)
 {
-    if (bc_node_records.empty())
+    const RecordRange range = RangeOf(*this, subdomain);
+    if (range.begin >= range.end)
         return;
     const DirichletTarget target = SelectTarget(*this, subdomain);
     const int iteration_type = IterationTypeOf(*this);
     const bool increment_form = iteration_type >= 1 || DeformationCode(type_code);
     bool active = true;
 
-    for (std::size_t position = 0; position < bc_node_records.size(); ++position)
+    for (std::size_t p = range.begin; p < range.end; ++p)
     {
+        const std::size_t position = range.domain ? RecordAt(*this, p) : p;
         const CBCNodeRecord& r = *bc_node_records[position];
         const CBoundaryCondition* bc = ConditionOf(*this, position);
         const bool excavation = bc != nullptr && bc->excavation_condition > 0;
@@ -297,8 +360,7 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         else if (!active)
             continue;
 
-        long node = r.geo_node_number;
-        const long shift = r.msh_node_number - r.geo_node_number;
+        const long node = range.domain ? LocalNodeAt(*this, p) : r.geo_node_number;
         if (node < 0)
             continue;
 
@@ -322,8 +384,9 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         if (bc != nullptr && bc->periodic)
             v = std::sin(current_time * kTwoPi / bc->periodic_period + bc->periodic_phase) * v;
 
-        const MeshLib::CNode& mesh_node = MeshNode(*this, node);
-        node = mesh_node.eqs_index;
+        const long equation = range.domain ? DomainEquation(*this, *target.domain, r, node)
+                                           : MeshNode(*this, node).eqs_index +
+                                                 (r.msh_node_number - r.geo_node_number);
 
         if (increment_form)
         {
@@ -342,14 +405,15 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         }
 
         if (!excavation || !zone.partial || !Contains(r.variable_name, "DISPLACEMENT"))
-            Impose(*this, target, node + shift, v);
+            Impose(*this, target, equation, v);
     }
 }
 
 void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int component)
 {
     static constexpr const char* kVelocityNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
-    if (component < 0 || component > 2 || bc_node_records.empty())
+    const RecordRange range = RangeOf(*this, subdomain);
+    if (component < 0 || component > 2 || range.begin >= range.end)
         return;
     const DirichletTarget target = SelectTarget(*this, subdomain);
     const int iteration_type = IterationTypeOf(*this);
@@ -357,15 +421,16 @@ void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int c
     const bool increment_form = iteration_type >= 1 || deformation;
     const bool several_continua = continuum_fractions.size() > 1;
 
-    for (std::size_t position = 0; position < bc_node_records.size(); ++position)
+    for (std::size_t p = range.begin; p < range.end; ++p)
     {
+        const std::size_t position = range.domain ? RecordAt(*this, p) : p;
         const CBCNodeRecord& r = *bc_node_records[position];
         if (!Contains(r.variable_name, kVelocityNames[component]))
             continue;
         const CBoundaryCondition* bc = ConditionOf(*this, position);
-        if (r.geo_node_number < 0)
+        const long node = range.domain ? LocalNodeAt(*this, p) : r.geo_node_number;
+        if (r.geo_node_number < 0 || node < 0)
             continue;
-        const long shift = r.msh_node_number - r.geo_node_number;
         double factor = 1.0;
         if (!CurveFactor(r, factor))
             continue;
@@ -377,7 +442,9 @@ void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int c
             v = factor * NodeValueAt(MeshNode(*this, r.source_node).index, slot + 1);
         }
         const long g = r.geo_node_number;
-        const long node = MeshNode(*this, g).eqs_index;
+        const long equation =
+            range.domain ? DomainEquation(*this, *target.domain, r, node)
+                         : MeshNode(*this, g).eqs_index + (r.msh_node_number - r.geo_node_number);
         if (increment_form)
         {
             const int s = RequireNodeValueSlot(VariableOf(*this, r, bc), false, kWhere);
@@ -389,6 +456,63 @@ void CQVProcess::IncorporateBoundaryConditionsFluidMomentum(int subdomain, int c
         if (several_continua && (continuum < 0 || continuum >= primary_variable_count ||
                                  !Contains(r.variable_name, primary_variable_names[continuum])))
             continue;
-        Impose(*this, target, node + shift, v);
+        Impose(*this, target, equation, v);
+    }
+}
+
+void CQVProcess::DistributeBCNodesToDomains()
+{
+    // A new distribution (the deformation excavation runs one again)
+    // replaces the lists of the last one.
+    bc_domain_records.clear();
+    bc_domain_local_nodes.clear();
+    bc_domain_counts.clear();
+    st_domain_records.clear();
+    st_domain_local_nodes.clear();
+    st_domain_counts.clear();
+    // Local number of each mesh node in one sub-domain (-1: not in it).
+    std::vector<long> local;
+    const auto distribute =
+        [&](long node, long position, std::vector<long>& records, std::vector<long>& local_nodes)
+    {
+        if (node >= 0 && static_cast<std::size_t>(node) < local.size() &&
+            local[static_cast<std::size_t>(node)] >= 0)
+        {
+            records.push_back(position);
+            local_nodes.push_back(local[static_cast<std::size_t>(node)]);
+        }
+    };
+    for (const CSubDomain* d : dom_registry)
+    {
+        long largest = -1;
+        for (int node : d->nodes)
+            largest = std::max<long>(largest, node);
+        local.assign(static_cast<std::size_t>(largest + 1), -1);
+        // The first match of a node in the sub-domain's list.
+        for (std::size_t k = d->nodes.size(); k-- > 0;)
+            if (d->nodes[k] >= 0)
+                local[static_cast<std::size_t>(d->nodes[k])] = static_cast<long>(k);
+        for (std::size_t j = 0; j < bc_node_records.size(); ++j)
+            distribute(bc_node_records[j]->geo_node_number, static_cast<long>(j), bc_domain_records,
+                       bc_domain_local_nodes);
+        bc_domain_counts.push_back(static_cast<long>(bc_domain_records.size()));
+        for (std::size_t j = 0; j < st_node_records.size(); ++j)
+            distribute(st_node_records[j]->geo_node_number, static_cast<long>(j), st_domain_records,
+                       st_domain_local_nodes);
+        st_domain_counts.push_back(static_cast<long>(st_domain_records.size()));
+    }
+    // A node shared by several sub-domains contributes its value once in
+    // total: each record's value is shared out by the node's count (a node in
+    // no sub-domain keeps its value).
+    st_domain_divisors.resize(st_node_records.size(), 1);
+    for (std::size_t j = 0; j < st_node_records.size(); ++j)
+    {
+        CSTNodeRecord& r = *st_node_records[j];
+        const long node = r.geo_node_number;
+        int count = 1;
+        if (node >= 0 && static_cast<std::size_t>(node) < node_domain_count.size())
+            count = std::max(1, node_domain_count[static_cast<std::size_t>(node)]);
+        r.node_value = r.node_value * st_domain_divisors[j] / count;
+        st_domain_divisors[j] = count;
     }
 }

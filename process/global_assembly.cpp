@@ -22,6 +22,7 @@
 #include "process/process.h"
 #include "process/process_lookup.h"
 #include "process/source_term_group.h"
+#include "process/sub_domain.h"
 
 namespace
 {
@@ -86,9 +87,11 @@ void CQVProcess::GlobalAssembly()
                 *work = 0.0;
     }
 
-    // Sub-domain systems need the sub-domain records of the domain
-    // decomposition, which this build does not make: the assembly is the
-    // global one.
+    if (!dom_registry.empty())
+    {
+        AssembleSubDomains(iteration_type, keep_global);
+        return;
+    }
     if (mesh != nullptr && element_object != nullptr)
     {
         const bool neumann = time_record->time_control_type == TimeControlType::NEUMANN;
@@ -122,6 +125,44 @@ void CQVProcess::GlobalAssembly()
     IncorporateSourceTerms(-1);
     SetCPL();
     IncorporateBoundaryConditions(-1);
+}
+
+void CQVProcess::AssembleSubDomains(int iteration_type, bool keep_global_coordinates)
+{
+    std::cout << "      Domain Decomposition\n";
+    if (mesh == nullptr || element_object == nullptr)
+        trx::FatalError("Error: CQVProcess::GlobalAssembly: the ", TypeName(),
+                        " process has no mesh for its sub-domains\n");
+    for (std::size_t d = 0; d < dom_registry.size(); ++d)
+    {
+        CSubDomain& domain = *dom_registry[d];
+        if (domain.eqs == nullptr || domain.element_nodes.size() < domain.elements.size())
+            trx::FatalError("Error: CQVProcess::GlobalAssembly: sub-domain ", domain.number,
+                            " is not created\n");
+        EQSRecord::Reset(domain.eqs);
+        for (std::size_t i = 0; i < domain.elements.size(); ++i)
+        {
+            const int e = domain.elements[i];
+            if (e < 0 || static_cast<std::size_t>(e) >= mesh->elements.size())
+                continue;
+            MeshLib::CElem* element = mesh->elements[static_cast<std::size_t>(e)];
+            if (!element->marked || element->excavation_state != -1)
+                continue;
+            element->quadratic = false;
+            element_object->domain_node_indices = domain.element_nodes[i].data();
+            element_object->LoadMeshElement(element, keep_global_coordinates);
+            element_object->domain = &domain;
+            element_object->AssembleElement();
+        }
+        // Later users of the element (velocities, extrapolation) work on the
+        // whole mesh again.
+        element_object->domain = nullptr;
+        element_object->domain_node_indices = nullptr;
+        IncorporateSourceTerms(static_cast<int>(d));
+        if (iteration_type != 2)
+            IncorporateBoundaryConditions(static_cast<int>(d));
+    }
+    AssembleDomainSystems();
 }
 
 void CQVProcess::AssembleMarkedElements(bool quadratic, bool keep_global_coordinates)

@@ -56,3 +56,13 @@ void RequireSystemSize(const CQVProcess& process, const PrimaryUnknownLayout& la
                         " process holds ", have, " unknowns, its primary variables need ",
                         layout.size(), "\n");
 }
+
+int CQVProcess::PrimaryVariableOfShift(long shift) const
+{
+    if (shift == 0)
+        return 0;
+    for (int i = 0; i < primary_variable_count && i < kMaxDofShifts; ++i)
+        if (dof_shift[i] == shift)
+            return i;
+    return -1;
+}

@@ -163,6 +163,9 @@ public:
     {
         element_values[element * element_value_stride + slot] = value;
     }
+    // The primary variable whose block of equations starts at `shift` (its
+    // dof_shift; 0 is the first variable); -1 when none does.
+    int PrimaryVariableOfShift(long shift) const;
     // Lays the tables out from the variable tables: node_value_names,
     // node_value_slot_count and one zeroed array of `node_count` doubles per
     // slot; element_value_names and `element_count` zeroed rows when there are
@@ -251,6 +254,10 @@ public:
     // order 1, the numerics record's Gauss points per axis.
     void EnsureElementObject();
     void AssembleMarkedElements(bool quadratic, bool keep_global_coordinates);
+    // The sub-domain path of GlobalAssembly: every sub-domain's elements,
+    // source terms and (unless JFNK) Dirichlet values into its own system,
+    // then AssembleDomainSystems.
+    void AssembleSubDomains(int iteration_type, bool keep_global_coordinates);
     void SetCPL();
     void FCTAssembly();
     void AddFCTCorrection();
@@ -391,6 +398,10 @@ public:
     std::vector<long> st_domain_records;
     std::vector<long> st_domain_local_nodes;
     std::vector<long> st_domain_counts;
+    // Per source-term record the count of sub-domains its value was divided
+    // by when the records were distributed (so that a new distribution
+    // divides the undivided value).
+    std::vector<int> st_domain_divisors;
     // "$MEDIUM_TYPE" CONTINUUM w adds w and 1 - w; configuration adds 1.0
     // when empty.
     std::vector<double> continuum_fractions;

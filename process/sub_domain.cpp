@@ -253,17 +253,7 @@ void CSubDomain::CreateEQS(const CQVProcess* process)
 long CSubDomain::VariableShift(const CQVProcess& process, long global_shift,
                                const char* where) const
 {
-    int u = 0;
-    if (global_shift != 0)
-    {
-        u = -1;
-        for (int i = 0; i < process.primary_variable_count && i < kMaxDofShifts; ++i)
-            if (process.dof_shift[i] == global_shift)
-            {
-                u = i;
-                break;
-            }
-    }
+    const int u = process.PrimaryVariableOfShift(global_shift);
     if (u < 0 || u >= kMaxDomainVariables)
         trx::FatalError("Error: ", where, ": a node record of the ", process.TypeName(),
                         " process has the equation offset ", global_shift,

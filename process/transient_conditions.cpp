@@ -10,6 +10,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -181,6 +183,18 @@ std::ofstream OpenGrid(const std::string& path)
     return out;
 }
 
+// The cell size as the grid header writes it: whole sizes as integers; a
+// fractional size keeps its digits (truncated it would read back as 0 or as
+// another raster).
+std::string CellSizeText(double size)
+{
+    if (size == std::floor(size))
+        return std::to_string(static_cast<long>(size));
+    std::ostringstream text;
+    text << std::setprecision(15) << size;
+    return text.str();
+}
+
 void WriteRasterHeader(std::ostream& out, const RasterHeader& h)
 {
     out << "ncols" << std::setw(19) << static_cast<long>(h[kColumns]) << "\n"
@@ -188,7 +202,7 @@ void WriteRasterHeader(std::ostream& out, const RasterHeader& h)
         << std::fixed << std::setprecision(1) << "xllcorner" << std::setw(15) << h[kXLower]
         << "\n"
         << "yllcorner" << std::setw(15) << h[kYLower] << "\n"
-        << "cellsize" << std::setw(16) << static_cast<long>(h[kCellSize]) << "\n"
+        << "cellsize" << std::setw(16) << CellSizeText(h[kCellSize]) << "\n"
         << "NODATA_value" << std::setw(11) << static_cast<long>(h[kNoData]) << "\n";
 }
 

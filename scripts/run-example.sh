@@ -1,11 +1,7 @@
 #!/bin/sh
 # Runs the release trx on the shipped quickstart model in a scratch copy, so
-# the results it writes stay out of the source tree.
-#
-# While trx cannot run a simulation yet it ends a model that passed its
-# start-up checks with exit code 1 and the line "simulation is not built
-# yet"; that end is reported and counts as success here. Every other failure
-# fails.
+# the results it writes stay out of the source tree, and names the result
+# files it wrote. A run that does not end with exit code 0 fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/release/quickstart-run"
@@ -22,11 +18,11 @@ cd "$work"
 } | tee "$log"
 code=$(cat "$status")
 echo
-if [ "$code" -eq 0 ]; then
-  echo "make run: the quickstart model ran; its results are in $work"
-elif [ "$code" -eq 1 ] && grep -q "simulation is not built yet" "$log"; then
-  echo "make run: trx started, found the quickstart model and stopped: simulation is not built yet."
-else
-  echo "make run: trx ended with exit code $code on the quickstart model" >&2
+if [ "$code" -ne 0 ]; then
+  echo "make run: trx ended with exit code $code on the quickstart model (output in $log)" >&2
   exit "$code"
 fi
+echo "make run: the quickstart model ran; its results:"
+for f in *; do
+  [ -e "$root/examples/quickstart/$f" ] || echo "  $work/$f"
+done

@@ -101,6 +101,23 @@ TEST(TimeLoop, RejectedStepIsRedoneFromTheOldTimeLevel)
     EXPECT_EQ(CallsStartingWith(f.Calls(), "OUTData").size(), 6u);
 }
 
+TEST(TimeLoop, SteadyProcessOfARejectedStepRunsAgain)
+{
+    SimulationFixture f;
+    CQVProcess* gw =
+        f.AddProcess(ProcessType::GROUNDWATER_FLOW, f.AddRecord("GROUNDWATER_FLOW", {1, 1}, 0.0, 2.0));
+    gw->time_type = "STEADY";
+    f.Script(gw, {{true, 3.0}, {true, 0.5}});
+    ASSERT_FALSE(f.Build().exit_code);
+    f.ClearCalls();
+    const CallResult r = Capture([&] { f.sim->RunTimeLoop(); });
+    // The first attempt is rejected by its coupling error; the redo solves
+    // again and is accepted; the second step does not run the process.
+    EXPECT_EQ(Count(r.out, "This step is rejected: Redo, with a new time step.\n"), 1u);
+    EXPECT_EQ(CallsStartingWith(f.Calls(), "Solve").size(), 2u);
+    EXPECT_FALSE(gw->selected);
+}
+
 TEST(TimeLoop, RejectionAgainAndAgainWithTheSameSizeEndsTheRun)
 {
     SimulationFixture f;

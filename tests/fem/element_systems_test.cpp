@@ -1,14 +1,15 @@
 // Element systems on the reference triangle: the theta-weighted flow system
 // (implicit, Crank-Nicolson, Newton form), the transport system (steady and
-// transient, kept matrices), the continuum transfer of a dual Richards model
-// and the stand-alone right-hand side, all against matrices built by hand
-// from the reference mass and stiffness.
+// transient, kept matrices), the continuum transfer of a dual Richards
+// model, the stand-alone right-hand side and a sub-domain's local numbering,
+// all against matrices built by hand from the reference mass and stiffness.
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "fem/element_matrix_set.h"
+#include "process/sub_domain.h"
 #include "tests/fem/element_std_test_support.h"
 
 namespace
@@ -68,6 +69,21 @@ protected:
             p->SetNodeValueAt(i, slot, kOld[i]);
             p->SetNodeValueAt(i, slot + 1, kNew[i]);
         }
+    }
+    // A solid conducting heat with `conductivity` (mode 2 below its ramp)
+    // and the medium's own heat capacity (capacity mode 0).
+    CSolidProperties& AddConductingSolid(double conductivity)
+    {
+        auto* solid = new CSolidProperties();
+        solid->conductivity_mode = 2;
+        solid->conductivity_data = std::make_unique<Math_Group::Matrix>(4, 1);
+        (*solid->conductivity_data)(0) = conductivity;
+        (*solid->conductivity_data)(1) = 9.0;
+        (*solid->conductivity_data)(2) = 1e9;
+        (*solid->conductivity_data)(3) = 1.0;
+        solid->capacity_mode = 0;
+        solid_registry.push_back(solid);
+        return *solid;
     }
     void Assemble()
     {
@@ -140,15 +156,7 @@ TEST_F(ElementSystems, SteadyAndTransientHeatTransport)
     process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
     AddMedium().heat_capacity = 4.0;
     AddFluid();
-    auto* solid = new CSolidProperties();
-    solid->conductivity_mode = 2;
-    solid->conductivity_data = std::make_unique<Math_Group::Matrix>(4, 1);
-    (*solid->conductivity_data)(0) = 1.5;
-    (*solid->conductivity_data)(1) = 9.0;
-    (*solid->conductivity_data)(2) = 1e9;
-    (*solid->conductivity_data)(3) = 1.0;
-    solid->capacity_mode = 0;
-    solid_registry.push_back(solid);
+    AddConductingSolid(1.5);
     SetLevels(process, "TEMPERATURE1");
     eqs = AddEquationSystem(process);
     MakeElement(process);
@@ -176,13 +184,7 @@ TEST_F(ElementSystems, KeptTransportMatricesAreReusedAfterTheFirstStep)
     process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 1.0);
     AddMedium().heat_capacity = 1.0;
     AddFluid();
-    auto* solid = new CSolidProperties();
-    solid->conductivity_mode = 2;
-    solid->conductivity_data = std::make_unique<Math_Group::Matrix>(4, 1);
-    (*solid->conductivity_data)(0) = 2.0;
-    (*solid->conductivity_data)(2) = 1e9;
-    (*solid->conductivity_data)(3) = 1.0;
-    solid_registry.push_back(solid);
+    CSolidProperties* solid = &AddConductingSolid(2.0);
     eqs = AddEquationSystem(process);
     process->keep_element_matrices = 1;
     for (MeshLib::CElem* e : Mesh().elements)
@@ -269,5 +271,35 @@ TEST_F(ElementSystems, StandAloneRightHandSideIsTheSystemTimesTheNewLevel)
     const Vector3 r = Times(Combine(2.0 / 0.5, kM, 6.0, kK), kNew);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(eqs->b[i], r[i], 1e-11);
+}
+
+TEST_F(ElementSystems, ASubDomainElementGoesIntoTheSubDomainSystemInLocalNumbers)
+{
+    // The reference triangle whose nodes are local nodes 2, 0, 1 of a
+    // sub-domain: the implicit system lands permuted in the sub-domain's
+    // matrix and right-hand side; the process's own system stays empty.
+    LiquidTriangle();
+    CSubDomain domain;
+    domain.node_count = domain.linear_node_count = 3;
+    domain.eqs = EQSRecord::Create(1, 3);
+    EQSRecord::Init(domain.eqs);
+    const int local[3] = {2, 0, 1};
+    FiniteElement::CFiniteElementStd& e = *process->element_object;
+    e.LoadMeshElement(Mesh().elements[0]);
+    e.domain = &domain;
+    e.domain_node_indices = local;
+    EQSRecord::Select(domain.eqs);
+    e.AssembleElement();
+    const Matrix3 m = Combine(2.0 / 0.25, kM, 0.0, kK);
+    const Matrix3 k = Combine(1, m, 6.0, kK);
+    const Vector3 r = Times(m, kOld);
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(MXGet(local[i], local[j]), k[i][j], 1e-11);
+        EXPECT_NEAR(domain.eqs->b[local[i]], r[i], 1e-11);
+        EXPECT_EQ(eqs->b[i], 0.0);
+    }
+    e.domain = nullptr;
 }
 }  // namespace

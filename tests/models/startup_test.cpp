@@ -10,6 +10,9 @@ namespace
 {
 constexpr const char* kUsage = kUsageText;
 
+// The shipped example, found from tests/models.
+constexpr const char* kQuickstart = "../../examples/quickstart";
+
 // A base name from the command line is echoed after the prompt.
 std::string Echo(const std::string& base)
 {
@@ -108,7 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
             .Exits(1)
             .Prints(std::string(kBannerText) +
                     " Error: File name longer than 255 characters; type a shorter base path or "
-                    "give it on the command line\n")),
+                    "give it on the command line\n"),
+        // The shipped example runs to its end and writes its head files.
+        ModelCase("quickstart_example")
+            .In(kQuickstart)
+            .Args({"quickstart"})
+            .Exits(0)
+            .PrintsAlso("Time step: 20|  Time: 200|  Time step size: 10\n")
+            .PrintsAlso("\n^O^: Your simulation is terminated normally ^O^ \n")
+            .Writes("quickstart_domain_GROUNDWATER_FLOW_line.tec")
+            .Writes("quickstart_ply_AXIS_t1_GROUNDWATER_FLOW.tec")),
     CaseName);
 }  // namespace
 }  // namespace trx::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fem/element_std.h"
+#include "fem/gauss_values.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "tests/process/condition_fixture.h"
@@ -73,6 +74,49 @@ TEST_F(DerivedNodeValues, VelocityClearingTakesTheCoordinateComponentsAndLinearN
             EXPECT_EQ(p.NodeValueAt(j, 7), 5.0) << j;
             EXPECT_EQ(p.NodeValueAt(j, 0), 5.0) << j;
         }
+    }
+}
+
+TEST_F(DerivedNodeValues, ANodeOfFourElementsTakesAQuarterOfEachVelocity)
+{
+    // 2 x 2 unit squares; node (i, j) is i + 3 j, the centre node 4 lies in all
+    // four. Element e has the uniform Gauss velocity (e + 1, -(e + 1), 0).
+    std::vector<trx::test::Xyz> xyz;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            xyz.push_back({double(i), double(j), 0.0});
+    std::vector<trx::test::ElementNodes> quads;
+    for (int b = 0; b < 2; ++b)
+        for (int a = 0; a < 2; ++a)
+        {
+            const int n0 = a + 3 * b;
+            quads.push_back({MshElemType::QUAD, {n0, n0 + 1, n0 + 4, n0 + 3}});
+        }
+    std::unique_ptr<CFEMesh> square = trx::test::BuildMesh(xyz, quads);
+    CQVProcess& p = AddProcess(ProcessType::LIQUID_FLOW, "PRESSURE1", square.get(), 1,
+                               {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"});
+    Capture([&] {
+        p.element_object = new FiniteElement::CFiniteElementStd(&p, square->coordinate_system, 1);
+    });
+    for (MeshLib::CElem* e : square->elements)
+    {
+        auto* record = new CElementGaussValues(&p, *e);
+        for (int g = 0; g < record->velocity.Cols(); ++g)
+        {
+            record->velocity(0, g) = e->index + 1.0;
+            record->velocity(1, g) = -(e->index + 1.0);
+        }
+        gauss_values_registry.push_back(record);
+    }
+    Fill(p, 100.0);  // stale values: cleared first
+    p.AverageNodalVelocities();
+    // Corners: their element; sides: the mean of two; centre: (1+2+3+4)/4.
+    const double expected[9] = {1.0, 1.5, 2.0, 2.0, 2.5, 3.0, 3.0, 3.5, 4.0};
+    for (long j = 0; j < 9; ++j)
+    {
+        EXPECT_NEAR(p.NodeValueAt(j, 2), expected[j], 1e-12) << j;
+        EXPECT_NEAR(p.NodeValueAt(j, 3), -expected[j], 1e-12) << j;
+        EXPECT_EQ(p.NodeValueAt(j, 4), 100.0) << j;  // 2-D: z untouched
     }
 }
 

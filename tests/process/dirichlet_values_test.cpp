@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "control/functions.h"
+#include "fem/element_std.h"
 #include "materials/fluid_properties.h"
+#include "process/source_term_group.h"
+#include "process/sub_domain.h"
 #include "tests/process/step_fixture.h"
 
 namespace
@@ -190,5 +195,122 @@ TEST_F(Dirichlet, ShiftedRecordsAndFunctions)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("equation 10 is not in the system of the GROUNDWATER_FLOW process"),
               std::string::npos);
+}
+}  // namespace
+
+namespace
+{
+// Two sub-domains of the line of kNodes nodes: elements 0 and 1 (nodes 0 to
+// 2) and elements 2 and 3 (nodes 2 to 4); node 2 is shared.
+class DomainRecords : public Dirichlet
+{
+protected:
+    void SetUp() override
+    {
+        Dirichlet::SetUp();
+        process_registry.push_back(process_.get());
+        for (const std::vector<int>& elements : {std::vector<int>{0, 1}, std::vector<int>{2, 3}})
+        {
+            auto* d = new CSubDomain();
+            d->elements = elements;
+            for (int e : elements)
+                for (int k = 0; k < 2; ++k)
+                    if (std::find(d->inner_nodes.begin(), d->inner_nodes.end(),
+                                  mesh_->elements[e]->node_indices[k]) == d->inner_nodes.end())
+                        d->inner_nodes.push_back(mesh_->elements[e]->node_indices[k]);
+            dom_registry.push_back(d);
+        }
+        ASSERT_FALSE(Capture(DOMCreate).exit_code);
+        DOMCountNodeMemberships(process_.get());
+    }
+    void TearDown() override
+    {
+        DOMDelete();
+        process_registry.clear();
+        Dirichlet::TearDown();
+    }
+    void AddSourceTerm(long node, double value)
+    {
+        auto* r = new CSTNodeRecord();
+        r->geo_node_number = r->msh_node_number = node;
+        r->node_value = value;
+        process_->st_node_records.push_back(r);
+    }
+};
+
+TEST_F(DomainRecords, RecordsDistributedOnceAndSharedValuesDividedOnce)
+{
+    CBoundaryCondition& bc = Condition(PrimaryVariable::HEAD);
+    AddRecord(bc, 0, 1.0);
+    AddRecord(bc, 2, 2.0);
+    AddRecord(bc, 4, 4.0);
+    AddSourceTerm(2, 8.0);
+    AddSourceTerm(3, 6.0);
+    AddSourceTerm(7, 5.0);  // in no sub-domain
+    // Run twice, as the deformation excavation does: the same lists and values.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        process_->DistributeBCNodesToDomains();
+        EXPECT_EQ(process_->bc_domain_records, (std::vector<long>{0, 1, 1, 2}));
+        EXPECT_EQ(process_->bc_domain_counts, (std::vector<long>{2, 4}));
+        const CSubDomain& a = *dom_registry[0];
+        const CSubDomain& b = *dom_registry[1];
+        EXPECT_EQ(a.nodes[static_cast<std::size_t>(process_->bc_domain_local_nodes[1])], 2);
+        EXPECT_EQ(b.nodes[static_cast<std::size_t>(process_->bc_domain_local_nodes[2])], 2);
+        EXPECT_EQ(b.nodes[static_cast<std::size_t>(process_->bc_domain_local_nodes[3])], 4);
+        EXPECT_EQ(process_->st_domain_records, (std::vector<long>{0, 0, 1}));
+        EXPECT_EQ(process_->st_domain_counts, (std::vector<long>{1, 3}));
+        EXPECT_DOUBLE_EQ(process_->st_node_records[0]->node_value, 4.0);
+        EXPECT_DOUBLE_EQ(process_->st_node_records[1]->node_value, 6.0);
+        EXPECT_DOUBLE_EQ(process_->st_node_records[2]->node_value, 5.0);
+    }
+}
+
+TEST_F(DomainRecords, ValuesGoIntoTheSubDomainSystemsAtLocalNodes)
+{
+    CBoundaryCondition& bc = Condition(PrimaryVariable::HEAD);
+    AddRecord(bc, 2, 2.0);
+    AddRecord(bc, 4, 4.0);
+    process_->DistributeBCNodesToDomains();
+    for (int d = 0; d < 2; ++d)
+    {
+        CSubDomain& domain = *dom_registry[static_cast<std::size_t>(d)];
+        EQSRecord::Reset(domain.eqs);
+        AddIdentity(domain.eqs->dimension);
+        ASSERT_FALSE(Capture([&] { process_->IncorporateBoundaryConditions(d); }).exit_code);
+    }
+    const auto local_value = [](const CSubDomain& d, int node)
+    {
+        const auto at = std::find(d.nodes.begin(), d.nodes.end(), node) - d.nodes.begin();
+        return d.eqs->b[static_cast<std::size_t>(at)];
+    };
+    EXPECT_DOUBLE_EQ(local_value(*dom_registry[0], 2), 2.0);
+    EXPECT_DOUBLE_EQ(local_value(*dom_registry[1], 2), 2.0);
+    EXPECT_DOUBLE_EQ(local_value(*dom_registry[1], 4), 4.0);
+    EXPECT_EQ(local_value(*dom_registry[0], 0), 0.0);
+    for (double v : process_->eqs->b)
+        EXPECT_EQ(v, 0.0);  // the process's own system is untouched
+}
+}  // namespace
+
+namespace
+{
+TEST_F(DomainRecords, DecomposedAssemblyGoesThroughTheSubDomainSystemsOnly)
+{
+    CBoundaryCondition& bc = Condition(PrimaryVariable::HEAD);
+    AddRecord(bc, 2, 2.0);
+    AddRecord(bc, 4, 4.0);
+    process_->DistributeBCNodesToDomains();
+    for (MeshLib::CElem* e : mesh_->elements)
+        e->marked = false;  // no element matrices: the diagonals stay 0
+    EQSRecord::Reset(process_->eqs);
+    const auto r = Capture([&] { process_->CQVProcess::GlobalAssembly(); });
+    EXPECT_NE(r.out.find("      Domain Decomposition\n"), std::string::npos) << r.out;
+    // Each system fixes its equations with the diagonal DBL_EPSILON; the
+    // shared node gets both sub-domains' rows.
+    EXPECT_DOUBLE_EQ(process_->eqs->b[4], DBL_EPSILON * 4.0);
+    EXPECT_DOUBLE_EQ(process_->eqs->b[2], 2.0 * DBL_EPSILON * 2.0);
+    EXPECT_EQ(process_->element_object->domain, nullptr);
 }
 }  // namespace

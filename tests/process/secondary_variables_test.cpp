@@ -144,3 +144,40 @@ TEST_F(SecondaryVariables, MissingVariablesAreNamed)
               "no node variable DENSITY1\n");
 }
 }  // namespace
+
+namespace
+{
+TEST_F(SecondaryVariables, RichardsSaturationsAreVolumeMeansOfTheElementMedia)
+{
+    // Elements of lengths 1 and 3 with media of constant saturation 0.2 and
+    // 0.8: node 1 between them gets (1 x 0.2 + 3 x 0.8) / 4.
+    StepProcess& p = MakeProcess(ProcessType::RICHARDS_FLOW, {"PRESSURE1"}, 3,
+                                 {"SATURATION1", "SATURATION1", "PRESSURE_CAP1", "PRESSURE_CAP1"});
+    mesh_->nodes[2]->x = 4.0;
+    for (MeshLib::CElem* e : mesh_->elements)
+        e->ComputeVolume();
+    mesh_->elements[1]->patch_index = 1;
+    for (double s : {0.2, 0.8})
+    {
+        auto* medium = new CMediumProperties();
+        medium->capillary_pressure_model = 2;
+        medium->capillary_pressure_values[0] = s;
+        medium_registry.push_back(medium);
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        p.SetNodeValueAt(k, 1, -100.0 * k);  // new pressure
+        p.SetNodeValueAt(k, 3, 0.5);         // new saturation before
+        p.SetNodeValueAt(k, 5, 7.0);         // new capillary pressure before
+    }
+    p.UpdateRichardsSaturations(1, true);
+    const double expected[3] = {0.2, (0.2 + 3.0 * 0.8) / 4.0, 0.8};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_DOUBLE_EQ(p.NodeValueAt(k, 3), expected[k]);
+        EXPECT_DOUBLE_EQ(p.NodeValueAt(k, 2), 0.5);  // the old level took the previous new one
+        EXPECT_DOUBLE_EQ(p.NodeValueAt(k, 5), 100.0 * k);
+        EXPECT_DOUBLE_EQ(p.NodeValueAt(k, 4), 7.0);
+    }
+}
+}  // namespace

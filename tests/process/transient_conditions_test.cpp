@@ -125,6 +125,19 @@ TEST_F(TransientConditions, GridsSampleTheUpwardFacesAtTheCellCentres)
               HeaderOf(2, 2, "0.0") + " 2000.0000 2000.0000\n 2000.0000 2000.0000\n");
 }
 
+TEST_F(TransientConditions, FractionalCellSizesKeepTheirDigits)
+{
+    // Whole cell sizes are written as integers; 0.5 truncated would read back
+    // as a raster of cell size 0.
+    std::unique_ptr<CFEMesh> mesh = Cube();
+    ReadPrecipitation(
+        "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0.5\nNODATA_value -9999\n");
+    CQVProcess& p = Surface(mesh.get());
+    p.UpdateTransientConditions();
+    const std::string grid = ReadFile(model_directory + "rain.pri.asc");
+    EXPECT_NE(grid.find("\ncellsize" + Blanks(13) + "0.5\n"), std::string::npos) << grid;
+}
+
 TEST_F(TransientConditions, CellsOutsideEveryFaceKeepNoDataAndTheFluxIsNormal)
 {
     // One tetrahedron: its only upward face is the slanted x + y + z = 2 with

@@ -1,0 +1,137 @@
+#pragma once
+// Test helpers for whole-program runs on generated models: the mesh texts of
+// simple line and quadrilateral meshes, and the node values a run wrote, read
+// back from its Tecplot domain file (parsed here) and from its VTK
+// collection (read with meshio through tests/models/pvd_point_values.py).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace trx::test
+{
+// One node of a result: its coordinates and the value of one variable.
+struct NodeValue
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double value = 0.0;
+};
+
+// Node values of one output time.
+struct ResultZone
+{
+    double time = 0.0;
+    std::vector<NodeValue> nodes;
+};
+
+// A mesh file of `n` line elements on [0, length] along x.
+inline std::string LineMesh(int n, double length)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "#FEM_MSH\n $NODES\n  " << n + 1 << "\n";
+    for (int i = 0; i <= n; ++i)
+        text << i << " " << length * i / n << " 0.0 0.0\n";
+    text << " $ELEMENTS\n  " << n << "\n";
+    for (int i = 0; i < n; ++i)
+        text << i << " 0 line " << i << " " << i + 1 << "\n";
+    text << "#STOP\n";
+    return text.str();
+}
+
+// A mesh file of n x m quadrilaterals on [0, length] x [0, height].
+inline std::string QuadStripMesh(int n, int m, double length, double height)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "#FEM_MSH\n $NODES\n  " << (n + 1) * (m + 1) << "\n";
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+            text << j * (n + 1) + i << " " << length * i / n << " " << height * j / m << " 0.0\n";
+    text << " $ELEMENTS\n  " << n * m << "\n";
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const int a = j * (n + 1) + i;
+            text << j * n + i << " 0 quad " << a << " " << a + 1 << " " << a + n + 2 << " "
+                 << a + n + 1 << "\n";
+        }
+    text << "#STOP\n";
+    return text.str();
+}
+
+// The zones of a Tecplot domain file of the finite-element form, with the
+// value of the variable `name` at every node.
+inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& file,
+                                                 const std::string& name)
+{
+    std::ifstream in(file);
+    std::vector<ResultZone> zones;
+    std::string line;
+    int column = -1;
+    int variables = 0;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("VARIABLES", 0) == 0)
+        {
+            variables = 0;
+            for (std::size_t at = line.find('"'); at != std::string::npos;
+                 at = line.find('"', line.find('"', at + 1) + 1))
+            {
+                const std::size_t end = line.find('"', at + 1);
+                if (line.substr(at + 1, end - at - 1) == name)
+                    column = variables;
+                ++variables;
+            }
+            continue;
+        }
+        if (line.rfind("ZONE", 0) != 0)
+            continue;
+        ResultZone zone;
+        const long n = std::stol(line.substr(line.find("N=") + 2));
+        const long e = std::stol(line.substr(line.find("E=") + 2));
+        std::getline(in, line);  // STRANDID=..., SOLUTIONTIME=t
+        zone.time = std::stod(line.substr(line.find("SOLUTIONTIME=") + 13));
+        for (long k = 0; k < n && std::getline(in, line); ++k)
+        {
+            std::istringstream row(line);
+            std::vector<double> v(static_cast<std::size_t>(variables));
+            for (double& x : v)
+                row >> x;
+            zone.nodes.push_back({v[0], v[1], v[2], column >= 0 ? v[column] : 0.0});
+        }
+        for (long k = 0; k < e && std::getline(in, line); ++k)
+        {
+        }
+        zones.push_back(zone);
+    }
+    EXPECT_GE(column, 0) << file << " has no variable " << name;
+    return zones;
+}
+
+// The node values of `name` at the last time of a VTK collection.
+inline ResultZone ReadPvdLastValues(const std::filesystem::path& collection,
+                                    const std::string& name)
+{
+    const std::string script = std::string(TRX_MODELS_DIR) + "/pvd_point_values.py";
+    const ProgramResult r = RunProgram("/usr/bin/python3", {script, collection.string(), name}, "",
+                                       collection.parent_path());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    ResultZone zone;
+    std::istringstream in(r.out);
+    std::string word;
+    in >> word >> zone.time;
+    NodeValue node;
+    while (in >> node.x >> node.y >> node.z >> node.value)
+        zone.nodes.push_back(node);
+    return zone;
+}
+}  // namespace trx::test
