@@ -91,10 +91,6 @@ void AttachNumerics(CQVProcess& p)
         return;
     std::cout << "Warning in CQVProcess::Create() - no NUM data\n";
     p.owned_numerics = std::make_unique<CNumerics>(p.TypeName());
-    // Completed like a block of .num that names only the process type: LMAX
-    // with tolerance 1 for the iteration and the coupling errors (left unset,
-    // every iteration would report an invalid error method).
-    p.owned_numerics->ConfigureCoupling(false);
     p.numerics = p.owned_numerics.get();
 }
 

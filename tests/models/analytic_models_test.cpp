@@ -141,7 +141,7 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
          {".mfp", kWater},
          {".tim", TimeSteps(kGroundwater, 1, 1.0) + "#STOP\n"},
          {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
-    ExpectNormalEnd(run.result);
+    ExpectNormalEnd(run.result, true);
     EXPECT_NE(run.result.out.find("Warning in CQVProcess::Create() - no NUM data\n"),
               std::string::npos);
     const auto line = [](double x) { return 1.0 - x; };

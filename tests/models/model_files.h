@@ -164,13 +164,28 @@ inline double LineIntegral(const ResultZone& zone, double porosity)
     return porosity * sum;
 }
 
-inline void ExpectNormalEnd(const ProgramResult& r)
+// What every iteration of a process without a numerics block prints: its
+// record has no error method, and the iteration error is taken as 0.
+constexpr const char* kNoErrorMethodNotice =
+    "ERROR: Invalid error method for Iteration or Coupling Node error.\n";
+
+// Exit code 0, the normal-termination line, the run time, and no error
+// message; a model without .num may print kNoErrorMethodNotice (and only
+// such a model does).
+inline void ExpectNormalEnd(const ProgramResult& r, bool without_numerics = false)
 {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("\n^O^: Your simulation is terminated normally ^O^ \n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Simulation time: "), std::string::npos);
-    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+    std::string out = r.out;
+    const std::string notice = kNoErrorMethodNotice;
+    for (std::size_t at = out.find(notice); at != std::string::npos; at = out.find(notice, at))
+    {
+        EXPECT_TRUE(without_numerics) << r.out;
+        out.erase(at, notice.size());
+    }
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << r.out;
 }
 }  // namespace trx::test

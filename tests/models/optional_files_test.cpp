@@ -1,10 +1,11 @@
-// Whole-program runs of models that lack optional files. The analytic
-// models leave out others: the steady column its initial conditions and
-// numerics, the pumping well also its time stepping, the tracer injection
-// its boundary and initial conditions of the tracer; heat conduction alone
-// has solid properties, the tracer models alone components, the two point
-// source models alone source terms. Here: a model without outputs, and one of
-// a process and a mesh only.
+// Whole-program runs of models that lack optional files. The analytic and
+// source-term models leave out others: the steady column its initial
+// conditions and numerics; the pumping well and the Neumann inflow also their
+// time stepping (the defaults run one step to t = 1); the tracer injection the
+// tracer's boundary and initial conditions; solid properties only the heat
+// models and the sorbing tracer have, components only the tracer models,
+// source terms only the source-term models. Here: a model without outputs,
+// and one of a process and a mesh only.
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(OptionalModelFiles, WithoutOutputsNothingIsWritten)
          " $PERMEABILITY_TENSOR\n  ISOTROPIC 1.0e-4\n#STOP\n"},
         {".mfp", kWater}};
     ModelRun run("column", files);
-    ExpectNormalEnd(run.result);
+    ExpectNormalEnd(run.result, true);
     EXPECT_NE(run.result.out.find("This step is accepted.\n"), std::string::npos);
     EXPECT_EQ(FilesOf(run), Named("column", files));
 }

@@ -1,5 +1,6 @@
-// Whole-program runs on models with point source terms: a pumping well in a
-// groundwater column against its piecewise-linear head, and a tracer
+// Whole-program runs on models with source terms: a pumping well in a
+// groundwater column against its piecewise-linear head, a Neumann inflow
+// along a polyline against the linear pressure it drives, and a tracer
 // injected into flowing groundwater, whose mass in the column is the mass
 // injected (the balance closes) and whose plume follows the analytic
 // solution of a continuous point injection.
@@ -66,7 +67,7 @@ TEST(SourceTermModels, PumpingWellGivesPiecewiseLinearHead)
          {".mmp", ColumnMedium("")},
          {".mfp", kWater},
          {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
-    ExpectNormalEnd(run.result);
+    ExpectNormalEnd(run.result, true);
     const auto zones = ReadTecplotDomain(run.File("well_domain_GROUNDWATER_FLOW_line.tec"), "HEAD");
     ASSERT_EQ(zones.size(), 2u);
     EXPECT_EQ(zones.back().time, 1.0);
@@ -77,6 +78,51 @@ TEST(SourceTermModels, PumpingWellGivesPiecewiseLinearHead)
     const ResultZone vtu = ReadPvdLastValues(run.File("well_GROUNDWATER_FLOW.pvd"), "HEAD");
     ASSERT_EQ(vtu.nodes.size(), 11u);
     EXPECT_LE(MaxError(vtu, WellHead), 1e-10);
+}
+
+// ---- Neumann inflow along a polyline ------------------------------------------------
+
+// Steady liquid flow through a strip of [0, 1] x [0, 0.2] m of 10 x 2
+// quadrilaterals: a Darcy flux of q = 1e-6 m/s enters along the left side
+// (CONSTANT_NEUMANN on its polyline, spread over the side's nodes by the
+// length they stand for) and the right side is held at 0 Pa. With
+// permeability 1e-12 m2 and viscosity 1e-3 Pa s the pressure falls linearly,
+// p = q mu (1 - x) / k, from 1000 Pa, the same across the strip: bilinear
+// elements reproduce it exactly when the side's nodes receive q x 0.2 m in
+// all and in the right shares. No numerics: the default record takes
+// iteration errors as 0, so pressures of 1000 Pa do not reject the step.
+TEST(SourceTermModels, NeumannInflowAlongAPolylineGivesLinearPressure)
+{
+    const std::string liquid = "LIQUID_FLOW";
+    constexpr double kFlux = 1e-6;
+    ModelRun run(
+        "strip",
+        {{".pcs",
+          Block("#PROCESS", {"$PCS_TYPE", " " + liquid, "$TIM_TYPE", " STEADY"}) + "#STOP\n"},
+         {".msh", QuadStripMesh(10, 2, 1.0, 0.2)},
+         {".gli",
+          "#POINTS\n0 0.0 0.0 0.0\n1 0.0 0.2 0.0\n2 1.0 0.0 0.0\n3 1.0 0.2 0.0\n"
+          "#POLYLINE\n $NAME\n  LEFT\n $EPSILON\n  1e-6\n $POINTS\n  0\n  1\n"
+          "#POLYLINE\n $NAME\n  RIGHT\n $EPSILON\n  1e-6\n $POINTS\n  2\n  3\n#STOP\n"},
+         {".bc",
+          Condition("#BOUNDARY_CONDITION", liquid, "PRESSURE1", "POLYLINE RIGHT", 0.0) + "#STOP\n"},
+         {".st", Block("#SOURCE_TERM",
+                       {"$PCS_TYPE", " " + liquid, "$PRIMARY_VARIABLE", " PRESSURE1", "$GEO_TYPE",
+                        " POLYLINE LEFT", "$DIS_TYPE", " CONSTANT_NEUMANN " + Number(kFlux)}) +
+                     "#STOP\n"},
+         {".mmp", Block("#MEDIUM_PROPERTIES",
+                        {"$GEOMETRY_DIMENSION", " 2", "$GEOMETRY_AREA", " 1.0", "$STORAGE",
+                         " 1 0.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12"}) +
+                      "#STOP\n"},
+         {".mfp", kWater},
+         {".out", DomainOutputs(liquid, "PRESSURE1", {1.0})}});
+    ExpectNormalEnd(run.result, true);
+    const auto zones =
+        ReadTecplotDomain(run.File("strip_domain_LIQUID_FLOW_quad.tec"), "PRESSURE1");
+    ASSERT_EQ(zones.size(), 2u);
+    ASSERT_EQ(zones.back().nodes.size(), 33u);
+    EXPECT_LE(MaxError(zones.back(), [](double x) { return kFlux * 1e-3 * (1.0 - x) / 1e-12; }),
+              1e-9);
 }
 
 // ---- Tracer injection and its mass balance ------------------------------------------

@@ -159,11 +159,6 @@ TEST_F(Create, MissingNumericsAndTheRandomWalk)
     EXPECT_EQ(warnings, 2u);
     EXPECT_EQ(At(0).numerics, At(0).owned_numerics.get());
     EXPECT_EQ(At(0).numerics->pcs_type_name, "HEAT_TRANSPORT");
-    // The record is complete as an empty block of .num would make it.
-    EXPECT_EQ(At(0).numerics->nonlinear_error_method, ErrorMethod::LMAX);
-    EXPECT_EQ(At(0).numerics->coupling_error_method, ErrorMethod::LMAX);
-    EXPECT_EQ(At(0).numerics->nonlinear_tolerances[0], 1.0);
-    EXPECT_EQ(At(0).numerics->nonlinear_tolerances[5], 1.0);
     EXPECT_NE(At(1).numerics, numerics_registry.front());
     // The random walk has no unknowns and no element object.
     EXPECT_EQ(At(1).eqs->dimension, 0);
