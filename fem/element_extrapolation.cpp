@@ -25,24 +25,54 @@ bool QuadOrHex(int type)
 }
 }  // namespace
 
+const CFiniteElementStd::ExtrapolationTable& CFiniteElementStd::ExtrapolationTableOfElement()
+{
+    const int type = element_type >= 1 && element_type <= 7 ? element_type : 0;
+    ExtrapolationTable& t = extrapolation_tables_[type];
+    const int n = node_count;
+    if (t.per_axis == gauss_points_per_axis && t.point_count == gauss_point_count &&
+        t.node_count == n)
+        return t;
+    const int points = std::min(gauss_point_count, kMaxGaussColumns);
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < points; ++g)
+    {
+        SetGaussPoint(g, i, j, k);
+        int slot = g;
+        if (QuadOrHex(element_type))
+        {
+            slot = GetLocalIndex(i, j, k);
+            if (slot < 0 || slot >= n)
+                slot = -1;
+        }
+        t.slots[g] = slot;
+    }
+    if (QuadOrHex(element_type))
+        extrapolation_scale = ExtrapolationScale();
+    if (extrapolation_method == 0)
+        for (int a = 0; a < n && a < kMaxElementNodes; ++a)
+        {
+            SetExtrapolationPoint(a);
+            EvaluateShapeFunctions(1);
+            for (int b = 0; b < n; ++b)
+                t.weights[a * n + b] = shape[b];
+        }
+    t.per_axis = gauss_points_per_axis;
+    t.point_count = gauss_point_count;
+    t.node_count = n;
+    return t;
+}
+
 void CFiniteElementStd::ExtrapolateToNodes(const double* gauss_values, double* node_values)
 {
     const int n = node_count;
+    const ExtrapolationTable& t = ExtrapolationTableOfElement();
     // Stored by node for quadrilaterals and hexahedra, by Gauss point else.
     double stored[kMaxGaussColumns] = {};
-    int i = 0, j = 0, k = 0;
-    for (int g = 0; g < gauss_point_count && g < kMaxGaussColumns; ++g)
-    {
-        SetGaussPoint(g, i, j, k);
-        int index = g;
-        if (QuadOrHex(element_type))
-        {
-            index = GetLocalIndex(i, j, k);
-            if (index < 0 || index >= n)
-                continue;
-        }
-        stored[index] = gauss_values[g];
-    }
+    const int points = std::min(gauss_point_count, kMaxGaussColumns);
+    for (int g = 0; g < points; ++g)
+        if (t.slots[g] >= 0)
+            stored[t.slots[g]] = gauss_values[g];
     if (QuadOrHex(element_type))
         extrapolation_scale = ExtrapolationScale();
     const int start = element_type == MshElemType::TETRAHEDRON ? 1 : 0;
@@ -58,11 +88,10 @@ void CFiniteElementStd::ExtrapolateToNodes(const double* gauss_values, double* n
             node_values[a] = 0.0;
             continue;
         }
-        SetExtrapolationPoint(a);
-        EvaluateShapeFunctions(1);
+        const double* w = t.weights + a * n;
         double sum = 0.0;
         for (int g = start; g < start + n; ++g)
-            sum += shape[g - start] * stored[g];
+            sum += w[g - start] * stored[g];
         node_values[a] = sum;
     }
 }
