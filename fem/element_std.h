@@ -174,6 +174,9 @@ public:
     void UpdateReactiveSystem();
     void ExtrapolateReactionRate(CQVProcess* target);
     void ExtrapolateVelocity(CQVProcess* target, int component);
+    // ExtrapolateVelocity of components first .. first + count - 1 (within 0
+    // to 2) in one pass over the element's nodes.
+    void ExtrapolateVelocities(CQVProcess* target, int first, int count);
     void ExtrapolatePermeabilityPorosity();
     void ExtrapolateSaturation();
 
@@ -356,6 +359,9 @@ private:
     // Adds node_values / (connected elements of the node) to `slot` of
     // `target` at the linear nodes; `cap` limits the sums to 1.
     void AddToNodeValues(CQVProcess& target, int slot, const double* node_values, bool cap);
+    // The same for `count` (at most 3) slots and their node values at once.
+    void AddToNodeValues(CQVProcess& target, const int* slots,
+                         const double (*node_values)[kMaxElementNodes], int count, bool cap);
 
     // Own matrices (the public pointers point here unless borrowed).
     std::unique_ptr<Math_Group::Matrix> own_mass_;

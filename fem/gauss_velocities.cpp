@@ -75,8 +75,10 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
         for (int i = 0; i < d; ++i)
             for (int g = 0; g + 1 < gauss_point_count; ++g)
                 v[i * columns + g] = v[i * columns + gauss_point_count - 1];
+    // The columns beyond the stored ones read 0 already.
+    const int stored = record.velocity.StoredColumns();
     for (int i = 0; i < 3; ++i)
-        for (int g = 0; g < columns; ++g)
+        for (int g = 0; g < stored; ++g)
             record.velocity(i, g) = v[i * columns + g];
 
     if (std::ostream* out = MatrixFile())
