@@ -374,6 +374,11 @@ CElementGaussValues& CFiniteElementStd::GaussRecord(long offset, const char* whe
         trx::FatalError("Error: ", where, ": the Gauss-point record of element ", element_index,
                         " has ", r.velocity.Cols(), " columns for ", gauss_point_count,
                         " Gauss points\n");
+    // A rule with more points than the record was made for (another number
+    // of points per axis) fills more of its columns.
+    r.velocity.KeepColumns(gauss_point_count);
+    if (r.velocity_phase2.Rows() > 0)
+        r.velocity_phase2.KeepColumns(gauss_point_count);
     return r;
 }
 
