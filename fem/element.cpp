@@ -15,6 +15,7 @@
 #include "base/fatal_error.h"
 #include "fem/quadrature.h"
 #include "mesh/mesh_element.h"
+#include "mesh/mesh_node.h"
 #include "process/process.h"
 
 namespace FiniteElement
@@ -452,6 +453,56 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
         node_x[i] = xyz[axis[0]];
         node_y[i] = xyz[axis[1]];
         node_z[i] = xyz[axis[2]];
+    }
+}
+
+MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
+                                         std::initializer_list<const double*> node_arrays,
+                                         const double* equations)
+    : elements_(elements), equations_(equations)
+{
+    for (const double* a : node_arrays)
+        if (a != nullptr && node_array_count_ < static_cast<int>(std::size(node_arrays_)))
+            node_arrays_[node_array_count_++] = a;
+}
+
+void MeshElementPrefetch::Ahead(std::size_t i) const
+{
+    const std::size_t count = elements_.size();
+    if (i + 3 < count)
+    {
+        const MeshLib::CElem& e = *elements_[i + 3];
+        if (e.node_count > 0)
+        {
+            __builtin_prefetch(&e.nodes[0]);
+            __builtin_prefetch(&e.node_indices[0]);
+        }
+    }
+    if (i + 2 < count)
+    {
+        const MeshLib::CElem& e = *elements_[i + 2];
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        for (int k = 0; k < n; ++k)
+        {
+            const MeshLib::CNode* node = e.nodes[k];
+            __builtin_prefetch(&node->x);
+            __builtin_prefetch(&node->eqs_index);
+            __builtin_prefetch(&node->connected_elements);
+            const int v = e.node_indices[k];
+            for (int a = 0; a < node_array_count_; ++a)
+                __builtin_prefetch(node_arrays_[a] + v);
+        }
+    }
+    if (equations_ != nullptr && i + 1 < count)
+    {
+        const MeshLib::CElem& e = *elements_[i + 1];
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        for (int k = 0; k < n; ++k)
+        {
+            const int q = e.nodes[k]->eqs_index;
+            if (q >= 0)
+                __builtin_prefetch(equations_ + q);
+        }
     }
 }
 
