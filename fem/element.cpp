@@ -14,6 +14,7 @@
 
 #include "base/fatal_error.h"
 #include "fem/quadrature.h"
+#include "math/matrix_interface.h"
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
 #include "process/process.h"
@@ -458,8 +459,10 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
 
 MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
                                          std::initializer_list<const double*> node_arrays,
-                                         const double* equations)
-    : elements_(elements), equations_(equations)
+                                         const double* equations, const MXMatrix* matrix)
+    : elements_(elements), equations_(equations),
+      rows_(matrix != nullptr ? matrix->row_lists : nullptr),
+      row_count_(matrix != nullptr ? matrix->dimension : 0)
 {
     for (const double* a : node_arrays)
         if (a != nullptr && node_array_count_ < static_cast<int>(std::size(node_arrays_)))
@@ -468,19 +471,20 @@ MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& ele
 
 void MeshElementPrefetch::Ahead(std::size_t i) const
 {
+    // Each stage reads only what the stage before asked for one element earlier.
     const std::size_t count = elements_.size();
-    if (i + 3 < count)
+    if (i + 4 < count)
     {
-        const MeshLib::CElem& e = *elements_[i + 3];
+        const MeshLib::CElem& e = *elements_[i + 4];
         if (e.node_count > 0)
         {
             __builtin_prefetch(&e.nodes[0]);
             __builtin_prefetch(&e.node_indices[0]);
         }
     }
-    if (i + 2 < count)
+    if (i + 3 < count)
     {
-        const MeshLib::CElem& e = *elements_[i + 2];
+        const MeshLib::CElem& e = *elements_[i + 3];
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
         {
@@ -493,15 +497,38 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
                 __builtin_prefetch(node_arrays_[a] + v);
         }
     }
-    if (equations_ != nullptr && i + 1 < count)
+    if ((equations_ != nullptr || rows_ != nullptr) && i + 2 < count)
     {
+        const MeshLib::CElem& e = *elements_[i + 2];
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        for (int k = 0; k < n; ++k)
+        {
+            const int q = e.nodes[k]->eqs_index;
+            if (q < 0)
+                continue;
+            if (equations_ != nullptr)
+                __builtin_prefetch(equations_ + q);
+            if (q < row_count_)
+                __builtin_prefetch(rows_ + q);
+        }
+    }
+    if (rows_ != nullptr && i + 1 < count)
+    {
+        // A row of a tetrahedral mesh holds about fifteen entries: two lines of each array.
         const MeshLib::CElem& e = *elements_[i + 1];
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
         {
             const int q = e.nodes[k]->eqs_index;
-            if (q >= 0)
-                __builtin_prefetch(equations_ + q);
+            if (q < 0 || q >= row_count_)
+                continue;
+            const MXRowList& row = rows_[q];
+            if (row.columns == nullptr || row.values == nullptr)
+                continue;
+            __builtin_prefetch(row.columns);
+            __builtin_prefetch(row.columns + 15);
+            __builtin_prefetch(row.values, 1);
+            __builtin_prefetch(row.values + 8, 1);
         }
     }
 }

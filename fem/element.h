@@ -34,6 +34,8 @@
 #include "fem/shape_functions.h"
 
 class CQVProcess;
+struct MXMatrix;
+struct MXRowList;
 class CSubDomain;
 
 namespace MeshLib
@@ -54,19 +56,21 @@ struct ReferenceRule;
 // nodes of a mesh lie scattered in memory, and an element loop that binds
 // element after element waits for each of them. Called before element i is
 // bound, Ahead asks the memory system for what the next elements will read:
-// the node lists of element i + 3, the nodes of element i + 2 (coordinates,
+// the node lists of element i + 4; the nodes of element i + 3 (coordinates,
 // equation numbers, element lists) and their entries of the node-value
-// arrays, and the
-// entries of element i + 1 in the equation array (the right-hand side).
-// Hints change nothing; any array may be left out.
+// arrays; the entries of element i + 2 in the equation array (the right-hand
+// side) and their row records of a row-list matrix; the columns and values of
+// those rows for element i + 1. Hints change nothing; any array may be left
+// out.
 class MeshElementPrefetch
 {
 public:
     // `elements` must outlive the object; arrays are indexed by node number
-    // (node_values) or by equation number (`equations`).
+    // (node_values) or by equation number (`equations`, the rows of `matrix`,
+    // which is used only when it keeps row lists).
     MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
                         std::initializer_list<const double*> node_arrays,
-                        const double* equations = nullptr);
+                        const double* equations = nullptr, const MXMatrix* matrix = nullptr);
     void Ahead(std::size_t i) const;
 
 private:
@@ -74,6 +78,8 @@ private:
     const double* node_arrays_[4] = {};
     int node_array_count_ = 0;
     const double* equations_ = nullptr;
+    const MXRowList* rows_ = nullptr;
+    int row_count_ = 0;
 };
 
 class CElement

@@ -17,6 +17,7 @@
 #include "geo/point.h"
 #include "math/dense_matrix.h"
 #include "math/eqs_record.h"
+#include "math/matrix_interface.h"
 #include "math/sparse_matrix_dok.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
@@ -104,7 +105,7 @@ void CQVProcess::GlobalAssembly()
                 mesh->elements,
                 {NodeValueArray(element_object->primary_slot_old),
                  NodeValueArray(element_object->primary_slot_new)},
-                eqs != nullptr && !eqs->b.empty() ? eqs->b.data() : nullptr);
+                eqs != nullptr && !eqs->b.empty() ? eqs->b.data() : nullptr, MXCurrentMatrix);
             for (std::size_t i = 0; i < count; ++i)
             {
                 MeshLib::CElem* element = mesh->elements[i];
