@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
@@ -348,8 +349,8 @@ void CFiniteElementStd::UseOwnMatrices()
 
 void CFiniteElementStd::NotAvailable(const char* what) const
 {
-    trx::FatalError("Error: ", what, " of the ", process->TypeName(), " process (element kind ",
-                    process_kind, ") is not available in this build\n");
+    trx::NotBuiltYet(std::string(what) + " of the " + process->TypeName() +
+                     " process (element kind " + std::to_string(process_kind) + ")");
 }
 
 void CFiniteElementStd::MissingVariable(const CQVProcess* owner, const std::string& name,

@@ -170,7 +170,7 @@ public:
     void CalcGaussVelocities();
     // TNEQ: the reactive solid at every Gauss point, and the reaction rates
     // and solid densities extrapolated into REACT_RATE_N and SOLID_DENSITY_N
-    // of `target` (fem/element_std_pending.cpp: not available in this build).
+    // of `target` (fem/element_std_pending.cpp: not built yet).
     void UpdateReactiveSystem();
     void ExtrapolateReactionRate(CQVProcess* target);
     void ExtrapolateVelocity(CQVProcess* target, int component);
@@ -297,7 +297,7 @@ private:
     // The record of the bound element (index `offset` + element_index);
     // a missing record ends the run naming `where`.
     CElementGaussValues& GaussRecord(long offset, const char* where) const;
-    // Ends the run: `what` of the process is not available in this build.
+    // Ends the run: `what` of the process is not built yet.
     [[noreturn]] void NotAvailable(const char* what) const;
     // The variable a slot stands for when the process lacks it.
     [[noreturn]] void MissingVariable(const CQVProcess* owner, const std::string& name,

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "control/functions.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
@@ -172,10 +173,9 @@ SystemDependentFlux ComputeSystemDependentFlux(CQVProcess& process, const CSourc
         if (element->marked)
         {
             if (process.getType() == ProcessType::MULTI_COMPONENTIAL_FLOW)
-                trx::FatalError("Error: the ", kWhere, " of the MULTI_COMPONENTIAL_FLOW process "
-                                "needs CFiniteElementStd::CalcGaussVelocities (the "
-                                "multi-componential Gauss-point velocities), which is not "
-                                "available in this build\n");
+                trx::NotBuiltYet(std::string("the multi-componential Gauss-point velocities "
+                                             "(CFiniteElementStd::CalcGaussVelocities) that the ") +
+                                 kWhere + " of the MULTI_COMPONENTIAL_FLOW process needs");
             process.EnsureElementObject();
             FiniteElement::CFiniteElementStd& fe = *process.element_object;
             fe.LoadMeshElement(element, false);

@@ -18,8 +18,8 @@
 // is the sum of their velocities along the line in this call; on triangles
 // and quadrilaterals it is half of (velocity . normal) x length of the last
 // boundary face of the last such element. A MULTI_COMPONENTIAL_FLOW process
-// would need CFiniteElementStd::CalcGaussVelocities, which is not available
-// in this build (message, exit code 1).
+// would need CFiniteElementStd::CalcGaussVelocities, which is not built yet
+// ("Error: not built yet: ...", exit code 1).
 
 class CQVProcess;
 

@@ -383,8 +383,8 @@ TEST_F(SystemDependentST, MultiComponentialFlowEndsTheRunNamingTheMissingVelocit
     p->setType(ProcessType::MULTI_COMPONENTIAL_FLOW);
     auto r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("MULTI_COMPONENTIAL_FLOW process needs "
-                         "CFiniteElementStd::CalcGaussVelocities"),
+    EXPECT_NE(r.out.find("Error: not built yet: the multi-componential Gauss-point velocities "
+                         "(CFiniteElementStd::CalcGaussVelocities)"),
               std::string::npos)
         << r.out;
     // Without an active element nothing is computed.
