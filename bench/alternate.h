@@ -1,6 +1,7 @@
 #pragma once
-// Contenders measured in turn: each round runs every contender once, in the given order, so that
-// a busy moment of the shared machine falls on all of them alike. The figures are the fastest and
+// Contenders measured in turn: each round runs every contender once, so that a busy moment of the
+// shared machine falls on all of them alike; round r starts with contender r (mod their number), so
+// that what one contender leaves behind (freed memory, a fragmented page pool) falls on each. The figures are the fastest and
 // the median round of each contender, and the fastest and the median of its per-round ratio
 // against the last contender (the reference), reported as benchmark counters.
 
@@ -52,7 +53,7 @@ inline MinMedian OfRounds(std::vector<double> seconds)
 // Runs `rounds` rounds of the contenders inside the benchmark loop (one benchmark iteration) and
 // sets the counters <name>_min_ms and <name>_median_ms of each contender's rounds and, for every
 // contender but the last, <name>_ratio_min and <name>_ratio_median of its per-round ratio against
-// the last one (the two measured one after the other, so that both see the same load). The
+// the last one (the two measured in the same round, so that both see the same load). The
 // iteration time is the first contender's total.
 inline void Alternate(benchmark::State& state, int rounds, const std::vector<Contender>& contenders)
 {
@@ -62,8 +63,9 @@ inline void Alternate(benchmark::State& state, int rounds, const std::vector<Con
         double first = 0.0;
         for (int round = 0; round < rounds; ++round)
         {
-            for (std::size_t c = 0; c < contenders.size(); ++c)
+            for (std::size_t turn = 0; turn < contenders.size(); ++turn)
             {
+                const std::size_t c = (turn + static_cast<std::size_t>(round)) % contenders.size();
                 const double s = contenders[c].run();
                 seconds[c].push_back(s);
                 if (c == 0)

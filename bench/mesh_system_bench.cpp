@@ -441,7 +441,7 @@ void BM_MeshSystemAssemble(benchmark::State& state)
                                       benchmark::DoNotOptimize(f.values().data());
                                   });
                           }});
-    trx::bench::Alternate(state, 5, contenders);
+    trx::bench::Alternate(state, 8, contenders);
     for (int k = 0; k < 2; ++k)
     {
         const trx::bench::MinMedian r = trx::bench::OfRounds(randbed[k]);

@@ -13,9 +13,8 @@
 // assertions.
 //
 // An ItemListRoom takes its memory in chunks that double in size from 64 KiB
-// to 32 MiB; chunks of 2 MiB and more lie on 2 MiB boundaries and are offered
-// to the system as huge pages, so that filling a large mesh's room takes few
-// page faults.
+// to 32 MiB (math/large_block.h: the large ones as huge pages, so that
+// filling a large mesh's room takes few page faults).
 
 #include <algorithm>
 #include <cassert>
@@ -27,6 +26,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "math/large_block.h"
 
 namespace MeshLib
 {
@@ -115,7 +116,7 @@ public:
     ItemListRoom() = default;
     ItemListRoom(const ItemListRoom&) = delete;
     ItemListRoom& operator=(const ItemListRoom&) = delete;
-    ~ItemListRoom();
+    ~ItemListRoom() = default;
 
     // Room for n entries of T (no constructor runs).
     template <class T>
@@ -146,12 +147,7 @@ private:
     }
     void NewChunk(std::size_t words);
 
-    struct Chunk
-    {
-        void* memory;
-        bool huge;  // on a huge-page boundary
-    };
-    std::vector<Chunk> chunks_;
+    std::vector<trx::LargeArray<std::uint64_t>> chunks_;
     std::size_t next_chunk_words_ = std::size_t{1} << 13;
     std::uint64_t* next_ = nullptr;
     std::size_t left_ = 0;

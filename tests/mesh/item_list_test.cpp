@@ -57,15 +57,16 @@ TEST(ItemList, ResizesAndWritesLikeAFixedVector)
     EXPECT_EQ(c.str(), d.str());
 }
 
-// Blocks of a room do not overlap, also across chunks and for blocks larger than a chunk, and
-// they are aligned for pointers.
+// Blocks of a room do not overlap, also across chunks and for a block larger than a chunk (and
+// than a huge page, so that the sanitizer build sees that kind of chunk freed as it was taken),
+// and they are aligned for pointers.
 TEST(ItemList, RoomHandsOutSeparateBlocks)
 {
     ItemListRoom room;
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> blocks;
     for (int k = 0; k < 3000; ++k)
     {
-        const std::size_t n = k == 1000 ? 200000 : 1 + k % 17;
+        const std::size_t n = k == 1000 ? 300000 : 1 + k % 17;
         auto* block = room.Take<void*>(n);
         for (std::size_t i = 0; i < n; ++i)
             block[i] = block;
