@@ -11,8 +11,8 @@ FUZZ_TARGETS ?=
 # libFuzzer's entropic schedule keeps per-feature bookkeeping on every run,
 # which took two thirds of the time of the geometry target; the classic
 # schedule is used instead. fuzz/options/<target>.options adds flags of one
-# target (the geometry target keeps its inputs to 512 bytes: its surfaces are
-# triangulated, which grows fast with their size).
+# target (the geometry targets keep their inputs to 256 and 512 bytes: the
+# library reader triangulates its surfaces, which grows fast with their size).
 FUZZ_FLAGS ?= -entropic=0
 BENCH_FILTER ?= .
 

@@ -1,8 +1,8 @@
 #pragma once
 // The reference of assembly speed: a compressed-row pattern known in advance (each row's columns
 // sorted, the diagonal among them) and its fill, which adds each element-matrix entry to its place
-// found by a scan of the sorted row. Also the node connections of such a pattern, the row sizes
-// that a mesh hands the row-list storage models before assembly.
+// found by a scan of the sorted row. Also such a pattern handed to the row-list storage models as
+// a mesh hands them its node connections before assembly.
 
 #include <algorithm>
 #include <cstddef>
@@ -71,23 +71,8 @@ private:
     std::vector<double> values_;
 };
 
-// Connections and lower connections of every row of a (structurally symmetric) pattern.
-inline MXNodeConnections ConnectionsOf(const CsrPattern& p)
-{
-    MXNodeConnections out;
-    out.connections.resize(p.rows);
-    out.below.resize(p.rows);
-    for (int r = 0; r < p.rows; ++r)
-    {
-        out.connections[r] = static_cast<int>(p.start[r + 1] - p.start[r]);
-        out.below[r] = static_cast<int>(
-            std::lower_bound(p.columns.begin() + p.start[r], p.columns.begin() + p.start[r + 1], r) -
-            (p.columns.begin() + p.start[r]));
-    }
-    return out;
-}
-
-// Installs the pattern's connections as the row size source for matrices of its dimension.
+// Installs the pattern's rows as the node connections of the row size source for matrices of its
+// dimension (the pattern of a mesh's node-node connectivity, one unknown per node).
 inline void InstallRowSizes(const CsrPattern& p)
 {
     MXSetRowSizeSource(
@@ -95,7 +80,12 @@ inline void InstallRowSizes(const CsrPattern& p)
         {
             if (dimension != p.rows)
                 return false;
-            out = ConnectionsOf(p);
+            out.node_count = p.rows;
+            out.connected_nodes = [&p](int v, int& count)
+            {
+                count = static_cast<int>(p.start[v + 1] - p.start[v]);
+                return p.columns.data() + p.start[v];
+            };
             return true;
         });
 }

@@ -74,8 +74,12 @@ void CSimulation::RunTimeLoop()
             repeated_rejections_ = 0;
             std::cout << "This step is accepted.\n";
             FinishTimeStep();
+            // The last step of the run writes its output whether the end time
+            // or the step limit ends the run.
+            const bool last_step = !(end_time > model_time) ||
+                                   static_cast<std::uint32_t>(current_time_step) >= step_limit;
             if (output_enabled)
-                services_->WriteOutput(model_time, current_time_step, !(end_time > model_time));
+                services_->WriteOutput(model_time, current_time_step, last_step);
             for (int slot : active_slots)
                 if (CTimeDiscretization* tim = ActiveRecord(process_slots[slot]))
                     ++tim->accepted_steps;
@@ -86,6 +90,10 @@ void CSimulation::RunTimeLoop()
         if (static_cast<std::uint32_t>(current_time_step) >= step_limit)
             break;
     }
+    if (end_time > model_time)
+        std::cout << "Warning: the run reached its limit of " << step_limit
+                  << " time steps at time " << model_time << ", before the end time " << end_time
+                  << "\n";
     ReportTimeSteps();
 }
 

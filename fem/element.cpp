@@ -198,6 +198,12 @@ struct ReferenceRule
     std::vector<double> shape_hq;
     std::vector<double> dshape;
     std::vector<double> dshape_hq;
+    std::vector<double> weight;  // 1 per point (GaussWeightOf)
+    double weight_sum = 0.0;
+    // The weighted mean over the points of N_a N_b of the linear functions:
+    // sum of weight N_a N_b / weight_sum (node_count x node_count, row-major,
+    // exactly symmetric).
+    std::vector<double> shape_products;
 
     ReferenceRule() = default;
     ReferenceRule(int rule_type, int n, int order)
@@ -224,7 +230,26 @@ struct ReferenceRule
             c.shape_hq(&shape_hq[g * node_count_hq], u);
             c.grad(&dshape[g * dimension * node_count], u);
             c.grad_hq(&dshape_hq[g * dimension * node_count_hq], u);
+            weight.push_back(GaussWeightOf(rule_type, n, u, i, j, k));
         }
+        for (int g = 0; g < point_count; ++g)
+            weight_sum += weight[g];
+        // The lower triangle, mirrored: exactly symmetric.
+        shape_products.assign(static_cast<std::size_t>(node_count) * node_count, 0.0);
+        for (int g = 0; g < point_count; ++g)
+        {
+            const double* s = &shape[g * node_count];
+            for (int a = 0; a < node_count; ++a)
+                for (int b = 0; b <= a; ++b)
+                    shape_products[a * node_count + b] += weight[g] * s[a] * s[b];
+        }
+        for (int a = 0; a < node_count; ++a)
+            for (int b = 0; b <= a; ++b)
+            {
+                double& v = shape_products[a * node_count + b];
+                v = weight_sum != 0.0 ? v / weight_sum : 0.0;
+                shape_products[b * node_count + a] = v;
+            }
     }
 
     // True when point g's natural coordinates equal those in `u`.
@@ -454,6 +479,26 @@ double CElement::GetGaussData(int g, int& i, int& j, int& k)
     SetGaussPoint(g, i, j, k);
     const double d = EvaluateJacobian(order);
     return GaussWeightOf(element_type, gauss_points_per_axis, unit, i, j, k) * d;
+}
+
+bool CElement::UniformGaussPoints() const
+{
+    return affine_type_ && order == 1 && !axisymmetric &&
+           FindRule(element_type, gauss_points_per_axis, 1) != nullptr;
+}
+
+double CElement::GetUniformGaussData()
+{
+    int i = 0, j = 0, k = 0;
+    SetGaussPoint(gauss_point_count - 1, i, j, k);
+    const double d = EvaluateJacobian(order);
+    return rule_ != nullptr ? rule_->weight_sum * d : 0.0;
+}
+
+const double* CElement::UniformShapeProducts() const
+{
+    const ReferenceRule* rule = FindRule(element_type, gauss_points_per_axis, 1);
+    return rule != nullptr ? rule->shape_products.data() : nullptr;
 }
 
 const ReferenceRule* CElement::RuleAtUnit() const

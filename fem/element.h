@@ -86,6 +86,21 @@ public:
     // Jacobian and its inverse; returns |D| (det J times area and radius for
     // 1-D and 2-D elements). Fatal for a vanishing determinant.
     double EvaluateJacobian(int eval_order);
+    // True when every Gauss point of the bound element has the same Jacobian
+    // and global gradients and its weight x |D| is the rule's weight times one
+    // factor |D|: linear lines, triangles and tetrahedra of a model that is not
+    // axisymmetric, at order 1. An integrand that is the same at every point
+    // is then integrated by GetUniformGaussData and UniformShapeProducts.
+    bool UniformGaussPoints() const;
+    // With UniformGaussPoints: sets the last Gauss point as GetGaussData does
+    // (the state a loop over the rule leaves) and returns the sum of weight x
+    // |D| over all points of the rule.
+    double GetUniformGaussData();
+    // With UniformGaussPoints: the weighted mean over the rule's points of N_a
+    // N_b (node_count x node_count, row-major, exactly symmetric); times the
+    // sum of GetUniformGaussData it is the integral of N_a N_b. Null without
+    // a tabulated rule.
+    const double* UniformShapeProducts() const;
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
     // Sets the order and turns the natural gradients of the active nodes into

@@ -25,24 +25,54 @@ bool QuadOrHex(int type)
 }
 }  // namespace
 
+const CFiniteElementStd::ExtrapolationTable& CFiniteElementStd::ExtrapolationTableOfElement()
+{
+    const int type = element_type >= 1 && element_type <= 7 ? element_type : 0;
+    ExtrapolationTable& t = extrapolation_tables_[type];
+    const int n = node_count;
+    if (t.per_axis == gauss_points_per_axis && t.point_count == gauss_point_count &&
+        t.node_count == n)
+        return t;
+    const int points = std::min(gauss_point_count, kMaxGaussColumns);
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < points; ++g)
+    {
+        SetGaussPoint(g, i, j, k);
+        int slot = g;
+        if (QuadOrHex(element_type))
+        {
+            slot = GetLocalIndex(i, j, k);
+            if (slot < 0 || slot >= n)
+                slot = -1;
+        }
+        t.slots[g] = slot;
+    }
+    if (QuadOrHex(element_type))
+        extrapolation_scale = ExtrapolationScale();
+    if (extrapolation_method == 0)
+        for (int a = 0; a < n && a < kMaxElementNodes; ++a)
+        {
+            SetExtrapolationPoint(a);
+            EvaluateShapeFunctions(1);
+            for (int b = 0; b < n; ++b)
+                t.weights[a * n + b] = shape[b];
+        }
+    t.per_axis = gauss_points_per_axis;
+    t.point_count = gauss_point_count;
+    t.node_count = n;
+    return t;
+}
+
 void CFiniteElementStd::ExtrapolateToNodes(const double* gauss_values, double* node_values)
 {
     const int n = node_count;
+    const ExtrapolationTable& t = ExtrapolationTableOfElement();
     // Stored by node for quadrilaterals and hexahedra, by Gauss point else.
     double stored[kMaxGaussColumns] = {};
-    int i = 0, j = 0, k = 0;
-    for (int g = 0; g < gauss_point_count && g < kMaxGaussColumns; ++g)
-    {
-        SetGaussPoint(g, i, j, k);
-        int index = g;
-        if (QuadOrHex(element_type))
-        {
-            index = GetLocalIndex(i, j, k);
-            if (index < 0 || index >= n)
-                continue;
-        }
-        stored[index] = gauss_values[g];
-    }
+    const int points = std::min(gauss_point_count, kMaxGaussColumns);
+    for (int g = 0; g < points; ++g)
+        if (t.slots[g] >= 0)
+            stored[t.slots[g]] = gauss_values[g];
     if (QuadOrHex(element_type))
         extrapolation_scale = ExtrapolationScale();
     const int start = element_type == MshElemType::TETRAHEDRON ? 1 : 0;
@@ -58,64 +88,99 @@ void CFiniteElementStd::ExtrapolateToNodes(const double* gauss_values, double* n
             node_values[a] = 0.0;
             continue;
         }
-        SetExtrapolationPoint(a);
-        EvaluateShapeFunctions(1);
+        const double* w = t.weights + a * n;
         double sum = 0.0;
         for (int g = start; g < start + n; ++g)
-            sum += shape[g - start] * stored[g];
+            sum += w[g - start] * stored[g];
         node_values[a] = sum;
+    }
+}
+
+void CFiniteElementStd::AddToNodeValues(CQVProcess& target, const int* slots,
+                                        const double (*node_values)[kMaxElementNodes],
+                                        int count, bool cap)
+{
+    double* values[3] = {};
+    for (int c = 0; c < count; ++c)
+        values[c] = target.node_values[static_cast<std::size_t>(slots[c])].data();
+    for (int a = 0; a < node_count; ++a)
+    {
+        const MeshLib::CNode& node = *mesh_element->nodes[a];
+        const double elements = std::max<std::size_t>(node.connected_elements.size(), 1);
+        for (int c = 0; c < count; ++c)
+        {
+            double& v = values[c][nodes[a]];
+            v += node_values[c][a] / elements;
+            if (cap)
+                v = std::min(v, 1.0);
+        }
     }
 }
 
 void CFiniteElementStd::AddToNodeValues(CQVProcess& target, int slot, const double* node_values,
                                         bool cap)
 {
-    double* values = target.node_values[static_cast<std::size_t>(slot)].data();
-    for (int a = 0; a < node_count; ++a)
-    {
-        const MeshLib::CNode& node = *mesh_element->nodes[a];
-        const double count = std::max<std::size_t>(node.connected_elements.size(), 1);
-        double& v = values[nodes[a]];
-        v += node_values[a] / count;
-        if (cap)
-            v = std::min(v, 1.0);
-    }
+    double node[1][kMaxElementNodes];
+    std::copy(node_values, node_values + node_count, node[0]);
+    AddToNodeValues(target, &slot, node, 1, cap);
 }
 
 void CFiniteElementStd::ExtrapolateVelocity(CQVProcess* target, int component)
+{
+    if (component < 0 || component > 2)
+        return;
+    ExtrapolateVelocities(target, component, 1);
+}
+
+void CFiniteElementStd::ExtrapolateVelocities(CQVProcess* target, int first, int count)
 {
     CQVProcess& p = target != nullptr ? *target : *process;
     constexpr const char* kWhere = "CFiniteElementStd::ExtrapolateVelocity";
     static constexpr const char* kNames1[3] = {"VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"};
     static constexpr const char* kNames2[3] = {"VELOCITY_X2", "VELOCITY_Y2", "VELOCITY_Z2"};
-    if (component < 0 || component > 2)
-        return;
+    first = std::clamp(first, 0, 3);
+    count = std::clamp(count, 0, 3 - first);
     const bool own = &p == process;
-    const int slot1 = own && velocity_write_slots_[component] >= 0
-                          ? velocity_write_slots_[component]
-                          : p.RequireNodeValueSlot(kNames1[component], true, kWhere);
-    const CElementGaussValues& record = GaussRecord(0, kWhere);
+    const int code = p.type_code;
+    const bool second_phase = code == 1212 || code == 1313 || code == 42;
+    // Slots and record in the order one component after the other asks for
+    // them (the first that is missing ends the run).
+    int slots1[3] = {};
+    int slots2[3] = {};
+    const CElementGaussValues* record = nullptr;
+    for (int c = 0; c < count; ++c)
+    {
+        const int k = first + c;
+        slots1[c] = own && velocity_write_slots_[k] >= 0
+                        ? velocity_write_slots_[k]
+                        : p.RequireNodeValueSlot(kNames1[k], true, kWhere);
+        if (record == nullptr)
+            record = &GaussRecord(0, kWhere);
+        if (!second_phase)
+            continue;
+        slots2[c] = own && velocity2_write_slots_[k] >= 0
+                        ? velocity2_write_slots_[k]
+                        : p.RequireNodeValueSlot(kNames2[k], true, kWhere);
+        if (record->velocity_phase2.Cols() < gauss_point_count)
+            trx::FatalError("Error: ", kWhere, ": element ", element_index,
+                            " has no second-phase velocities\n");
+    }
+    if (record == nullptr)
+        return;
     const double tu = time_unit_factor;
     double gauss[kMaxGaussColumns];
-    double node[kMaxElementNodes];
-    for (int g = 0; g < gauss_point_count; ++g)
-        gauss[g] = record.velocity(component, g) * tu;
-    ExtrapolateToNodes(gauss, node);
-    AddToNodeValues(p, slot1, node, false);
-
-    const int code = p.type_code;
-    if (code != 1212 && code != 1313 && code != 42)
-        return;
-    const int slot2 = own && velocity2_write_slots_[component] >= 0
-                          ? velocity2_write_slots_[component]
-                          : p.RequireNodeValueSlot(kNames2[component], true, kWhere);
-    if (record.velocity_phase2.Cols() < gauss_point_count)
-        trx::FatalError("Error: ", kWhere, ": element ", element_index,
-                        " has no second-phase velocities\n");
-    for (int g = 0; g < gauss_point_count; ++g)
-        gauss[g] = record.velocity_phase2(component, g) * tu;
-    ExtrapolateToNodes(gauss, node);
-    AddToNodeValues(p, slot2, node, false);
+    double node[3][kMaxElementNodes];
+    for (int phase = 0; phase < (second_phase ? 2 : 1); ++phase)
+    {
+        const Math_Group::Matrix& velocity = phase == 0 ? record->velocity : record->velocity_phase2;
+        for (int c = 0; c < count; ++c)
+        {
+            for (int g = 0; g < gauss_point_count; ++g)
+                gauss[g] = velocity(first + c, g) * tu;
+            ExtrapolateToNodes(gauss, node[c]);
+        }
+        AddToNodeValues(p, phase == 0 ? slots1 : slots2, node, count, false);
+    }
 }
 
 void CFiniteElementStd::ExtrapolatePermeabilityPorosity()

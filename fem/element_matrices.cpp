@@ -9,6 +9,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/component_properties.h"
+#include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
@@ -48,6 +49,66 @@ void IntegrateShapeProducts(CFiniteElementStd& e, Math_Group::Matrix* matrix,
 }
 }  // namespace
 
+namespace
+{
+// Porosity models giving a constant or a value of the element (model 0
+// interpolates at the point, 4 and 7 read point values, 12 the strain there).
+bool ElementPorosity(const CMediumProperties& m)
+{
+    return m.porosity_model == 1 || m.porosity_model == 11 || m.porosity_model == 13;
+}
+
+// Permeability models reading constants or values of the element only (3 to
+// 7 compute from, and update, element values of the flow process).
+bool ElementPermeabilityModel(const CMediumProperties& m)
+{
+    return m.permeability_model < 3 || m.permeability_model > 7;
+}
+}  // namespace
+
+bool CFiniteElementStd::UniformLaplaceCoefficient() const
+{
+    if (medium == nullptr || !UniformGaussPoints() || !ElementPermeabilityModel(*medium))
+        return false;
+    switch (process_kind)
+    {
+        case 0:
+            // Viscosity model 1 is a constant; the effective-stress and stress
+            // factors read the point.
+            return fluid != nullptr && fluid->viscosity_model == 1 &&
+                   medium->permeability_effstress_model <= 0 &&
+                   medium->permeability_stress_model <= 1;
+        case 2:
+            return medium->flowlinearity_model <= 0;
+        default:
+            return false;
+    }
+}
+
+bool CFiniteElementStd::UniformMassCoefficient() const
+{
+    if (medium == nullptr || !UniformGaussPoints())
+        return false;
+    switch (process_kind)
+    {
+        case 0:
+            // The storage is the medium's; a compressibility model of 1 or
+            // more takes the pressure at the point.
+            return fluid != nullptr && ElementPorosity(*medium) &&
+                   fluid->compressibility_model_pressure < 1 && deformation_process == nullptr &&
+                   medium->storage_effstress_model <= 0;
+        case 2:
+            return medium->unconfined_flow_group < 1 || ElementPorosity(*medium);
+        default:
+            return false;
+    }
+}
+
+bool CFiniteElementStd::UniformFluidDensity() const
+{
+    return fluid != nullptr && fluid->density_model == 1 && UniformGaussPoints();
+}
+
 void CFiniteElementStd::CalcMass()
 {
     if (process_kind == 3)
@@ -57,6 +118,20 @@ void CFiniteElementStd::CalcMass()
     const int n = node_count;
     double* m = Entries(mass);
     const int stride = mass->Cols();
+    const double* products = UniformMassCoefficient() ? UniformShapeProducts() : nullptr;
+    if (products != nullptr)
+    {
+        const double measure = GetUniformGaussData();
+        EvaluateShapeFunctions(1);
+        const double c = CalCoefMass() * measure;
+        for (int a = 0; a < n; ++a)
+        {
+            double* row = m + a * stride;
+            for (int b = 0; b < n; ++b)
+                row[b] += c * products[a * n + b];
+        }
+        return;
+    }
     int i = 0, j = 0, k = 0;
     for (int g = 0; g < gauss_point_count; ++g)
     {
@@ -164,6 +239,14 @@ void CFiniteElementStd::CalcLaplace()
     const bool unconfined = process_kind == 2 && medium->unconfined_flow_group == 1 &&
                             element_dimension == 2 &&
                             !(process->mesh != nullptr && process->mesh->HasCrossSection());
+    if (!unconfined && UniformLaplaceCoefficient())
+    {
+        const double measure = GetUniformGaussData();
+        GlobalShapeGradients(1);
+        CalCoefLaplace(false, gauss_point_count - 1);
+        AddLaplaceOf(d, n, l, stride, dshape, coefficient_tensor, measure);
+        return;
+    }
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
     {

@@ -24,10 +24,13 @@ void CFiniteElementStd::AssembleGravityRHS()
     const int n = node_count;
     const int d = problem_dimension;
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    // Density and tensor the same at every point: one evaluation at the last
+    // point, weighted by the sum of the points' weights.
+    const bool uniform = UniformFluidDensity() && UniformLaplaceCoefficient();
     int gi = 0, gj = 0, gk = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
+    for (int g = uniform ? gauss_point_count - 1 : 0; g < gauss_point_count; ++g)
     {
-        const double w = GetGaussData(g, gi, gj, gk);
+        const double w = uniform ? GetUniformGaussData() : GetGaussData(g, gi, gj, gk);
         GlobalShapeGradients(1);
         EvaluateShapeFunctions(1);
         const double rho = fluid->Density();

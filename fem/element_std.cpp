@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
@@ -348,8 +349,8 @@ void CFiniteElementStd::UseOwnMatrices()
 
 void CFiniteElementStd::NotAvailable(const char* what) const
 {
-    trx::FatalError("Error: ", what, " of the ", process->TypeName(), " process (element kind ",
-                    process_kind, ") is not available in this build\n");
+    trx::NotBuiltYet(std::string(what) + " of the " + process->TypeName() +
+                     " process (element kind " + std::to_string(process_kind) + ")");
 }
 
 void CFiniteElementStd::MissingVariable(const CQVProcess* owner, const std::string& name,
@@ -374,6 +375,11 @@ CElementGaussValues& CFiniteElementStd::GaussRecord(long offset, const char* whe
         trx::FatalError("Error: ", where, ": the Gauss-point record of element ", element_index,
                         " has ", r.velocity.Cols(), " columns for ", gauss_point_count,
                         " Gauss points\n");
+    // A rule with more points than the record was made for (another number
+    // of points per axis) fills more of its columns.
+    r.velocity.KeepColumns(gauss_point_count);
+    if (r.velocity_phase2.Rows() > 0)
+        r.velocity_phase2.KeepColumns(gauss_point_count);
     return r;
 }
 

@@ -170,10 +170,13 @@ public:
     void CalcGaussVelocities();
     // TNEQ: the reactive solid at every Gauss point, and the reaction rates
     // and solid densities extrapolated into REACT_RATE_N and SOLID_DENSITY_N
-    // of `target` (fem/element_std_pending.cpp: not available in this build).
+    // of `target` (fem/element_std_pending.cpp: not built yet).
     void UpdateReactiveSystem();
     void ExtrapolateReactionRate(CQVProcess* target);
     void ExtrapolateVelocity(CQVProcess* target, int component);
+    // ExtrapolateVelocity of components first .. first + count - 1 (within 0
+    // to 2) in one pass over the element's nodes.
+    void ExtrapolateVelocities(CQVProcess* target, int first, int count);
     void ExtrapolatePermeabilityPorosity();
     void ExtrapolateSaturation();
 
@@ -294,7 +297,7 @@ private:
     // The record of the bound element (index `offset` + element_index);
     // a missing record ends the run naming `where`.
     CElementGaussValues& GaussRecord(long offset, const char* where) const;
-    // Ends the run: `what` of the process is not available in this build.
+    // Ends the run: `what` of the process is not built yet.
     [[noreturn]] void NotAvailable(const char* what) const;
     // The variable a slot stands for when the process lacks it.
     [[noreturn]] void MissingVariable(const CQVProcess* owner, const std::string& name,
@@ -317,6 +320,16 @@ private:
     // coupled process.
     double CoupledNewAt(double fallback) const;
     double CoupledOldAt(double fallback) const;
+    // The coefficients of the bound element that are the same at every Gauss
+    // point (UniformGaussPoints, and every relation they evaluate a constant
+    // or a value of the element): the Laplace tensor of the liquid and
+    // groundwater kinds, their mass coefficient, and the fluid density of the
+    // buoyancy and velocity terms. Such a coefficient is evaluated once, at
+    // the last Gauss point (the state a loop over the points leaves), and
+    // integrated with the rule's sums.
+    bool UniformLaplaceCoefficient() const;
+    bool UniformMassCoefficient() const;
+    bool UniformFluidDensity() const;
     // Right-hand side of `blocks` blocks of n entries added (sign +1) or
     // subtracted (-1) at the per-block shifts.
     void AddRHS(const int* shifts, int blocks, double sign);
@@ -328,9 +341,27 @@ private:
     double GravityDensity(double density) const;
     // Gauss values (one per Gauss point) to values at the linear nodes.
     void ExtrapolateToNodes(const double* gauss_values, double* node_values);
+    // What ExtrapolateToNodes needs of an element type and its rule, the same
+    // for every element of the type: the slot each Gauss point's value is
+    // kept in (the point itself, or for quadrilaterals and hexahedra the node
+    // GetLocalIndex gives it; -1 not kept) and, for the linear extrapolation,
+    // the shape functions at each node's extrapolation point (row a: node a).
+    struct ExtrapolationTable
+    {
+        int per_axis = -1;
+        int point_count = -1;
+        int node_count = -1;
+        int slots[kMaxGaussColumns] = {};
+        double weights[kMaxElementNodes * kMaxElementNodes] = {};
+    };
+    // The table of the bound element's type, made on first use.
+    const ExtrapolationTable& ExtrapolationTableOfElement();
     // Adds node_values / (connected elements of the node) to `slot` of
     // `target` at the linear nodes; `cap` limits the sums to 1.
     void AddToNodeValues(CQVProcess& target, int slot, const double* node_values, bool cap);
+    // The same for `count` (at most 3) slots and their node values at once.
+    void AddToNodeValues(CQVProcess& target, const int* slots,
+                         const double (*node_values)[kMaxElementNodes], int count, bool cap);
 
     // Own matrices (the public pointers point here unless borrowed).
     std::unique_ptr<Math_Group::Matrix> own_mass_;
@@ -382,6 +413,8 @@ private:
     bool flow_saturation_valid_[2] = {false, false};
     // The kind of a process with more than one primary variable (R).
     bool two_continua_ = false;
+    // Extrapolation tables by MshElemType code (0: any other).
+    ExtrapolationTable extrapolation_tables_[8];
     // Velocity work matrix (3 x columns) of the Gauss-point velocities.
     double velocity_work_[3 * kMaxGaussColumns] = {};
 };

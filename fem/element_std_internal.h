@@ -37,6 +37,12 @@ inline double FlowWeight(const CQVProcess& p)
     const double w = p.numerics ? p.numerics->nonlinear_relaxation : 0.0;
     return w < kSmallestNormal ? 1.0 : w;
 }
+// A process whose $TIM_TYPE is exactly "STEADY" has no storage term: its
+// element systems leave the mass matrix out.
+inline bool SteadyProcess(const CQVProcess& p)
+{
+    return p.time_type == "STEADY";
+}
 inline bool MassLumping(const CQVProcess& p)
 {
     return p.numerics && p.numerics->mass_lumping != 0;

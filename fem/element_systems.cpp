@@ -34,6 +34,18 @@ void AddProduct(Math_Group::Matrix* a, const double* u, double* r, int n, double
         r[i] += factor * sum;
     }
 }
+
+// The mass matrix of the element's storage term: lumped or consistent, none
+// (the zeroed matrix stays) for a steady process.
+void StorageMass(CFiniteElementStd& e)
+{
+    if (SteadyProcess(*e.process))
+        return;
+    if (MassLumping(*e.process))
+        e.CalcLumpedMass();
+    else
+        e.CalcMass();
+}
 }  // namespace
 
 void CFiniteElementStd::BuildParabolicSystem()
@@ -49,16 +61,17 @@ void CFiniteElementStd::BuildParabolicSystem()
     const int c = unknowns > 1 ? dof_shift[p.continuum] : 0;
     const int s = TensDigitFour(p.type_code) ? deformation_dimension : 0;
 
+    // A steady process has no storage (M stays 0): its solution is the
+    // steady one whatever the medium's storage and the step size.
+    const bool steady = SteadyProcess(p);
     *mass = 0.0;
     *laplace = 0.0;
-    if (MassLumping(p))
-        CalcLumpedMass();
-    else
-        CalcMass();
+    StorageMass(*this);
     CalcLaplace();
     if (dual_continuum && process_kind == 8 && two_continua_)
         AssembleContinuumTransfer();
-    if (p.time_record != nullptr &&
+    // The coefficient the lumped mass left (none without a mass matrix).
+    if (!steady && p.time_record != nullptr &&
         p.time_record->time_control_type == TimeControlType::NEUMANN)
         process->neumann_coefficient /= coefficient_tensor[0];
 
@@ -116,13 +129,7 @@ void CFiniteElementStd::BuildTransportSystem()
         *advection = 0.0;
         *storage = 0.0;
         *content = 0.0;
-        if (p.time_type != "STEADY")
-        {
-            if (MassLumping(p))
-                CalcLumpedMass();
-            else
-                CalcMass();
-        }
+        StorageMass(*this);
         CalcLaplace();
         CalcAdvection();
         CalCoefStorage();
@@ -212,10 +219,7 @@ void CFiniteElementStd::AssembleRHSVector()
     const int n = node_count;
     *mass = 0.0;
     *laplace = 0.0;
-    if (MassLumping(*process))
-        CalcLumpedMass();
-    else
-        CalcMass();
+    StorageMass(*this);
     CalcLaplace();
     // Before the first step (no step size yet) there is no storage term.
     const double a = current_dt > 0.0 ? 1.0 / current_dt : 0.0;

@@ -110,6 +110,46 @@ int GaussValueColumns(int element_type, int dimension, int gauss_points_per_axis
     return std::max(columns, GaussValuePoints(element_type, gauss_points_per_axis));
 }
 
+void GaussSlotMatrix::Resize(int rows, int columns, int stored)
+{
+    stored_columns_ = std::clamp(stored, 0, columns);
+    Allocate(rows, columns, static_cast<long>(rows) * stored_columns_);
+    size_ = rows * stored_columns_;
+    column_capacity_ = stored_columns_;
+}
+
+void GaussSlotMatrix::KeepColumns(int stored)
+{
+    stored = std::min(stored, Cols());
+    if (stored <= stored_columns_)
+        return;
+    GaussSlotMatrix wider;
+    wider.Resize(Rows(), Cols(), stored);
+    for (int i = 0; i < Rows(); ++i)
+        for (int j = 0; j < stored_columns_; ++j)
+            wider(i, j) = (*this)(i, j);
+    data_ = std::move(wider.data_);
+    stored_columns_ = stored;
+    size_ = Rows() * stored;
+    column_capacity_ = stored;
+}
+
+double& GaussSlotMatrix::operator()(int i, int j)
+{
+    if (j < stored_columns_)
+        return Data()[static_cast<long>(i) * stored_columns_ + j];
+    zero_entry_ = 0.0;
+    return zero_entry_;
+}
+
+const double& GaussSlotMatrix::operator()(int i, int j) const
+{
+    if (j < stored_columns_)
+        return Data()[static_cast<long>(i) * stored_columns_ + j];
+    zero_entry_ = 0.0;
+    return zero_entry_;
+}
+
 CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element,
                                          const GaussValuesSettings& settings)
     : process(owner),
@@ -117,9 +157,10 @@ CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem
 {
     const int columns =
         GaussValueColumns(element.elem_type, element.dimension, settings.gauss_points_per_axis);
-    velocity.Resize(3, columns);
+    const int stored = std::min(gauss_point_count, columns);
+    velocity.Resize(3, columns, stored);
     if (TwoPhases(settings.type_code))
-        velocity_phase2.Resize(3, columns);
+        velocity_phase2.Resize(3, columns, stored);
     if (settings.type_code == kTneqTypeCode)
     {
         solid_density_old.assign(columns, settings.solid_density);

@@ -14,7 +14,8 @@
 // has points (line: $ELE_GAUSS_POINTS, at least 2; triangle 3; tetrahedron
 // 15; other types 3^dimension, or (points per axis)^dimension for
 // quadrilaterals and hexahedra with 4 points per axis). The first
-// gauss_point_count columns are the element's Gauss points; the rest stay 0.
+// gauss_point_count columns are the element's Gauss points and the only ones
+// stored; the rest read 0.
 
 #include <vector>
 
@@ -26,6 +27,33 @@ namespace MeshLib
 {
 class CElem;
 }
+
+// The velocity matrix of a record: rows x slots, of which only the first
+// `stored` columns (the element's Gauss points) are kept. Every entry of a
+// later column reads 0 whatever was written into it (like the off-diagonal
+// entries of Math_Group::DiagonalMatrix), so a record holds no room for
+// slots its element's rule never fills. The whole-matrix operations act on
+// the stored entries.
+class GaussSlotMatrix : public Math_Group::Matrix
+{
+public:
+    GaussSlotMatrix() = default;
+    // rows x columns, the first `stored` (at most columns) of them kept, all 0.
+    void Resize(int rows, int columns, int stored);
+    // Every column kept.
+    void Resize(int rows, int columns) { Resize(rows, columns, columns); }
+    // Keeps at least the first `stored` columns (at most all), the values
+    // of the kept ones unchanged: for an element whose rule has more points
+    // than the record was made for.
+    void KeepColumns(int stored);
+    double& operator()(int i, int j = 0) override;
+    const double& operator()(int i, int j = 0) const override;
+    int StoredColumns() const { return stored_columns_; }
+
+private:
+    int stored_columns_ = 0;
+    mutable double zero_entry_ = 0.0;
+};
 
 // What a record takes from its process and the element's solid.
 struct GaussValuesSettings
@@ -64,10 +92,11 @@ public:
     // it is sized); any other phase leaves `out` untouched.
     void GetPhaseVelocity(int g, int phase, double* out) const;
 
-    // 3 rows (x, y, z), one column per Gauss-point slot.
-    Math_Group::Matrix velocity;
+    // 3 rows (x, y, z), one column per Gauss-point slot; the columns of the
+    // element's gauss_point_count points are kept, the others read 0.
+    GaussSlotMatrix velocity;
     // Second phase, sized only for type codes 1212, 1313 and 42.
-    Math_Group::Matrix velocity_phase2;
+    GaussSlotMatrix velocity_phase2;
     CQVProcess* process = nullptr;
     // TNEQ (type code 1414) only: one entry per column; empty otherwise.
     std::vector<double> solid_density_old;

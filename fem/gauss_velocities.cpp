@@ -47,8 +47,11 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
     std::fill(v, v + 3 * columns, 0.0);
     const bool gravity = coordinate_system % 10 == 2 && !head_based && fluid->with_gravity;
     const double tu = time_unit_factor;
+    // One velocity for every point when its gradient, tensor and density are
+    // the same at each: computed at the last point, copied to the others.
+    const bool uniform = UniformLaplaceCoefficient() && (!gravity || UniformFluidDensity());
     int gi = 0, gj = 0, gk = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
+    for (int g = uniform ? gauss_point_count - 1 : 0; g < gauss_point_count; ++g)
     {
         GetGaussData(g, gi, gj, gk);
         GlobalShapeGradients(1);
@@ -68,8 +71,14 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
             v[i * columns + g] -= sum / tu;
         }
     }
+    if (uniform)
+        for (int i = 0; i < d; ++i)
+            for (int g = 0; g + 1 < gauss_point_count; ++g)
+                v[i * columns + g] = v[i * columns + gauss_point_count - 1];
+    // The columns beyond the stored ones read 0 already.
+    const int stored = record.velocity.StoredColumns();
     for (int i = 0; i < 3; ++i)
-        for (int g = 0; g < columns; ++g)
+        for (int g = 0; g < stored; ++g)
             record.velocity(i, g) = v[i * columns + g];
 
     if (std::ostream* out = MatrixFile())

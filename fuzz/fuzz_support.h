@@ -40,6 +40,17 @@ inline std::vector<std::string> SplitInput(const char* data, std::size_t size, s
     return parts;
 }
 
+// The geometry targets' input: "m.gli", then after a zero byte the
+// point-vector file "pv.txt", then after a zero byte the triangle file
+// "t.tin", each held in memory.
+inline void PutGeometryFiles(const char* data, std::size_t size)
+{
+    std::vector<std::string> files = SplitInput(data, size, 3);
+    trx::PutMemoryFile("m.gli", std::move(files[0]));
+    trx::PutMemoryFile("pv.txt", std::move(files[1]));
+    trx::PutMemoryFile("t.tin", std::move(files[2]));
+}
+
 // The readers report on standard output and the error stream; the fuzzer
 // keeps its own reports on stderr.
 inline void QuietStreams()

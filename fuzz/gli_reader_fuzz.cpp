@@ -1,8 +1,9 @@
-// Fuzz target: both geometry readers (the older classes and the geometry
-// library) on one <base>.gli file and the files it may name, all held in
-// memory. The input is the geometry file, then optionally a zero byte and
-// the point-vector file "pv.txt", then a zero byte and the triangle file
-// "t.tin"; names of other files cannot be opened.
+// Fuzz target of the geometry library reader (GEOLIB::readGLIFile) on one
+// <base>.gli file and the files it may name, all held in memory. The input
+// is the geometry file, then optionally a zero byte and the point-vector file
+// "pv.txt", then a zero byte and the triangle file "t.tin"; names of other
+// files cannot be opened. The older geometry classes read the same input in
+// gl_geo_read_fuzz.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include "base/program_exit.h"
 #include "fuzz/fuzz_support.h"
 #include "geo/geo_objects.h"
-#include "geo/gl_geo_read.h"
 #include "geo/gli_reader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -23,14 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> files =
-        trx::fuzz::SplitInput(reinterpret_cast<const char*>(data), size, 3);
-    trx::PutMemoryFile("m.gli", std::move(files[0]));
-    trx::PutMemoryFile("pv.txt", std::move(files[1]));
-    trx::PutMemoryFile("t.tin", std::move(files[2]));
+    trx::fuzz::PutGeometryFiles(reinterpret_cast<const char*>(data), size);
     try
     {
-        GEORead("m");
         GEOLIB::GEOObjects geo;
         std::string name;
         std::vector<std::string> errors;
@@ -39,6 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const trx::ProgramExit&)
     {
     }
-    GEORemoveAll();
     return 0;
 }

@@ -49,9 +49,32 @@ void FixDense(M1Matrix& m, int i, double value, double* b)
     }
 }
 
+// The columns MXRandbed's check takes of a row of models 2 to 4: the stored ones, or in a laid
+// matrix all of the row's places (free places hold kMXFreeColumn, which every caller skips).
+template <class Row>
+int CheckedColumns(const MXMatrix& m, const Row& row)
+{
+    return m.laid_rows ? row.capacity : row.count;
+}
+
+// True when the checked columns of the row hold column c.
+bool HoldsColumn(const M2Matrix& m, const M2Row& row, int c)
+{
+    if (!m.laid_rows)
+        return M2Find(row, c) >= 0;
+    const int* columns = row.columns;
+    for (int k = 0; k < row.capacity && columns[k] != kMXFreeColumn; ++k)
+    {
+        if (columns[k] == c)
+            return true;
+    }
+    return false;
+}
+
 // Checks the pattern of models 2 and 6 unless it lies within the one checked before: symmetric
 // when every off-diagonal entry (r, c) has its mirror (c, r), counted as as many entries above the
-// diagonal as below and every one above mirrored. An unsymmetric pattern gets a column index.
+// diagonal as below and every one above mirrored. An unsymmetric pattern gets a column index. The
+// pattern of a laid matrix is its laid columns, which hold every stored one.
 void CheckRowListPattern(M2Matrix& m)
 {
     const int n = m.dimension;
@@ -71,13 +94,13 @@ void CheckRowListPattern(M2Matrix& m)
         if (r + kRecordsAhead < n)
         {
             const M2Row& ahead = rows[r + kRecordsAhead];
-            for (int e = 0; e < ahead.count; ++e)
+            for (int e = 0; e < CheckedColumns(m, ahead); ++e)
                 __builtin_prefetch(rows + std::clamp(ahead.columns[e], 0, n - 1));
         }
         if (r + kListsAhead < n)
         {
             const M2Row& ahead = rows[r + kListsAhead];
-            for (int e = 0; e < ahead.count; ++e)
+            for (int e = 0; e < CheckedColumns(m, ahead); ++e)
             {
                 const int c = ahead.columns[e];
                 if (c > r + kListsAhead && c < n)
@@ -85,7 +108,8 @@ void CheckRowListPattern(M2Matrix& m)
             }
         }
         const M2Row& row = m.rows[r];
-        for (int e = 0; e < row.count; ++e)
+        const int length = CheckedColumns(m, row);
+        for (int e = 0; e < length; ++e)
         {
             const int c = row.columns[e];
             if (c == r || c < 0 || c >= n)
@@ -96,21 +120,21 @@ void CheckRowListPattern(M2Matrix& m)
                 continue;
             }
             ++above;
-            mirrored += M2Find(m.rows[c], r) >= 0 ? 1 : 0;
+            mirrored += HoldsColumn(m, m.rows[c], r) ? 1 : 0;
         }
-        m.checked_length[r] = row.count;
+        m.checked_length[r] = length;
     }
     m.pattern_symmetric = mirrored == above && above == below;
-    m.SetPatternExtended(false);
+    m.pattern_extended = false;
     if (m.pattern_symmetric)
     {
         m.column_index.Clear();
         return;
     }
     m.column_index.Build(n, 0,
-                         [rows](int r, int& count)
+                         [&m, rows](int r, int& count)
                          {
-                             count = rows[r].count;
+                             count = CheckedColumns(m, rows[r]);
                              return rows[r].columns;
                          });
 }
@@ -153,7 +177,8 @@ void FixRowLists(M2Matrix& m, int i, double value, double* b)
 }
 
 // Models 3 and 4: row i's own list, the diagonal, then the rows m from i+1 up to row i's largest
-// partner whose list holds column i, found through the column index of the pattern.
+// partner whose list holds column i, found through the column index of the pattern (a laid
+// matrix: of its laid columns).
 void FixDiagonalPlusLists(M34Matrix& m, int i, double value, double d, double* b)
 {
     const int w = m.width();
@@ -172,9 +197,9 @@ void FixDiagonalPlusLists(M34Matrix& m, int i, double value, double d, double* b
     {
         const M34Row* rows = m.rows.data();
         m.column_index.Build(m.dimension, m.pattern_generation,
-                             [rows](int r, int& count)
+                             [&m, rows](int r, int& count)
                              {
-                                 count = rows[r].count;
+                                 count = CheckedColumns(m, rows[r]);
                                  return rows[r].columns;
                              });
     }

@@ -56,25 +56,65 @@ void MXSetRowSizeSource(MXRowSizeSource source)
     row_size_source = std::move(source);
 }
 
-bool MXExpectedRowLengths(int dimension, bool lower_only, std::vector<int>& lengths)
+bool MXRowPattern::Take(int dimension, bool lower_only)
 {
-    MXNodeConnections nodes;
-    if (!row_size_source || dimension <= 0 || !row_size_source(dimension, nodes))
+    nodes_ = MXNodeConnections();
+    if (!row_size_source || dimension <= 0 || !row_size_source(dimension, nodes_))
         return false;
-    const int n = static_cast<int>(nodes.connections.size());
-    if (n == 0 || dimension % n != 0 || nodes.below.size() != nodes.connections.size())
+    const int n = nodes_.node_count;
+    if (n <= 0 || dimension % n != 0 || !nodes_.connected_nodes)
         return false;
-    const int unknowns = dimension / n;
-    lengths.resize(dimension);
-    for (int r = 0; r < dimension; ++r)
+    unknowns_ = dimension / n;
+    lower_only_ = lower_only;
+    connections_.resize(n);
+    below_.assign(lower_only ? n : 0, 0);
+    for (int v = 0; v < n; ++v)
     {
-        const int v = r % n;
-        const int u = r / n;
-        const int length = lower_only ? u * nodes.connections[v] + nodes.below[v]
-                                      : unknowns * nodes.connections[v];
-        lengths[r] = std::max(length, lower_only ? 0 : 1);
+        int count = 0;
+        const int* nodes = nodes_.connected_nodes(v, count);
+        connections_[v] = count;
+        if (lower_only)
+            below_[v] = static_cast<int>(std::lower_bound(nodes, nodes + count, v) - nodes);
     }
     return true;
+}
+
+int MXRowPattern::Length(int r) const
+{
+    const int n = nodes_.node_count;
+    const int v = r % n;
+    const int u = r / n;
+    if (lower_only_)
+        return u * connections_[v] + below_[v];
+    // The diagonal has its place also where the node has no connections.
+    return std::max(unknowns_ * connections_[v], 1);
+}
+
+void MXRowPattern::Lay(int r, int* columns) const
+{
+    const int n = nodes_.node_count;
+    const int v = r % n;
+    const int u = r / n;
+    const int length = Length(r);
+    int count = 0;
+    const int* nodes = nodes_.connected_nodes(v, count);
+    int k = 0;
+    if (!lower_only_)
+        columns[k++] = r;
+    const int last_unknown = lower_only_ ? u : unknowns_ - 1;
+    for (int other = 0; other <= last_unknown; ++other)
+    {
+        const int first = other * n;
+        for (int e = 0; e < count && k < length; ++e)
+        {
+            const int c = first + nodes[e];
+            if (lower_only_ ? c < r : c != r)
+                columns[k++] = c;
+        }
+    }
+    // Only a source that repeats the node itself in its list leaves places over.
+    while (k < length)
+        columns[k++] = kMXFreeColumn;
 }
 
 void mx_detail::Abort(const char* function, const char* reason)

@@ -15,8 +15,13 @@
 //
 // Row lists (models 2, 3, 4, 6) are created with room for the entries each row will get when a row
 // size source knows the node connectivity of the mesh the matrix is built on (MXSetRowSizeSource),
-// else with m2_row_capacity entries each. MXInc, the operation of assembly, works on a model-2 or
-// model-6 matrix without the table (the same operation as M2Inc, inline in the caller's loop).
+// else with m2_row_capacity entries each. With a source the rows are also laid out: each row keeps
+// the columns its node's connections will give it, not yet stored, after its stored entries (the
+// row's reserve), so that the first write of such an entry only moves it into the stored part. The
+// reserve is never read as stored: products, reads, exports, preconditioners and MXRandbed see the
+// stored entries only, in the order and with the count the storage model gives them. MXInc, the
+// operation of assembly, works on a row-list matrix without the table (the same operation as M2Inc
+// and M34Inc, inline in the caller's loop).
 //
 // Misuse (negative dimension, no current matrix, index out of range, null vector) is reported by
 // MXError as "<function>: <reason> -> Abbruch!" through LogError and ends the program with exit
@@ -26,6 +31,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // One row list of models 2 and 6 (storage_model2.h): its entries in the order they were first
 // written, the diagonal first.
 struct MXRowList
@@ -34,9 +43,23 @@ struct MXRowList
     int count = 0;            // entries stored
     int smallest_column = 0;  // smallest column written since the last reset (the row after reset)
     int largest_column = 0;   // largest such column
-    int* columns = nullptr;
-    double* values = nullptr;
+    int* columns = nullptr;   // capacity entries: count stored, then a laid row's reserve
+    double* values = nullptr;  // count values (a reserve column has none)
 };
+
+// One list of models 3 and 4 (storage_model34.h): the entries (k, m), k < m, of row m sorted by
+// ascending column.
+struct MXLowerList
+{
+    int capacity = 0;
+    int count = 0;
+    int largest_partner = 0;   // largest row whose list holds this row's index as column
+    int* columns = nullptr;    // count stored, ascending, all below the row; then the reserve
+    double* values = nullptr;  // per entry A(k, m), then (model 4) A(m, k)
+};
+
+// Marks a free place of a laid row's reserve.
+constexpr int kMXFreeColumn = -1;
 
 // The record every storage model's matrix begins with; the models derive their own records from it
 // and keep their arrays there. Matrices are created and destroyed only through the table.
@@ -46,20 +69,29 @@ struct MXMatrix
     int storage_model = 0;  // 1 to 6
     int capacity = 0;       // rows for which storage is allocated (at least the dimension)
     int bandwidth = 0;      // models 1, 2, 6: largest |i - j| written since the last reset
+    // Models 3 and 4: -1 after create and resize, 0 after reset, 1 after any set, add or
+    // multiply, 2 once the preconditioner has factorised the values.
+    int state = -1;
     // Models 2 and 6: their capacity row lists, which MXInc adds to in place when the entry is
     // stored; null for the other models.
     MXRowList* row_lists = nullptr;
+    // Models 3 and 4: their capacity lists, the diagonal array and the doubles per list entry (1
+    // for model 3, 2 for model 4); null and 0 for the other models.
+    MXLowerList* lower_lists = nullptr;
+    double* diagonal_values = nullptr;
+    int lower_width = 0;
     // Row-list models: set at every change of a value or of the pattern, which makes their packed
     // product copy (models 2 to 4 and 6) and model 6's ELLPACK arrays stale; each copy clears its
     // flag when it is made again.
     bool product_stale = true;
     bool ellpack_stale = true;
-    // Models 2 and 6: appends the non-zero value v as the new entry (i, j) of row i, which does not
-    // hold column j (MXInc's first add to an entry).
+    // Row-list models: true when the rows were laid out from a row size source. Every place of a
+    // row's arrays beyond its count then holds a column of its reserve (not stored, distinct from
+    // the stored ones) or kMXFreeColumn, the free places last.
+    bool laid_rows = false;
+    // Row-list models: stores the non-zero value v as the new entry (i, j), which the row does
+    // not hold (MXInc's first add to an entry).
     void (*append_entry)(MXMatrix& matrix, int i, int j, double v) = nullptr;
-    // Models 2 and 6: true when MXInc may append into a row with room itself (false while the
-    // model follows its appends against a checked pattern, storage_model2.h).
-    bool append_in_place = false;
     virtual ~MXMatrix() = default;
 };
 
@@ -134,53 +166,113 @@ inline void MXSet(int i, int j, double value)
 {
     mx_operations.set(i, j, value);
 }
-// On a model-2 or model-6 matrix the add is made here, without the table: a search of the row, then
-// the add in place or the first-add path that appends the entry. Everything else goes through the
-// table.
+namespace mx_detail
+{
+// Columns a row-list allocation holds beyond its room, so that FindColumn may read a whole group
+// of four at the end of any row (they hold kMXFreeColumn).
+constexpr int kColumnPadding = 3;
+
+// Position of column j among columns[0] .. columns[count-1] (count when absent). It compares four
+// columns at a time, reading up to three beyond the count (padding or the row's room).
+[[gnu::always_inline]] inline int FindColumn(const int* columns, int count, int j)
+{
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32(j);
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + k));
+        const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(group, key)));
+        if (found != 0)
+        {
+            const int p = k + __builtin_ctz(static_cast<unsigned>(found));
+            return p < count ? p : count;
+        }
+    }
+    return count;
+#else
+    int k = 0;
+    while (k < count && columns[k] != j)
+        ++k;
+    return k;
+#endif
+}
+
+// MXInc on a model-2 or model-6 matrix: the search of the row's stored entries (and of its
+// reserve when laid), then the add; a first write that the reserve holds moves the column to the
+// end of the stored entries (the reserve column there takes its place); any other absent entry
+// goes to the model's first add.
+[[gnu::always_inline]] inline void IncRowList(MXMatrix& m, int i, int j, double value)
+{
+    if (value == 0.0)
+        return;
+    MXRowList& row = m.row_lists[i];
+    const int count = row.count;
+    const int end = m.laid_rows ? row.capacity : count;
+    const int k = FindColumn(row.columns, end, j);
+    m.product_stale = true;
+    m.ellpack_stale = true;
+    if (k < count)
+    {
+        row.values[k] += value;
+        return;
+    }
+    if (k == end)
+    {
+        m.append_entry(m, i, j, value);
+        return;
+    }
+    row.columns[k] = row.columns[count];
+    row.columns[count] = j;
+    row.values[count] = value;
+    row.count = count + 1;
+    row.smallest_column = j < row.smallest_column ? j : row.smallest_column;
+    row.largest_column = j > row.largest_column ? j : row.largest_column;
+    const int distance = i > j ? i - j : j - i;
+    m.bandwidth = distance > m.bandwidth ? distance : m.bandwidth;
+}
+
+// MXInc on a model-3 or model-4 matrix: the diagonal, or the search of the list of row max(i, j)
+// for column min(i, j); an absent entry goes to the model's insert.
+[[gnu::always_inline]] inline void IncLowerList(MXMatrix& m, int i, int j, double value)
+{
+    m.state = 1;
+    m.product_stale = true;
+    if (i == j)
+    {
+        m.diagonal_values[i] += value;
+        return;
+    }
+    const int width = m.lower_width;
+    // Model 3 ignores writes to the lower triangle.
+    if (j < i && width == 1)
+        return;
+    MXLowerList& row = m.lower_lists[i > j ? i : j];
+    const int k = FindColumn(row.columns, row.count, i > j ? j : i);
+    if (k < row.count)
+        row.values[k * width + (j < i ? 1 : 0)] += value;
+    else if (value != 0.0)
+        m.append_entry(m, i, j, value);
+}
+}  // namespace mx_detail
+
+// On a row-list matrix (models 2, 3, 4, 6) the add is made here, without the table: a search of the
+// row, then the add in place or the first-add path that stores the entry. Everything else
+// (another model, an index out of range) goes through the table.
 inline void MXInc(int i, int j, double value)
 {
     MXMatrix* m = MXCurrentMatrix;
-    if (m == nullptr || m->row_lists == nullptr ||
-        static_cast<unsigned>(i) >= static_cast<unsigned>(m->dimension) ||
+    if (m == nullptr || static_cast<unsigned>(i) >= static_cast<unsigned>(m->dimension) ||
         static_cast<unsigned>(j) >= static_cast<unsigned>(m->dimension))
     {
         mx_operations.inc(i, j, value);
         return;
     }
-    if (value == 0.0)
-        return;
-    MXRowList& row = m->row_lists[i];
-    if (j >= row.smallest_column && j <= row.largest_column)
-    {
-        const int* columns = row.columns;
-        for (int k = 0, count = row.count; k < count; ++k)
-        {
-            if (columns[k] == j)
-            {
-                row.values[k] += value;
-                m->product_stale = true;
-                m->ellpack_stale = true;
-                return;
-            }
-        }
-    }
-    if (m->append_in_place && row.count < row.capacity)
-    {
-        row.columns[row.count] = j;
-        row.values[row.count] = value;
-        ++row.count;
-        if (j < row.smallest_column)
-            row.smallest_column = j;
-        else if (j > row.largest_column)
-            row.largest_column = j;
-        const int distance = i > j ? i - j : j - i;
-        if (distance > m->bandwidth)
-            m->bandwidth = distance;
-        m->product_stale = true;
-        m->ellpack_stale = true;
-        return;
-    }
-    m->append_entry(*m, i, j, value);
+    if (m->row_lists != nullptr)
+        mx_detail::IncRowList(*m, i, j, value);
+    else if (m->lower_lists != nullptr)
+        mx_detail::IncLowerList(*m, i, j, value);
+    else
+        mx_operations.inc(i, j, value);
 }
 inline void MXDec(int i, int j, double value)
 {
@@ -247,12 +339,14 @@ extern int m2_row_increment;
 // false. The set-up calls it with mesh_max_dim after the mesh is read.
 bool M2SetStorageConstants(int mesh_max_dim);
 
-// Node connectivity of the mesh a matrix is built on, by equation index of the node: the number of
-// connected nodes (the node itself included) and how many of them have a smaller equation index.
+// What a row size source tells of the mesh a matrix is built on: its node count N and, for each
+// node, the nodes connected to it (the node itself included), all by equation index.
 struct MXNodeConnections
 {
-    std::vector<int> connections;
-    std::vector<int> below;
+    int node_count = 0;
+    // The nodes connected to node v (0 <= v < node_count), ascending and distinct, `count` of them
+    // (the array stays valid until the next call). Called while the matrix is created only.
+    std::function<const int*(int v, int& count)> connected_nodes;
 };
 // Fills the connections of the N nodes of a mesh when `dimension` is a multiple k N of its node
 // count (k unknowns per node, equation u N + v for unknown u of node v); false when it knows no
@@ -260,10 +354,30 @@ struct MXNodeConnections
 using MXRowSizeSource = std::function<bool(int dimension, MXNodeConnections&)>;
 // Installs the source the row-list models ask when they create rows (an empty function removes it).
 void MXSetRowSizeSource(MXRowSizeSource source);
-// The room of each of `dimension` new rows from the source: equation u N + v gets k connections(v)
-// entries, or with `lower_only` (the lists of models 3 and 4, columns below the row)
-// u connections(v) + below(v). False (lengths untouched) without a source or an answer.
-bool MXExpectedRowLengths(int dimension, bool lower_only, std::vector<int>& lengths);
+
+// The rows of a new matrix as the row size source gives them: row r = u N + v holds the columns
+// u' N + w for every unknown u' and every node w connected to node v; the lists of models 3 and 4
+// (`lower_only`) only those below r. A source that breaks its contract (nodes out of order,
+// repeated, outside the mesh, or a node's list without the node) gives rows with other or repeated
+// columns, never more than Length(r) of them.
+class MXRowPattern
+{
+public:
+    // Asks the source about a matrix of `dimension` equations; false without a source or an answer.
+    bool Take(int dimension, bool lower_only);
+    // Number of columns of row r (lower_only: below r; else all, the diagonal included).
+    int Length(int r) const;
+    // Writes row r's Length(r) columns: lower_only ascending, else r first, then the others
+    // ascending.
+    void Lay(int r, int* columns) const;
+
+private:
+    MXNodeConnections nodes_;
+    int unknowns_ = 0;
+    bool lower_only_ = false;
+    std::vector<int> connections_;  // per node: connected nodes
+    std::vector<int> below_;        // per node, lower_only: connected nodes with a smaller index
+};
 
 // Helpers of the model functions.
 namespace mx_detail

@@ -40,35 +40,77 @@ inline M2Matrix& CheckedEntry(const char* function, int i, int j)
 void AppendEntry(MXMatrix& matrix, int i, int j, double value);
 
 // Rows first .. first+count-1 as create makes them: count 0, room for the entries the mesh gives
-// them (the first rows of a new matrix) or for m2_row_capacity.
+// them, laid out as its reserve (the rows of a new matrix), or for m2_row_capacity (free places in
+// a laid matrix).
 void InitialiseRows(M2Matrix& m, int first, int count)
 {
     M2Row* rows = m.rows.data() + first;
-    std::vector<int> lengths;
-    const bool known = first == 0 && MXExpectedRowLengths(count, false, lengths);
+    MXRowPattern pattern;
+    const bool laid = first == 0 && pattern.Take(count, false);
     for (int k = 0; k < count; ++k)
     {
-        rows[k].capacity = known ? lengths[k] : m2_row_capacity;
+        rows[k].capacity = laid ? pattern.Length(k) : m2_row_capacity;
         rows[k].count = 0;
         rows[k].smallest_column = first + k;
         rows[k].largest_column = first + k;
     }
     m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
+    if (laid)
+        m.laid_rows = true;
+    for (int k = 0; m.laid_rows && k < count; ++k)
+    {
+        if (laid)
+            pattern.Lay(k, rows[k].columns);
+        else
+            std::fill(rows[k].columns, rows[k].columns + rows[k].capacity, kMXFreeColumn);
+    }
 }
 
-// Appends (j, v) to row i, growing the row when it is full; notes an entry outside the pattern
-// MXRandbed checked.
+// Gives row i room for m2_row_increment more entries (free places in a laid matrix).
+void GrowRow(M2Matrix& m, int i)
+{
+    M2Row& row = m.rows[i];
+    const int room = row.capacity + m2_row_increment;
+    m.storage.MoveRow(i, row.count, m.laid_rows ? row.capacity : row.count, room, row);
+    if (m.laid_rows)
+        std::fill(row.columns + row.capacity, row.columns + room, kMXFreeColumn);
+    row.capacity = room;
+}
+
+// The place of a laid row that column j takes when it is stored: its place in the reserve, else
+// the first free place (the row grows when it has none), which changes the laid pattern.
+int ReservePlace(M2Matrix& m, int i, int j)
+{
+    M2Row& row = m.rows[i];
+    int p = row.count;
+    while (p < row.capacity && row.columns[p] != j && row.columns[p] != kMXFreeColumn)
+        ++p;
+    if (p < row.capacity && row.columns[p] == j)
+        return p;
+    if (p == row.capacity)
+        GrowRow(m, i);
+    m.pattern_extended = true;
+    return p;
+}
+
+// Appends (j, v) to row i, growing the row when it is full; in a laid row the entry moves out of
+// the reserve. Notes an entry outside the pattern MXRandbed checked.
 void Append(M2Matrix& m, int i, int j, double value)
 {
     M2Row& row = m.rows[i];
-    if (!m.pattern_extended && !m.checked_length.empty() &&
-        (row.count >= m.checked_length[i] || row.columns[row.count] != j))
-        m.SetPatternExtended(true);
-    if (row.count == row.capacity)
+    if (m.laid_rows)
     {
-        const int room = row.capacity + m2_row_increment;
-        m.storage.MoveRow(i, row.count, room, row);
-        row.capacity = room;
+        const int p = ReservePlace(m, i, j);
+        if (p != row.count)
+            row.columns[p] = row.columns[row.count];
+    }
+    else
+    {
+        if (!m.pattern_extended && !m.checked_length.empty() &&
+            (row.count >= m.checked_length[i] || row.columns[row.count] != j))
+            m.pattern_extended = true;
+        if (row.count == row.capacity)
+            GrowRow(m, i);
     }
     row.columns[row.count] = j;
     row.values[row.count] = value;
@@ -127,7 +169,6 @@ MXMatrix* M2CreateMatrix(int dimension, int storage_model, int /*spare*/)
     m->rows.resize(dimension);
     m->ShareRows();
     m->append_entry = AppendEntry;
-    m->append_in_place = true;
     InitialiseRows(*m, 0, dimension);
     MXCurrentMatrix = m.release();
     return MXCurrentMatrix;
@@ -154,20 +195,48 @@ void M2ResizeMatrix(int dimension)
         m.capacity = dimension;
     }
     m.dimension = dimension;
-    m.SetPatternExtended(true);
+    m.pattern_extended = true;
     m.MarkChanged();
 }
+
+namespace
+{
+// Puts the diagonal back into the first place of laid row r. The column there changes places with
+// r when the row holds r, else moves to the first free place or, when there is none, leaves the
+// laid pattern.
+void RestoreLaidDiagonal(M2Matrix& m, int r)
+{
+    M2Row& row = m.rows[r];
+    int* columns = row.columns;
+    int p = 1;
+    while (p < row.capacity && columns[p] != r && columns[p] != kMXFreeColumn)
+        ++p;
+    if (p < row.capacity)
+        columns[p] = columns[0];
+    else if (columns[0] != kMXFreeColumn)
+        m.pattern_extended = true;
+    columns[0] = r;
+}
+}  // namespace
 
 void M2ResetMatrix()
 {
     M2Matrix& m = M2Current("M2ResetMatrix");
     // Only the diagonal entry stays; the values beyond the count are never read again before an
-    // append writes them.
+    // append writes them, and the columns of the other entries stay where they are (a laid row's
+    // reserve, or the pattern MXRandbed checked).
     for (int r = 0; r < m.dimension; ++r)
     {
         M2Row& row = m.rows[r];
-        if (row.columns[0] != r)
-            m.SetPatternExtended(true);
+        if (m.laid_rows)
+        {
+            if (row.columns[0] != r)
+                RestoreLaidDiagonal(m, r);
+        }
+        else if (row.count > 0 && row.columns[0] != r)
+        {
+            m.pattern_extended = true;
+        }
         row.count = 1;
         row.columns[0] = r;
         row.values[0] = 0.0;

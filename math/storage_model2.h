@@ -7,18 +7,25 @@
 // starts with room for m2_row_capacity entries and grows by m2_row_increment when an append finds
 // it full; rows never shrink until the matrix is destroyed. Where the matrix is a mesh's and the
 // mesh's node connectivity is known before assembly (MXSetRowSizeSource), each row is created with
-// room for exactly the entries its node will get instead. A search for a column is linear in the
-// row; a column outside the row's smallest..largest written column is known absent without one.
-// Exactly zero values are never appended; every non-zero value is.
+// room for exactly the entries its node will get instead, and laid out: the diagonal first, then
+// the other columns of its connections in ascending order, all in the row's reserve (not stored)
+// until they are first written. A first write moves the column from its place in the reserve to
+// the end of the stored entries (the reserve column there takes its place), so the stored entries
+// are the same, in the same order, as without the layout; a reset leaves every column in the row.
+// A column that the reserve does not hold takes a free place or grows the row. A search for a
+// column is linear in the row; a column outside the row's smallest..largest written column is
+// known absent from the stored entries without one. Exactly zero values are never appended; every
+// non-zero value is.
 //
 // MXRandbed finds the rows that hold a column from the row of the same number when the pattern is
 // symmetric, and from a column index (column_index.h) when it is not; it checks the pattern once
-// and again only after an assembly has put an entry outside the checked pattern.
+// (a laid matrix: the laid columns, which hold every stored one) and again only after an assembly
+// has put an entry outside the checked pattern.
 //
 // Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
-// after any change; each row is summed in ascending column. MXInc adds to a stored entry, and
-// appends a first one into a row with room, itself (matrix_interface.h); M2Inc is the same
-// operation through the table.
+// after any change; each row is summed in ascending column. MXInc adds to a stored entry itself
+// (matrix_interface.h) and hands a first one to the append here; M2Inc is the same operation
+// through the table.
 
 #include <vector>
 
@@ -46,20 +53,15 @@ struct M2Matrix : MXMatrix
     void ShareRows() { row_lists = rows.data(); }
     SlicedEllpack product;  // the packed copy of M2MatVek and M2MatTVek
     // What MXRandbed knows of the pattern, from a check of all rows: the row lengths at the check
-    // (empty before the first), whether the pattern was symmetric then, and, when it was not,
-    // the rows that held each column. A reset keeps what was checked: the rows keep the checked
-    // columns beyond their count, and as long as every append puts the column back that the
-    // checked pattern had in that place, the pattern stays within the checked one. An append of
-    // anything else, or a resize, sets pattern_extended, and the next MXRandbed checks again.
+    // (empty before the first; a laid row's capacity), whether the pattern was symmetric then,
+    // and, when it was not, the rows that held each column. A reset keeps what was checked: the
+    // rows keep the checked columns beyond their count, and as long as every append puts the
+    // column back that the checked pattern had in that place (a laid matrix: takes it from the
+    // reserve), the pattern stays within the checked one. An append of anything else, or a
+    // resize, sets pattern_extended, and the next MXRandbed checks again.
     std::vector<int> checked_length;
     bool pattern_extended = false;
     bool pattern_symmetric = false;
-    // MXInc appends in place while no checked pattern is followed.
-    void SetPatternExtended(bool extended)
-    {
-        pattern_extended = extended;
-        append_in_place = checked_length.empty() || extended;
-    }
     ColumnIndex column_index;
     // Model 6: ELLPACK arrays of width K, slice d holding entry d of row j at d * n + j.
     int ellpack_width = 0;

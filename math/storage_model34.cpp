@@ -30,19 +30,29 @@ M34Matrix& CheckedEntry(const char* function, int i, int j)
 }
 
 // Rows first .. first+count-1 as create makes them: count 0, room for the columns below them that
-// the mesh gives them (the rows of a new matrix) or for m2_row_capacity.
+// the mesh gives them, laid out as their reserve (the rows of a new matrix), or for
+// m2_row_capacity (free places in a laid matrix).
 void InitialiseRows(M34Matrix& m, int first, int count)
 {
     M34Row* rows = m.rows.data() + first;
-    std::vector<int> lengths;
-    const bool known = first == 0 && MXExpectedRowLengths(count, true, lengths);
+    MXRowPattern pattern;
+    const bool laid = first == 0 && pattern.Take(count, true);
     for (int k = 0; k < count; ++k)
     {
-        rows[k].capacity = known ? lengths[k] : m2_row_capacity;
+        rows[k].capacity = laid ? pattern.Length(k) : m2_row_capacity;
         rows[k].count = 0;
         rows[k].largest_partner = 0;
     }
     m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
+    if (laid)
+        m.laid_rows = true;
+    for (int k = 0; m.laid_rows && k < count; ++k)
+    {
+        if (laid)
+            pattern.Lay(k, rows[k].columns);
+        else
+            std::fill(rows[k].columns, rows[k].columns + rows[k].capacity, kMXFreeColumn);
+    }
 }
 
 // Where the value of (i, j), i != j, lives: the list of row max(i, j), column min(i, j), and the
@@ -61,20 +71,44 @@ Place Locate(M34Matrix& m, int i, int j)
     return {&m.rows[owner], owner, std::min(i, j), (j < i && m.unsymmetric) ? 1 : 0};
 }
 
+// The place beyond the stored entries of row `owner` that column c takes: in a laid row its
+// place in the reserve, else the first free place, which changes the laid pattern; in an unlaid
+// row the place after the stored entries. A full row grows first.
+int FreePlace(M34Matrix& m, int owner, int c)
+{
+    M34Row& row = m.rows[owner];
+    int p = row.count;
+    if (m.laid_rows)
+    {
+        while (p < row.capacity && row.columns[p] != c && row.columns[p] != kMXFreeColumn)
+            ++p;
+        if (p < row.capacity && row.columns[p] == c)
+            return p;
+        ++m.pattern_generation;
+    }
+    if (p == row.capacity)
+    {
+        const int room = row.capacity + m2_row_increment;
+        m.storage.MoveRow(owner, row.count, m.laid_rows ? row.capacity : row.count, room, row);
+        if (m.laid_rows)
+            std::fill(row.columns + row.capacity, row.columns + room, kMXFreeColumn);
+        row.capacity = room;
+    }
+    return p;
+}
+
 // Inserts column c with value v in `slot` (the other slot 0) into the row at its sorted place.
 void Insert(M34Matrix& m, const Place& place, double value)
 {
     M34Row& row = *place.row;
     const int w = m.width();
+    const int p = FreePlace(m, place.owner, place.column);
+    // The reserve column after the stored entries moves to the place the new entry leaves.
+    if (p != row.count)
+        row.columns[p] = row.columns[row.count];
     int k = 0;
     while (k < row.count && row.columns[k] < place.column)
         ++k;
-    if (row.count == row.capacity)
-    {
-        const int room = row.capacity + m2_row_increment;
-        m.storage.MoveRow(place.owner, row.count, room, row);
-        row.capacity = room;
-    }
     std::copy_backward(row.columns + k, row.columns + row.count, row.columns + row.count + 1);
     std::copy_backward(row.values + k * w, row.values + row.count * w,
                        row.values + (row.count + 1) * w);
@@ -83,9 +117,17 @@ void Insert(M34Matrix& m, const Place& place, double value)
         row.values[k * w + s] = 0.0;
     row.values[k * w + place.slot] = value;
     ++row.count;
-    ++m.pattern_generation;
+    if (!m.laid_rows)
+        ++m.pattern_generation;
     M34Row& partner = m.rows[place.column];
     partner.largest_partner = std::max(partner.largest_partner, place.owner);
+}
+
+// MXInc's insert of an absent entry (i, j) with a non-zero value.
+void InsertEntry(MXMatrix& matrix, int i, int j, double value)
+{
+    auto& m = static_cast<M34Matrix&>(matrix);
+    Insert(m, Locate(m, i, j), value);
 }
 
 // Applies `update` to the stored value of (i, j): the diagonal or the list entry; writes to the
@@ -187,6 +229,8 @@ MXMatrix* M34CreateMatrix(int dimension, int storage_model, int /*spare*/)
     m->diagonal.assign(dimension, 0.0);
     m->inverse_pivots.assign(dimension, 0.0);
     m->rows.resize(dimension);
+    m->ShareRows();
+    m->append_entry = InsertEntry;
     InitialiseRows(*m, 0, dimension);
     MXCurrentMatrix = m.release();
     return MXCurrentMatrix;
@@ -210,6 +254,7 @@ void M34ResizeMatrix(int dimension)
         m.diagonal.resize(dimension, 0.0);
         m.inverse_pivots.resize(dimension, 0.0);
         m.rows.resize(dimension);
+        m.ShareRows();
         InitialiseRows(m, old, dimension - old);
         m.capacity = dimension;
     }
@@ -230,7 +275,9 @@ void M34ResetMatrix()
     }
     m.state = 0;
     m.product_stale = true;
-    ++m.pattern_generation;
+    // A laid matrix keeps every column in its rows.
+    if (!m.laid_rows)
+        ++m.pattern_generation;
 }
 
 void M34Set(int i, int j, double value)

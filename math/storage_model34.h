@@ -8,7 +8,9 @@
 // after create and resize, 0 after reset, 1 after any set, add or multiply, 2 once factorised.
 // A new entry is inserted for every non-zero value; a full row grows by m2_row_increment. A new
 // matrix on a mesh with known node connectivity gets rows with room for the columns below each
-// row's node (MXSetRowSizeSource), else m2_row_capacity each. Searches
+// row's node (MXSetRowSizeSource), laid out in ascending order in the row's reserve after its
+// stored entries (matrix_interface.h); an insert takes its column out of the reserve. Else rows
+// get m2_row_capacity each. MXInc adds to stored entries itself. Searches
 // run along the sorted row and stop at the first larger column. Products run over a packed copy
 // (sliced_ellpack.h) rebuilt at the first product after a change, with the same sums as the
 // one-pass loop over the rows.
@@ -21,14 +23,8 @@
 #include "math/row_list_storage.h"
 #include "math/sliced_ellpack.h"
 
-struct M34Row
-{
-    int capacity = 0;
-    int count = 0;
-    int largest_partner = 0;   // largest row whose list holds this row's index as column
-    int* columns = nullptr;    // ascending, all below the row
-    double* values = nullptr;  // per entry A(k, m), then (model 4) A(m, k)
-};
+// A list (matrix_interface.h).
+using M34Row = MXLowerList;
 
 // Incomplete LDU factors on the stored pattern (preconditioners.h): for every row i its list's
 // columns k with U(k, i) and, in model 4, L(i, k).
@@ -42,7 +38,10 @@ struct M34Factor
 
 struct M34Matrix : MXMatrix
 {
-    explicit M34Matrix(int model) : unsymmetric(model - 3), storage(model - 2) {}
+    explicit M34Matrix(int model) : unsymmetric(model - 3), storage(model - 2)
+    {
+        lower_width = model - 2;
+    }
     // Doubles per list entry: 1 (model 3) or 2 (model 4).
     int width() const { return 1 + unsymmetric; }
     void MarkChanged()
@@ -51,8 +50,15 @@ struct M34Matrix : MXMatrix
         product_stale = true;
     }
 
+    // The lists and the diagonal as the base record hands them to MXInc (after every change of
+    // the arrays' size); the state field is the base record's.
+    void ShareRows()
+    {
+        lower_lists = rows.data();
+        diagonal_values = diagonal.data();
+    }
+
     int unsymmetric;  // 0 for model 3, 1 for model 4
-    int state = -1;
     std::vector<double> diagonal;
     std::vector<double> inverse_pivots;  // of the incomplete factorisation
     std::vector<M34Row> rows;            // capacity rows
@@ -60,8 +66,9 @@ struct M34Matrix : MXMatrix
     SlicedEllpack product;  // stale while the base record's product_stale is set
     M34Factor factor;
     std::vector<int> scratch;  // product builds
-    // Counts up at every change of the pattern (insert, reset, resize); column_index (built by
-    // MXRandbed: the rows whose list holds each column) belongs to one generation.
+    // Counts up at every change of the pattern (insert, reset, resize; a laid matrix: only when a
+    // column joins or leaves the laid columns); column_index (built by MXRandbed: the rows whose
+    // list holds each column, a laid matrix: whose laid columns do) belongs to one generation.
     unsigned long pattern_generation = 0;
     ColumnIndex column_index;
 };

@@ -2,14 +2,14 @@
 // records are not in this build yet: it ends the run with a message. The
 // unit that defines CQVProcessDeformation::SetUp removes this file.
 
-#include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "mechanics/deformation_process.h"
 
 namespace process
 {
 void CQVProcessDeformation::SetUp()
 {
-    trx::FatalError("Error: the set-up of the ", TypeName(),
-                    " process (CQVProcessDeformation::SetUp) is not available in this build\n");
+    trx::NotBuiltYet("the set-up of the " + TypeName() +
+                     " process (CQVProcessDeformation::SetUp)");
 }
 }  // namespace process

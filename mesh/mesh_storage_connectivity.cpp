@@ -1,6 +1,8 @@
 #include "mesh/mesh_storage_connectivity.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "math/matrix_interface.h"
 #include "math/storage_model5.h"
@@ -42,29 +44,51 @@ bool MSHGroundwaterConnectivity(M5Connectivity& out)
 bool MSHFillRowSizes(const CFEMesh& mesh, MXNodeConnections& out)
 {
     const std::size_t n = std::min(mesh.GetNodeCount(), mesh.nodes.size());
-    out.connections.assign(n, 0);
-    out.below.assign(n, 0);
+    if (n == 0)
+        return false;
+    // Equation r is the node with equation index r; in a mesh as read that is node r itself.
+    auto node_of_equation = std::make_shared<std::vector<int>>(n, -1);
+    bool in_order = true;
     for (std::size_t v = 0; v < n; ++v)
     {
         const MeshLib::CNode& node = *mesh.nodes[v];
-        const int r = node.eqs_index;
         if (node.connected_nodes.empty())
             return false;
-        if (r < 0 || static_cast<std::size_t>(r) >= n)
-            continue;
-        int connections = 0;
-        int below = 0;
-        for (const int w : node.connected_nodes)
-        {
-            if (w < 0 || static_cast<std::size_t>(w) >= n)
-                continue;
-            ++connections;
-            below += mesh.nodes[w]->eqs_index < r ? 1 : 0;
-        }
-        out.connections[r] = connections;
-        out.below[r] = below;
+        const int r = node.eqs_index;
+        in_order = in_order && r == static_cast<int>(v);
+        if (r >= 0 && static_cast<std::size_t>(r) < n)
+            (*node_of_equation)[r] = static_cast<int>(v);
     }
-    return n > 0;
+    const CFEMesh* source = &mesh;
+    out.node_count = static_cast<int>(n);
+    auto renumbered = std::make_shared<std::vector<int>>();
+    out.connected_nodes = [source, n, node_of_equation, in_order,
+                           renumbered](int r, int& count) -> const int*
+    {
+        count = 0;
+        const int v = (*node_of_equation)[r];
+        if (v < 0)
+            return nullptr;
+        const std::vector<int>& nodes = source->nodes[v]->connected_nodes;
+        // The lists hold node positions, ascending; in a mesh as read they are the equation
+        // indices, else each is renumbered and the list sorted again.
+        if (in_order && (nodes.empty() || (nodes.front() >= 0 && nodes.back() < static_cast<int>(n))))
+        {
+            count = static_cast<int>(nodes.size());
+            return nodes.data();
+        }
+        renumbered->clear();
+        for (const int w : nodes)
+        {
+            const int e = w >= 0 && static_cast<std::size_t>(w) < n ? source->nodes[w]->eqs_index : -1;
+            if (e >= 0 && static_cast<std::size_t>(e) < n)
+                renumbered->push_back(e);
+        }
+        std::sort(renumbered->begin(), renumbered->end());
+        count = static_cast<int>(renumbered->size());
+        return renumbered->data();
+    };
+    return true;
 }
 
 bool MSHRowSizes(int dimension, MXNodeConnections& out)

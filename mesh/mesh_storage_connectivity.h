@@ -7,7 +7,8 @@
 // connectivity source, so a model-5 matrix is built on the node-node lists
 // of the GROUNDWATER_FLOW mesh (MSHGet), and MSHRowSizes as the row size
 // source, so the rows of a matrix with k unknowns per node of a mesh are
-// created with room for the entries of the node's connections.
+// created with room for, and laid out with, the columns of the node's
+// connections.
 
 struct M5Connectivity;
 struct MXNodeConnections;
@@ -22,10 +23,10 @@ void MSHFillConnectivity(const CFEMesh& mesh, M5Connectivity& out);
 // The connectivity of the GROUNDWATER_FLOW mesh; false when there is none.
 bool MSHGroundwaterConnectivity(M5Connectivity& out);
 
-// Fills, by equation index, the number of connected nodes of every node and
-// how many of them have a smaller equation index, from the first mesh of
-// mesh_registry whose node count divides `dimension`; false when there is
-// none or its topology is not built.
+// Hands over, by equation index, the connected nodes of every node of the
+// first mesh of mesh_registry whose node count divides `dimension` (a
+// function reading the mesh's node lists while the matrix is created); false
+// when there is none or its topology is not built.
 bool MSHRowSizes(int dimension, MXNodeConnections& out);
 // The same for one mesh (false when its topology is not built).
 bool MSHFillRowSizes(const CFEMesh& mesh, MXNodeConnections& out);

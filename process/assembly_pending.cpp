@@ -3,14 +3,14 @@
 // with a message until its own unit replaces it. The unit that defines one
 // of them removes it from this file.
 
-#include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "process/process.h"
 
 namespace
 {
 [[noreturn]] void NotAvailable(const char* member)
 {
-    trx::FatalError("Error: ", member, " is not available in this build\n");
+    trx::NotBuiltYet(member);
 }
 }  // namespace
 

@@ -125,10 +125,7 @@ void CQVProcess::AverageNodalVelocities()
         ClearAtLinearNodes(*this, m, kVelocities2, d);
     ForActiveElements(*this, m, where,
                       [this, d](FiniteElement::CFiniteElementStd& element)
-                      {
-                          for (int k = 0; k < d; ++k)
-                              element.ExtrapolateVelocity(this, k);
-                      });
+                      { element.ExtrapolateVelocities(this, 0, d); });
 }
 
 void CQVProcess::SetMediumNodeValues()
@@ -143,6 +140,10 @@ void CQVProcess::SetMediumNodeValues()
     if (medium_output_selection > 1)
         ClearAtLinearNodes(*this, m, kPorosity, 1);
     continuum = continuum_fractions.size() == 2 ? 1 : 0;
+    // Outside selections 1 to 3 the elements extrapolate nothing
+    // (ExtrapolatePermeabilityPorosity): no element needs to be loaded.
+    if (medium_output_selection > 3 || medium_output_selection < 1)
+        return;
     ForActiveElements(*this, m, where,
                       [](FiniteElement::CFiniteElementStd& element)
                       { element.ExtrapolatePermeabilityPorosity(); });

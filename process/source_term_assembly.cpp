@@ -1,12 +1,16 @@
 #include "process/source_term_assembly.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "control/functions.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
+#include "fem/element_std.h"
+#include "fem/gauss_values.h"
 #include "geo/sensor_data.h"
 #include "math/eqs_record.h"
 #include "mesh/fem_mesh.h"
@@ -114,6 +118,127 @@ void UpdateClimateRecords(CQVProcess& process)
         }
     }
 }
+// What a SYSTEM_DEPENDENT term gives each of its records in one call: when
+// `set`, the records' node_value becomes `value`; otherwise (no line,
+// triangle or quadrilateral in its element list) they keep theirs.
+struct SystemDependentFlux
+{
+    const CSourceTerm* term = nullptr;
+    bool set = false;
+    double value = 0.0;
+};
+
+// Position in mesh.faces of the last face element owned by `element`, or -1.
+// Face elements are made owner by owner, face by face, so the owner's face
+// slots give them in list order.
+long LastOwnedFace(const CFEMesh& mesh, const MeshLib::CElem& element)
+{
+    if (element.boundary_face_count <= 0)
+        return -1;
+    const long faces = static_cast<long>(mesh.faces.size());
+    const int slots = std::min(element.face_count, static_cast<int>(element.neighbours.Size()));
+    for (int f = slots - 1; f >= 0; --f)
+    {
+        const MeshLib::CElem* face = element.neighbours[f];
+        if (face == nullptr || face->owner != &element)
+            continue;
+        const long k = face->index;
+        if (k >= 0 && k < faces && mesh.faces[static_cast<std::size_t>(k)] == face)
+            return k;
+    }
+    for (long k = faces - 1; k >= 0; --k)
+        if (mesh.faces[static_cast<std::size_t>(k)]->owner == &element)
+            return k;
+    return -1;
+}
+
+// The flux of a SYSTEM_DEPENDENT term from the Darcy velocities of the
+// elements of its element list, computed afresh from the process's current
+// node values. Line elements sum the velocity along the line; a triangle or
+// quadrilateral sets half the normal flux through its last boundary face.
+SystemDependentFlux ComputeSystemDependentFlux(CQVProcess& process, const CSourceTerm& st)
+{
+    constexpr const char* kWhere = "SYSTEM_DEPENDENT source term";
+    CFEMesh& mesh = *process.mesh;
+    SystemDependentFlux out;
+    out.term = &st;
+    double f = 0.0;
+    for (const long e : st.element_list)
+    {
+        if (e < 0 || static_cast<std::size_t>(e) >= mesh.elements.size())
+            trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the ", kWhere, " of the ",
+                            process.TypeName(), " process lists element ", e, " of a mesh with ",
+                            mesh.elements.size(), " elements\n");
+        MeshLib::CElem* element = mesh.elements[static_cast<std::size_t>(e)];
+        if (element->marked)
+        {
+            if (process.getType() == ProcessType::MULTI_COMPONENTIAL_FLOW)
+                trx::NotBuiltYet(std::string("the multi-componential Gauss-point velocities "
+                                             "(CFiniteElementStd::CalcGaussVelocities) that the ") +
+                                 kWhere + " of the MULTI_COMPONENTIAL_FLOW process needs");
+            process.EnsureElementObject();
+            FiniteElement::CFiniteElementStd& fe = *process.element_object;
+            fe.LoadMeshElement(element, false);
+            fe.PrepareElementAssembly();
+            fe.CalcMultiphaseGaussVelocities();
+        }
+        if (static_cast<std::size_t>(e) >= gauss_values_registry.size() ||
+            gauss_values_registry[static_cast<std::size_t>(e)] == nullptr)
+            trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the ", process.TypeName(),
+                            " process has no Gauss-point record of element ", e, " for its ",
+                            kWhere, "\n");
+        double w[3];
+        gauss_values_registry[static_cast<std::size_t>(e)]->AverageVelocity(w);
+        switch (element->elem_type)
+        {
+        case MshElemType::LINE:
+            // Summed within this call only: the value does not carry over
+            // from the previous call.
+            out.value = (out.set ? out.value : 0.0) + w[0];
+            out.set = true;
+            break;
+        case MshElemType::QUAD:
+        case MshElemType::TRIANGLE:
+        {
+            const long k = LastOwnedFace(mesh, *element);
+            if (k >= 0)
+            {
+                if (mesh.face_normals.empty())
+                    mesh.ComputeFaceNormals();
+                if (static_cast<std::size_t>(k) >= mesh.face_normals.size())
+                    trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: face element ", k,
+                                    " of the mesh has no normal (", mesh.face_normals.size(),
+                                    " normals)\n");
+                const double* n = mesh.face_normals[static_cast<std::size_t>(k)].get();
+                // The velocity lies in the element's frame: an x-z model
+                // keeps z in its second row.
+                const bool xz = mesh.coordinate_system == 22;
+                const double normal[3] = {n[0], xz ? n[2] : n[1], xz ? n[1] : n[2]};
+                f = (w[0] * normal[0] + w[1] * normal[1] + w[2] * normal[2]) *
+                    mesh.faces[static_cast<std::size_t>(k)]->volume;
+            }
+            out.value = 0.5 * f;
+            out.set = true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+// The flux of `st` in this call, computed at its first record.
+const SystemDependentFlux& FluxOfTerm(CQVProcess& process, const CSourceTerm& st,
+                                      std::vector<SystemDependentFlux>& fluxes)
+{
+    for (const SystemDependentFlux& flux : fluxes)
+        if (flux.term == &st)
+            return flux;
+    fluxes.push_back(ComputeSystemDependentFlux(process, st));
+    return fluxes.back();
+}
+
 // Sub-domain `d` of dom_registry with its system, or the end of the run.
 const CSubDomain* RequireSubDomain(const CQVProcess& process, int d)
 {
@@ -155,6 +280,7 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
         end = static_cast<std::size_t>(st_domain_counts[d]);
     }
     std::vector<long> column_positions;
+    std::vector<SystemDependentFlux> system_dependent_fluxes;
     std::vector<double>& rhs = domain != nullptr ? domain->eqs->b : eqs->b;
     int method = 0;
     for (std::size_t position = begin; position < end; ++position)
@@ -187,17 +313,20 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
             shift = domain->VariableShift(*this, r.msh_node_number - r.geo_node_number,
                                           "CQVProcess::IncorporateSourceTerms");
         }
-        double value = r.node_value;
         if (node < 0)
             continue;
         const CSourceTerm* st = p < st_node_sources.size() ? st_node_sources[p] : nullptr;
+        if (st != nullptr && st->getDisType() == DistributionType::SYSTEM_DEPENDENT)
+        {
+            // Every record of the term takes the flux of this call (the
+            // same for all of them), before its value is added.
+            const SystemDependentFlux& flux = FluxOfTerm(*this, *st, system_dependent_fluxes);
+            if (flux.set)
+                r.node_value = flux.value;
+        }
+        double value = r.node_value;
         if (st != nullptr)
         {
-            if (st->getDisType() == DistributionType::SYSTEM_DEPENDENT)
-                trx::FatalError("Error: source terms of $DIS_TYPE SYSTEM_DEPENDENT (",
-                                convertProcessTypeToString(st->getType()),
-                                ") need the element's Gauss-point velocities, which are not "
-                                "available in this build\n");
             GetSourceTermNodeValue(value, r, *st);
             method = st->interpolation_method;
         }

@@ -11,9 +11,15 @@
 // their local node numbers and the sub-domain's variable offsets; recharge
 // records keep the node they were distributed at.
 //
-// Not available in this build (message, exit code 1): SYSTEM_DEPENDENT
-// terms, whose element velocities need the scalar element's Gauss-point
-// velocities.
+// SYSTEM_DEPENDENT terms are recomputed at every call, before their value is
+// added, from the Darcy velocities of the elements of the term's
+// element_list (CFiniteElementStd::CalcMultiphaseGaussVelocities, then
+// CElementGaussValues::AverageVelocity): on line elements the record's value
+// is the sum of their velocities along the line in this call; on triangles
+// and quadrilaterals it is half of (velocity . normal) x length of the last
+// boundary face of the last such element. A MULTI_COMPONENTIAL_FLOW process
+// would need CFiniteElementStd::CalcGaussVelocities, which is not built yet
+// ("Error: not built yet: ...", exit code 1).
 
 class CQVProcess;
 

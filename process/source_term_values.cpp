@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/not_built.h"
 #include "control/time_discretization.h"
 #include "materials/medium_properties.h"
 #include "math/matrix_interface.h"
@@ -61,9 +62,9 @@ int Slot(const CQVProcess& process, const char* name, bool new_level, const char
 
 [[noreturn]] void NotAvailable(const CSourceTerm& st, const char* kind)
 {
-    trx::FatalError("Error: ", kind, " source terms (", convertProcessTypeToString(st.getType()),
-                    " ", convertPrimaryVariableToString(st.getVariable()),
-                    ") are not available in this build\n");
+    trx::NotBuiltYet(std::string(kind) + " source terms (" +
+                     convertProcessTypeToString(st.getType()) + " " +
+                     convertPrimaryVariableToString(st.getVariable()) + ")");
 }
 }  // namespace
 

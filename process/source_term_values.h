@@ -9,7 +9,7 @@
 // surroundings. Node values are read at the record's mesh node
 // (geo_node_number); matrix entries go to its equation.
 //
-// Coupled and analytical source terms are not available in this build: a
+// Coupled and analytical source terms are not built yet: a
 // model with one ends with a message naming the kind (exit code 1). A
 // process without a node variable a kind needs ends the run naming it.
 

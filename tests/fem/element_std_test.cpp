@@ -247,8 +247,8 @@ TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Error: the multiphase flow assembly of the MULTI_PHASE_FLOW process "
-                          "(element kind 11) is not available in this build\n");
+    EXPECT_EQ(result.out, "Error: not built yet: the multiphase flow assembly of the "
+                          "MULTI_PHASE_FLOW process (element kind 11)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

@@ -134,6 +134,37 @@ TEST_F(ElementSystems, ImplicitCrankNicolsonAndNewtonFlowSystems)
     ExpectSystem(k, r);
 }
 
+TEST_F(ElementSystems, ASteadyFlowSystemHasNoStorageTerm)
+{
+    // Storage 2 and dt 0.25 as above, but STEADY: K = theta_p L and r =
+    // -(1 - theta_p) L u_old, consistent or lumped; the stand-alone
+    // right-hand side is L u_new.
+    LiquidTriangle();
+    process->time_type = "STEADY";
+    const Matrix3 l = Combine(6.0, kK, 0.0, kK);
+    for (const int lumping : {0, 1})
+    {
+        SCOPED_TRACE(lumping);
+        process->numerics->mass_lumping = lumping;
+        process->numerics->nonlinear_relaxation = 0.0;
+        EQSRecord::Reset(eqs);
+        Assemble();
+        ExpectSystem(l, Vector3{});
+        process->numerics->nonlinear_relaxation = 0.5;
+        EQSRecord::Reset(eqs);
+        Assemble();
+        ExpectSystem(Combine(0.5, l, 0.0, kK), Times(Combine(-0.5, l, 0.0, kK), kOld));
+    }
+    EQSRecord::Reset(eqs);
+    current_dt = 0.5;
+    FiniteElement::CFiniteElementStd& e = *process->element_object;
+    e.LoadMeshElement(Mesh().elements[0]);
+    e.AssembleRHSVector();
+    const Vector3 r = Times(l, kNew);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(eqs->b[i], r[i], 1e-11) << i;
+}
+
 TEST_F(ElementSystems, LumpedMassPutsTheRowSumsOnTheDiagonal)
 {
     LiquidTriangle();

@@ -54,6 +54,30 @@ TEST(GaussValues, ColumnsByElementType)
     }
 }
 
+TEST(GaussValues, ARecordKeepsOnlyTheColumnsOfItsRulesPoints)
+{
+    // A tetrahedron: 15 slots, 5 points kept; a later slot reads 0 whatever
+    // is written there. An element whose rule has more points widens the
+    // kept columns, the values kept so far unchanged.
+    const TestElement t = MakeElement(MshElemType::TETRAHEDRON, FirstNodes(T::kTet10Nodes, 4));
+    CElementGaussValues r(nullptr, *t.get(), {1, 3, 0.0});
+    ASSERT_EQ(r.velocity.Cols(), 15);
+    EXPECT_EQ(r.velocity.StoredColumns(), 5);
+    EXPECT_EQ(r.velocity.Size(), 3 * 5);  // the stored entries
+    for (int g = 0; g < 15; ++g)
+        r.velocity(1, g) = 1.0 + g;
+    for (int g = 0; g < 15; ++g)
+        EXPECT_EQ(r.velocity(1, g), g < 5 ? 1.0 + g : 0.0) << g;
+    r.velocity.KeepColumns(7);
+    EXPECT_EQ(r.velocity.StoredColumns(), 7);
+    r.velocity(2, 6) = -4.0;
+    for (int g = 0; g < 7; ++g)
+        EXPECT_EQ(r.velocity(1, g), g < 5 ? 1.0 + g : 0.0) << g;
+    EXPECT_EQ(r.velocity(2, 6), -4.0);
+    r.velocity.KeepColumns(40);
+    EXPECT_EQ(r.velocity.StoredColumns(), 15);
+}
+
 TEST(GaussValues, SecondPhaseAndReactiveSolidByTypeCode)
 {
     const TestElement t = MakeElement(MshElemType::TRIANGLE, FirstNodes(T::kTri6Nodes, 3));

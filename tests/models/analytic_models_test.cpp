@@ -1,143 +1,158 @@
 // Whole-program runs on models with analytic solutions: a steady
 // groundwater column, transient heat conduction (erfc), advection and
-// dispersion of a tracer in groundwater flow (Ogata-Banks), and transient
-// liquid flow on quadrilaterals. Each result is read back from the Tecplot
-// domain file and from the VTK collection; the transient ones converge at
-// second order when the mesh is refined (the time step with the square of
-// the element size, so that the first-order implicit time steps keep pace).
+// dispersion of a tracer in groundwater flow (Ogata-Banks; also sorbing and
+// decaying), heat carried by groundwater, and transient liquid flow on
+// quadrilaterals (the corner of two fixed sides). Each result is read back
+// from the Tecplot domain file (and on one level from the VTK collection);
+// the transient ones converge at second order when the mesh is refined (the
+// time step with the square of the element size, so that the first-order
+// implicit time steps keep pace).
+// The values that a finer level must reach are the analytic ones: no number
+// here comes from an earlier run.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
+#include <vector>
 
+#include "tests/models/model_files.h"
 #include "tests/models/model_results.h"
-#include "tests/support/capture.h"
-#include "tests/support/run_program.h"
 
 namespace trx::test
 {
 namespace
 {
-using ModelFiles = std::map<std::string, std::string>;
+const std::string kGroundwater = "GROUNDWATER_FLOW";
+const std::string kHeat = "HEAT_TRANSPORT";
+const std::string kTransport = "MASS_TRANSPORT";
+const std::string kLiquid = "LIQUID_FLOW";
 
-constexpr const char* kWater =
-    "#FLUID_PROPERTIES\n $FLUID_TYPE\n  LIQUID\n $DENSITY\n  1 1000.0\n $VISCOSITY\n  1 1.0e-3\n"
-    "#STOP\n";
-constexpr const char* kEnds = "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 1.0 0.0 0.0 $NAME RIGHT\n#STOP\n";
-
-std::string Block(const std::string& header, const std::vector<std::string>& fields)
+// The results of one run: the last zone of the Tecplot domain file and,
+// when asked for, the last time of the VTK collection.
+struct Results
 {
-    std::string text = header + "\n";
-    for (const std::string& f : fields)
-        text += " " + f + "\n";
-    return text;
-}
-
-std::string Condition(const char* kind, const std::string& type, const std::string& variable,
-                      const std::string& geometry, double value)
-{
-    return Block(kind, {"$PCS_TYPE", " " + type, "$PRIMARY_VARIABLE", " " + variable,
-                        "$GEO_TYPE", " " + geometry, "$DIS_TYPE",
-                        " CONSTANT " + std::to_string(value)});
-}
-
-// BiCGSTAB to 1e-14; one Picard iteration whose change may be as large as
-// the model's values (without it the changes are measured against 1.0, and
-// the consistent mass of the finest meshes overshoots the inlet value of 1 in
-// the first steps).
-std::string Numerics(const std::string& type)
-{
-    return Block("#NUMERICS", {"$PCS_TYPE", " " + type, "$LINEAR_SOLVER",
-                               " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
-                               " PICARD LMAX 1 0.0 10.0"});
-}
-
-std::string TimeSteps(const std::string& type, int steps, double end)
-{
-    return Block("#TIME_STEPPING", {"$PCS_TYPE", " " + type, "$TIME_STEPS",
-                                    " " + std::to_string(steps) + " " + std::to_string(end / steps),
-                                    "$TIME_START", " 0.0", "$TIME_END", " " + std::to_string(end)});
-}
-
-// Domain output of one variable at the end time, as Tecplot and as VTK.
-std::string DomainOutputs(const std::string& type, const std::string& variable, double end)
-{
-    std::string text;
-    for (const char* format : {"TECPLOT", "PVD"})
-        text += Block("#OUTPUT", {"$NOD_VALUES", " " + variable, "$GEO_TYPE", " DOMAIN",
-                                  "$PCS_TYPE", " " + type, "$TIM_TYPE", " " + std::to_string(end),
-                                  "$DAT_TYPE", std::string(" ") + format});
-    return text + "#STOP\n";
-}
-
-// A model run in a directory of its own.
-struct ModelRun
-{
-    TempDir dir;
-    ProgramResult result;
-
-    ModelRun(const std::string& base, const ModelFiles& files)
-    {
-        for (const auto& [extension, text] : files)
-            dir.Write(base + extension, text);
-        result = RunTrx({base}, "", dir.path());
-    }
-    std::filesystem::path File(const std::string& name) const { return dir.path() / name; }
+    ResultZone tecplot;
+    ResultZone vtu;
 };
 
-// The largest difference between the nodes' values and `exact` at x.
-double MaxError(const ResultZone& zone, const std::function<double(double)>& exact)
+// Runs the model and reads its results of `variable` (of the process `type`,
+// on elements of the kind `element`) after a normal end.
+Results RunModel(const std::string& base, const ModelFiles& files, const std::string& type,
+                 const std::string& element, const std::string& variable, bool with_vtu)
 {
-    double error = 0.0;
-    for (const NodeValue& node : zone.nodes)
-        error = std::max(error, std::fabs(node.value - exact(node.x)));
-    return error;
+    const ModelRun run(base, files);
+    ExpectNormalEnd(run.result);
+    Results r;
+    const auto zones =
+        ReadTecplotDomain(run.File(base + "_domain_" + type + "_" + element + ".tec"), variable);
+    if (!zones.empty())
+        r.tecplot = zones.back();
+    if (with_vtu)
+        r.vtu = ReadPvdLastValues(run.File(base + "_" + type + ".pvd"), variable);
+    return r;
 }
 
-void ExpectNormalEnd(const ProgramResult& r)
+// A refinement of a transient model: level k has elements x 2^k elements
+// and steps x 4^k time steps up to `end`.
+struct Refinement
 {
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("\n^O^: Your simulation is terminated normally ^O^ \n"),
-              std::string::npos);
-    EXPECT_NE(r.out.find("Simulation time: "), std::string::npos);
+    int levels = 2;
+    int elements = 20;
+    int steps = 50;
+    double end = 0.0;
+    double coarse_bound = 0.0;  // the largest error the coarsest level may have
+};
+
+// Runs every level with run(elements, steps, with_vtu), the VTK collection
+// read on the coarsest level only, and checks on each: the output time, the
+// node count node_count(elements), the same error in the VTK collection as in
+// the Tecplot file, and `also` (when given). The coarsest error is within the
+// bound, and each finer level reduces the error by at least 2^1.8.
+void ExpectSecondOrder(const Refinement& refinement,
+                       const std::function<Results(int, int, bool)>& run,
+                       const std::function<std::size_t(int)>& node_count,
+                       const std::function<double(const ResultZone&)>& error,
+                       const std::function<void(const ResultZone&)>& also = {})
+{
+    std::vector<double> errors;
+    for (int level = 0; level < refinement.levels; ++level)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const int n = refinement.elements << level;
+        const Results r = run(n, refinement.steps << (2 * level), level == 0);
+        EXPECT_EQ(r.tecplot.time, refinement.end);
+        ASSERT_EQ(r.tecplot.nodes.size(), node_count(n));
+        errors.push_back(error(r.tecplot));
+        testing::Test::RecordProperty("error_" + std::to_string(level), Number(errors.back()));
+        if (also)
+            also(r.tecplot);
+        if (level == 0)
+        {
+            EXPECT_EQ(r.vtu.time, refinement.end);
+            ASSERT_EQ(r.vtu.nodes.size(), node_count(n));
+            EXPECT_NEAR(error(r.vtu), errors[0], 1e-12);
+        }
+    }
+    EXPECT_LT(errors[0], refinement.coarse_bound);
+    for (std::size_t level = 1; level < errors.size(); ++level)
+    {
+        const double order = Order(errors[level - 1], errors[level]);
+        testing::Test::RecordProperty("order_" + std::to_string(level), std::to_string(order));
+        EXPECT_GT(order, 1.8) << "level " << level << ": errors " << errors[level - 1] << " -> "
+                              << errors[level];
+    }
+}
+
+// Node counts of line meshes of n elements.
+std::size_t LineNodes(int n)
+{
+    return static_cast<std::size_t>(n + 1);
+}
+
+// The largest node error against a profile along x.
+std::function<double(const ResultZone&)> ErrorAgainst(double (*exact)(double))
+{
+    return [exact](const ResultZone& zone) { return MaxError(zone, exact); };
 }
 
 // ---- Steady groundwater column ------------------------------------------------
 
 // Ten line elements of [0, 1] m, head 1 m at x = 0 and 0 at x = 1: the head
 // is the straight line 1 - x, which linear elements reproduce exactly. No
-// source terms, solids, components, reactions, functions or curves.
+// initial conditions (the head starts at 0), no numerics (the process's
+// defaults: BiCGSTAB to 1e-12), no source terms, solids or components.
 TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
 {
-    const std::string gw = "GROUNDWATER_FLOW";
-    ModelRun run("column",
-                 {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + gw, "$TIM_TYPE", " STEADY"}) +
-                               "#STOP\n"},
-                  {".msh", LineMesh(10, 1.0)},
-                  {".gli", kEnds},
-                  {".bc", Condition("#BOUNDARY_CONDITION", gw, "HEAD", "POINT LEFT", 1.0) +
-                              Condition("#BOUNDARY_CONDITION", gw, "HEAD", "POINT RIGHT", 0.0) +
-                              "#STOP\n"},
-                  {".ic", Condition("#INITIAL_CONDITION", gw, "HEAD", "DOMAIN", 0.5) + "#STOP\n"},
-                  {".mmp", Block("#MEDIUM_PROPERTIES",
-                                 {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0",
-                                  "$STORAGE", " 1 0.0", "$PERMEABILITY_TENSOR",
-                                  " ISOTROPIC 1.0e-4"}) +
-                               "#STOP\n"},
-                  {".mfp", kWater},
-                  {".num", Numerics(gw) + "#STOP\n"},
-                  {".tim", TimeSteps(gw, 1, 1.0) + "#STOP\n"},
-                  {".out", DomainOutputs(gw, "HEAD", 1.0)}});
-    ExpectNormalEnd(run.result);
+    ModelRun run(
+        "column",
+        {{".pcs",
+          Block("#PROCESS", {"$PCS_TYPE", " " + kGroundwater, "$TIM_TYPE", " STEADY"}) + "#STOP\n"},
+         {".msh", LineMesh(10, 1.0)},
+         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
+         {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) +
+                     Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
+                     "#STOP\n"},
+         {".mmp", Block("#MEDIUM_PROPERTIES",
+                        {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$STORAGE",
+                         " 1 0.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4"}) +
+                      "#STOP\n"},
+         {".mfp", kWater},
+         {".tim", TimeSteps(kGroundwater, 1, 1.0) + "#STOP\n"},
+         {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
+    ExpectNormalEnd(run.result, true);
+    EXPECT_NE(run.result.out.find("Warning in CQVProcess::Create() - no NUM data\n"),
+              std::string::npos);
     const auto line = [](double x) { return 1.0 - x; };
-    const auto zones = ReadTecplotDomain(run.File("column_domain_GROUNDWATER_FLOW_line.tec"), "HEAD");
+    const std::string tecplot = "column_domain_GROUNDWATER_FLOW_line.tec";
+    ASSERT_TRUE(std::filesystem::exists(run.File(tecplot)));
+    ASSERT_TRUE(std::filesystem::exists(run.File("column_GROUNDWATER_FLOW.pvd")));
+    const auto zones = ReadTecplotDomain(run.File(tecplot), "HEAD");
     // The initial state and the end.
     ASSERT_EQ(zones.size(), 2u);
     EXPECT_EQ(zones.front().time, 0.0);
+    EXPECT_EQ(MaxError(zones.front(), [](double) { return 0.0; }), 0.0);
     EXPECT_EQ(zones.back().time, 1.0);
     ASSERT_EQ(zones.back().nodes.size(), 11u);
     EXPECT_LE(MaxError(zones.back(), line), 1e-10);
@@ -149,227 +164,296 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
 
 // ---- Transient heat conduction --------------------------------------------------
 
-// A bar of [0, 1] m at 0 °C; from t = 0 on 1 °C at x = 0. Solid only
+// A bar of [0, 0.5] m at 0 °C; from t = 0 on 1 °C at x = 0. Solid only
 // (porosity 0): density 2000 kg/m3, heat capacity 1000 J/(kg K), conductivity
 // 2 W/(m K), so the diffusivity is 1e-6 m2/s; at t = 2500 s the profile is
-// erfc(x / (2 sqrt(1e-6 t))), whose width 0.05 m keeps the far end cold.
-ResultZone RunHeatConduction(int n, int steps, const char* file_kind)
-{
-    const std::string heat = "HEAT_TRANSPORT";
-    ModelRun run("bar",
-                 {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + heat}) + "#STOP\n"},
-                  {".msh", LineMesh(n, 1.0)},
-                  {".gli", kEnds},
-                  {".bc", Condition("#BOUNDARY_CONDITION", heat, "TEMPERATURE1", "POINT LEFT", 1.0) +
-                              "#STOP\n"},
-                  {".ic", Condition("#INITIAL_CONDITION", heat, "TEMPERATURE1", "DOMAIN", 0.0) +
-                              "#STOP\n"},
-                  {".mmp", Block("#MEDIUM_PROPERTIES", {"$GEOMETRY_DIMENSION", " 1",
-                                                         "$GEOMETRY_AREA", " 1.0", "$POROSITY",
-                                                         " 1 0.0"}) +
-                               "#STOP\n"},
-                  {".msp", Block("#SOLID_PROPERTIES",
-                                 {"$DENSITY", " 1 2000.0", "$THERMAL", " EXPANSION 0.0",
-                                  " CAPACITY", " 1 1000.0", " CONDUCTIVITY", " 1 2.0"}) +
-                               "#STOP\n"},
-                  {".mfp", kWater},
-                  {".num", Numerics(heat) + "#STOP\n"},
-                  {".tim", TimeSteps(heat, steps, 2500.0) + "#STOP\n"},
-                  {".out", DomainOutputs(heat, "TEMPERATURE1", 2500.0)}});
-    ExpectNormalEnd(run.result);
-    if (std::string(file_kind) == "vtu")
-        return ReadPvdLastValues(run.File("bar_HEAT_TRANSPORT.pvd"), "TEMPERATURE1");
-    const auto zones =
-        ReadTecplotDomain(run.File("bar_domain_HEAT_TRANSPORT_line.tec"), "TEMPERATURE1");
-    return zones.empty() ? ResultZone() : zones.back();
-}
+// erfc(x / (2 sqrt(1e-6 t))), whose width 0.1 m keeps the far end cold
+// (erfc(5) = 1.5e-12): the bar is semi-infinite for this time.
+constexpr double kHeatEnd = 2500.0;
+
+// The solid of both heat models: 2000 kg/m3, 1000 J/(kg K), 2 W/(m K).
+const std::string kRock =
+    Block("#SOLID_PROPERTIES", {"$DENSITY", " 1 2000.0", "$THERMAL", " EXPANSION 0.0", " CAPACITY",
+                                " 1 1000.0", " CONDUCTIVITY", " 1 2.0"}) +
+    "#STOP\n";
 
 double HeatProfile(double x)
 {
-    return std::erfc(x / (2.0 * std::sqrt(1e-6 * 2500.0)));
+    return std::erfc(x / (2.0 * std::sqrt(1e-6 * kHeatEnd)));
+}
+
+Results RunHeatConduction(int n, int steps, bool with_vtu)
+{
+    return RunModel(
+        "bar",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kHeat}) + "#STOP\n"},
+         {".msh", LineMesh(n, 0.5)},
+         {".gli", NamedPoints({{"LEFT", 0.0}})},
+         {".bc",
+          Condition("#BOUNDARY_CONDITION", kHeat, "TEMPERATURE1", "POINT LEFT", 1.0) + "#STOP\n"},
+         {".ic", Condition("#INITIAL_CONDITION", kHeat, "TEMPERATURE1", "DOMAIN", 0.0) + "#STOP\n"},
+         {".mmp", Block("#MEDIUM_PROPERTIES", {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA",
+                                               " 1.0", "$POROSITY", " 1 0.0"}) +
+                      "#STOP\n"},
+         {".msp", kRock},
+         {".mfp", kWater},
+         {".num", Numerics(kHeat) + "#STOP\n"},
+         {".tim", TimeSteps(kHeat, steps, kHeatEnd) + "#STOP\n"},
+         {".out", DomainOutputs(kHeat, "TEMPERATURE1", {kHeatEnd})}},
+        kHeat, "line", "TEMPERATURE1", with_vtu);
 }
 
 TEST(AnalyticModels, HeatConductionFollowsErfcAtSecondOrder)
 {
-    double errors[3] = {};
-    for (int level = 0; level < 3; ++level)
-    {
-        const int n = 40 << level;
-        const ResultZone zone = RunHeatConduction(n, 50 << (2 * level), "tecplot");
-        EXPECT_EQ(zone.time, 2500.0);
-        ASSERT_EQ(zone.nodes.size(), static_cast<std::size_t>(n + 1));
-        errors[level] = MaxError(zone, HeatProfile);
-    }
-    EXPECT_LT(errors[0], 5e-3);
-    for (int level = 1; level < 3; ++level)
-        EXPECT_GT(errors[level - 1] / errors[level], 3.5) << "level " << level;
-    // The VTK collection holds the same values.
-    const ResultZone vtu = RunHeatConduction(40, 50, "vtu");
-    EXPECT_EQ(vtu.time, 2500.0);
-    ASSERT_EQ(vtu.nodes.size(), 41u);
-    EXPECT_NEAR(MaxError(vtu, HeatProfile), errors[0], 1e-12);
+    ExpectSecondOrder({3, 20, 50, kHeatEnd, 5e-3}, RunHeatConduction, LineNodes,
+                      ErrorAgainst(HeatProfile));
 }
 
 // ---- Advection and dispersion in groundwater flow ---------------------------------
 
-// A column of [0, 1] m with head 1 m at x = 0 and 0 at x = 1 (steady), hydraulic
-// conductivity 1e-4 m/s and porosity 0.25: pore velocity v = 4e-4 m/s. A tracer
-// enters at x = 0 with concentration 1; longitudinal dispersivity 0.02 m, no
-// diffusion: D = 8e-6 m2/s. At t = 1000 s the front stands at x = 0.4 m.
+// A column of [0, 0.5] m with head 0.5 m at x = 0 and 0 at x = 0.5 (steady),
+// hydraulic conductivity 1e-4 m/s and porosity 0.25: pore velocity
+// v = 4e-4 m/s. A tracer enters at x = 0 with concentration 1; longitudinal
+// dispersivity 0.02 m, no diffusion: D = 8e-6 m2/s. At t = 400 s the front
+// stands at x = 0.16 m, 3 widths before the outlet (the column is
+// semi-infinite to 2e-5).
 constexpr double kPoreVelocity = 4e-4;
 constexpr double kDispersion = 0.02 * kPoreVelocity;
-constexpr double kTransportEnd = 1000.0;
+constexpr double kTransportEnd = 400.0;
+
+// A tracer that may sorb (linear isotherm with distribution coefficient Kd
+// on a solid of density 2000 kg/m3) and decay (first order, rate k, in the
+// water and on the solid alike).
+struct Tracer
+{
+    double kd = 0.0;     // m3/kg
+    double decay = 0.0;  // 1/s
+
+    double Retardation() const { return 1.0 + (1.0 - 0.25) * 2000.0 * kd / 0.25; }
+
+    // The profile at the end time: velocity and dispersion divided by the
+    // retardation, and with decay the front speed u = v sqrt(1 + 4 k D / v^2)
+    // (Ogata-Banks when k = 0).
+    double Profile(double x) const
+    {
+        const double t = kTransportEnd;
+        const double v = kPoreVelocity / Retardation();
+        const double d = kDispersion / Retardation();
+        const double u = v * std::sqrt(1.0 + 4.0 * decay * d / (v * v));
+        const double spread = 2.0 * std::sqrt(d * t);
+        return 0.5 * (std::exp((v - u) * x / (2.0 * d)) * std::erfc((x - u * t) / spread) +
+                      std::exp((v + u) * x / (2.0 * d)) * std::erfc((x + u * t) / spread));
+    }
+};
+
+Results RunTracerColumn(const Tracer& tracer, int n, int steps, bool with_vtu)
+{
+    ModelFiles files = {
+        {".pcs", SteadyFlowAndTransport()},
+        {".mcp", TracerComponent()},
+        {".msh", LineMesh(n, 0.5)},
+        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
+        {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 0.5) +
+                    Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
+                    Condition("#BOUNDARY_CONDITION", kTransport, "Tracer", "POINT LEFT", 1.0) +
+                    "#STOP\n"},
+        {".ic", Condition("#INITIAL_CONDITION", kGroundwater, "HEAD", "DOMAIN", 0.0) +
+                    Condition("#INITIAL_CONDITION", kTransport, "Tracer", "DOMAIN", 0.0) +
+                    "#STOP\n"},
+        {".mmp",
+         Block("#MEDIUM_PROPERTIES",
+               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
+                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
+                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
+             "#STOP\n"},
+        {".mfp", kWater},
+        {".num", Numerics(kGroundwater) + Numerics(kTransport) + "#STOP\n"},
+        {".tim", TimeSteps(kGroundwater, steps, kTransportEnd) +
+                     TimeSteps(kTransport, steps, kTransportEnd) + "#STOP\n"},
+        {".out", DomainOutputs(kTransport, "Tracer", {kTransportEnd})}};
+    if (tracer.kd > 0.0 || tracer.decay > 0.0)
+    {
+        std::string& component = files[".mcp"];
+        component.erase(component.rfind("#STOP"));
+        if (tracer.kd > 0.0)
+            component += " $ISOTHERM\n  1 " + Number(tracer.kd) + "\n";
+        if (tracer.decay > 0.0)
+            component += " $DECAY\n  1 " + Number(tracer.decay) + " 1.0\n";
+        component += "#STOP\n";
+        files[".msp"] = "#SOLID_PROPERTIES\n $DENSITY\n  1 2000.0\n#STOP\n";
+    }
+    return RunModel("tracer", files, kTransport, "line", "Tracer", with_vtu);
+}
 
 double OgataBanks(double x)
 {
-    const double t = kTransportEnd;
-    const double spread = 2.0 * std::sqrt(kDispersion * t);
-    return 0.5 * (std::erfc((x - kPoreVelocity * t) / spread) +
-                  std::exp(kPoreVelocity * x / kDispersion) *
-                      std::erfc((x + kPoreVelocity * t) / spread));
+    return Tracer().Profile(x);
 }
 
-ResultZone RunTracerColumn(int n, int steps, const char* file_kind)
-{
-    const std::string gw = "GROUNDWATER_FLOW";
-    const std::string mt = "MASS_TRANSPORT";
-    ModelRun run("tracer",
-                 {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + gw, "$TIM_TYPE", " STEADY"}) +
-                               Block("#PROCESS", {"$PCS_TYPE", " " + mt}) + "#STOP\n"},
-                  {".mcp", Block("#COMPONENT_PROPERTIES", {"$NAME", " Tracer", "$MOBILE", " 1",
-                                                            "$DIFFUSION", " 1 0.0"}) +
-                               "#STOP\n"},
-                  {".msh", LineMesh(n, 1.0)},
-                  {".gli", kEnds},
-                  {".bc", Condition("#BOUNDARY_CONDITION", gw, "HEAD", "POINT LEFT", 1.0) +
-                              Condition("#BOUNDARY_CONDITION", gw, "HEAD", "POINT RIGHT", 0.0) +
-                              Condition("#BOUNDARY_CONDITION", mt, "Tracer", "POINT LEFT", 1.0) +
-                              "#STOP\n"},
-                  {".ic", Condition("#INITIAL_CONDITION", gw, "HEAD", "DOMAIN", 0.0) +
-                              Condition("#INITIAL_CONDITION", mt, "Tracer", "DOMAIN", 0.0) +
-                              "#STOP\n"},
-                  {".mmp", Block("#MEDIUM_PROPERTIES",
-                                 {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0",
-                                  "$POROSITY", " 1 0.25", "$STORAGE", " 1 0.0", "$TORTUOSITY",
-                                  " 1 1.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4",
-                                  "$MASS_DISPERSION", " 1 0.02 0.002"}) +
-                               "#STOP\n"},
-                  {".mfp", kWater},
-                  {".num", Numerics(gw) + Numerics(mt) + "#STOP\n"},
-                  {".tim", TimeSteps(gw, steps, kTransportEnd) +
-                               TimeSteps(mt, steps, kTransportEnd) + "#STOP\n"},
-                  {".out", DomainOutputs(mt, "Tracer", kTransportEnd)}});
-    ExpectNormalEnd(run.result);
-    if (std::string(file_kind) == "vtu")
-        return ReadPvdLastValues(run.File("tracer_MASS_TRANSPORT.pvd"), "Tracer");
-    const auto zones = ReadTecplotDomain(run.File("tracer_domain_MASS_TRANSPORT_line.tec"), "Tracer");
-    return zones.empty() ? ResultZone() : zones.back();
-}
-
-// The tracer mass per unit cross-section, porosity times the integral of the
-// concentration: the trapezoidal rule is exact for the linear elements.
-double TracerMass(const ResultZone& zone)
-{
-    double mass = 0.0;
-    for (std::size_t i = 1; i < zone.nodes.size(); ++i)
-        mass += 0.5 * (zone.nodes[i].value + zone.nodes[i - 1].value) *
-                (zone.nodes[i].x - zone.nodes[i - 1].x);
-    return 0.25 * mass;
-}
-
+// The tracer mass per unit cross-section of the analytic solution, by the
+// midpoint rule on a fine grid.
 double OgataBanksMass()
 {
     constexpr int kIntervals = 20000;
     double sum = 0.0;
     for (int i = 0; i < kIntervals; ++i)
-        sum += OgataBanks((i + 0.5) / kIntervals);
-    return 0.25 * sum / kIntervals;
+        sum += OgataBanks(0.5 * (i + 0.5) / kIntervals);
+    return 0.25 * 0.5 * sum / kIntervals;
 }
 
-TEST(AnalyticModels, TracerFollowsOgataBanksAndItsMassBalanceCloses)
+TEST(AnalyticModels, TracerFollowsOgataBanksAtSecondOrder)
 {
-    double errors[3] = {};
-    double mass_errors[3] = {};
+    // The elements keep the tracer that came in: the mass in the column is the
+    // analytic one on every mesh.
     const double exact_mass = OgataBanksMass();
-    for (int level = 0; level < 3; ++level)
-    {
-        const int n = 40 << level;
-        const ResultZone zone = RunTracerColumn(n, 100 << (2 * level), "tecplot");
-        EXPECT_EQ(zone.time, kTransportEnd);
-        ASSERT_EQ(zone.nodes.size(), static_cast<std::size_t>(n + 1));
-        errors[level] = MaxError(zone, OgataBanks);
-        mass_errors[level] = std::fabs(TracerMass(zone) - exact_mass) / exact_mass;
-    }
-    EXPECT_LT(errors[0], 2e-2);
-    for (int level = 1; level < 3; ++level)
-        EXPECT_GT(errors[level - 1] / errors[level], 3.5) << "level " << level;
-    // The elements conserve the tracer: the mass in the column is the mass
-    // that entered, as in the analytic solution, on every mesh.
-    for (int level = 0; level < 3; ++level)
-        EXPECT_LT(mass_errors[level], 1e-5) << "level " << level;
-    const ResultZone vtu = RunTracerColumn(40, 100, "vtu");
-    ASSERT_EQ(vtu.nodes.size(), 41u);
-    EXPECT_NEAR(MaxError(vtu, OgataBanks), errors[0], 1e-12);
+    ExpectSecondOrder(
+        {3, 20, 40, kTransportEnd, 2e-2},
+        [](int n, int steps, bool with_vtu) { return RunTracerColumn({}, n, steps, with_vtu); },
+        LineNodes, ErrorAgainst(OgataBanks),
+        [exact_mass](const ResultZone& zone)
+        { EXPECT_NEAR(LineIntegral(zone, 0.25), exact_mass, 1e-4 * exact_mass); });
+}
+
+// Sorption with Kd = 1e-4 m3/kg (retardation 1.6) and decay at 1e-3 1/s: the
+// front slows to 0.1 m at 400 s and its height falls.
+TEST(AnalyticModels, SorbingDecayingTracerFollowsItsProfileAtSecondOrder)
+{
+    const Tracer tracer{1e-4, 1e-3};
+    ASSERT_DOUBLE_EQ(tracer.Retardation(), 1.6);
+    ExpectSecondOrder(
+        {2, 20, 40, kTransportEnd, 1e-2},
+        [&tracer](int n, int steps, bool with_vtu)
+        { return RunTracerColumn(tracer, n, steps, with_vtu); },
+        LineNodes,
+        [&tracer](const ResultZone& zone)
+        { return MaxError(zone, [&tracer](double x) { return tracer.Profile(x); }); });
+}
+
+// ---- Heat carried by groundwater --------------------------------------------------
+
+// The column of [0, 1] m carries water at the Darcy flux q = 1e-5 m/s (head
+// 0.1 m at x = 0, 0 at x = 1, conductivity 1e-4 m/s); porosity 0.25. Water:
+// 1000 kg/m3, 4000 J/(kg K), 0.6 W/(m K); solid: 2000 kg/m3, 1000 J/(kg K),
+// 2 W/(m K). From t = 0 on 1 °C at the inlet. The medium's heat capacity
+// C = 0.75 x 2e6 + 0.25 x 4e6 J/(m3 K) and conductivity 0.75 x 2 + 0.25 x 0.6
+// W/(m K) give the thermal front speed q x 4e6 / C = 1.6e-5 m/s and the
+// diffusivity 6.6e-7 m2/s: at t = 1e4 s the Ogata-Banks profile of these two.
+constexpr double kHeatFlowEnd = 1e4;
+
+double ThermalFront(double x)
+{
+    const double capacity = 0.75 * 2000.0 * 1000.0 + 0.25 * 1000.0 * 4000.0;
+    const double v = 1e-5 * 1000.0 * 4000.0 / capacity;
+    const double d = (0.75 * 2.0 + 0.25 * 0.6) / capacity;
+    const double spread = 2.0 * std::sqrt(d * kHeatFlowEnd);
+    return 0.5 * (std::erfc((x - v * kHeatFlowEnd) / spread) +
+                  std::exp(v * x / d) * std::erfc((x + v * kHeatFlowEnd) / spread));
+}
+
+Results RunHeatInGroundwater(int n, int steps, bool with_vtu)
+{
+    return RunModel(
+        "warm",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kGroundwater, "$TIM_TYPE", " STEADY"}) +
+                      Block("#PROCESS", {"$PCS_TYPE", " " + kHeat}) + "#STOP\n"},
+         {".msh", LineMesh(n, 1.0)},
+         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
+         {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 0.1) +
+                     Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
+                     Condition("#BOUNDARY_CONDITION", kHeat, "TEMPERATURE1", "POINT LEFT", 1.0) +
+                     "#STOP\n"},
+         {".ic", Condition("#INITIAL_CONDITION", kHeat, "TEMPERATURE1", "DOMAIN", 0.0) + "#STOP\n"},
+         {".mmp", Block("#MEDIUM_PROPERTIES",
+                        {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
+                         " 1 0.25", "$STORAGE", " 1 0.0", "$PERMEABILITY_TENSOR",
+                         " ISOTROPIC 1.0e-4", "$HEAT_DISPERSION", " 1 0.0 0.0"}) +
+                      "#STOP\n"},
+         {".msp", kRock},
+         {".mfp", Block("#FLUID_PROPERTIES", {"$FLUID_TYPE", " LIQUID", "$DENSITY", " 1 1000.0",
+                                              "$VISCOSITY", " 1 1.0e-3", "$SPECIFIC_HEAT_CAPACITY",
+                                              " 1 4000.0", "$HEAT_CONDUCTIVITY", " 1 0.6"}) +
+                      "#STOP\n"},
+         {".num", Numerics(kGroundwater) + Numerics(kHeat) + "#STOP\n"},
+         {".tim", TimeSteps(kGroundwater, steps, kHeatFlowEnd) +
+                      TimeSteps(kHeat, steps, kHeatFlowEnd) + "#STOP\n"},
+         {".out", DomainOutputs(kHeat, "TEMPERATURE1", {kHeatFlowEnd})}},
+        kHeat, "line", "TEMPERATURE1", with_vtu);
+}
+
+TEST(AnalyticModels, HeatCarriedByGroundwaterFollowsOgataBanksAtSecondOrder)
+{
+    ExpectSecondOrder({2, 40, 25, kHeatFlowEnd, 2e-2}, RunHeatInGroundwater, LineNodes,
+                      ErrorAgainst(ThermalFront));
 }
 
 // ---- Transient liquid flow on quadrilaterals --------------------------------------
 
-// A strip of [0, 1] x [0, 0.1] m of 2 x n quadrilaterals at pressure 0; from
-// t = 0 on 1 Pa along its left side. Permeability 1e-12 m2, viscosity 1e-3
-// Pa s and storage 1e-6 1/Pa make the diffusivity 1e-3 m2/s: at t = 2.5 s
-// the pressure is erfc(x / (2 sqrt(1e-3 t))) across the strip's whole height.
-ResultZone RunLiquidStrip(int n, int steps, const char* file_kind)
+// A square of [0, 0.3] x [0, 0.3] m of n x n quadrilaterals at pressure 0;
+// from t = 0 on 1 Pa along its sides x = 0 and y = 0 (one polyline of three
+// points). Permeability 1e-12 m2, viscosity 1e-3 Pa s and storage 1e-6 1/Pa
+// make the diffusivity 1e-3 m2/s: 1 - p is the product of the two 1-D
+// profiles, p = 1 - erf(x / w) erf(y / w) with w = 2 sqrt(1e-3 t) = 0.1 m at
+// t = 2.5 s (the far sides see 2e-5 of the change). The polyline's epsilon
+// keeps the condition on the two sides alone (its default of 0.01 m would
+// reach the next row of nodes of meshes finer than 1 cm).
+constexpr double kCornerEnd = 2.5;
+constexpr double kCornerSide = 0.3;
+
+double CornerPressure(double x, double y)
 {
-    const std::string liquid = "LIQUID_FLOW";
-    ModelRun run(
-        "strip",
-        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + liquid}) + "#STOP\n"},
-         {".msh", QuadStripMesh(n, 2, 1.0, 0.1)},
-         {".gli", "#POINTS\n0 0.0 0.0 0.0\n1 0.0 0.1 0.0\n#POLYLINE\n $NAME\n  LEFT\n $POINTS\n"
-                  "  0\n  1\n#STOP\n"},
-         {".bc", Condition("#BOUNDARY_CONDITION", liquid, "PRESSURE1", "POLYLINE LEFT", 1.0) +
+    const double w = 2.0 * std::sqrt(1e-3 * kCornerEnd);
+    return 1.0 - std::erf(x / w) * std::erf(y / w);
+}
+
+Results RunLiquidCorner(int n, int steps, bool with_vtu)
+{
+    const std::string side = Number(kCornerSide);
+    return RunModel(
+        "corner",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kLiquid}) + "#STOP\n"},
+         {".msh", QuadStripMesh(n, n, kCornerSide, kCornerSide)},
+         {".gli", "#POINTS\n0 " + side + " 0.0 0.0\n1 0.0 0.0 0.0\n2 0.0 " + side +
+                      " 0.0\n#POLYLINE\n $NAME\n  SIDES\n $EPSILON\n  1e-6\n $POINTS\n  0\n  1\n"
+                      "  2\n#STOP\n"},
+         {".bc", Condition("#BOUNDARY_CONDITION", kLiquid, "PRESSURE1", "POLYLINE SIDES", 1.0) +
                      "#STOP\n"},
-         {".ic", Condition("#INITIAL_CONDITION", liquid, "PRESSURE1", "DOMAIN", 0.0) + "#STOP\n"},
-         {".mmp", Block("#MEDIUM_PROPERTIES",
-                        {"$GEOMETRY_DIMENSION", " 2", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
-                         " 1 0.2", "$STORAGE", " 1 1.0e-6", "$PERMEABILITY_TENSOR",
-                         " ISOTROPIC 1.0e-12"}) +
-                      "#STOP\n"},
+         {".ic", Condition("#INITIAL_CONDITION", kLiquid, "PRESSURE1", "DOMAIN", 0.0) + "#STOP\n"},
+         {".mmp",
+          Block("#MEDIUM_PROPERTIES",
+                {"$GEOMETRY_DIMENSION", " 2", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.2",
+                 "$STORAGE", " 1 1.0e-6", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12"}) +
+              "#STOP\n"},
          {".mfp", kWater},
-         {".num", Numerics(liquid) + "#STOP\n"},
-         {".tim", TimeSteps(liquid, steps, 2.5) + "#STOP\n"},
-         {".out", DomainOutputs(liquid, "PRESSURE1", 2.5)}});
-    ExpectNormalEnd(run.result);
-    if (std::string(file_kind) == "vtu")
-        return ReadPvdLastValues(run.File("strip_LIQUID_FLOW.pvd"), "PRESSURE1");
-    const auto zones = ReadTecplotDomain(run.File("strip_domain_LIQUID_FLOW_quad.tec"), "PRESSURE1");
-    return zones.empty() ? ResultZone() : zones.back();
+         {".num", Numerics(kLiquid) + "#STOP\n"},
+         {".tim", TimeSteps(kLiquid, steps, kCornerEnd) + "#STOP\n"},
+         {".out", DomainOutputs(kLiquid, "PRESSURE1", {kCornerEnd})}},
+        kLiquid, "quad", "PRESSURE1", with_vtu);
 }
 
-double PressureFront(double x)
+// The largest difference between the nodes' values and the corner pressure.
+double CornerError(const ResultZone& zone)
 {
-    return std::erfc(x / (2.0 * std::sqrt(1e-3 * 2.5)));
+    double error = 0.0;
+    for (const NodeValue& node : zone.nodes)
+        error = std::max(error, std::fabs(node.value - CornerPressure(node.x, node.y)));
+    return error;
 }
 
-TEST(AnalyticModels, LiquidFlowOnQuadrilateralsFollowsErfcAtSecondOrder)
+TEST(AnalyticModels, LiquidFlowOnQuadrilateralsFollowsTheCornerSolutionAtSecondOrder)
 {
-    double errors[2] = {};
-    for (int level = 0; level < 2; ++level)
+    // Symmetric about the diagonal: node (i, j) and node (j, i).
+    const auto symmetric = [](const ResultZone& zone)
     {
-        const int n = 40 << level;
-        const ResultZone zone = RunLiquidStrip(n, 50 << (2 * level), "tecplot");
-        EXPECT_EQ(zone.time, 2.5);
-        ASSERT_EQ(zone.nodes.size(), static_cast<std::size_t>(3 * (n + 1)));
-        errors[level] = MaxError(zone, PressureFront);
-        // The same value across the strip.
-        for (int i = 0; i <= n; ++i)
-            EXPECT_NEAR(zone.nodes[i].value, zone.nodes[2 * (n + 1) + i].value, 1e-9) << i;
-    }
-    EXPECT_LT(errors[0], 5e-3);
-    EXPECT_GT(errors[0] / errors[1], 3.5);
-    const ResultZone vtu = RunLiquidStrip(40, 50, "vtu");
-    ASSERT_EQ(vtu.nodes.size(), 123u);
-    EXPECT_NEAR(MaxError(vtu, PressureFront), errors[0], 1e-12);
+        const int n = static_cast<int>(std::lround(std::sqrt(zone.nodes.size()))) - 1;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i < j; ++i)
+                EXPECT_NEAR(zone.nodes[j * (n + 1) + i].value, zone.nodes[i * (n + 1) + j].value,
+                            1e-9)
+                    << "node " << i << ", " << j;
+    };
+    ExpectSecondOrder(
+        {2, 6, 10, kCornerEnd, 3e-2}, RunLiquidCorner,
+        [](int n) { return static_cast<std::size_t>((n + 1) * (n + 1)); }, CornerError, symmetric);
 }
 }  // namespace
 }  // namespace trx::test

@@ -82,6 +82,27 @@ TEST_F(AssemblyOnMesh, SteadyGroundwaterIsExactInOneIteration)
     EXPECT_TRUE(p->accepted);
 }
 
+TEST_F(AssemblyOnMesh, SteadyHeadIsExactWhateverTheStorage)
+{
+    // One step from head 0 of a STEADY process: the linear head whatever the
+    // storage. The same storage in a transient step leaves the head behind.
+    const std::vector<double> x{0.0, 0.5, 1.5, 2.0, 4.0};
+    for (const double storage : {0.0, 1e-4, 1.0})
+    {
+        SCOPED_TRACE(storage);
+        CQVProcess* p = Groundwater(x, 2.0, storage);
+        p->time_type = "STEADY";
+        const auto r = Capture([&] { p->SolveNonLinear(0, false); });
+        ASSERT_FALSE(r.exit_code.has_value()) << r.out;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(p->NodeValueAt(static_cast<long>(i), 1), 1.0 + x[i], 1e-12) << i;
+        TearDown();
+    }
+    CQVProcess* transient = Groundwater(x, 2.0, 1.0);
+    Capture([&] { transient->SolveNonLinear(0, false); });
+    EXPECT_LT(transient->NodeValueAt(2, 1), 2.5 - 0.1);
+}
+
 TEST_F(AssemblyOnMesh, EveryContinuumAssemblesEveryElement)
 {
     CQVProcess* p = Groundwater({0.0, 1.0, 2.0});

@@ -7,6 +7,7 @@
 #include "control/time_discretization.h"
 #include "math/eqs_record.h"
 #include "process/sub_domain.h"
+#include "tests/fem/element_std_test_support.h"
 #include "tests/process/condition_fixture.h"
 
 namespace
@@ -221,14 +222,184 @@ TEST_F(STAssembly, SubDomainCallsAddTheirOwnRecordsToTheirOwnSystems)
     DOMDelete();
 }
 
+// SYSTEM_DEPENDENT terms with the scalar element: a GROUNDWATER_FLOW process
+// whose head falls linearly, h = 10 - a x - b y (y: the second axis of the
+// model's plane), flows at the Darcy velocity w = K (a, b) in every element.
+class SystemDependentST : public trx::test::ElementModel
+{
+protected:
+    static constexpr double kK = 2.0;
+    static constexpr double kA = 0.25;  // w_x = 0.5
+    static constexpr double kB = 0.75;  // w_y = 1.5
+
+    // nx x ny quadrilaterals of dx x dy; node (i, j) is j (nx + 1) + i,
+    // element (i, j) is j nx + i. Code 21 lies in x-y, code 22 in x-z.
+    CQVProcess* Grid(int nx, int ny, double dx, double dy, int code = 21)
+    {
+        std::vector<trx::test::Xyz> xyz;
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i)
+                xyz.push_back(code == 22 ? trx::test::Xyz{i * dx, 0.0, j * dy}
+                                         : trx::test::Xyz{i * dx, j * dy, 0.0});
+        std::vector<trx::test::ElementNodes> quads;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+            {
+                const int n0 = j * (nx + 1) + i;
+                quads.push_back({MshElemType::QUAD, {n0, n0 + 1, n0 + nx + 2, n0 + nx + 1}});
+            }
+        UseMesh(xyz, quads, code);
+        return Flow(code == 22);
+    }
+    // Line elements along x between the given positions (code 10).
+    CQVProcess* Line(const std::vector<double>& x)
+    {
+        std::vector<trx::test::Xyz> xyz;
+        std::vector<trx::test::ElementNodes> lines;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            xyz.push_back({x[i], 0.0, 0.0});
+        for (int i = 0; i + 1 < static_cast<int>(x.size()); ++i)
+            lines.push_back({MshElemType::LINE, {i, i + 1}});
+        UseMesh(xyz, lines, 10);
+        return Flow(false);
+    }
+    CQVProcess* Flow(bool xz)
+    {
+        CQVProcess* p = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+        AddMedium(kK);
+        AddFluid();
+        AddEquationSystem(p);
+        MakeElement(p);
+        SetHead(p, 1.0, xz);
+        term_.setType(ProcessType::GROUNDWATER_FLOW);
+        term_.setDisType(DistributionType::SYSTEM_DEPENDENT);
+        return p;
+    }
+    // h = 10 - s (a x + b y), or with z for y in an x-z model.
+    void SetHead(CQVProcess* p, double s, bool xz = false)
+    {
+        SetNodeValues(p, "HEAD", [&](double x, double y, double z)
+                      { return 10.0 - s * (kA * x + kB * (xz ? z : y)); });
+    }
+    // A record of the term at `node` with the value its placement left.
+    void AddRecord(CQVProcess* p, long node, double value = 0.0)
+    {
+        auto* r = new CSTNodeRecord();
+        r->geo_node_number = r->msh_node_number = node;
+        r->node_value = value;
+        r->dis_type = DistributionType::SYSTEM_DEPENDENT;
+        p->st_node_records.push_back(r);
+        p->st_node_sources.push_back(&term_);
+    }
+    CSourceTerm term_;
+};
+
+TEST_F(SystemDependentST, TwoDimensionalElementsGiveHalfTheNormalFluxOfTheirLastBoundaryFace)
+{
+    // 3 x 3 cells of 2 x 0.5: w = (0.5, 1.5). Element 5 (cell (2, 1)) has
+    // only its right side (normal +x, length 0.5) on the boundary, element 7
+    // (cell (1, 2)) its top (normal +y, length 2), element 3 (cell (0, 1))
+    // its left (normal -x), element 4 is inside.
+    const struct
+    {
+        std::vector<long> elements;
+        double value;  // of each record
+    } cases[] = {
+        {{5}, 0.5 * (0.5 * 0.5)},        // each node of the face: half its flux
+        {{7}, 0.5 * (1.5 * 2.0)},
+        {{3}, 0.5 * (-0.5 * 0.5)},
+        {{7, 5}, 0.5 * (0.5 * 0.5)},     // the last face decides
+        {{5, 4}, 0.5 * (0.5 * 0.5)},     // an inner element keeps the flux so far
+        {{4}, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.elements));
+        CQVProcess* p = Grid(3, 3, 2.0, 0.5);
+        term_.element_list = c.elements;
+        // The two nodes of element 5's right side, (6, 0.5) and (6, 1).
+        AddRecord(p, 7, 9.0);
+        AddRecord(p, 11, 9.0);
+        const auto r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
+        ASSERT_FALSE(r.exit_code.has_value()) << r.out;
+        ASSERT_EQ(p->eqs->b.size(), 16u);
+        for (std::size_t k = 0; k < 16; ++k)
+            EXPECT_NEAR(p->eqs->b[k], k == 7 || k == 11 ? c.value : 0.0, 1e-15) << "node " << k;
+        EXPECT_NEAR(p->st_node_records[0]->node_value, c.value, 1e-15);
+        TearDown();
+    }
+    // Together the face's two nodes take (w . n) x length.
+    CQVProcess* p = Grid(3, 3, 2.0, 0.5);
+    term_.element_list = {5};
+    AddRecord(p, 7);
+    AddRecord(p, 11);
+    p->IncorporateSourceTerms(-1);
+    EXPECT_NEAR(p->eqs->b[7] + p->eqs->b[11], 0.5 * 0.5, 1e-15);
+}
+
+TEST_F(SystemDependentST, AnXZModelDotsItsVerticalVelocityWithTheVerticalNormal)
+{
+    // The velocity of an x-z model keeps z in its second row; the top side
+    // of cell (1, 2) has the normal +z and the length 2.
+    CQVProcess* p = Grid(3, 3, 2.0, 0.5, 22);
+    term_.element_list = {7};
+    AddRecord(p, 13);
+    p->IncorporateSourceTerms(-1);
+    EXPECT_NEAR(p->eqs->b[13], 0.5 * (1.5 * 2.0), 1e-14);
+}
+
+TEST_F(SystemDependentST, LineElementsTakeTheVelocityOfEachCallWithoutGrowing)
+{
+    // w_x = K a = 0.5 along the line.
+    CQVProcess* p = Line({0.0, 1.0, 3.0});
+    term_.element_list = {0};
+    AddRecord(p, 0, 7.0);  // the placement's value is replaced
+    for (int call = 1; call <= 3; ++call)
+    {
+        p->IncorporateSourceTerms(-1);
+        EXPECT_DOUBLE_EQ(p->st_node_records[0]->node_value, 0.5) << "call " << call;
+        EXPECT_DOUBLE_EQ(p->eqs->b[0], 0.5 * call) << "call " << call;
+    }
+    // The velocities follow the head of each call; an inactive element
+    // keeps the velocities it had.
+    SetHead(p, 2.0);
+    Mesh().elements[0]->marked = false;
+    p->IncorporateSourceTerms(-1);
+    EXPECT_DOUBLE_EQ(p->st_node_records[0]->node_value, 0.5);
+    Mesh().elements[0]->marked = true;
+    p->IncorporateSourceTerms(-1);
+    EXPECT_DOUBLE_EQ(p->st_node_records[0]->node_value, 1.0);
+    // Two line elements in one call add up.
+    term_.element_list = {0, 1};
+    p->IncorporateSourceTerms(-1);
+    EXPECT_DOUBLE_EQ(p->st_node_records[0]->node_value, 2.0);
+}
+
+TEST_F(SystemDependentST, MultiComponentialFlowEndsTheRunNamingTheMissingVelocities)
+{
+    CQVProcess* p = Line({0.0, 1.0});
+    term_.element_list = {0};
+    AddRecord(p, 0, 3.0);
+    p->setType(ProcessType::MULTI_COMPONENTIAL_FLOW);
+    auto r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("Error: not built yet: the multi-componential Gauss-point velocities "
+                         "(CFiniteElementStd::CalcGaussVelocities)"),
+              std::string::npos)
+        << r.out;
+    // Without an active element nothing is computed.
+    Mesh().elements[0]->marked = false;
+    r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
+    EXPECT_FALSE(r.exit_code.has_value()) << r.out;
+    // A listed element the mesh does not have.
+    term_.element_list = {4};
+    r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("lists element 4 of a mesh with 1 elements"), std::string::npos) << r.out;
+}
+
 TEST_F(STAssembly, UnavailablePartsEndTheRun)
 {
     EXPECT_EQ(trx::test::Capture([&] { process_->IncorporateSourceTerms(0); }).exit_code, 1);
-    CSourceTerm* st = Term();
-    st->setDisType(DistributionType::SYSTEM_DEPENDENT);
-    Add(0, 1.0, -1, st);
-    const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("SYSTEM_DEPENDENT"), std::string::npos);
 }
 }  // namespace

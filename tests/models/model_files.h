@@ -1,0 +1,191 @@
+#pragma once
+// Whole-program runs on models written by the test: the keyword blocks of
+// the model files, a run of trx in a directory of its own, and the checks
+// every analytic model shares (a normal end, the largest node error, the
+// order of convergence between two meshes).
+//
+//   ModelRun run("column", {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " GROUNDWATER_FLOW"}) +
+//                                      "#STOP\n"}, {".msh", LineMesh(10, 1.0)}, ...});
+//   ExpectNormalEnd(run.result);
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/models/model_results.h"
+#include "tests/support/capture.h"
+#include "tests/support/run_program.h"
+
+namespace trx::test
+{
+// Model files by extension (".pcs", ".msh", ...).
+using ModelFiles = std::map<std::string, std::string>;
+
+// Water of constant density and viscosity.
+constexpr const char* kWater =
+    "#FLUID_PROPERTIES\n $FLUID_TYPE\n  LIQUID\n $DENSITY\n  1 1000.0\n $VISCOSITY\n  1 1.0e-3\n"
+    "#STOP\n";
+
+// A number as the model files hold it: every digit a double needs.
+inline std::string Number(double value)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << value;
+    return text.str();
+}
+
+// A keyword block: the header line and one line per field or value.
+inline std::string Block(const std::string& header, const std::vector<std::string>& fields)
+{
+    std::string text = header + "\n";
+    for (const std::string& f : fields)
+        text += " " + f + "\n";
+    return text;
+}
+
+// A boundary condition, initial condition or source term of constant value.
+inline std::string Condition(const char* kind, const std::string& type, const std::string& variable,
+                             const std::string& geometry, double value)
+{
+    return Block(kind, {"$PCS_TYPE", " " + type, "$PRIMARY_VARIABLE", " " + variable, "$GEO_TYPE",
+                        " " + geometry, "$DIS_TYPE", " CONSTANT " + Number(value)});
+}
+
+// Points along x with names: the geometry of a line model.
+inline std::string NamedPoints(const std::vector<std::pair<std::string, double>>& points)
+{
+    std::string text = "#POINTS\n";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        text += std::to_string(i) + " " + Number(points[i].second) + " 0.0 0.0 $NAME " +
+                points[i].first + "\n";
+    return text + "#STOP\n";
+}
+
+// A steady groundwater flow that carries one mobile component, "Tracer",
+// without diffusion: the process file and the component file.
+inline std::string SteadyFlowAndTransport()
+{
+    return Block("#PROCESS", {"$PCS_TYPE", " GROUNDWATER_FLOW", "$TIM_TYPE", " STEADY"}) +
+           Block("#PROCESS", {"$PCS_TYPE", " MASS_TRANSPORT"}) + "#STOP\n";
+}
+
+inline std::string TracerComponent()
+{
+    return Block("#COMPONENT_PROPERTIES",
+                 {"$NAME", " Tracer", "$MOBILE", " 1", "$DIFFUSION", " 1 0.0"}) +
+           "#STOP\n";
+}
+
+// BiCGSTAB to 1e-14; one Picard iteration whose change may be as large as
+// the model's values (without it the changes are measured against 1.0, and
+// the consistent mass of the finest meshes overshoots the inlet value of 1 in
+// the first steps).
+inline std::string Numerics(const std::string& type)
+{
+    return Block("#NUMERICS",
+                 {"$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 2 1 1.0e-14 1000 1.0 1 2",
+                  "$NON_LINEAR_ITERATIONS", " PICARD LMAX 1 0.0 10.0"});
+}
+
+// `steps` equal steps from 0 to `end`.
+inline std::string TimeSteps(const std::string& type, int steps, double end)
+{
+    return Block("#TIME_STEPPING", {"$PCS_TYPE", " " + type, "$TIME_STEPS",
+                                    " " + std::to_string(steps) + " " + Number(end / steps),
+                                    "$TIME_START", " 0.0", "$TIME_END", " " + Number(end)});
+}
+
+// Domain output of one variable at the given times, as Tecplot and as VTK.
+inline std::string DomainOutputs(const std::string& type, const std::string& variable,
+                                 const std::vector<double>& times)
+{
+    std::vector<std::string> time_lines;
+    for (double t : times)
+        time_lines.push_back(" " + Number(t));
+    std::string text;
+    for (const char* format : {"TECPLOT", "PVD"})
+    {
+        std::vector<std::string> fields = {"$NOD_VALUES", " " + variable, "$GEO_TYPE", " DOMAIN",
+                                           "$PCS_TYPE",   " " + type,     "$TIM_TYPE"};
+        fields.insert(fields.end(), time_lines.begin(), time_lines.end());
+        fields.insert(fields.end(), {"$DAT_TYPE", std::string(" ") + format});
+        text += Block("#OUTPUT", fields);
+    }
+    return text + "#STOP\n";
+}
+
+// A model run in a directory of its own.
+struct ModelRun
+{
+    TempDir dir;
+    ProgramResult result;
+
+    ModelRun(const std::string& base, const ModelFiles& files)
+    {
+        for (const auto& [extension, text] : files)
+            dir.Write(base + extension, text);
+        result = RunTrx({base}, "", dir.path());
+    }
+    std::filesystem::path File(const std::string& name) const { return dir.path() / name; }
+};
+
+// The largest difference between the nodes' values and `exact` at x.
+inline double MaxError(const ResultZone& zone, const std::function<double(double)>& exact)
+{
+    double error = 0.0;
+    for (const NodeValue& node : zone.nodes)
+        error = std::max(error, std::fabs(node.value - exact(node.x)));
+    return error;
+}
+
+// The order of convergence between two meshes whose element sizes differ by
+// the factor 2.
+inline double Order(double coarse_error, double fine_error)
+{
+    return std::log2(coarse_error / fine_error);
+}
+
+// Porosity times the integral of the node values over a line: the
+// trapezoidal rule is exact for linear elements.
+inline double LineIntegral(const ResultZone& zone, double porosity)
+{
+    double sum = 0.0;
+    for (std::size_t i = 1; i < zone.nodes.size(); ++i)
+        sum += 0.5 * (zone.nodes[i].value + zone.nodes[i - 1].value) *
+               (zone.nodes[i].x - zone.nodes[i - 1].x);
+    return porosity * sum;
+}
+
+// What every iteration of a process without a numerics block prints: its
+// record has no error method, and the iteration error is taken as 0.
+constexpr const char* kNoErrorMethodNotice =
+    "ERROR: Invalid error method for Iteration or Coupling Node error.\n";
+
+// Exit code 0, the normal-termination line, the run time, and no error
+// message; a model without .num may print kNoErrorMethodNotice (and only
+// such a model does).
+inline void ExpectNormalEnd(const ProgramResult& r, bool without_numerics = false)
+{
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n^O^: Your simulation is terminated normally ^O^ \n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Simulation time: "), std::string::npos);
+    std::string out = r.out;
+    const std::string notice = kNoErrorMethodNotice;
+    for (std::size_t at = out.find(notice); at != std::string::npos; at = out.find(notice, at))
+    {
+        EXPECT_TRUE(without_numerics) << r.out;
+        out.erase(at, notice.size());
+    }
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << r.out;
+}
+}  // namespace trx::test
