@@ -124,8 +124,6 @@ public:
         size_ = static_cast<std::uint32_t>(n);
     }
 
-    operator std::vector<int>() const { return std::vector<int>(begin(), end()); }
-
     friend bool operator==(const IndexList& a, const IndexList& b)
     {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());

@@ -506,7 +506,7 @@ TEST(ConstructGrid, RunningItAgainAppendsEdgesAndFaces)
     Construct(*mesh);
     const CElem& fifth = *mesh->elements[5];
     const std::vector<const CElem*> across(&fifth.neighbours[0], &fifth.neighbours[0] + 4);
-    const std::vector<int> near = mesh->nodes[13]->connected_nodes;
+    const MeshLib::IndexList near = mesh->nodes[13]->connected_nodes;
     Construct(*mesh);
     EXPECT_EQ(mesh->edges.size(), 2 * 98u);
     EXPECT_EQ(mesh->faces.size(), 2 * 48u);
