@@ -6,7 +6,9 @@
 //
 //   GmshRead         the GMSH reader (CFEMesh::FEMRead) against two plain single-pass readers
 //                    that keep only numbers: one with a file stream's extraction, and one that
-//                    converts the text in memory (the reference)
+//                    converts the text in memory (the reference); every read in a child process
+//                    of its own, warm (after an untimed read in the same child) and fresh (the
+//                    child's first read: every page the reader fills is new)
 //   GmshTopology     ConstructGrid of the read mesh
 //   Assemble         the P1 Laplacian through MXInc in models 2 and 4 (rows sized from the
 //                    mesh's node connectivity), through Eigen's triplets, and the fill of the
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "bench/alternate.h"
+#include "bench/child_process.h"
 #include "bench/csr_pattern.h"
 #include "bench/plain_gmsh.h"
 #include "bench/tet_laplacian.h"
@@ -165,40 +168,58 @@ PlainMesh ReadStream(const std::string& path)
     return m;
 }
 
+// Seconds of one read by each reader, each in a child process of its own, so that no reader
+// finds memory another one left: warm, the child has read the file just before (untimed), as a
+// program that reads a mesh again; fresh, it has filled no memory yet, as a program's first read.
+double TrxReadSeconds()
+{
+    std::unique_ptr<CFEMesh> mesh;
+    return Seconds([&] { mesh = ReadGmshMesh(); });
+}
+
+template <class Reader>
+double PlainReadSeconds(Reader reader)
+{
+    PlainMesh m;
+    const double s = Seconds([&] { m = reader(TRX_BENCH_GMSH_MESH); });
+    benchmark::DoNotOptimize(m.tets.data());
+    return s;
+}
+
+template <class Read>
+Contender InChild(const std::string& name, bool warm, Read read)
+{
+    return {name, [warm, read]
+            {
+                return trx::bench::SecondsInChild(
+                    [warm, read]
+                    {
+                        if (warm)
+                            read();
+                        return read();
+                    });
+            }};
+}
+
 void BM_MeshSystemGmshRead(benchmark::State& state)
 {
     if (!HaveGmshMesh(state))
         return;
-    std::size_t elements = 0;
-    trx::bench::Alternate(
-        state, 5,
-        {{"trx",
-          [&elements]
-          {
-              std::unique_ptr<CFEMesh> mesh;
-              const double s = Seconds([&] { mesh = ReadGmshMesh(); });
-              elements = mesh->elements.size();
-              return s;
-          }},
-         {"stream",
-          []
-          {
-              PlainMesh m;
-              const double s = Seconds([&] { m = ReadStream(TRX_BENCH_GMSH_MESH); });
-              benchmark::DoNotOptimize(m.tets.data());
-              return s;
-          }},
-         {"plain",
-          []
-          {
-              PlainMesh m;
-              const double s = Seconds([&] { m = ReadPlain(TRX_BENCH_GMSH_MESH); });
-              benchmark::DoNotOptimize(m.tets.data());
-              return s;
-          }}});
-    state.counters["elements"] = static_cast<double>(elements);
+    const bool warm = state.range(0) == 1;
+    std::vector<Contender> contenders = {InChild("trx", warm, TrxReadSeconds)};
+    if (warm)
+        contenders.push_back(InChild("stream", warm, [] { return PlainReadSeconds(ReadStream); }));
+    contenders.push_back(InChild("plain", warm, [] { return PlainReadSeconds(ReadPlain); }));
+    trx::bench::Alternate(state, 5, contenders);
+    state.counters["elements"] = static_cast<double>(ReadGmshMesh()->elements.size());
+    state.SetLabel(warm ? "warm" : "fresh");
 }
-BENCHMARK(BM_MeshSystemGmshRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_MeshSystemGmshRead)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 void BM_MeshSystemGmshTopology(benchmark::State& state)
 {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/alternate.h"
+#include "bench/child_process.h"
 #include "bench/plain_gmsh.h"
 #include "bench/tet_laplacian.h"
 #include "driver/simulation.h"
@@ -252,41 +253,14 @@ RunFigures RunEigen()
 }
 #endif
 
-// Runs `run` in a child process with its standard output and error discarded; its figures come
-// back through a pipe, its peak resident memory from the kernel.
+// Runs `run` in a child process (bench/child_process.h); its peak resident memory comes from the
+// kernel.
 template <class Run>
 RunFigures InChild(Run run)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        RunFigures f{};
-        try
-        {
-            f = run();
-        }
-        catch (...)
-        {
-            f.ok = false;
-        }
-        const ssize_t written = write(fds[1], &f, sizeof f);
-        _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
-    }
-    close(fds[1]);
     RunFigures f{};
-    const ssize_t got = read(fds[0], &f, sizeof f);
-    close(fds[0]);
-    int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (got != static_cast<ssize_t>(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!trx::bench::RunInChild(run, f, &usage))
         f.ok = false;
     f.peak_rss_mb = usage.ru_maxrss / 1024.0;
     return f;

@@ -14,7 +14,9 @@
 
 #include "base/fatal_error.h"
 #include "fem/quadrature.h"
+#include "math/matrix_interface.h"
 #include "mesh/mesh_element.h"
+#include "mesh/mesh_node.h"
 #include "process/process.h"
 
 namespace FiniteElement
@@ -452,6 +454,82 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
         node_x[i] = xyz[axis[0]];
         node_y[i] = xyz[axis[1]];
         node_z[i] = xyz[axis[2]];
+    }
+}
+
+MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
+                                         std::initializer_list<const double*> node_arrays,
+                                         const double* equations, const MXMatrix* matrix)
+    : elements_(elements), equations_(equations),
+      rows_(matrix != nullptr ? matrix->row_lists : nullptr),
+      row_count_(matrix != nullptr ? matrix->dimension : 0)
+{
+    for (const double* a : node_arrays)
+        if (a != nullptr && node_array_count_ < static_cast<int>(std::size(node_arrays_)))
+            node_arrays_[node_array_count_++] = a;
+}
+
+void MeshElementPrefetch::Ahead(std::size_t i) const
+{
+    // Each stage reads only what the stage before asked for one element earlier.
+    const std::size_t count = elements_.size();
+    if (i + 4 < count)
+    {
+        const MeshLib::CElem& e = *elements_[i + 4];
+        if (e.node_count > 0)
+        {
+            __builtin_prefetch(&e.nodes[0]);
+            __builtin_prefetch(&e.node_indices[0]);
+        }
+    }
+    if (i + 3 < count)
+    {
+        const MeshLib::CElem& e = *elements_[i + 3];
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        for (int k = 0; k < n; ++k)
+        {
+            const MeshLib::CNode* node = e.nodes[k];
+            __builtin_prefetch(&node->x);
+            __builtin_prefetch(&node->eqs_index);
+            __builtin_prefetch(&node->connected_elements);
+            const int v = e.node_indices[k];
+            for (int a = 0; a < node_array_count_; ++a)
+                __builtin_prefetch(node_arrays_[a] + v);
+        }
+    }
+    if ((equations_ != nullptr || rows_ != nullptr) && i + 2 < count)
+    {
+        const MeshLib::CElem& e = *elements_[i + 2];
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        for (int k = 0; k < n; ++k)
+        {
+            const int q = e.nodes[k]->eqs_index;
+            if (q < 0)
+                continue;
+            if (equations_ != nullptr)
+                __builtin_prefetch(equations_ + q);
+            if (q < row_count_)
+                __builtin_prefetch(rows_ + q);
+        }
+    }
+    if (rows_ != nullptr && i + 1 < count)
+    {
+        // A row of a tetrahedral mesh holds about fifteen entries: two lines of each array.
+        const MeshLib::CElem& e = *elements_[i + 1];
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        for (int k = 0; k < n; ++k)
+        {
+            const int q = e.nodes[k]->eqs_index;
+            if (q < 0 || q >= row_count_)
+                continue;
+            const MXRowList& row = rows_[q];
+            if (row.columns == nullptr || row.values == nullptr)
+                continue;
+            __builtin_prefetch(row.columns);
+            __builtin_prefetch(row.columns + 15);
+            __builtin_prefetch(row.values, 1);
+            __builtin_prefetch(row.values + 8, 1);
+        }
     }
 }
 

@@ -27,9 +27,15 @@
 // tables are reported on the error stream and the run goes on (weight 0,
 // index -1, configuration unchanged).
 
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
 #include "fem/shape_functions.h"
 
 class CQVProcess;
+struct MXMatrix;
+struct MXRowList;
 class CSubDomain;
 
 namespace MeshLib
@@ -45,6 +51,36 @@ constexpr int kMaxElementNodes = 20;
 constexpr int kMaxDegreesOfFreedom = 12;
 
 struct ReferenceRule;
+
+// Memory hints for a loop over the elements of a mesh in their order: the
+// nodes of a mesh lie scattered in memory, and an element loop that binds
+// element after element waits for each of them. Called before element i is
+// bound, Ahead asks the memory system for what the next elements will read:
+// the node lists of element i + 4; the nodes of element i + 3 (coordinates,
+// equation numbers, element lists) and their entries of the node-value
+// arrays; the entries of element i + 2 in the equation array (the right-hand
+// side) and their row records of a row-list matrix; the columns and values of
+// those rows for element i + 1. Hints change nothing; any array may be left
+// out.
+class MeshElementPrefetch
+{
+public:
+    // `elements` must outlive the object; arrays are indexed by node number
+    // (node_values) or by equation number (`equations`, the rows of `matrix`,
+    // which is used only when it keeps row lists).
+    MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
+                        std::initializer_list<const double*> node_arrays,
+                        const double* equations = nullptr, const MXMatrix* matrix = nullptr);
+    void Ahead(std::size_t i) const;
+
+private:
+    const std::vector<MeshLib::CElem*>& elements_;
+    const double* node_arrays_[4] = {};
+    int node_array_count_ = 0;
+    const double* equations_ = nullptr;
+    const MXRowList* rows_ = nullptr;
+    int row_count_ = 0;
+};
 
 class CElement
 {

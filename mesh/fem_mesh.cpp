@@ -56,7 +56,14 @@ CFEMesh::~CFEMesh()
         if (!face_pool_.Holds(face))
             delete face;
     for (MeshLib::CElem* element : elements)
-        delete element;
+        MeshLib::CElemDelete()(element);
+}
+
+MeshLib::CElemOwner CFEMesh::NewReadElement(int k)
+{
+    MeshLib::CElemOwner element(element_room.Place<MeshLib::CElem>(k));
+    element->placed_in_room = true;
+    return element;
 }
 
 void CFEMesh::FEMRead(const std::string& base_path, std::vector<CFEMesh*>& meshes,
@@ -237,8 +244,8 @@ void CFEMesh::ReadElements(MeshTextReader& in, int count, int format)
     elements.reserve(elements.size() + static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
     {
-        auto element = std::make_unique<CElem>(k);
-        element->Read(in, format);
+        MeshLib::CElemOwner element = NewReadElement(k);
+        element->Read(in, format, &element_room);
         if (format == MeshLib::kOwnElementFormat)
         {
             element_type = element->elem_type;

@@ -206,6 +206,11 @@ public:
     // One unit normal (3 values) per face element.
     std::vector<std::unique_ptr<double[]>> face_normals;
     std::vector<MeshLib::CElem*> elements;
+    // Memory of the elements the readers made and of their node, edge and
+    // neighbour lists (freed with the mesh, after its elements).
+    MeshLib::ItemListRoom element_room;
+    // A new element with index k in element_room, for the readers.
+    MeshLib::CElemOwner NewReadElement(int k);
     // Node index per equation number.
     std::vector<int> eqs_node_indices;
     std::string pcs_type_name = "NotSpecified";

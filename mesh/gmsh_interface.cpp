@@ -241,8 +241,8 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     for (int k = 0; k < element_count; ++k)
     {
         const std::size_t line_start = in.Position();
-        auto element = std::make_unique<MeshLib::CElem>(k);
-        element->Read(in, MeshLib::kGmshElementFormat);
+        MeshLib::CElemOwner element = mesh->NewReadElement(k);
+        element->Read(in, MeshLib::kGmshElementFormat, &mesh->element_room);
         if (element->elem_type == MshElemType::INVALID)
             continue;
         for (std::size_t i = 0; i < element->node_indices.Size(); ++i)

@@ -314,15 +314,30 @@ void CElem::WriteTecplotConnectivity(std::ostream& os) const
     os << "\n";
 }
 
-void CElem::Read(MeshTextReader& in, int format)
+void CElem::Read(MeshTextReader& in, int format, ItemListRoom* room)
 {
     if (format == kGmshElementFormat)
-        ReadGmshLine(in);
+        ReadGmshLine(in, room);
     else
-        ReadOwnOrOlderLine(in, format);
+        ReadOwnOrOlderLine(in, format, room);
 }
 
-void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format)
+void CElem::UseListRoom(ItemListRoom& room, MshElemType::type type)
+{
+    const ElementTypeProperties* p = PropertiesOf(type);
+    if (p == nullptr)
+        return;
+    const auto corners = static_cast<std::size_t>(p->node_count);
+    const auto sides = static_cast<std::size_t>(p->edge_count);
+    const auto faces = static_cast<std::size_t>(p->face_count);
+    nodes.UseRoom(room.Take<CNode*>(corners), corners);
+    node_indices.UseRoom(room.Take<int>(corners), corners);
+    edges.UseRoom(room.Take<CEdge*>(sides), sides);
+    edge_orientation.UseRoom(room.Take<int>(sides), sides);
+    neighbours.UseRoom(room.Take<CElem*>(faces), faces);
+}
+
+void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* room)
 {
     if (!in.ReadInt(index))
         in.Fail("expected an element number, found " + in.DescribeNext());
@@ -347,6 +362,8 @@ void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format)
     if (type == MshElemType::INVALID)
         in.Fail("element " + std::to_string(index) + ": unknown element type \"" +
                 std::string(word.substr(0, 40)) + "\"");
+    if (room != nullptr)
+        UseListRoom(*room, type);
     setElementProperties(type, false);
     for (int k = 0; k < node_count; ++k)
         if (!in.ReadInt(node_indices[k]))
@@ -357,7 +374,7 @@ void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format)
     ResetNeighboursAndEdges();
 }
 
-void CElem::ReadGmshLine(MeshTextReader& in)
+void CElem::ReadGmshLine(MeshTextReader& in, ItemListRoom* room)
 {
     int number = 0;
     int gmsh_type = 0;
@@ -392,6 +409,8 @@ void CElem::ReadGmshLine(MeshTextReader& in)
     if (patch_index < 0)
         in.Fail(element() + ": material group (second tag) " + std::to_string(patch_index) +
                 " is negative");
+    if (room != nullptr)
+        UseListRoom(*room, type);
     setElementProperties(type, false);
     for (int k = 0; k < node_count; ++k)
     {

@@ -12,6 +12,12 @@
 // unknown type word of formats 0 and 1 ends the run naming the file and line;
 // GMSH types other than 1 to 7 leave the element without a type. The node
 // numbers it stores are checked by the mesh readers once all nodes are known.
+//
+// An element a mesh reader makes lives in the mesh's item room
+// (mesh/item_list.h) with its node, edge and neighbour lists, sized for the
+// element's type; lists that grow beyond it (quadratic nodes), and elements
+// made otherwise with their lists, live on the heap. CElemDelete disposes of
+// either kind.
 
 #include <memory>
 #include <ostream>
@@ -19,6 +25,7 @@
 
 #include "math/dense_matrix.h"
 #include "math/fixed_vector.h"
+#include "mesh/item_list.h"
 #include "mesh/mesh_core.h"
 #include "mesh/mesh_edge.h"
 #include "mesh/mesh_node.h"
@@ -54,8 +61,12 @@ public:
     // setElementProperties MshElemType not handled" to the error stream.
     void setElementProperties(MshElemType::type type, bool eight_node_quad = false);
 
-    // Reads one element line; see the header comment for the formats.
-    void Read(MeshTextReader& in, int format);
+    // Reads one element line; see the header comment for the formats. With
+    // `room` the element's lists take their entries from it.
+    void Read(MeshTextReader& in, int format, ItemListRoom* room = nullptr);
+    // Gives the node, node index, edge, edge orientation and neighbour lists
+    // room in `room` for the counts of `type` (the lists are empty after).
+    void UseListRoom(ItemListRoom& room, MshElemType::type type);
 
     // The two local end nodes of local edge `edge`.
     void GetLocalIndicesOfEdgeNodes(int edge, int* ends) const;
@@ -131,13 +142,13 @@ public:
     int dimension = 1;
     int node_count = 0;
     int quadratic_node_count = 0;
-    Math_Group::vec<CNode*> nodes;
-    Math_Group::vec<int> node_indices;
+    ItemList<CNode*> nodes;
+    ItemList<int> node_indices;
     int edge_count = 0;
-    Math_Group::vec<CEdge*> edges;
+    ItemList<CEdge*> edges;
     // +1, or -1 when the shared edge runs from the local edge's second node
     // to its first.
-    Math_Group::vec<int> edge_orientation;
+    ItemList<int> edge_orientation;
     int face_count = 0;
     // Face elements made for this element.
     int boundary_face_count = 0;
@@ -158,16 +169,32 @@ public:
     // Columns are the element's local axes, or null.
     std::unique_ptr<Math_Group::Matrix> transform_tensor;
     // Per face: the element across it, or the face element on the boundary.
-    Math_Group::vec<CElem*> neighbours;
+    ItemList<CElem*> neighbours;
     // Element velocity (3 values), or null.
     std::unique_ptr<double[]> element_velocity;
     // -1 before the excavation front reaches the element, 1 once it has
     // passed, 0 when excavated.
     int excavation_state = -1;
+    // The element was made in a mesh's item room (ItemListRoom::Place), not
+    // with new.
+    bool placed_in_room = false;
 
 private:
-    void ReadOwnOrOlderLine(MeshTextReader& in, int format);
-    void ReadGmshLine(MeshTextReader& in);
+    void ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* room);
+    void ReadGmshLine(MeshTextReader& in, ItemListRoom* room);
     void CopyCountsOf(MshElemType::type type, bool eight_node_quad);
 };
+
+// Destroys an element made in a mesh's item room, deletes one made with new.
+struct CElemDelete
+{
+    void operator()(CElem* element) const
+    {
+        if (element != nullptr && element->placed_in_room)
+            element->~CElem();
+        else
+            delete element;
+    }
+};
+using CElemOwner = std::unique_ptr<CElem, CElemDelete>;
 }  // namespace MeshLib

@@ -16,9 +16,6 @@ bool IsWhite(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-
-// Decimal digits an int always holds.
-constexpr std::size_t kSafeIntDigits = 9;
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text)
@@ -102,10 +99,8 @@ bool MeshTextReader::ReadIntImpl(int& value, bool in_line)
     const std::size_t p = SkipBlanks(in_line);
     const bool negative = p < n && t[p] == '-';
     const std::size_t first = negative ? p + 1 : p;
-    std::size_t q = first;
     int v = 0;
-    while (q < n && q - first < kSafeIntDigits && static_cast<unsigned>(t[q] - '0') < 10)
-        v = 10 * v + (t[q++] - '0');
+    const std::size_t q = ScanDigits(t, n, first, v);
     if (q > first && (q == n || IsWhite(t[q])))
     {
         value = negative ? -v : v;
@@ -158,10 +153,6 @@ bool MeshTextReader::ReadDouble(double& value)
 bool MeshTextReader::ReadWordInLine(std::string_view& word)
 {
     return ReadWordImpl(word, true);
-}
-bool MeshTextReader::ReadIntInLine(int& value)
-{
-    return ReadIntImpl(value, true);
 }
 bool MeshTextReader::ReadDoubleInLine(double& value)
 {

@@ -40,7 +40,26 @@ public:
     bool ReadInt(int& value);
     bool ReadDouble(double& value);
     bool ReadWordInLine(std::string_view& word);
-    bool ReadIntInLine(int& value);
+    // The common word of the mesh records (blanks or tabs, then up to nine
+    // digits ended by a blank, tab, CR or LF) is read here; anything else by
+    // the whole reader.
+    bool ReadIntInLine(int& value)
+    {
+        const char* t = text_.data();
+        const std::size_t n = text_.size();
+        std::size_t p = pos_;
+        while (p < n && (t[p] == ' ' || t[p] == '\t'))
+            ++p;
+        int v = 0;
+        const std::size_t q = ScanDigits(t, n, p, v);
+        if (q > p && q < n && (t[q] == ' ' || t[q] == '\n' || t[q] == '\t' || t[q] == '\r'))
+        {
+            value = v;
+            pos_ = q;
+            return true;
+        }
+        return ReadIntImpl(value, true);
+    }
     bool ReadDoubleInLine(double& value);
 
     // What the next read would see, for messages: the next word in quotes,
@@ -67,6 +86,19 @@ public:
     [[noreturn]] void FailFile(const std::string& what) const;
 
 private:
+    // Decimal digits an int always holds.
+    static constexpr std::size_t kSafeIntDigits = 9;
+    // Converts the digits from t[p] on, at most kSafeIntDigits of them, into v; returns the
+    // position after them (p when there are none).
+    static std::size_t ScanDigits(const char* t, std::size_t n, std::size_t p, int& v)
+    {
+        std::size_t q = p;
+        v = 0;
+        while (q < n && q - p < kSafeIntDigits && static_cast<unsigned>(t[q] - '0') < 10)
+            v = 10 * v + (t[q++] - '0');
+        return q;
+    }
+
     // The position of the next character that is not white space (stopping at
     // a line end when `in_line`).
     std::size_t SkipBlanks(bool in_line) const;

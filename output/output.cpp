@@ -189,11 +189,11 @@ private:
             case Keyword::kPconValues:
                 return ReadWordList(out_.pcon_value_names);
             case Keyword::kEleValues:
-                return ReadFirstWordList(out_.element_value_names);
+                return ReadWordList(out_.element_value_names, true);
             case Keyword::kMmpValues:
-                return ReadFirstWordList(out_.medium_value_names);
+                return ReadWordList(out_.medium_value_names, true);
             case Keyword::kMfpValues:
-                return ReadFirstWordList(out_.fluid_value_names);
+                return ReadWordList(out_.fluid_value_names, true);
             case Keyword::kGeoType:
                 GeoIO::readGeoInfo(&out_, in_, out_.geo_name, geo_obj_, unique_geo_name_);
                 return false;
@@ -253,8 +253,9 @@ private:
         }
     }
 
-    // Word style: every following word, line ends included, no comments.
-    bool ReadWordList(std::vector<std::string>& names)
+    // Word style: every following word, line ends included, no comments;
+    // with `first_word_only` the first word of each following non-blank line.
+    bool ReadWordList(std::vector<std::string>& names, bool first_word_only = false)
     {
         std::string word;
         std::streampos start;
@@ -268,26 +269,8 @@ private:
                 return false;
             }
             names.push_back(word);
-        }
-        return EndBlockAt(EndOfInput());
-    }
-
-    // First-word style: the first word of each following non-blank line.
-    bool ReadFirstWordList(std::vector<std::string>& names)
-    {
-        std::string word;
-        std::streampos start;
-        while (NextWord(word, start))
-        {
-            if (HasKeywordMark(word))
-                return EndBlockAt(start);
-            if (HasSubKeywordMark(word))
-            {
-                Rewind(start);
-                return false;
-            }
-            names.push_back(word);
-            SkipRestOfLine();
+            if (first_word_only)
+                SkipRestOfLine();
         }
         return EndBlockAt(EndOfInput());
     }

@@ -67,17 +67,24 @@ void ClearAtLinearNodes(CQVProcess& p, const CFEMesh& mesh, const char* const (&
 }
 
 // Runs `visit` for every active element of the mesh, bound to the process's
-// element object.
+// element object; `node_arrays` are the node values the visits read or
+// write (memory hints only).
 template <typename Visit>
-void ForActiveElements(const CQVProcess& p, const CFEMesh& mesh, const char* where, Visit visit)
+void ForActiveElements(const CQVProcess& p, const CFEMesh& mesh, const char* where,
+                       std::initializer_list<const double*> node_arrays, Visit visit)
 {
-    for (MeshLib::CElem* e : mesh.elements)
+    const FiniteElement::MeshElementPrefetch prefetch(mesh.elements, node_arrays);
+    for (std::size_t i = 0; i < mesh.elements.size(); ++i)
+    {
+        prefetch.Ahead(i);
+        MeshLib::CElem* e = mesh.elements[i];
         if (e->marked)
         {
             FiniteElement::CFiniteElementStd& element = ElementObjectOf(p, where);
             element.LoadMeshElement(e, false);
             visit(element);
         }
+    }
 }
 
 CMediumProperties& MediumOfGroup(int group, const char* where)
@@ -123,7 +130,10 @@ void CQVProcess::AverageNodalVelocities()
     ClearAtLinearNodes(*this, m, kVelocities1, d);
     if (type_code == 1212 || type_code == 1313)
         ClearAtLinearNodes(*this, m, kVelocities2, d);
+    const auto slot = [this](const char* name) { return FindNodeValueSlot(name, true); };
     ForActiveElements(*this, m, where,
+                      {NodeValueArray(slot(kVelocities1[0])), NodeValueArray(slot(kVelocities1[1])),
+                       NodeValueArray(slot(kVelocities1[2]))},
                       [this, d](FiniteElement::CFiniteElementStd& element)
                       { element.ExtrapolateVelocities(this, 0, d); });
 }
@@ -144,7 +154,7 @@ void CQVProcess::SetMediumNodeValues()
     // (ExtrapolatePermeabilityPorosity): no element needs to be loaded.
     if (medium_output_selection > 3 || medium_output_selection < 1)
         return;
-    ForActiveElements(*this, m, where,
+    ForActiveElements(*this, m, where, {},
                       [](FiniteElement::CFiniteElementStd& element)
                       { element.ExtrapolatePermeabilityPorosity(); });
 }

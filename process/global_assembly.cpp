@@ -17,6 +17,7 @@
 #include "geo/point.h"
 #include "math/dense_matrix.h"
 #include "math/eqs_record.h"
+#include "math/matrix_interface.h"
 #include "math/sparse_matrix_dok.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
@@ -96,11 +97,19 @@ void CQVProcess::GlobalAssembly()
     {
         const bool neumann = time_record->time_control_type == TimeControlType::NEUMANN;
         const int continua = std::max<int>(1, static_cast<int>(continuum_fractions.size()));
+        const std::size_t count = mesh->elements.size();
         for (int c = 0; c < continua; ++c)
         {
             continuum = c;
-            for (MeshLib::CElem* element : mesh->elements)
+            const FiniteElement::MeshElementPrefetch prefetch(
+                mesh->elements,
+                {NodeValueArray(element_object->primary_slot_old),
+                 NodeValueArray(element_object->primary_slot_new)},
+                eqs != nullptr && !eqs->b.empty() ? eqs->b.data() : nullptr, MXCurrentMatrix);
+            for (std::size_t i = 0; i < count; ++i)
             {
+                MeshLib::CElem* element = mesh->elements[i];
+                prefetch.Ahead(i);
                 if (!element->marked || element->excavation_state != -1)
                     continue;
                 element->quadratic = false;

@@ -155,6 +155,13 @@ public:
                                 const std::string& where) const;
     double NodeValueAt(long node, int slot) const { return node_values[slot][node]; }
     void SetNodeValueAt(long node, int slot, double value) { node_values[slot][node] = value; }
+    // The node values of `slot` as one array; null for a slot outside the table.
+    double* NodeValueArray(int slot)
+    {
+        return slot >= 0 && static_cast<std::size_t>(slot) < node_values.size()
+                   ? node_values[static_cast<std::size_t>(slot)].data()
+                   : nullptr;
+    }
     double ElementValueAt(long element, int slot) const
     {
         return element_values[element * element_value_stride + slot];

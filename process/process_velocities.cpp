@@ -103,8 +103,13 @@ void CQVProcess::CalcGaussPointVelocities()
     {
         const bool multi_componential = getType() == ProcessType::MULTI_COMPONENTIAL_FLOW;
         const bool tneq = getType() == ProcessType::TNEQ;
-        for (MeshLib::CElem* e : mesh->elements)
+        const FiniteElement::MeshElementPrefetch prefetch(
+            mesh->elements,
+            {NodeValueArray(element.primary_slot_old), NodeValueArray(element.primary_slot_new)});
+        for (std::size_t i = 0; i < mesh->elements.size(); ++i)
         {
+            MeshLib::CElem* e = mesh->elements[i];
+            prefetch.Ahead(i);
             if (!e->marked)
                 continue;
             element.LoadMeshElement(e);
