@@ -161,7 +161,7 @@ void CFiniteElementStd::ExtrapolateVelocities(CQVProcess* target, int first, int
         slots2[c] = own && velocity2_write_slots_[k] >= 0
                         ? velocity2_write_slots_[k]
                         : p.RequireNodeValueSlot(kNames2[k], true, kWhere);
-        if (record->velocity_phase2.Cols() < gauss_point_count)
+        if (record->PhaseVelocity(true).Cols() < gauss_point_count)
             trx::FatalError("Error: ", kWhere, ": element ", element_index,
                             " has no second-phase velocities\n");
     }
@@ -172,7 +172,7 @@ void CFiniteElementStd::ExtrapolateVelocities(CQVProcess* target, int first, int
     double node[3][kMaxElementNodes];
     for (int phase = 0; phase < (second_phase ? 2 : 1); ++phase)
     {
-        const Math_Group::Matrix& velocity = phase == 0 ? record->velocity : record->velocity_phase2;
+        const Math_Group::Matrix& velocity = record->PhaseVelocity(phase != 0);
         for (int c = 0; c < count; ++c)
         {
             for (int g = 0; g < gauss_point_count; ++g)

@@ -32,7 +32,7 @@ const double kLargePotential = std::ldexp(1.0, 1022);
 double CFiniteElementStd::ElementAverageVelocity(long e, bool second_phase, int component)
 {
     const CElementGaussValues& record = GaussRecord(e - element_index, "ElementAverageVelocity");
-    const Math_Group::Matrix& v = second_phase ? record.velocity_phase2 : record.velocity;
+    const Math_Group::Matrix& v = record.PhaseVelocity(second_phase);
     const int count = gauss_point_count;
     if (count <= 0 || v.Cols() < count || component < 0 || component >= v.Rows())
         return 0.0;
@@ -56,7 +56,10 @@ void CFiniteElementStd::ElementAverageReactionValues(long e)
     const int rate = reaction_rate_element_slot_;
     p.SetElementValueAt(e, density, p.ElementValueAt(e, density + 1));
     p.SetElementValueAt(e, rate, p.ElementValueAt(e, rate + 1));
-    CElementGaussValues& record = GaussRecord(0, "ElementAverageReactionValues");
+    CElementGaussValues& gauss = GaussRecord(0, "ElementAverageReactionValues");
+    if (gauss.tneq == nullptr)
+        return;
+    CElementGaussValues::TneqValues& record = *gauss.tneq;
     const int count = std::min(gauss_point_count, static_cast<int>(record.solid_density_new.size()));
     if (count <= 0 || record.reaction_rate.size() < static_cast<std::size_t>(count))
         return;

@@ -378,8 +378,8 @@ CElementGaussValues& CFiniteElementStd::GaussRecord(long offset, const char* whe
     // A rule with more points than the record was made for (another number
     // of points per axis) fills more of its columns.
     r.velocity.KeepColumns(gauss_point_count);
-    if (r.velocity_phase2.Rows() > 0)
-        r.velocity_phase2.KeepColumns(gauss_point_count);
+    if (r.velocity_phase2 != nullptr)
+        r.velocity_phase2->KeepColumns(gauss_point_count);
     return r;
 }
 

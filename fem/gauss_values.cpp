@@ -13,6 +13,8 @@
 
 std::vector<CElementGaussValues*> gauss_values_registry;
 
+double GaussSlotMatrix::zero_entry_ = 0.0;
+
 namespace
 {
 constexpr int kLine = 1;
@@ -112,40 +114,40 @@ int GaussValueColumns(int element_type, int dimension, int gauss_points_per_axis
 
 void GaussSlotMatrix::Resize(int rows, int columns, int stored)
 {
-    stored_columns_ = std::clamp(stored, 0, columns);
-    Allocate(rows, columns, static_cast<long>(rows) * stored_columns_);
-    size_ = rows * stored_columns_;
-    column_capacity_ = stored_columns_;
+    const int kept = std::clamp(stored, 0, columns);
+    Allocate(rows, columns, static_cast<long>(rows) * kept);
+    size_ = rows * kept;
+    column_capacity_ = kept;
 }
 
 void GaussSlotMatrix::KeepColumns(int stored)
 {
     stored = std::min(stored, Cols());
-    if (stored <= stored_columns_)
+    const int kept = StoredColumns();
+    if (stored <= kept)
         return;
     GaussSlotMatrix wider;
     wider.Resize(Rows(), Cols(), stored);
     for (int i = 0; i < Rows(); ++i)
-        for (int j = 0; j < stored_columns_; ++j)
+        for (int j = 0; j < kept; ++j)
             wider(i, j) = (*this)(i, j);
     data_ = std::move(wider.data_);
-    stored_columns_ = stored;
     size_ = Rows() * stored;
     column_capacity_ = stored;
 }
 
 double& GaussSlotMatrix::operator()(int i, int j)
 {
-    if (j < stored_columns_)
-        return Data()[static_cast<long>(i) * stored_columns_ + j];
+    if (j < column_capacity_)
+        return Data()[static_cast<long>(i) * column_capacity_ + j];
     zero_entry_ = 0.0;
     return zero_entry_;
 }
 
 const double& GaussSlotMatrix::operator()(int i, int j) const
 {
-    if (j < stored_columns_)
-        return Data()[static_cast<long>(i) * stored_columns_ + j];
+    if (j < column_capacity_)
+        return Data()[static_cast<long>(i) * column_capacity_ + j];
     zero_entry_ = 0.0;
     return zero_entry_;
 }
@@ -160,12 +162,16 @@ CElementGaussValues::CElementGaussValues(CQVProcess* owner, const MeshLib::CElem
     const int stored = std::min(gauss_point_count, columns);
     velocity.Resize(3, columns, stored);
     if (TwoPhases(settings.type_code))
-        velocity_phase2.Resize(3, columns, stored);
+    {
+        velocity_phase2 = std::make_unique<GaussSlotMatrix>();
+        velocity_phase2->Resize(3, columns, stored);
+    }
     if (settings.type_code == kTneqTypeCode)
     {
-        solid_density_old.assign(columns, settings.solid_density);
-        solid_density_new.assign(columns, settings.solid_density);
-        reaction_rate.assign(columns, 0.0);
+        tneq = std::make_unique<TneqValues>();
+        tneq->solid_density_old.assign(columns, settings.solid_density);
+        tneq->solid_density_new.assign(columns, settings.solid_density);
+        tneq->reaction_rate.assign(columns, 0.0);
     }
 }
 
@@ -221,6 +227,14 @@ void CElementGaussValues::GetPhaseVelocity(int g, int phase, double* out) const
 {
     if (phase == 0)
         CopyColumn(velocity, g, out);
-    else if (phase == 10 && velocity_phase2.Rows() > 0)
-        CopyColumn(velocity_phase2, g, out);
+    else if (phase == 10 && velocity_phase2 != nullptr)
+        CopyColumn(*velocity_phase2, g, out);
+}
+
+const GaussSlotMatrix& CElementGaussValues::PhaseVelocity(bool second_phase) const
+{
+    static const GaussSlotMatrix kNone;
+    if (!second_phase)
+        return velocity;
+    return velocity_phase2 != nullptr ? *velocity_phase2 : kNone;
 }

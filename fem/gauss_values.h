@@ -17,6 +17,7 @@
 // gauss_point_count columns are the element's Gauss points and the only ones
 // stored; the rest read 0.
 
+#include <memory>
 #include <vector>
 
 #include "math/dense_matrix.h"
@@ -48,11 +49,13 @@ public:
     void KeepColumns(int stored);
     double& operator()(int i, int j = 0) override;
     const double& operator()(int i, int j = 0) const override;
-    int StoredColumns() const { return stored_columns_; }
+    // The kept columns: the allocation's column capacity.
+    int StoredColumns() const { return column_capacity_; }
 
 private:
-    int stored_columns_ = 0;
-    mutable double zero_entry_ = 0.0;
+    // What every entry of a later column refers to: shared by all records
+    // (a record is one of about a million), set to 0 on every access.
+    static double zero_entry_;
 };
 
 // What a record takes from its process and the element's solid.
@@ -74,7 +77,7 @@ public:
     // TNEQ, the density of the element's solid.
     CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element);
     // Sized for `element`: velocity 3 x columns, zeroed; velocity_phase2 the
-    // same for type codes 1212, 1313 and 42 (else 0 x 0); for type code 1414
+    // same for type codes 1212, 1313 and 42 (else null); for type code 1414
     // the three TNEQ arrays, the densities at settings.solid_density.
     CElementGaussValues(CQVProcess* owner, const MeshLib::CElem& element,
                         const GaussValuesSettings& settings);
@@ -91,17 +94,28 @@ public:
     // Phase 0: as GetVelocity; phase 10: the same from velocity_phase2 (when
     // it is sized); any other phase leaves `out` untouched.
     void GetPhaseVelocity(int g, int phase, double* out) const;
+    // `velocity`, or for the second phase `velocity_phase2` (a 0 x 0 matrix
+    // when the record has none).
+    const GaussSlotMatrix& PhaseVelocity(bool second_phase) const;
+
+    // The TNEQ values: one entry per column.
+    struct TneqValues
+    {
+        std::vector<double> solid_density_old;
+        std::vector<double> solid_density_new;
+        std::vector<double> reaction_rate;
+    };
 
     // 3 rows (x, y, z), one column per Gauss-point slot; the columns of the
     // element's gauss_point_count points are kept, the others read 0.
     GaussSlotMatrix velocity;
-    // Second phase, sized only for type codes 1212, 1313 and 42.
-    GaussSlotMatrix velocity_phase2;
+    // Second phase: made only for type codes 1212, 1313 and 42 (null
+    // otherwise; a mesh holds one record per element, so what a process does
+    // not use takes no room).
+    std::unique_ptr<GaussSlotMatrix> velocity_phase2;
+    // TNEQ (type code 1414) only; null otherwise.
+    std::unique_ptr<TneqValues> tneq;
     CQVProcess* process = nullptr;
-    // TNEQ (type code 1414) only: one entry per column; empty otherwise.
-    std::vector<double> solid_density_old;
-    std::vector<double> solid_density_new;
-    std::vector<double> reaction_rate;
     // Gauss points of the element's rule (linear order): the filled columns.
     int gauss_point_count = 0;
 };

@@ -126,7 +126,7 @@ void CFiniteElementStd::CalcAdvection()
         second_phase = found != component_registry.end() && found->second != nullptr &&
                        found->second->transport_phase == 10;
     }
-    const Math_Group::Matrix& velocity = second_phase ? record.velocity_phase2 : record.velocity;
+    const Math_Group::Matrix& velocity = record.PhaseVelocity(second_phase);
     if (second_phase && velocity.Cols() < gauss_point_count)
         trx::FatalError("Error: ", kWhere, ": element ", element_index,
                         " has no second-phase velocities for its gas-phase component\n");

@@ -146,8 +146,7 @@ void CQVProcess::CalcELEVelocities()
         for (long e = 0; e < elements; ++e)
         {
             const CElementGaussValues& record = GaussRecord(*this, e);
-            const Math_Group::Matrix& velocity =
-                second_phase ? record.velocity_phase2 : record.velocity;
+            const Math_Group::Matrix& velocity = record.PhaseVelocity(second_phase);
             for (int i = 0; i < 3; ++i)
             {
                 const double v = velocity.Rows() > i && velocity.Cols() > 0 ? velocity(i, 0) : 0.0;

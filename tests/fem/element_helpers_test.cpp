@@ -128,7 +128,8 @@ TEST_F(ElementHelpers, ReactionValuesMoveToTheOldLevelAndTakeTheGaussMeans)
     process->AllocateValueTables(3, 1);
     FiniteElement::CFiniteElementStd& e = MakeElement(process);
     e.LoadMeshElement(Mesh().elements[0]);
-    CElementGaussValues& r = *gauss_values_registry[0];
+    ASSERT_NE(gauss_values_registry[0]->tneq, nullptr);
+    CElementGaussValues::TneqValues& r = *gauss_values_registry[0]->tneq;
     r.solid_density_new = {2100.0, 2200.0, 2300.0};
     r.reaction_rate = {1.0, 2.0, 6.0};
     const int density = process->FindElementValueSlot("SOLID_DENSITY", false);

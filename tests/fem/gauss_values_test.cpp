@@ -47,8 +47,9 @@ TEST(GaussValues, ColumnsByElementType)
         EXPECT_EQ(r.velocity.Rows(), 3) << c.type;
         EXPECT_EQ(r.velocity.Cols(), c.columns) << c.type << " per axis " << c.per_axis;
         EXPECT_EQ(r.gauss_point_count, c.points) << c.type << " per axis " << c.per_axis;
-        EXPECT_EQ(r.velocity_phase2.Size(), 0);
-        EXPECT_TRUE(r.solid_density_new.empty());
+        EXPECT_EQ(r.velocity_phase2, nullptr);
+        EXPECT_EQ(r.PhaseVelocity(true).Size(), 0);
+        EXPECT_EQ(r.tneq, nullptr);
         for (int g = 0; g < r.velocity.Cols(); ++g)
             EXPECT_EQ(r.velocity(2, g), 0.0);
     }
@@ -85,11 +86,15 @@ TEST(GaussValues, SecondPhaseAndReactiveSolidByTypeCode)
     {
         const CElementGaussValues r(nullptr, *t.get(), {code, 3, 2500.0});
         const bool two_phases = code == 1212 || code == 1313 || code == 42;
-        EXPECT_EQ(r.velocity_phase2.Rows(), two_phases ? 3 : 0) << code;
-        EXPECT_EQ(r.velocity_phase2.Cols(), two_phases ? 3 : 0) << code;
-        EXPECT_EQ(r.solid_density_old.size(), code == 1414 ? 3u : 0u) << code;
+        EXPECT_EQ(r.velocity_phase2 != nullptr, two_phases) << code;
+        EXPECT_EQ(r.PhaseVelocity(true).Rows(), two_phases ? 3 : 0) << code;
+        EXPECT_EQ(r.PhaseVelocity(true).Cols(), two_phases ? 3 : 0) << code;
+        EXPECT_EQ(&r.PhaseVelocity(false), &r.velocity) << code;
+        EXPECT_EQ(r.tneq != nullptr, code == 1414) << code;
     }
-    const CElementGaussValues tneq(nullptr, *t.get(), {1414, 3, 2500.0});
+    const CElementGaussValues record(nullptr, *t.get(), {1414, 3, 2500.0});
+    const CElementGaussValues::TneqValues& tneq = *record.tneq;
+    EXPECT_EQ(tneq.solid_density_old.size(), 3u);
     EXPECT_EQ(tneq.solid_density_old[2], 2500.0);
     EXPECT_EQ(tneq.solid_density_new[0], 2500.0);
     EXPECT_EQ(tneq.reaction_rate[1], 0.0);
@@ -132,7 +137,7 @@ TEST(GaussValues, RecordsOfAProcessTakeItsSettings)
     const CElementGaussValues r(p, *line.get());
     EXPECT_EQ(r.process, p);
     EXPECT_EQ(r.velocity.Cols(), 2);
-    EXPECT_EQ(r.velocity_phase2.Cols(), 2);
+    EXPECT_EQ(r.PhaseVelocity(true).Cols(), 2);
     p->numerics = nullptr;
     const CElementGaussValues defaults(p, *line.get());
     EXPECT_EQ(defaults.velocity.Cols(), 3);
@@ -157,8 +162,10 @@ TEST(GaussValues, ReactiveSolidStartsAtTheDensityOfTheElementsSolid)
     second.density_data = std::make_unique<Math_Group::Matrix>(1, 1);
     (*second.density_data)(0, 0) = 2200.0;
     solid_registry = {&first, &second};
-    const CElementGaussValues r(p, *t.get());
+    const CElementGaussValues record(p, *t.get());
     solid_registry.swap(saved);
+    ASSERT_NE(record.tneq, nullptr);
+    const CElementGaussValues::TneqValues& r = *record.tneq;
     ASSERT_EQ(r.solid_density_old.size(), 3u);
     EXPECT_EQ(r.solid_density_old[0], 2200.0);
     EXPECT_EQ(r.solid_density_new[2], 2200.0);

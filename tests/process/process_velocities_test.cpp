@@ -25,7 +25,7 @@ protected:
             {
                 record->velocity(i, 0) = (i + 1.0) * e->index;
                 record->velocity(i, 1) = 100.0;
-                record->velocity_phase2(i, 0) = -(i + 1.0) * e->index;
+                (*record->velocity_phase2)(i, 0) = -(i + 1.0) * e->index;
             }
             gauss_values_registry.push_back(record);
         }
