@@ -1,55 +1,40 @@
 #include "mesh/item_list.h"
 
+#include <sys/mman.h>
+
 namespace MeshLib
 {
 namespace
 {
-constexpr std::size_t kChunkWords = std::size_t{1} << 17;  // 1 MiB
-
-// Chunks of rooms that went away, and how many to keep: the most one room
-// held. Never destroyed, so that a room going away at program end finds it.
-struct ChunkPool
-{
-    std::vector<std::unique_ptr<std::uint64_t[]>> free;
-    std::size_t keep = 0;
-};
-
-ChunkPool& Pool()
-{
-    static ChunkPool* pool = new ChunkPool;
-    return *pool;
-}
+constexpr std::size_t kLargestChunkWords = std::size_t{1} << 22;  // 32 MiB
+constexpr std::size_t kHugePage = std::size_t{1} << 21;           // 2 MiB
 }  // namespace
 
 void ItemListRoom::NewChunk(std::size_t words)
 {
-    ChunkPool& pool = Pool();
-    const bool standard = words <= kChunkWords;
-    if (standard && !pool.free.empty())
-    {
-        chunks_.push_back(std::move(pool.free.back()));
-        pool.free.pop_back();
-    }
-    else
-    {
-        chunks_.emplace_back(new std::uint64_t[standard ? kChunkWords : words]);
-    }
-    pooled_.push_back(standard);
-    next_ = chunks_.back().get();
-    left_ = standard ? kChunkWords : words;
+    const std::size_t chunk_words = std::max(words, next_chunk_words_);
+    next_chunk_words_ = std::min(2 * next_chunk_words_, kLargestChunkWords);
+    const std::size_t bytes = chunk_words * sizeof(std::uint64_t);
+    const bool huge = bytes >= kHugePage;
+    void* memory = huge ? ::operator new(bytes, std::align_val_t(kHugePage))
+                        : ::operator new(bytes);
+#ifdef MADV_HUGEPAGE
+    if (huge)
+        madvise(memory, bytes - bytes % kHugePage, MADV_HUGEPAGE);
+#endif
+    chunks_.push_back({memory, huge});
+    next_ = static_cast<std::uint64_t*>(memory);
+    left_ = chunk_words;
 }
 
 ItemListRoom::~ItemListRoom()
 {
-    ChunkPool& pool = Pool();
-    std::size_t standard = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c)
-        standard += pooled_[c] ? 1 : 0;
-    pool.keep = std::max(pool.keep, standard);
-    for (std::size_t c = 0; c < chunks_.size(); ++c)
+    for (const Chunk& chunk : chunks_)
     {
-        if (pooled_[c] && pool.free.size() < pool.keep)
-            pool.free.push_back(std::move(chunks_[c]));
+        if (chunk.huge)
+            ::operator delete(chunk.memory, std::align_val_t(kHugePage));
+        else
+            ::operator delete(chunk.memory);
     }
 }
 }  // namespace MeshLib

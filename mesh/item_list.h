@@ -12,10 +12,10 @@
 // Indices are the caller's responsibility; debug builds check them with
 // assertions.
 //
-// An ItemListRoom takes its memory in chunks of 1 MiB. The chunks of a room
-// that goes away are kept for the next one, up to as many as the largest
-// room held, so that a mesh read again (tests, repeated reads) reuses the
-// memory of the one before instead of new pages; single-threaded.
+// An ItemListRoom takes its memory in chunks that double in size from 64 KiB
+// to 32 MiB; chunks of 2 MiB and more lie on 2 MiB boundaries and are offered
+// to the system as huge pages, so that filling a large mesh's room takes few
+// page faults.
 
 #include <algorithm>
 #include <cassert>
@@ -107,7 +107,7 @@ private:
 };
 
 // Memory for the elements of a mesh and their lists: handed out in blocks
-// from chunks; everything is freed with the store (objects placed in it are
+// from chunks; everything is freed with the room (objects placed in it are
 // destroyed by their owner first).
 class ItemListRoom
 {
@@ -146,8 +146,13 @@ private:
     }
     void NewChunk(std::size_t words);
 
-    std::vector<std::unique_ptr<std::uint64_t[]>> chunks_;
-    std::vector<bool> pooled_;  // per chunk: of the standard size (goes back to the pool)
+    struct Chunk
+    {
+        void* memory;
+        bool huge;  // on a huge-page boundary
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t next_chunk_words_ = std::size_t{1} << 13;
     std::uint64_t* next_ = nullptr;
     std::size_t left_ = 0;
 };
