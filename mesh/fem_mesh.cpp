@@ -50,9 +50,11 @@ CFEMesh::~CFEMesh()
     for (MeshLib::CNode* node : nodes)
         delete node;
     for (MeshLib::CEdge* edge : edges)
-        delete edge;
+        if (!edge_pool_.Holds(edge))
+            delete edge;
     for (MeshLib::CElem* face : faces)
-        delete face;
+        if (!face_pool_.Holds(face))
+            delete face;
     for (MeshLib::CElem* element : elements)
         MeshLib::CElemDelete()(element);
 }
@@ -275,26 +277,35 @@ void CFEMesh::CountNodesAsRead()
 
 void CFEMesh::computeSearchLength(double c)
 {
-    if (edges.empty())
+    std::vector<double> lengths;
+    lengths.reserve(edges.size());
+    for (const MeshLib::CEdge* edge : edges)
+        lengths.push_back(edge->GetLength());
+    SetSearchLength(lengths, c);
+}
+
+void CFEMesh::SetSearchLength(const std::vector<double>& edge_lengths, double c)
+{
+    if (edge_lengths.empty())
     {
         std::cerr << kNoEdgesForSearchLength << kSearchLengthWithoutEdges << "\n";
         _search_length = kSearchLengthWithoutEdges;
         return;
     }
-    const double n = static_cast<double>(edges.size());
+    const double n = static_cast<double>(edge_lengths.size());
     double sum = 0.0;
-    for (const MeshLib::CEdge* edge : edges)
-        sum += edge->GetLength();
+    for (const double length : edge_lengths)
+        sum += length;
     const double mean = sum / n;
     // Deviation from the squared differences to the mean (never negative);
     // one edge has none.
     double deviation = 0.0;
-    if (edges.size() > 1)
+    if (edge_lengths.size() > 1)
     {
         double squares = 0.0;
-        for (const MeshLib::CEdge* edge : edges)
+        for (const double length : edge_lengths)
         {
-            const double d = edge->GetLength() - mean;
+            const double d = length - mean;
             squares += d * d;
         }
         deviation = std::sqrt(squares / (n - 1.0));

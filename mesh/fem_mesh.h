@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "mesh/grid.h"
+#include "mesh/item_pool.h"
 #include "mesh/mesh_edge.h"
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
@@ -82,14 +83,18 @@ public:
     // the search length and the minimal edge length, and builds the node
     // search grid; it writes "Executing ConstructGrid() ...  done." to
     // standard output. An element that refers to a node the mesh lacks ends
-    // the program. Matching of faces and edges runs through buckets of the
-    // smallest node, so the work grows linearly with the element count.
+    // the program. Faces and edges are matched node by node among the
+    // elements around each node, so the work grows linearly with the element
+    // count. The edges and face elements it makes live in blocks of the
+    // mesh (edge_pool_, face_pool_).
     void ConstructGrid();
     // Empties every node's connected_elements and appends the position of
     // every marked element to the lists of its nodes (quadratic nodes too).
+    // The lists of all nodes are one block of the mesh.
     void ConnectNodesToElements(bool with_quadratic);
     // Adds to every node's connected_nodes (not emptied first) the nodes of
-    // the elements in its connected_elements, then sorts it ascending.
+    // the elements in its connected_elements, then sorts it ascending. The
+    // lists of all nodes are one block of the mesh.
     void ConnectNodesToNodes(bool with_quadratic);
     // Mid-edge nodes (and centre nodes of quadrilaterals) after all corner
     // nodes, shared by the elements around each edge; every element becomes
@@ -163,6 +168,8 @@ public:
     // reduced by factors 0.9 until the result is not negative; 0.001 (with a
     // message on the error stream) for a mesh without edges.
     void computeSearchLength(double c = 2.0);
+    // The same from the lengths of all edges, in the order of `edges`.
+    void SetSearchLength(const std::vector<double>& edge_lengths, double c);
     double getSearchLength() const { return _search_length; }
     double getMinEdgeLength() const { return min_edge_length; }
 
@@ -245,6 +252,15 @@ public:
     std::unique_ptr<GEOLIB::Grid<MeshLib::CNode>> node_grid;
 
 private:
+    // Storage of what the topology makes: edge objects and boundary face
+    // elements (those in `edges` and `faces` that were made with new are
+    // deleted one by one), and the blocks of the nodes' connected_elements
+    // and connected_nodes lists.
+    MeshLib::ItemPool<MeshLib::CEdge> edge_pool_;
+    MeshLib::ItemPool<MeshLib::CElem> face_pool_;
+    std::vector<int> node_element_block_;
+    std::vector<int> node_node_block_;
+
     void ReadNodes(MeshLib::MeshTextReader& in, int count, bool with_area);
     void ReadElements(MeshLib::MeshTextReader& in, int count, int format);
     // Ends the program when an element refers to a node the mesh lacks.

@@ -1,11 +1,12 @@
 #pragma once
 // MeshLib::CNode: a mesh node with its coordinates, equation number, the
 // area it represents and the lists that link it to its neighbourhood (filled
-// by the topology construction).
+// by the topology construction, as views of blocks the mesh owns; see
+// mesh/index_list.h).
 
 #include <ostream>
-#include <vector>
 
+#include "mesh/index_list.h"
 #include "mesh/mesh_core.h"
 
 namespace MeshLib
@@ -30,21 +31,22 @@ public:
     // "x y z" without a newline; flushes the stream.
     virtual void WriteCoordinates(std::ostream& os) const;
 
-    std::vector<int>& GetConnectedElements() { return connected_elements; }
-    const std::vector<int>& GetConnectedElements() const { return connected_elements; }
+    IndexList& GetConnectedElements() { return connected_elements; }
+    const IndexList& GetConnectedElements() const { return connected_elements; }
 
     // -1 none; 4 mobile; 1 top and 2 bottom node of a mobile column.
     int free_surface_flag = -1;
+    // Equation number; -1 until the topology construction sets it. (Kept
+    // beside the flag: the node has no padding.)
+    int eqs_index = -1;
     // Area the node represents; -1 until read ("$AREA") or computed.
     double patch_area = -1.0;
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // Equation number; -1 until the topology construction sets it.
-    int eqs_index = -1;
     // Nodes that share an element with this one, itself included, ascending.
-    std::vector<int> connected_nodes;
+    IndexList connected_nodes;
     // Marked elements that use the node, in element order.
-    std::vector<int> connected_elements;
+    IndexList connected_elements;
 };
 }  // namespace MeshLib

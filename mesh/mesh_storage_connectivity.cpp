@@ -69,7 +69,7 @@ bool MSHFillRowSizes(const CFEMesh& mesh, MXNodeConnections& out)
         const int v = (*node_of_equation)[r];
         if (v < 0)
             return nullptr;
-        const std::vector<int>& nodes = source->nodes[v]->connected_nodes;
+        const MeshLib::IndexList& nodes = source->nodes[v]->connected_nodes;
         // The lists hold node positions, ascending; in a mesh as read they are the equation
         // indices, else each is renumbered and the list sorted again.
         if (in_order && (nodes.empty() || (nodes.front() >= 0 && nodes.back() < static_cast<int>(n))))

@@ -2,17 +2,12 @@
 // edges, boundary face elements, element counts, the coordinate-system code,
 // equation numbers and the node search grid; quadratic nodes.
 //
-// Faces are matched through buckets: every (element, face) is filed under
-// its smallest corner and the faces of a bucket are sorted by their other
-// corners, so the elements that share a face meet in one short run, in
-// element order. Edges are made in one pass in element order; an edge that a
-// marked element makes is filed under its smaller end node, where later
-// elements find it. Both give the neighbours and edge objects of a search of
-// the node-element lists element by element: the first marked other element
-// wins, and an edge object belongs to the first marked element that makes it.
+// ConstructGrid matches faces and edges on flat copies of the elements (see
+// mesh/topology_matching.h), then makes the edge objects in the order of the
+// elements that make them and links the element objects in one pass over
+// the elements, fetching the node objects of the elements a few ahead.
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <iostream>
@@ -22,6 +17,7 @@
 
 #include "base/fatal_error.h"
 #include "mesh/fem_mesh.h"
+#include "mesh/topology_matching.h"
 
 int mesh_max_dim = -1;
 
@@ -30,166 +26,54 @@ namespace
 using MeshLib::CEdge;
 using MeshLib::CElem;
 using MeshLib::CNode;
+using MeshLib::topology::ElementRows;
+using MeshLib::topology::kNone;
+using MeshLib::topology::kReversed;
+using MeshLib::topology::Lists;
 
 constexpr const char* kStartMessage = "Executing ConstructGrid() ... ";
 constexpr const char* kDoneMessage = " done.";
 constexpr const char* kTypeNotHandled = "CFEMesh::ConstructGrid MshElemType not handled";
+// How many elements ahead the element pass fetches node objects.
+constexpr std::size_t kElementsAhead = 8;
 
-// The element's node indices as a plain array (vec's element access is
-// virtual) and how many of them count: its quadratic nodes when
-// `with_quadratic` and the element is quadratic, else its corners, never more
-// than it holds.
-struct NodeIndexSpan
+// Asks for the node objects of element e and for the slots its edges share.
+void FetchElementAhead(const ElementRows& rows, std::size_t e, const std::vector<CNode*>& nodes,
+                       const std::uint32_t* source, std::size_t edge_stride)
 {
-    const int* data;
-    std::size_t size;
-};
-
-NodeIndexSpan NodeIndices(const CElem& e, bool with_quadratic)
-{
-    const std::size_t held = e.node_indices.Size();
-    const int wanted = e.GetNodeCount(with_quadratic && e.quadratic);
-    const std::size_t n = std::min(static_cast<std::size_t>(std::max(wanted, 0)), held);
-    return {n > 0 ? &e.node_indices[0] : nullptr, n};
+    const int* node = rows.Nodes(e);
+    for (int k = 0; k < rows.NodeCount(e); ++k)
+        MeshLib::topology::FetchAhead(nodes[node[k]]);
+    for (int k = 0; k < rows.Edges(e); ++k)
+        MeshLib::topology::FetchAhead(source + (source[e * edge_stride + k] & ~kReversed));
 }
 
-// First entry of every element in a list of `per_element(e)` entries per
-// element, and the element of every entry.
-struct EntryIndex
+// Asks for the lists of an element that the element pass writes.
+void FetchListsAhead(const CElem& e)
 {
-    std::vector<std::uint32_t> offset;      // per element, and the total last
-    std::vector<std::uint32_t> element_of;  // per entry
-
-    template <typename PerElement>
-    EntryIndex(const std::vector<CElem*>& elements, const PerElement& per_element)
-        : offset(elements.size() + 1, 0)
+    if (e.nodes.Size() > 0)
+        MeshLib::topology::FetchAhead(&e.nodes[0]);
+    if (e.neighbours.Size() > 0)
+        MeshLib::topology::FetchAhead(&e.neighbours[0]);
+    if (e.edges.Size() > 0)
     {
-        for (std::size_t e = 0; e < elements.size(); ++e)
-            offset[e + 1] = offset[e] + static_cast<std::uint32_t>(per_element(*elements[e]));
-        element_of.resize(offset.back());
-        for (std::size_t e = 0; e < elements.size(); ++e)
-            std::fill(element_of.begin() + offset[e], element_of.begin() + offset[e + 1],
-                      static_cast<std::uint32_t>(e));
+        MeshLib::topology::FetchAhead(&e.edges[0]);
+        MeshLib::topology::FetchAhead(&e.edge_orientation[0]);
     }
-    std::size_t Size() const { return element_of.size(); }
-    int LocalOf(std::uint32_t entry) const
-    {
-        return static_cast<int>(entry - offset[element_of[entry]]);
-    }
-};
+}
 
-// Entries filed under a node: bucket v holds entries[start[v]] ..
-// entries[start[v + 1]], in entry order.
-struct Buckets
+// Makes every node's list a view of its part of `lists`, whose block then
+// becomes the mesh's `block` (the block it replaces goes only after every
+// view has moved).
+void ShareLists(std::vector<CNode*>& nodes, Lists& lists, std::vector<int>& block,
+                MeshLib::IndexList CNode::*member)
 {
-    std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> entries;
-
-    // Files entry i under node_of[i] (node_count for none).
-    Buckets(std::size_t node_count, const std::vector<int>& node_of) : start(node_count + 2, 0)
-    {
-        const auto bucket = [&](std::size_t i)
-        { return node_of[i] < 0 ? node_count : static_cast<std::size_t>(node_of[i]); };
-        for (std::size_t i = 0; i < node_of.size(); ++i)
-            ++start[bucket(i) + 1];
-        for (std::size_t v = 0; v + 1 < start.size(); ++v)
-            start[v + 1] += start[v];
-        entries.resize(node_of.size());
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t i = 0; i < node_of.size(); ++i)
-            entries[fill[bucket(i)]++] = static_cast<std::uint32_t>(i);
-    }
-};
-
-// Face neighbours of every element (the slots are empty on entry). The
-// faces of a bucket (same smallest corner) are sorted by their other
-// corners; equal faces then stand together in element order, and each
-// empty slot is linked with the first marked other element of its run.
-void MatchFaces(const std::vector<CElem*>& elements, std::size_t node_count)
-{
-    const EntryIndex faces(elements, [](const CElem& e) { return e.face_count; });
-    const std::size_t total = faces.Size();
-    // Per face: its smallest corner and the others ascending, -1 padded.
-    std::vector<int> smallest(total, -1);
-    std::vector<std::array<int, 3>> others(total, {-1, -1, -1});
-    for (std::size_t e = 0; e < elements.size(); ++e)
-    {
-        const CElem& element = *elements[e];
-        const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
-        for (int f = 0; f < element.face_count; ++f)
-        {
-            const MeshLib::LocalFace* face = MeshLib::LocalFaceOf(
-                element.elem_type, element.elem_type == MshElemType::LINE ? 0 : f);
-            if (face == nullptr)
-                continue;
-            int key[4] = {-1, -1, -1, -1};
-            // A face has at most four corners.
-            const int corners = std::min(face->corner_count, 4);
-            for (int i = 0; i < corners; ++i)
-                key[i] = node[face->corners[i]];
-            // Insertion sort of at most four corners.
-            for (int a = 1; a < corners; ++a)
-                for (int b = a; b > 0 && key[b] < key[b - 1]; --b)
-                    std::swap(key[b], key[b - 1]);
-            const std::size_t i = faces.offset[e] + static_cast<std::size_t>(f);
-            smallest[i] = key[0];
-            others[i] = {key[1], key[2], key[3]};
-        }
-    }
-    const Buckets buckets(node_count, smallest);
-    struct Keyed
-    {
-        std::array<int, 3> key;
-        std::uint32_t entry;
-    };
-    std::vector<Keyed> run;
-    for (std::size_t v = 0; v < node_count; ++v)
-    {
-        const std::uint32_t* first = buckets.entries.data() + buckets.start[v];
-        const std::uint32_t* last = buckets.entries.data() + buckets.start[v + 1];
-        if (last - first < 2)
-            continue;
-        // The bucket's faces with their keys, sorted by key, then entry.
-        run.clear();
-        for (const std::uint32_t* i = first; i != last; ++i)
-            run.push_back({others[*i], *i});
-        std::sort(run.begin(), run.end(),
-                  [](const Keyed& a, const Keyed& b)
-                  {
-                      if (a.key[0] != b.key[0])
-                          return a.key[0] < b.key[0];
-                      if (a.key[1] != b.key[1])
-                          return a.key[1] < b.key[1];
-                      if (a.key[2] != b.key[2])
-                          return a.key[2] < b.key[2];
-                      return a.entry < b.entry;
-                  });
-        const auto same = [](const Keyed& a, const Keyed& b)
-        { return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.key[2] == b.key[2]; };
-        for (std::size_t g = 0; g < run.size();)
-        {
-            std::size_t end_of_run = g + 1;
-            while (end_of_run < run.size() && same(run[end_of_run], run[g]))
-                ++end_of_run;
-            for (std::size_t m = g; end_of_run - g > 1 && m < end_of_run; ++m)
-            {
-                CElem& e = *elements[faces.element_of[run[m].entry]];
-                const int f = faces.LocalOf(run[m].entry);
-                if (e.neighbours[f] != nullptr)
-                    continue;
-                for (std::size_t k = g; k < end_of_run; ++k)
-                {
-                    CElem& other = *elements[faces.element_of[run[k].entry]];
-                    if (&other == &e || !other.marked)
-                        continue;
-                    e.neighbours[f] = &other;
-                    other.neighbours[faces.LocalOf(run[k].entry)] = &e;
-                    break;
-                }
-            }
-            g = end_of_run;
-        }
-    }
+    std::vector<int> old;
+    old.swap(block);
+    block.swap(lists.entries);
+    for (std::size_t v = 0; v < nodes.size(); ++v)
+        (nodes[v]->*member)
+            .ShareBlock(block.data() + lists.start[v], lists.start[v + 1] - lists.start[v]);
 }
 
 // A line's neighbour across both faces: the other element at a node that
@@ -200,7 +84,7 @@ void LineNeighboursFromNodes(CElem& line, const std::vector<CElem*>& elements,
     CElem* found = nullptr;
     for (int k = 0; k < 2; ++k)
     {
-        const std::vector<int>& around = nodes[line.node_indices[k]]->connected_elements;
+        const MeshLib::IndexList& around = nodes[line.node_indices[k]]->connected_elements;
         if (around.size() != 2)
             continue;
         const int other = around[0] == static_cast<int>(position) ? around[1] : around[0];
@@ -210,99 +94,6 @@ void LineNeighboursFromNodes(CElem& line, const std::vector<CElem*>& elements,
         return;
     for (std::size_t f = 0; f < line.neighbours.Size(); ++f)
         line.neighbours[f] = found;
-}
-
-// Local end nodes of every edge of every type, from the element tables.
-struct EdgeTable
-{
-    int ends[8][MeshLib::kMaxEdgesPerElement][2] = {};
-    EdgeTable()
-    {
-        for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
-        {
-            const auto type = static_cast<MshElemType::type>(t);
-            for (int e = 0; e < MeshLib::PropertiesOf(type)->edge_count; ++e)
-                MeshLib::LocalEdgeNodes(type, e, ends[t][e]);
-        }
-    }
-};
-
-// Shared edge objects, made in element order. Every edge a marked element
-// makes is filed under its smaller end node with the other end; a later
-// element (marked or not) with the same two ends shares it. Edges that an
-// unmarked element makes are filed nowhere, as unmarked elements are in no
-// node-element list.
-void MatchEdges(const std::vector<CElem*>& elements, std::vector<CNode*>& nodes,
-                std::vector<CEdge*>& edges)
-{
-    static const EdgeTable table;
-    const std::size_t node_count = nodes.size();
-    // Room per node: the number of local edges whose smaller end it is.
-    std::vector<std::uint32_t> start(node_count + 1, 0);
-    for (const CElem* e : elements)
-    {
-        if (MeshLib::PropertiesOf(e->elem_type) == nullptr)
-            continue;
-        const int* node = &e->node_indices[0];
-        for (int k = 0; k < e->edge_count; ++k)
-        {
-            const int* ends = table.ends[e->elem_type][k];
-            ++start[std::min(node[ends[0]], node[ends[1]]) + 1];
-        }
-    }
-    for (std::size_t v = 0; v < node_count; ++v)
-        start[v + 1] += start[v];
-    struct Filed
-    {
-        int other_end;
-        std::size_t edge;  // position in `edges`
-    };
-    std::vector<Filed> filed(start.back());
-    std::vector<std::uint32_t> used(node_count, 0);
-    // The element that made each new edge.
-    const std::size_t first_new = edges.size();
-    std::vector<const CElem*> maker;
-
-    for (CElem* e : elements)
-    {
-        if (MeshLib::PropertiesOf(e->elem_type) == nullptr)
-            continue;
-        const int* node = &e->node_indices[0];
-        CEdge** element_edges = e->edge_count > 0 ? &e->edges[0] : nullptr;
-        int* orientation = e->edge_count > 0 ? &e->edge_orientation[0] : nullptr;
-        for (int k = 0; k < e->edge_count; ++k)
-        {
-            const int* ends = table.ends[e->elem_type][k];
-            const int a = node[ends[0]];
-            const int b = node[ends[1]];
-            const int lo = std::min(a, b);
-            const int hi = std::max(a, b);
-            Filed* list = filed.data() + start[lo];
-            Filed* found = nullptr;
-            for (std::uint32_t i = 0; i < used[lo]; ++i)
-                if (list[i].other_end == hi)
-                {
-                    found = &list[i];
-                    break;
-                }
-            if (found != nullptr && maker[found->edge - first_new] != e)
-            {
-                CEdge* edge = edges[found->edge];
-                element_edges[k] = edge;
-                orientation[k] = edge->nodes[0] == nodes[b] && edge->nodes[1] == nodes[a] ? -1 : 1;
-                continue;
-            }
-            auto* edge = new CEdge(static_cast<int>(edges.size()), false);
-            edge->nodes[0] = nodes[a];
-            edge->nodes[1] = nodes[b];
-            if (found == nullptr && e->marked)
-                list[used[lo]++] = {hi, edges.size()};
-            edges.push_back(edge);
-            maker.push_back(e);
-            element_edges[k] = edge;
-            orientation[k] = 1;
-        }
-    }
 }
 
 // Corner node objects of every element, by list position.
@@ -415,60 +206,16 @@ void CFEMesh::CheckElementsBeforeTopology() const
 
 void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 {
-    const std::size_t n = nodes.size();
-    std::vector<std::uint32_t> count(n, 0);
-    const auto each_node = [&](const CElem& e, const auto& visit)
-    {
-        const NodeIndexSpan span = NodeIndices(e, with_quadratic);
-        for (std::size_t k = 0; k < span.size; ++k)
-        {
-            const int v = span.data[k];
-            if (v >= 0 && static_cast<std::size_t>(v) < n)
-                visit(static_cast<std::size_t>(v));
-        }
-    };
-    for (const CElem* e : elements)
-        if (e->marked)
-            each_node(*e, [&](std::size_t v) { ++count[v]; });
-    for (std::size_t v = 0; v < n; ++v)
-    {
-        nodes[v]->connected_elements.clear();
-        nodes[v]->connected_elements.reserve(count[v]);
-    }
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i]->marked)
-            each_node(*elements[i], [&](std::size_t v)
-                      { nodes[v]->connected_elements.push_back(static_cast<int>(i)); });
+    Lists lists = MeshLib::topology::MarkedElementsAroundNodes(ElementRows(elements, with_quadratic),
+                                                               nodes.size());
+    ShareLists(nodes, lists, node_element_block_, &CNode::connected_elements);
 }
 
 void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
 {
-    const std::size_t n = nodes.size();
-    // stamp[v] == i + 1 while node v is already in node i's list.
-    std::vector<std::size_t> stamp(n, 0);
-    std::vector<int> found;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        std::vector<int>& list = nodes[i]->connected_nodes;
-        found.assign(list.begin(), list.end());
-        for (const int v : list)
-            if (v >= 0 && static_cast<std::size_t>(v) < n)
-                stamp[v] = i + 1;
-        for (const int e : nodes[i]->connected_elements)
-        {
-            const NodeIndexSpan span = NodeIndices(*elements[e], with_quadratic);
-            for (std::size_t k = 0; k < span.size; ++k)
-            {
-                const int v = span.data[k];
-                if (v < 0 || static_cast<std::size_t>(v) >= n || stamp[v] == i + 1)
-                    continue;
-                stamp[v] = i + 1;
-                found.push_back(v);
-            }
-        }
-        std::sort(found.begin(), found.end());
-        list.assign(found.begin(), found.end());
-    }
+    Lists lists =
+        MeshLib::topology::NodesAroundNodes(ElementRows(elements, with_quadratic), nodes);
+    ShareLists(nodes, lists, node_node_block_, &CNode::connected_nodes);
 }
 
 void CFEMesh::ConstructGrid()
@@ -477,44 +224,120 @@ void CFEMesh::ConstructGrid()
     std::cout << kStartMessage << std::flush;
 
     linear_node_count = static_cast<int>(nodes.size());
-    ConnectNodesToElements(false);
-    for (CElem* e : elements)
+    const ElementRows rows(elements, false);
+    if (rows.size() * std::max(rows.face_stride, rows.edge_stride) >= kReversed)
+        trx::FatalError("Error: CFEMesh::ConstructGrid: ", rows.size(),
+                        " elements are more than the topology can number\n");
     {
-        e->ResetNeighboursAndEdges();
-        SetCornerNodes(*e, nodes);
+        Lists around = MeshLib::topology::MarkedElementsAroundNodes(rows, nodes.size());
+        ShareLists(nodes, around, node_element_block_, &CNode::connected_elements);
+    }
+    std::vector<std::uint32_t> neighbour = MeshLib::topology::MatchFaces(rows, nodes.size());
+    MeshLib::topology::EdgeSources found = MeshLib::topology::MatchEdges(rows, nodes.size());
+    const std::size_t face_stride = rows.face_stride;
+    const std::size_t edge_stride = rows.edge_stride;
+    const MeshLib::topology::LocalTopology& local = MeshLib::topology::Local();
+
+    // The edge objects, in the order of the slots that make them; every slot
+    // then holds the position of its object (with kReversed kept).
+    const std::size_t first_new_edge = edges.size();
+    edges.reserve(first_new_edge + found.new_edges);
+    // The new edge objects stand one after the other from here.
+    CEdge* const first_new = edge_pool_.Reserve(found.new_edges);
+    std::vector<double> lengths;
+    lengths.reserve(first_new_edge + found.new_edges);
+    for (const CEdge* edge : edges)
+        lengths.push_back(edge->GetLength());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        if (i + kElementsAhead < rows.size())
+            FetchElementAhead(rows, i + kElementsAhead, nodes, found.source.data(), edge_stride);
+        std::uint32_t* source = found.source.data() + i * edge_stride;
+        const int* node = rows.Nodes(i);
+        for (int k = 0; k < rows.Edges(i); ++k)
+        {
+            const auto slot = static_cast<std::uint32_t>(i * edge_stride + k);
+            if (source[k] != slot)
+            {
+                source[k] = found.source[source[k] & ~kReversed] | (source[k] & kReversed);
+                continue;
+            }
+            const int* ends = local.ends[rows.Type(i)][k];
+            CEdge* edge = edge_pool_.Make(static_cast<int>(edges.size()), false);
+            edge->nodes[0] = nodes[node[ends[0]]];
+            edge->nodes[1] = nodes[node[ends[1]]];
+            source[k] = static_cast<std::uint32_t>(edges.size());
+            edges.push_back(edge);
+            lengths.push_back(edge->GetLength());
+        }
     }
 
-    MatchFaces(elements, nodes.size());
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i]->elem_type == MshElemType::LINE)
-            LineNeighboursFromNodes(*elements[i], elements, nodes, i);
-    MatchEdges(elements, nodes, edges);
-
-    // The count of each type, by type code.
-    int* const count_of[8] = {nullptr,    &line_count, &quad_count,  &hex_count,
-                              &tri_count, &tet_count,  &prism_count, &pyramid_count};
+    // The element objects in their order: corner nodes, neighbours, edges,
+    // counts, volumes, boundary face elements and centres.
+    int* const count_of[MshElemType::PYRAMID + 1] = {
+        nullptr,    &line_count, &quad_count,  &hex_count,
+        &tri_count, &tet_count,  &prism_count, &pyramid_count};
     for (int* count : count_of)
         if (count != nullptr)
             *count = 0;
-    for (CElem* e : elements)
+    std::size_t boundary_faces = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows.Type(i) != MshElemType::LINE)
+            for (int f = 0; f < rows.Faces(i); ++f)
+                boundary_faces += neighbour[i * face_stride + f] == kNone;
+    face_pool_.Reserve(boundary_faces);
+    for (std::size_t i = 0; i < elements.size(); ++i)
     {
-        if (MeshLib::PropertiesOf(e->elem_type) != nullptr)
-            ++*count_of[e->elem_type];
+        // The element objects and their lists lie apart in memory, as do
+        // the node objects: both are fetched ahead.
+        if (i + 2 * kElementsAhead < elements.size())
+            MeshLib::topology::FetchAhead(elements[i + 2 * kElementsAhead]);
+        if (i + kElementsAhead < elements.size())
+        {
+            const std::size_t ahead = i + kElementsAhead;
+            FetchListsAhead(*elements[ahead]);
+            for (int k = 0; k < rows.NodeCount(ahead); ++k)
+                MeshLib::topology::FetchAhead(nodes[rows.Nodes(ahead)[k]]);
+            for (int f = 0; f < rows.Faces(ahead); ++f)
+                if (neighbour[ahead * face_stride + f] != kNone)
+                    MeshLib::topology::FetchAhead(&elements[neighbour[ahead * face_stride + f]]);
+        }
+        CElem& e = *elements[i];
+        e.ResetNeighboursAndEdges();
+        SetCornerNodes(e, nodes);
+        const std::uint32_t* across = neighbour.data() + i * face_stride;
+        for (int f = 0; f < rows.Faces(i); ++f)
+            e.neighbours[f] = across[f] == kNone ? nullptr : elements[across[f]];
+        if (e.elem_type == MshElemType::LINE)
+            LineNeighboursFromNodes(e, elements, nodes, i);
+        const std::uint32_t* source = found.source.data() + i * edge_stride;
+        for (int k = 0; k < rows.Edges(i); ++k)
+        {
+            e.edges[k] = first_new + ((source[k] & ~kReversed) - first_new_edge);
+            e.edge_orientation[k] = (source[k] & kReversed) != 0 ? -1 : 1;
+        }
+
+        if (rows.Type(i) != 0)
+            ++*count_of[e.elem_type];
         else
             std::cerr << kTypeNotHandled << "\n";
-        e->ComputeVolume();
-        if (e->elem_type == MshElemType::LINE)
-            continue;
-        for (int f = 0; f < e->face_count; ++f)
+        e.ComputeVolume();
+        if (e.elem_type != MshElemType::LINE)
         {
-            if (e->neighbours[f] != nullptr)
-                continue;
-            auto* face = new CElem(static_cast<int>(faces.size()), e, f);
-            faces.push_back(face);
-            ++e->boundary_face_count;
-            e->neighbours[f] = face;
+            for (int f = 0; f < e.face_count; ++f)
+            {
+                if (e.neighbours[f] != nullptr)
+                    continue;
+                CElem* face = face_pool_.Make(static_cast<int>(faces.size()), &e, f);
+                faces.push_back(face);
+                ++e.boundary_face_count;
+                e.neighbours[f] = face;
+            }
         }
+        e.ComputeGravityCentre();
     }
+    std::vector<std::uint32_t>().swap(neighbour);
+    found = MeshLib::topology::EdgeSources();
 
     all_node_count = static_cast<int>(nodes.size());
     max_element_dimension = ElementDimension(*this);
@@ -538,17 +361,18 @@ void CFEMesh::ConstructGrid()
     coordinate_system = CoordinateSystemOf(extent, line_count > 0, coordinate_system);
     mesh_max_dim = coordinate_system / 10 - 1;
 
-    for (CElem* e : elements)
-        e->ComputeGravityCentre();
-    ConnectNodesToNodes(false);
+    {
+        Lists around_nodes = MeshLib::topology::NodesAroundNodes(rows, nodes);
+        ShareLists(nodes, around_nodes, node_node_block_, &CNode::connected_nodes);
+    }
     std::cout << kDoneMessage << "\n";
 
-    computeSearchLength(2.0);
-    if (!edges.empty())
+    SetSearchLength(lengths, 2.0);
+    if (!lengths.empty())
     {
-        double shortest = edges.front()->GetLength();
-        for (const CEdge* edge : edges)
-            shortest = std::min(shortest, edge->GetLength());
+        double shortest = lengths.front();
+        for (const double length : lengths)
+            shortest = std::min(shortest, length);
         min_edge_length = shortest;
     }
     if (node_grid == nullptr)
@@ -568,7 +392,7 @@ void CFEMesh::GenerateQuadraticNodes()
             std::min(static_cast<std::size_t>(std::max(e.node_count, 0)), e.node_indices.Size());
         for (std::size_t k = 0; k < k_end; ++k)
         {
-            std::vector<int>& around = nodes[e.node_indices[k]]->connected_elements;
+            MeshLib::IndexList& around = nodes[e.node_indices[k]]->connected_elements;
             if (around.empty() || around.back() != static_cast<int>(i))
                 around.push_back(static_cast<int>(i));
         }
@@ -700,7 +524,7 @@ void CFEMesh::GenerateQuadraticNodes()
         for (std::size_t k = static_cast<std::size_t>(std::max(e.node_count, 0));
              k < e.node_indices.Size(); ++k)
         {
-            std::vector<int>& around = nodes[e.node_indices[k]]->connected_elements;
+            MeshLib::IndexList& around = nodes[e.node_indices[k]]->connected_elements;
             if (std::find(around.begin(), around.end(), static_cast<int>(i)) == around.end())
                 around.push_back(static_cast<int>(i));
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -308,6 +309,217 @@ TEST(ConstructGrid, ElementNodeOutsideTheMeshEndsTheProgram)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("element 0 refers to node 7, but the mesh has 4 nodes"),
               std::string::npos);
+}
+
+// What the search through the node-element lists gives, element by element
+// in list order: for every face the element across it (-1 for none), for
+// every local edge the (element, local edge) whose object it takes (itself
+// for a new one) and its orientation. Elements have distinct corners here,
+// so a face is found by its corner set.
+struct ListSearch
+{
+    std::vector<std::vector<int>> across;
+    std::vector<std::vector<std::pair<int, int>>> edge_of;
+    std::vector<std::vector<int>> orientation;
+};
+
+ListSearch SearchThroughNodeLists(const CFEMesh& mesh)
+{
+    const std::size_t n = mesh.elements.size();
+    std::vector<std::vector<int>> around(mesh.nodes.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (mesh.elements[i]->marked)
+            for (int k = 0; k < mesh.elements[i]->node_count; ++k)
+                around[mesh.elements[i]->node_indices[k]].push_back(static_cast<int>(i));
+    ListSearch r;
+    r.across.resize(n);
+    r.edge_of.resize(n);
+    r.orientation.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        r.across[i].assign(mesh.elements[i]->face_count, -1);
+        r.edge_of[i].assign(mesh.elements[i]->edge_count, {-1, -1});
+        r.orientation[i].assign(mesh.elements[i]->edge_count, 1);
+    }
+    const auto ends = [&](int e, int k)
+    {
+        int local[2];
+        mesh.elements[e]->GetLocalIndicesOfEdgeNodes(k, local);
+        return std::pair<int, int>(mesh.elements[e]->node_indices[local[0]],
+                                   mesh.elements[e]->node_indices[local[1]]);
+    };
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const CElem& e = *mesh.elements[i];
+        const int self = static_cast<int>(i);
+        for (int f = 0; f < e.face_count; ++f)
+        {
+            if (r.across[i][f] != -1)
+                continue;
+            const std::set<int> corners = CornerSet(e, f);
+            bool found = false;
+            for (int v : corners)
+                for (int k : around[v])
+                    for (int g = 0; !found && k != self && g < mesh.elements[k]->face_count; ++g)
+                        if (CornerSet(*mesh.elements[k], g) == corners)
+                        {
+                            r.across[i][f] = k;
+                            r.across[k][g] = self;
+                            found = true;
+                        }
+        }
+        if (e.elem_type == LINE)
+            for (int k = 0; k < 2; ++k)
+            {
+                const std::vector<int>& at = around[e.node_indices[k]];
+                if (at.size() == 2)
+                    r.across[i].assign(2, at[0] == self ? at[1] : at[0]);
+            }
+        for (int k = 0; k < e.edge_count; ++k)
+        {
+            const auto [a, b] = ends(self, k);
+            r.edge_of[i][k] = {self, k};
+            bool found = false;
+            for (int v : {a, b})
+                for (int other : around[v])
+                    for (int l = 0; !found && other != self && l < mesh.elements[other]->edge_count;
+                         ++l)
+                    {
+                        const auto [c, d] = ends(other, l);
+                        if (r.edge_of[other][l].first == -1 ||
+                            !((c == a && d == b) || (c == b && d == a)))
+                            continue;
+                        r.edge_of[i][k] = r.edge_of[other][l];
+                        const auto [first, second] =
+                            ends(r.edge_of[i][k].first, r.edge_of[i][k].second);
+                        r.orientation[i][k] = first == b && second == a ? -1 : 1;
+                        found = true;
+                    }
+        }
+    }
+    return r;
+}
+
+// Random elements of every type on few nodes, so that faces and edges are
+// shared by many elements, some of them unmarked and some given twice.
+std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
+{
+    constexpr MshElemType::type kTypes[] = {LINE,        QUAD,  HEXAHEDRON, TRIANGLE,
+                                            TETRAHEDRON, PRISM, PYRAMID};
+    const int node_count = 9 + static_cast<int>(random() % 8);
+    std::vector<trx::test::Xyz> xyz;
+    for (int v = 0; v < node_count; ++v)
+        xyz.push_back({double(random() % 7), double(random() % 7), double(random() % 7)});
+    std::vector<trx::test::ElementNodes> elements;
+    for (int i = 0, count = 8 + static_cast<int>(random() % 30); i < count; ++i)
+    {
+        if (i > 0 && random() % 4 == 0)
+        {
+            // Another element's nodes again, in another order.
+            trx::test::ElementNodes again = elements[random() % elements.size()];
+            std::shuffle(again.nodes.begin(), again.nodes.end(), random);
+            elements.push_back(again);
+            continue;
+        }
+        const MshElemType::type type = kTypes[random() % 7];
+        std::vector<int> nodes(node_count);
+        for (int v = 0; v < node_count; ++v)
+            nodes[v] = v;
+        std::shuffle(nodes.begin(), nodes.end(), random);
+        nodes.resize(MeshLib::PropertiesOf(type)->node_count);
+        elements.push_back({type, nodes});
+    }
+    auto mesh = MakeMesh(xyz, elements);
+    for (CElem* e : mesh->elements)
+        e->marked = random() % 5 != 0;
+    return mesh;
+}
+
+TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round)
+    {
+        auto mesh = RandomMesh(random);
+        const ListSearch expected = SearchThroughNodeLists(*mesh);
+        Construct(*mesh);
+        const auto& elements = mesh->elements;
+        // The edge objects in the order of the local edges that made them.
+        std::vector<const MeshLib::CEdge*> made;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+        {
+            const CElem& e = *elements[i];
+            for (int f = 0; f < e.face_count; ++f)
+            {
+                const int k = expected.across[i][f];
+                if (k >= 0)
+                    EXPECT_EQ(e.neighbours[f], elements[k]) << round << " " << i << " " << f;
+                else if (e.elem_type == LINE)
+                    EXPECT_EQ(e.neighbours[f], nullptr) << round << " " << i;
+                else
+                {
+                    ASSERT_NE(e.neighbours[f], nullptr) << round << " " << i;
+                    EXPECT_EQ(e.neighbours[f]->owner, &e) << round << " " << i;
+                    EXPECT_EQ(e.neighbours[f]->face_number, f) << round << " " << i;
+                }
+            }
+            for (int k = 0; k < e.edge_count; ++k)
+            {
+                const auto [maker, local] = expected.edge_of[i][k];
+                if (maker == static_cast<int>(i) && local == k)
+                    made.push_back(e.edges[k]);
+                EXPECT_EQ(e.edges[k], elements[maker]->edges[local]) << round << " " << i;
+                EXPECT_EQ(e.edge_orientation[k], expected.orientation[i][k]) << round << " " << i;
+            }
+        }
+        ASSERT_EQ(made.size(), mesh->edges.size()) << round;
+        for (std::size_t g = 0; g < made.size(); ++g)
+        {
+            EXPECT_EQ(mesh->edges[g], made[g]) << round << " " << g;
+            EXPECT_EQ(mesh->edges[g]->index, static_cast<int>(g)) << round;
+        }
+        // The node lists: marked elements in order, nodes sharing one.
+        for (std::size_t v = 0; v < mesh->nodes.size(); ++v)
+        {
+            std::vector<int> around;
+            std::set<int> near;
+            for (std::size_t i = 0; i < elements.size(); ++i)
+                for (int k = 0; k < elements[i]->node_count; ++k)
+                    if (elements[i]->marked && elements[i]->node_indices[k] == static_cast<int>(v))
+                    {
+                        around.push_back(static_cast<int>(i));
+                        near.insert(&elements[i]->node_indices[0],
+                                    &elements[i]->node_indices[0] + elements[i]->node_count);
+                    }
+            EXPECT_EQ(mesh->nodes[v]->connected_elements, around) << round << " " << v;
+            EXPECT_EQ(mesh->nodes[v]->connected_nodes, std::vector<int>(near.begin(), near.end()))
+                << round << " " << v;
+        }
+    }
+}
+
+// A second construction finds the same neighbours and node lists, and
+// appends a second set of edges and face elements to the lists.
+TEST(ConstructGrid, RunningItAgainAppendsEdgesAndFaces)
+{
+    auto mesh = trx::test::MakeTetBox(2);
+    Construct(*mesh);
+    const CElem& fifth = *mesh->elements[5];
+    const std::vector<const CElem*> across(&fifth.neighbours[0], &fifth.neighbours[0] + 4);
+    const MeshLib::IndexList near = mesh->nodes[13]->connected_nodes;
+    Construct(*mesh);
+    EXPECT_EQ(mesh->edges.size(), 2 * 98u);
+    EXPECT_EQ(mesh->faces.size(), 2 * 48u);
+    EXPECT_EQ(mesh->edges[98]->index, 98);
+    for (int f = 0; f < 4; ++f)
+    {
+        if (across[f]->owner == nullptr)
+        {
+            EXPECT_EQ(fifth.neighbours[f], across[f]);
+        }
+    }
+    EXPECT_EQ(mesh->elements[0]->edges[0], mesh->edges[98]);
+    EXPECT_EQ(mesh->nodes[13]->connected_nodes, near);
 }
 
 TEST(GenerateQuadraticNodes, TwoQuadrilateralsShareTheirMidNode)

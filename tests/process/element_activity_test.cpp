@@ -50,7 +50,8 @@ protected:
     }
     std::vector<int> ConnectedElements(int node) const
     {
-        return mesh->nodes[node]->connected_elements;
+        const MeshLib::IndexList& around = mesh->nodes[node]->connected_elements;
+        return {around.begin(), around.end()};
     }
 
     trx::test::ProcessRegistryScope registry;

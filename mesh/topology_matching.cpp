@@ -1,0 +1,461 @@
+#include "mesh/topology_matching.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace MeshLib::topology
+{
+namespace
+{
+// How many nodes ahead the node-by-node passes fetch element rows.
+constexpr std::size_t kFetchAhead = 2;
+// Set in a bucket entry of a marked element, and in an edge entry that runs
+// from its smaller end node.
+constexpr std::uint32_t kFlag = 0x80000000u;
+
+// Writes into a large table at far-apart places, each carried out a few
+// writes after it is asked for: its memory line is fetched when it is asked
+// for, so that the writes do not wait for the memory one after the other.
+// The table must not be read before Flush (or the writer's end); later
+// writes to one place win.
+template <typename T>
+class ScatterWriter
+{
+public:
+    explicit ScatterWriter(T* table) : table_(table) {}
+    ScatterWriter(const ScatterWriter&) = delete;
+    ScatterWriter& operator=(const ScatterWriter&) = delete;
+    ~ScatterWriter() { Flush(); }
+
+    void Write(std::size_t at, const T& value)
+    {
+        __builtin_prefetch(table_ + at, 1);
+        Pending& p = ring_[asked_ & (kDepth - 1)];
+        if (asked_ >= kDepth)
+            table_[p.at] = p.value;
+        p = {at, value};
+        ++asked_;
+    }
+    void Flush()
+    {
+        for (std::size_t i = asked_ > kDepth ? asked_ - kDepth : 0; i < asked_; ++i)
+            table_[ring_[i & (kDepth - 1)].at] = ring_[i & (kDepth - 1)].value;
+        asked_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kDepth = 16;
+    struct Pending
+    {
+        std::size_t at;
+        T value;
+    };
+    T* table_;
+    Pending ring_[kDepth];
+    std::size_t asked_ = 0;
+};
+
+// Groups of numbers filed under a node, in the order they were filed: a
+// counting pass, then a filling pass, both in element order.
+template <typename Entry>
+struct Buckets
+{
+    std::vector<std::uint32_t> start;
+    std::vector<Entry> entries;
+
+    template <typename Each>
+    Buckets(std::size_t node_count, const Each& each)
+    {
+        start.assign(node_count + 1, 0);
+        each([&](int v, const Entry&) { ++start[static_cast<std::size_t>(v) + 1]; });
+        for (std::size_t v = 0; v < node_count; ++v)
+            start[v + 1] += start[v];
+        entries.resize(start.back());
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        ScatterWriter<Entry> write(entries.data());
+        each([&](int v, const Entry& entry) { write.Write(fill[static_cast<std::size_t>(v)]++, entry); });
+    }
+};
+
+// A face without its smallest corner (the bucket): the other corners
+// ascending, -1 padded, and its slot with kFlag for a marked element.
+struct FaceEntry
+{
+    int key[3];
+    std::uint32_t slot;
+};
+
+// A local edge without its smaller end (the bucket): the larger end with
+// kFlag when the edge runs from the smaller end, and its slot with kFlag for
+// a marked element.
+struct EdgeEntry
+{
+    std::uint32_t larger;
+    std::uint32_t slot;
+};
+
+bool SameFace(const FaceEntry& a, const FaceEntry& b)
+{
+    return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.key[2] == b.key[2];
+}
+
+// The entries of one bucket that have the same key, found through a small
+// open-addressing table (the bucket's entries are few; the table stays in
+// the nearest cache).
+class RunTable
+{
+public:
+    // Empty, with room for the keys of `entries` entries.
+    void Reset(std::size_t entries)
+    {
+        std::size_t room = 8;
+        while (room < 2 * entries)
+            room *= 2;
+        slots_.assign(room, kNone);
+        mask_ = static_cast<std::uint32_t>(room - 1);
+    }
+    // The first entry with the key of entry i (i itself when the key is new).
+    template <typename Equal>
+    std::uint32_t FirstOf(std::uint32_t i, std::uint32_t hash, const Equal& equal)
+    {
+        for (std::uint32_t h = hash & mask_;; h = (h + 1) & mask_)
+        {
+            const std::uint32_t s = slots_[h];
+            if (s == kNone)
+            {
+                slots_[h] = i;
+                return i;
+            }
+            if (equal(s, i))
+                return s;
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    std::uint32_t mask_ = 0;
+};
+
+std::uint32_t Mix(std::uint32_t a)
+{
+    return a * 0x9E3779B1u;
+}
+
+// Sorts four values, a face's corners padded with kNone (which sorts last).
+void SortCorners(std::uint32_t* c)
+{
+    const auto order = [c](int i, int j)
+    {
+        const std::uint32_t lo = std::min(c[i], c[j]);
+        c[j] = std::max(c[i], c[j]);
+        c[i] = lo;
+    };
+    order(0, 1);
+    order(2, 3);
+    order(0, 2);
+    order(1, 3);
+    order(1, 2);
+}
+}  // namespace
+
+ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadratic)
+    : count_(elements.size())
+{
+    // The counted nodes of element e and the counts the matching uses.
+    const auto counted = [with_quadratic](const CElem& e)
+    {
+        const std::size_t held = e.node_indices.Size();
+        const int wanted = e.GetNodeCount(with_quadratic && e.quadratic);
+        return std::min(static_cast<std::size_t>(std::max(wanted, 0)), held);
+    };
+    const auto typed = [](const CElem& e) { return PropertiesOf(e.elem_type) != nullptr; };
+    const auto faces = [&](const CElem& e)
+    { return typed(e) ? std::clamp(e.face_count, 0, kMaxFacesPerElement) : 0; };
+    const auto edges = [&](const CElem& e)
+    { return typed(e) ? std::clamp(e.edge_count, 0, kMaxEdgesPerElement) : 0; };
+
+    std::size_t widest = 0;
+    for (const CElem* e : elements)
+    {
+        widest = std::max(widest, counted(*e));
+        face_stride = std::max(face_stride, static_cast<std::size_t>(faces(*e)));
+        edge_stride = std::max(edge_stride, static_cast<std::size_t>(edges(*e)));
+    }
+    stride_ = widest + 1;
+    words_.assign(count_ * stride_, -1);
+    for (std::size_t i = 0; i < count_; ++i)
+    {
+        const CElem& e = *elements[i];
+        const std::size_t n = counted(e);
+        int* row = &words_[i * stride_];
+        all_marked = all_marked && e.marked;
+        row[0] = (typed(e) ? e.elem_type : 0) | (e.marked ? kMarkedBit : 0) | faces(e) << 5 |
+                 edges(e) << 8 | static_cast<int>(n) << 12;
+        if (n > 0)
+            std::copy(&e.node_indices[0], &e.node_indices[0] + n, row + 1);
+    }
+}
+
+LocalTopology::LocalTopology()
+{
+    for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
+    {
+        const auto type = static_cast<MshElemType::type>(t);
+        for (int e = 0; e < PropertiesOf(type)->edge_count; ++e)
+            LocalEdgeNodes(type, e, ends[t][e]);
+        for (int f = 0; f < kMaxFacesPerElement; ++f)
+            faces[t][f] = LocalFaceOf(type, type == MshElemType::LINE ? 0 : f);
+    }
+}
+
+const LocalTopology& Local()
+{
+    static const LocalTopology local;
+    return local;
+}
+
+Lists MarkedElementsAroundNodes(const ElementRows& rows, std::size_t node_count)
+{
+    const Buckets<int> buckets(node_count,
+                               [&](const auto& file)
+                               {
+                                   for (std::size_t e = 0; e < rows.size(); ++e)
+                                   {
+                                       if (!rows.Marked(e))
+                                           continue;
+                                       const int* node = rows.Nodes(e);
+                                       for (int k = 0; k < rows.NodeCount(e); ++k)
+                                           if (node[k] >= 0 &&
+                                               static_cast<std::size_t>(node[k]) < node_count)
+                                               file(node[k], static_cast<int>(e));
+                                   }
+                               });
+    return {buckets.start, buckets.entries};
+}
+
+std::vector<std::uint32_t> MatchFaces(const ElementRows& rows, std::size_t node_count)
+{
+    const LocalTopology& local = Local();
+    const std::size_t stride = rows.face_stride;
+    // Every face of every element, its corners ascending, kNone padded.
+    const auto each_face = [&](const auto& visit)
+    {
+        for (std::size_t e = 0; e < rows.size(); ++e)
+        {
+            const int type = rows.Type(e);
+            const int* node = rows.Nodes(e);
+            for (int f = 0; f < rows.Faces(e); ++f)
+            {
+                const LocalFace* face = local.faces[type][f];
+                if (face == nullptr)
+                    continue;
+                std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
+                const int corners = std::min(face->corner_count, 4);
+                for (int i = 0; i < corners; ++i)
+                    corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
+                visit(e, f, corner);
+            }
+        }
+    };
+    const Buckets<FaceEntry> buckets(
+        node_count,
+        [&](const auto& file)
+        {
+            each_face(
+                [&](std::size_t e, int f, std::uint32_t* corner)
+                {
+                    SortCorners(corner);
+                    file(static_cast<int>(corner[0]),
+                         FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
+                                    static_cast<int>(corner[3])},
+                                   static_cast<std::uint32_t>(e * stride + static_cast<std::size_t>(f)) |
+                                       (rows.Marked(e) ? kFlag : 0)});
+                });
+        });
+
+    std::vector<std::uint32_t> neighbour(rows.size() * stride, kNone);
+    ScatterWriter<std::uint32_t> link(neighbour.data());
+    // Per bucket: the runs of equal faces as chains in bucket order (first
+    // face of the run, next and last face), then for each run the elements
+    // of its faces and whether each face is linked yet (only its run links
+    // it).
+    RunTable table;
+    std::vector<std::uint32_t> first_of;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> last;
+    std::vector<std::uint32_t> run;
+    std::vector<std::uint32_t> element;
+    std::vector<bool> linked;
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        const FaceEntry* entry = buckets.entries.data() + buckets.start[v];
+        const auto size = static_cast<std::uint32_t>(buckets.start[v + 1] - buckets.start[v]);
+        if (size < 2)
+            continue;
+        table.Reset(size);
+        first_of.resize(size);
+        next.assign(size, kNone);
+        last.resize(size);
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            const auto* key = reinterpret_cast<const std::uint32_t*>(entry[i].key);
+            const std::uint32_t hash = Mix(key[0] ^ Mix(key[1] ^ Mix(key[2])));
+            const std::uint32_t head = table.FirstOf(
+                i, hash, [&](std::uint32_t a, std::uint32_t b) { return SameFace(entry[a], entry[b]); });
+            first_of[i] = head;
+            if (head != i)
+                next[last[head]] = i;
+            last[head] = i;
+        }
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            if (first_of[i] != i || next[i] == kNone)
+                continue;
+            run.clear();
+            element.clear();
+            for (std::uint32_t j = i; j != kNone; j = next[j])
+            {
+                run.push_back(entry[j].slot);
+                element.push_back(static_cast<std::uint32_t>((entry[j].slot & ~kFlag) / stride));
+            }
+            linked.assign(run.size(), false);
+            for (std::size_t m = 0; m < run.size(); ++m)
+            {
+                if (linked[m])
+                    continue;
+                for (std::size_t k = 0; k < run.size(); ++k)
+                {
+                    if ((run[k] & kFlag) == 0 || element[k] == element[m])
+                        continue;
+                    link.Write(run[m] & ~kFlag, element[k]);
+                    link.Write(run[k] & ~kFlag, element[m]);
+                    linked[m] = linked[k] = true;
+                    break;
+                }
+            }
+        }
+    }
+    link.Flush();
+    return neighbour;
+}
+
+EdgeSources MatchEdges(const ElementRows& rows, std::size_t node_count)
+{
+    const LocalTopology& local = Local();
+    const std::size_t stride = rows.edge_stride;
+    const Buckets<EdgeEntry> buckets(
+        node_count,
+        [&](const auto& file)
+        {
+            for (std::size_t e = 0; e < rows.size(); ++e)
+            {
+                const int type = rows.Type(e);
+                const int* node = rows.Nodes(e);
+                const std::uint32_t mark = rows.Marked(e) ? kFlag : 0;
+                for (int k = 0; k < rows.Edges(e); ++k)
+                {
+                    const int a = node[local.ends[type][k][0]];
+                    const int b = node[local.ends[type][k][1]];
+                    const std::uint32_t forward = a <= b ? kFlag : 0;
+                    file(std::min(a, b),
+                         EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
+                                   static_cast<std::uint32_t>(e * stride + k) | mark});
+                }
+            }
+        });
+
+    EdgeSources out;
+    out.source.assign(rows.size() * stride, kNone);
+    ScatterWriter<std::uint32_t> write(out.source.data());
+    // Per bucket: the first entry of each run of equal edges, and per run the
+    // slot that made the shared object (kFlag when it runs from the smaller
+    // end) with its element, or kNone.
+    RunTable table;
+    std::vector<std::uint32_t> maker;
+    std::vector<std::uint32_t> maker_element;
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        const EdgeEntry* entry = buckets.entries.data() + buckets.start[v];
+        const auto size = static_cast<std::uint32_t>(buckets.start[v + 1] - buckets.start[v]);
+        const auto here = static_cast<std::uint32_t>(v);
+        table.Reset(size);
+        maker.resize(size);
+        maker_element.resize(size);
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            const std::uint32_t larger = entry[i].larger & ~kFlag;
+            const std::uint32_t slot = entry[i].slot & ~kFlag;
+            const auto element = static_cast<std::uint32_t>(slot / stride);
+            const std::uint32_t head = table.FirstOf(
+                i, Mix(larger),
+                [&](std::uint32_t a, std::uint32_t b)
+                { return ((entry[a].larger ^ entry[b].larger) & ~kFlag) == 0; });
+            if (head == i)
+                maker[i] = kNone;
+            const std::uint32_t made = maker[head];
+            if (made != kNone && maker_element[head] != element)
+            {
+                // A node joined to itself always runs against the object.
+                const bool reversed =
+                    larger == here || ((made ^ entry[i].larger) & kFlag) != 0;
+                write.Write(slot, (made & ~kFlag) | (reversed ? kReversed : 0));
+                continue;
+            }
+            write.Write(slot, slot);
+            ++out.new_edges;
+            if (made == kNone && (entry[i].slot & kFlag) != 0)
+            {
+                maker[head] = slot | (entry[i].larger & kFlag);
+                maker_element[head] = element;
+            }
+        }
+    }
+    write.Flush();
+    return out;
+}
+
+Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes)
+{
+    const std::size_t n = nodes.size();
+    Lists lists;
+    lists.start.assign(n + 1, 0);
+    // stamp[v] == i + 1 while node v is already in node i's list.
+    std::vector<std::uint32_t> stamp(n, 0);
+    std::vector<int> found;
+    const auto fetch_rows = [&](std::size_t i)
+    {
+        for (const int e : nodes[i]->connected_elements)
+            if (e >= 0 && static_cast<std::size_t>(e) < rows.size())
+                rows.Fetch(static_cast<std::size_t>(e));
+    };
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i + kFetchAhead < n)
+            fetch_rows(i + kFetchAhead);
+        const auto mark = static_cast<std::uint32_t>(i + 1);
+        const IndexList& existing = nodes[i]->connected_nodes;
+        found.assign(existing.begin(), existing.end());
+        for (const int v : existing)
+            if (v >= 0 && static_cast<std::size_t>(v) < n)
+                stamp[v] = mark;
+        for (const int e : nodes[i]->connected_elements)
+        {
+            if (e < 0 || static_cast<std::size_t>(e) >= rows.size())
+                continue;
+            const int* node = rows.Nodes(static_cast<std::size_t>(e));
+            for (int k = 0; k < rows.NodeCount(static_cast<std::size_t>(e)); ++k)
+            {
+                const int v = node[k];
+                if (v < 0 || static_cast<std::size_t>(v) >= n || stamp[v] == mark)
+                    continue;
+                stamp[v] = mark;
+                found.push_back(v);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        lists.entries.insert(lists.entries.end(), found.begin(), found.end());
+        lists.start[i + 1] = static_cast<std::uint32_t>(lists.entries.size());
+    }
+    return lists;
+}
+}  // namespace MeshLib::topology
