@@ -7,7 +7,8 @@
 // constructs an item in the room left (a new block of the same size, at
 // least 64 items, when it runs out). Items stay where they were made until the pool is destroyed,
 // which destroys them all; Holds tells an item of the pool from one made with
-// new (which its owner deletes itself).
+// new (which its owner deletes itself). The blocks are taken from an
+// ItemListRoom (mesh/item_list.h), the mesh's one kind of item memory.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "mesh/item_list.h"
 
 namespace MeshLib
 {
@@ -32,8 +35,8 @@ public:
         {
             for (std::size_t i = 0; i < b.used; ++i)
                 b.items[i].~T();
-            ::operator delete(static_cast<void*>(b.items), std::align_val_t(alignof(T)));
         }
+        // The blocks' memory goes with room_.
     }
 
     // Room for at least n more items without another block; where the next
@@ -42,9 +45,7 @@ public:
     {
         if (n > 0 && (blocks_.empty() || Room() < n))
         {
-            auto* items = static_cast<T*>(
-                ::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
-            blocks_.push_back({items, 0, n});
+            blocks_.push_back({room_.Take<T>(n), 0, n});
         }
         return blocks_.empty() ? nullptr : blocks_.back().items + blocks_.back().used;
     }
@@ -79,6 +80,7 @@ private:
     };
     std::size_t Room() const { return blocks_.back().capacity - blocks_.back().used; }
 
+    ItemListRoom room_;
     std::vector<Block> blocks_;
 };
 }  // namespace MeshLib
