@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "fem/gauss_values.h"
 #include "fem/quadrature.h"
 #include "math/matrix_interface.h"
 #include "mesh/mesh_element.h"
@@ -529,6 +530,25 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
             __builtin_prefetch(row.columns + 15);
             __builtin_prefetch(row.values, 1);
             __builtin_prefetch(row.values + 8, 1);
+        }
+    }
+    if (records_ != nullptr)
+    {
+        const std::vector<CElementGaussValues*>& records = *records_;
+        if (i + 3 < records.size() && records[i + 3] != nullptr)
+        {
+            const char* record = reinterpret_cast<const char*>(records[i + 3]);
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + 64);
+        }
+        if (i + 1 < records.size() && records[i + 1] != nullptr)
+        {
+            const double* v = records[i + 1]->velocity.StoredEntries();
+            if (v != nullptr)
+            {
+                __builtin_prefetch(v, 1);
+                __builtin_prefetch(v + 8, 1);
+            }
         }
     }
 }

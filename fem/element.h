@@ -34,6 +34,7 @@
 #include "fem/shape_functions.h"
 
 class CQVProcess;
+class CElementGaussValues;
 struct MXMatrix;
 struct MXRowList;
 class CSubDomain;
@@ -60,8 +61,9 @@ struct ReferenceRule;
 // equation numbers, element lists) and their entries of the node-value
 // arrays; the entries of element i + 2 in the equation array (the right-hand
 // side) and their row records of a row-list matrix; the columns and values of
-// those rows for element i + 1. Hints change nothing; any array may be left
-// out.
+// those rows for element i + 1. With Gauss-point records (one per element, at
+// the element's position): the record of element i + 3 and its velocities
+// for element i + 1. Hints change nothing; any array may be left out.
 class MeshElementPrefetch
 {
 public:
@@ -71,6 +73,8 @@ public:
     MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
                         std::initializer_list<const double*> node_arrays,
                         const double* equations = nullptr, const MXMatrix* matrix = nullptr);
+    // Also the Gauss-point records, indexed by element position.
+    void AddGaussRecords(const std::vector<CElementGaussValues*>& records) { records_ = &records; }
     void Ahead(std::size_t i) const;
 
 private:
@@ -80,6 +84,7 @@ private:
     const double* equations_ = nullptr;
     const MXRowList* rows_ = nullptr;
     int row_count_ = 0;
+    const std::vector<CElementGaussValues*>* records_ = nullptr;
 };
 
 class CElement

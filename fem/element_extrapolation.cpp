@@ -67,15 +67,18 @@ void CFiniteElementStd::ExtrapolateToNodes(const double* gauss_values, double* n
 {
     const int n = node_count;
     const ExtrapolationTable& t = ExtrapolationTableOfElement();
-    // Stored by node for quadrilaterals and hexahedra, by Gauss point else.
-    double stored[kMaxGaussColumns] = {};
+    // Stored by node for quadrilaterals and hexahedra, by Gauss point else;
+    // only the places written or read below are cleared.
     const int points = std::min(gauss_point_count, kMaxGaussColumns);
+    const int start = element_type == MshElemType::TETRAHEDRON ? 1 : 0;
+    double stored[kMaxGaussColumns];
+    const int used = std::min(kMaxGaussColumns, std::max({points, start + n, gauss_points_per_axis}));
+    std::fill(stored, stored + used, 0.0);
     for (int g = 0; g < points; ++g)
         if (t.slots[g] >= 0)
             stored[t.slots[g]] = gauss_values[g];
     if (QuadOrHex(element_type))
         extrapolation_scale = ExtrapolationScale();
-    const int start = element_type == MshElemType::TETRAHEDRON ? 1 : 0;
     for (int a = 0; a < n; ++a)
     {
         if (extrapolation_method == 2)

@@ -51,6 +51,8 @@ public:
     const double& operator()(int i, int j = 0) const override;
     // The kept columns: the allocation's column capacity.
     int StoredColumns() const { return column_capacity_; }
+    // The stored entries, row after row (null when none are stored).
+    const double* StoredEntries() const { return Data(); }
 
 private:
     // What every entry of a later column refers to: shared by all records

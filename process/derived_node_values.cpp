@@ -10,6 +10,7 @@
 
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
+#include "fem/gauss_values.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
@@ -71,9 +72,12 @@ void ClearAtLinearNodes(CQVProcess& p, const CFEMesh& mesh, const char* const (&
 // write (memory hints only).
 template <typename Visit>
 void ForActiveElements(const CQVProcess& p, const CFEMesh& mesh, const char* where,
-                       std::initializer_list<const double*> node_arrays, Visit visit)
+                       std::initializer_list<const double*> node_arrays, bool gauss_records,
+                       Visit visit)
 {
-    const FiniteElement::MeshElementPrefetch prefetch(mesh.elements, node_arrays);
+    FiniteElement::MeshElementPrefetch prefetch(mesh.elements, node_arrays);
+    if (gauss_records)
+        prefetch.AddGaussRecords(gauss_values_registry);
     for (std::size_t i = 0; i < mesh.elements.size(); ++i)
     {
         prefetch.Ahead(i);
@@ -134,6 +138,7 @@ void CQVProcess::AverageNodalVelocities()
     ForActiveElements(*this, m, where,
                       {NodeValueArray(slot(kVelocities1[0])), NodeValueArray(slot(kVelocities1[1])),
                        NodeValueArray(slot(kVelocities1[2]))},
+                      true,
                       [this, d](FiniteElement::CFiniteElementStd& element)
                       { element.ExtrapolateVelocities(this, 0, d); });
 }
@@ -154,7 +159,7 @@ void CQVProcess::SetMediumNodeValues()
     // (ExtrapolatePermeabilityPorosity): no element needs to be loaded.
     if (medium_output_selection > 3 || medium_output_selection < 1)
         return;
-    ForActiveElements(*this, m, where, {},
+    ForActiveElements(*this, m, where, {}, false,
                       [](FiniteElement::CFiniteElementStd& element)
                       { element.ExtrapolatePermeabilityPorosity(); });
 }

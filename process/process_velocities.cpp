@@ -103,9 +103,10 @@ void CQVProcess::CalcGaussPointVelocities()
     {
         const bool multi_componential = getType() == ProcessType::MULTI_COMPONENTIAL_FLOW;
         const bool tneq = getType() == ProcessType::TNEQ;
-        const FiniteElement::MeshElementPrefetch prefetch(
+        FiniteElement::MeshElementPrefetch prefetch(
             mesh->elements,
             {NodeValueArray(element.primary_slot_old), NodeValueArray(element.primary_slot_new)});
+        prefetch.AddGaussRecords(gauss_values_registry);
         for (std::size_t i = 0; i < mesh->elements.size(); ++i)
         {
             MeshLib::CElem* e = mesh->elements[i];
