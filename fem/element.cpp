@@ -492,7 +492,10 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
             const MeshLib::CNode* node = e.nodes[k];
             __builtin_prefetch(&node->x);
             __builtin_prefetch(&node->eqs_index);
-            __builtin_prefetch(&node->connected_elements);
+            // The element list's head, up to its last byte (its count).
+            const char* list = reinterpret_cast<const char*>(&node->connected_elements);
+            __builtin_prefetch(list);
+            __builtin_prefetch(list + sizeof(node->connected_elements) - 1);
             const int v = e.node_indices[k];
             for (int a = 0; a < node_array_count_; ++a)
                 __builtin_prefetch(node_arrays_[a] + v);

@@ -50,11 +50,14 @@ CFEMesh::~CFEMesh()
     for (MeshLib::CNode* node : nodes)
         delete node;
     for (MeshLib::CEdge* edge : edges)
-        if (!edge_pool_.Holds(edge))
+    {
+        if (edge != nullptr && edge->placed_in_room)
+            edge->~CEdge();
+        else
             delete edge;
+    }
     for (MeshLib::CElem* face : faces)
-        if (!face_pool_.Holds(face))
-            delete face;
+        MeshLib::CElemDelete()(face);
     for (MeshLib::CElem* element : elements)
         MeshLib::CElemDelete()(element);
 }

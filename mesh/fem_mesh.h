@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "mesh/grid.h"
-#include "mesh/item_pool.h"
 #include "mesh/mesh_edge.h"
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
@@ -85,8 +84,7 @@ public:
     // standard output. An element that refers to a node the mesh lacks ends
     // the program. Faces and edges are matched node by node among the
     // elements around each node, so the work grows linearly with the element
-    // count. The edges and face elements it makes live in blocks of the
-    // mesh (edge_pool_, face_pool_).
+    // count. The edges and face elements it makes live in element_room.
     void ConstructGrid();
     // Empties every node's connected_elements and appends the position of
     // every marked element to the lists of its nodes (quadratic nodes too).
@@ -252,12 +250,7 @@ public:
     std::unique_ptr<GEOLIB::Grid<MeshLib::CNode>> node_grid;
 
 private:
-    // Storage of what the topology makes: edge objects and boundary face
-    // elements (those in `edges` and `faces` that were made with new are
-    // deleted one by one), and the blocks of the nodes' connected_elements
-    // and connected_nodes lists.
-    MeshLib::ItemPool<MeshLib::CEdge> edge_pool_;
-    MeshLib::ItemPool<MeshLib::CElem> face_pool_;
+    // The blocks of the nodes' connected_elements and connected_nodes lists.
     std::vector<int> node_element_block_;
     std::vector<int> node_node_block_;
 

@@ -36,5 +36,7 @@ public:
 
     // End 0, end 1 and the mid-edge node (not owned).
     std::array<CNode*, 3> nodes{};
+    // The edge was made in a mesh's item room, not with new.
+    bool placed_in_room = false;
 };
 }  // namespace MeshLib

@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "math/vector3_helpers.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/topology_matching.h"
 
@@ -37,13 +40,10 @@ constexpr const char* kTypeNotHandled = "CFEMesh::ConstructGrid MshElemType not 
 // How many elements ahead the element pass fetches node objects.
 constexpr std::size_t kElementsAhead = 8;
 
-// Asks for the node objects of element e and for the slots its edges share.
-void FetchElementAhead(const ElementRows& rows, std::size_t e, const std::vector<CNode*>& nodes,
-                       const std::uint32_t* source, std::size_t edge_stride)
+// Asks for the slots that the edges of element e share.
+void FetchSourcesAhead(const ElementRows& rows, std::size_t e, const std::uint32_t* source,
+                       std::size_t edge_stride)
 {
-    const int* node = rows.Nodes(e);
-    for (int k = 0; k < rows.NodeCount(e); ++k)
-        MeshLib::topology::FetchAhead(nodes[node[k]]);
     for (int k = 0; k < rows.Edges(e); ++k)
         MeshLib::topology::FetchAhead(source + (source[e * edge_stride + k] & ~kReversed));
 }
@@ -206,8 +206,8 @@ void CFEMesh::CheckElementsBeforeTopology() const
 
 void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 {
-    Lists lists = MeshLib::topology::MarkedElementsAroundNodes(ElementRows(elements, with_quadratic),
-                                                               nodes.size());
+    Lists lists = MeshLib::topology::ElementsAroundNodes(ElementRows(elements, with_quadratic),
+                                                         nodes.size(), true);
     ShareLists(nodes, lists, node_element_block_, &CNode::connected_elements);
 }
 
@@ -228,12 +228,17 @@ void CFEMesh::ConstructGrid()
     if (rows.size() * std::max(rows.face_stride, rows.edge_stride) >= kReversed)
         trx::FatalError("Error: CFEMesh::ConstructGrid: ", rows.size(),
                         " elements are more than the topology can number\n");
+    MeshLib::topology::Matches matches;
     {
-        Lists around = MeshLib::topology::MarkedElementsAroundNodes(rows, nodes.size());
+        Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
+        matches = rows.all_marked
+                      ? MeshLib::topology::MatchFacesAndEdges(rows, around)
+                      : MeshLib::topology::MatchFacesAndEdges(
+                            rows, MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), false));
         ShareLists(nodes, around, node_element_block_, &CNode::connected_elements);
     }
-    std::vector<std::uint32_t> neighbour = MeshLib::topology::MatchFaces(rows, nodes.size());
-    MeshLib::topology::EdgeSources found = MeshLib::topology::MatchEdges(rows, nodes.size());
+    std::vector<std::uint32_t>& neighbour = matches.neighbour;
+    MeshLib::topology::EdgeSources& found = matches.edges;
     const std::size_t face_stride = rows.face_stride;
     const std::size_t edge_stride = rows.edge_stride;
     const MeshLib::topology::LocalTopology& local = MeshLib::topology::Local();
@@ -243,15 +248,32 @@ void CFEMesh::ConstructGrid()
     const std::size_t first_new_edge = edges.size();
     edges.reserve(first_new_edge + found.new_edges);
     // The new edge objects stand one after the other from here.
-    CEdge* const first_new = edge_pool_.Reserve(found.new_edges);
+    CEdge* const first_new = element_room.Take<CEdge>(found.new_edges);
+    CEdge* next_new = first_new;
     std::vector<double> lengths;
     lengths.reserve(first_new_edge + found.new_edges);
     for (const CEdge* edge : edges)
         lengths.push_back(edge->GetLength());
+    // The node coordinates side by side (the node objects lie apart), for
+    // the lengths as CEdge::GetLength gives them.
+    std::vector<double> xyz(3 * nodes.size());
+    for (std::size_t v = 0; v < nodes.size(); ++v)
+    {
+        xyz[3 * v] = nodes[v]->x;
+        xyz[3 * v + 1] = nodes[v]->y;
+        xyz[3 * v + 2] = nodes[v]->z;
+    }
+    const auto length_of = [&xyz](int a, int b)
+    {
+        const double* p = &xyz[3 * static_cast<std::size_t>(a)];
+        const double* q = &xyz[3 * static_cast<std::size_t>(b)];
+        const double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+        return std::sqrt(MDot3(d, d));
+    };
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         if (i + kElementsAhead < rows.size())
-            FetchElementAhead(rows, i + kElementsAhead, nodes, found.source.data(), edge_stride);
+            FetchSourcesAhead(rows, i + kElementsAhead, found.source.data(), edge_stride);
         std::uint32_t* source = found.source.data() + i * edge_stride;
         const int* node = rows.Nodes(i);
         for (int k = 0; k < rows.Edges(i); ++k)
@@ -263,12 +285,13 @@ void CFEMesh::ConstructGrid()
                 continue;
             }
             const int* ends = local.ends[rows.Type(i)][k];
-            CEdge* edge = edge_pool_.Make(static_cast<int>(edges.size()), false);
+            CEdge* edge = new (next_new++) CEdge(static_cast<int>(edges.size()), false);
+            edge->placed_in_room = true;
             edge->nodes[0] = nodes[node[ends[0]]];
             edge->nodes[1] = nodes[node[ends[1]]];
             source[k] = static_cast<std::uint32_t>(edges.size());
             edges.push_back(edge);
-            lengths.push_back(edge->GetLength());
+            lengths.push_back(length_of(node[ends[0]], node[ends[1]]));
         }
     }
 
@@ -285,7 +308,7 @@ void CFEMesh::ConstructGrid()
         if (rows.Type(i) != MshElemType::LINE)
             for (int f = 0; f < rows.Faces(i); ++f)
                 boundary_faces += neighbour[i * face_stride + f] == kNone;
-    face_pool_.Reserve(boundary_faces);
+    faces.reserve(faces.size() + boundary_faces);
     for (std::size_t i = 0; i < elements.size(); ++i)
     {
         // The element objects and their lists lie apart in memory, as do
@@ -328,7 +351,8 @@ void CFEMesh::ConstructGrid()
             {
                 if (e.neighbours[f] != nullptr)
                     continue;
-                CElem* face = face_pool_.Make(static_cast<int>(faces.size()), &e, f);
+                CElem* face = element_room.Place<CElem>(static_cast<int>(faces.size()), &e, f);
+                face->placed_in_room = true;
                 faces.push_back(face);
                 ++e.boundary_face_count;
                 e.neighbours[f] = face;
@@ -336,8 +360,7 @@ void CFEMesh::ConstructGrid()
         }
         e.ComputeGravityCentre();
     }
-    std::vector<std::uint32_t>().swap(neighbour);
-    found = MeshLib::topology::EdgeSources();
+    matches = MeshLib::topology::Matches();
 
     all_node_count = static_cast<int>(nodes.size());
     max_element_dimension = ElementDimension(*this);

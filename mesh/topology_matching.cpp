@@ -214,14 +214,14 @@ const LocalTopology& Local()
     return local;
 }
 
-Lists MarkedElementsAroundNodes(const ElementRows& rows, std::size_t node_count)
+Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
 {
     const Buckets<int> buckets(node_count,
                                [&](const auto& file)
                                {
                                    for (std::size_t e = 0; e < rows.size(); ++e)
                                    {
-                                       if (!rows.Marked(e))
+                                       if (marked_only && !rows.Marked(e))
                                            continue;
                                        const int* node = rows.Nodes(e);
                                        for (int k = 0; k < rows.NodeCount(e); ++k)
@@ -233,167 +233,100 @@ Lists MarkedElementsAroundNodes(const ElementRows& rows, std::size_t node_count)
     return {buckets.start, buckets.entries};
 }
 
-std::vector<std::uint32_t> MatchFaces(const ElementRows& rows, std::size_t node_count)
+namespace
 {
-    const LocalTopology& local = Local();
-    const std::size_t stride = rows.face_stride;
-    // Every face of every element, its corners ascending, kNone padded.
-    const auto each_face = [&](const auto& visit)
+// Links the faces of one bucket (in element order): the runs of equal faces
+// as chains in bucket order (first face of the run, next and last face),
+// then for each run the elements of its faces and whether each face is
+// linked yet (only its run links it).
+class FaceBucket
+{
+public:
+    void Link(const FaceEntry* entry, std::uint32_t size, std::size_t stride,
+              ScatterWriter<std::uint32_t>& link)
     {
-        for (std::size_t e = 0; e < rows.size(); ++e)
-        {
-            const int type = rows.Type(e);
-            const int* node = rows.Nodes(e);
-            for (int f = 0; f < rows.Faces(e); ++f)
-            {
-                const LocalFace* face = local.faces[type][f];
-                if (face == nullptr)
-                    continue;
-                std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
-                const int corners = std::min(face->corner_count, 4);
-                for (int i = 0; i < corners; ++i)
-                    corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
-                visit(e, f, corner);
-            }
-        }
-    };
-    const Buckets<FaceEntry> buckets(
-        node_count,
-        [&](const auto& file)
-        {
-            each_face(
-                [&](std::size_t e, int f, std::uint32_t* corner)
-                {
-                    SortCorners(corner);
-                    file(static_cast<int>(corner[0]),
-                         FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
-                                    static_cast<int>(corner[3])},
-                                   static_cast<std::uint32_t>(e * stride + static_cast<std::size_t>(f)) |
-                                       (rows.Marked(e) ? kFlag : 0)});
-                });
-        });
-
-    std::vector<std::uint32_t> neighbour(rows.size() * stride, kNone);
-    ScatterWriter<std::uint32_t> link(neighbour.data());
-    // Per bucket: the runs of equal faces as chains in bucket order (first
-    // face of the run, next and last face), then for each run the elements
-    // of its faces and whether each face is linked yet (only its run links
-    // it).
-    RunTable table;
-    std::vector<std::uint32_t> first_of;
-    std::vector<std::uint32_t> next;
-    std::vector<std::uint32_t> last;
-    std::vector<std::uint32_t> run;
-    std::vector<std::uint32_t> element;
-    std::vector<bool> linked;
-    for (std::size_t v = 0; v < node_count; ++v)
-    {
-        const FaceEntry* entry = buckets.entries.data() + buckets.start[v];
-        const auto size = static_cast<std::uint32_t>(buckets.start[v + 1] - buckets.start[v]);
         if (size < 2)
-            continue;
-        table.Reset(size);
-        first_of.resize(size);
-        next.assign(size, kNone);
-        last.resize(size);
+            return;
+        table_.Reset(size);
+        first_of_.resize(size);
+        next_.assign(size, kNone);
+        last_.resize(size);
         for (std::uint32_t i = 0; i < size; ++i)
         {
             const auto* key = reinterpret_cast<const std::uint32_t*>(entry[i].key);
             const std::uint32_t hash = Mix(key[0] ^ Mix(key[1] ^ Mix(key[2])));
-            const std::uint32_t head = table.FirstOf(
+            const std::uint32_t head = table_.FirstOf(
                 i, hash, [&](std::uint32_t a, std::uint32_t b) { return SameFace(entry[a], entry[b]); });
-            first_of[i] = head;
+            first_of_[i] = head;
             if (head != i)
-                next[last[head]] = i;
-            last[head] = i;
+                next_[last_[head]] = i;
+            last_[head] = i;
         }
         for (std::uint32_t i = 0; i < size; ++i)
         {
-            if (first_of[i] != i || next[i] == kNone)
+            if (first_of_[i] != i || next_[i] == kNone)
                 continue;
-            run.clear();
-            element.clear();
-            for (std::uint32_t j = i; j != kNone; j = next[j])
+            run_.clear();
+            element_.clear();
+            for (std::uint32_t j = i; j != kNone; j = next_[j])
             {
-                run.push_back(entry[j].slot);
-                element.push_back(static_cast<std::uint32_t>((entry[j].slot & ~kFlag) / stride));
+                run_.push_back(entry[j].slot);
+                element_.push_back(static_cast<std::uint32_t>((entry[j].slot & ~kFlag) / stride));
             }
-            linked.assign(run.size(), false);
-            for (std::size_t m = 0; m < run.size(); ++m)
+            linked_.assign(run_.size(), false);
+            for (std::size_t m = 0; m < run_.size(); ++m)
             {
-                if (linked[m])
+                if (linked_[m])
                     continue;
-                for (std::size_t k = 0; k < run.size(); ++k)
+                for (std::size_t k = 0; k < run_.size(); ++k)
                 {
-                    if ((run[k] & kFlag) == 0 || element[k] == element[m])
+                    if ((run_[k] & kFlag) == 0 || element_[k] == element_[m])
                         continue;
-                    link.Write(run[m] & ~kFlag, element[k]);
-                    link.Write(run[k] & ~kFlag, element[m]);
-                    linked[m] = linked[k] = true;
+                    link.Write(run_[m] & ~kFlag, element_[k]);
+                    link.Write(run_[k] & ~kFlag, element_[m]);
+                    linked_[m] = linked_[k] = true;
                     break;
                 }
             }
         }
     }
-    link.Flush();
-    return neighbour;
-}
 
-EdgeSources MatchEdges(const ElementRows& rows, std::size_t node_count)
+private:
+    RunTable table_;
+    std::vector<std::uint32_t> first_of_;
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> last_;
+    std::vector<std::uint32_t> run_;
+    std::vector<std::uint32_t> element_;
+    std::vector<bool> linked_;
+};
+
+// Gives every edge of one bucket (in element order, all running from node
+// `here` or ending there) its source: per run of equal edges the slot that
+// made the shared object (kFlag when it runs from the smaller end) with its
+// element, or kNone.
+class EdgeBucket
 {
-    const LocalTopology& local = Local();
-    const std::size_t stride = rows.edge_stride;
-    const Buckets<EdgeEntry> buckets(
-        node_count,
-        [&](const auto& file)
-        {
-            for (std::size_t e = 0; e < rows.size(); ++e)
-            {
-                const int type = rows.Type(e);
-                const int* node = rows.Nodes(e);
-                const std::uint32_t mark = rows.Marked(e) ? kFlag : 0;
-                for (int k = 0; k < rows.Edges(e); ++k)
-                {
-                    const int a = node[local.ends[type][k][0]];
-                    const int b = node[local.ends[type][k][1]];
-                    const std::uint32_t forward = a <= b ? kFlag : 0;
-                    file(std::min(a, b),
-                         EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
-                                   static_cast<std::uint32_t>(e * stride + k) | mark});
-                }
-            }
-        });
-
-    EdgeSources out;
-    out.source.assign(rows.size() * stride, kNone);
-    ScatterWriter<std::uint32_t> write(out.source.data());
-    // Per bucket: the first entry of each run of equal edges, and per run the
-    // slot that made the shared object (kFlag when it runs from the smaller
-    // end) with its element, or kNone.
-    RunTable table;
-    std::vector<std::uint32_t> maker;
-    std::vector<std::uint32_t> maker_element;
-    for (std::size_t v = 0; v < node_count; ++v)
+public:
+    void Match(const EdgeEntry* entry, std::uint32_t size, std::uint32_t here, std::size_t stride,
+               ScatterWriter<std::uint32_t>& write, std::size_t& new_edges)
     {
-        const EdgeEntry* entry = buckets.entries.data() + buckets.start[v];
-        const auto size = static_cast<std::uint32_t>(buckets.start[v + 1] - buckets.start[v]);
-        const auto here = static_cast<std::uint32_t>(v);
-        table.Reset(size);
-        maker.resize(size);
-        maker_element.resize(size);
+        table_.Reset(size);
+        maker_.resize(size);
+        maker_element_.resize(size);
         for (std::uint32_t i = 0; i < size; ++i)
         {
             const std::uint32_t larger = entry[i].larger & ~kFlag;
             const std::uint32_t slot = entry[i].slot & ~kFlag;
             const auto element = static_cast<std::uint32_t>(slot / stride);
-            const std::uint32_t head = table.FirstOf(
+            const std::uint32_t head = table_.FirstOf(
                 i, Mix(larger),
                 [&](std::uint32_t a, std::uint32_t b)
                 { return ((entry[a].larger ^ entry[b].larger) & ~kFlag) == 0; });
             if (head == i)
-                maker[i] = kNone;
-            const std::uint32_t made = maker[head];
-            if (made != kNone && maker_element[head] != element)
+                maker_[i] = kNone;
+            const std::uint32_t made = maker_[head];
+            if (made != kNone && maker_element_[head] != element)
             {
                 // A node joined to itself always runs against the object.
                 const bool reversed =
@@ -402,14 +335,95 @@ EdgeSources MatchEdges(const ElementRows& rows, std::size_t node_count)
                 continue;
             }
             write.Write(slot, slot);
-            ++out.new_edges;
+            ++new_edges;
             if (made == kNone && (entry[i].slot & kFlag) != 0)
             {
-                maker[head] = slot | (entry[i].larger & kFlag);
-                maker_element[head] = element;
+                maker_[head] = slot | (entry[i].larger & kFlag);
+                maker_element_[head] = element;
             }
         }
     }
+
+private:
+    RunTable table_;
+    std::vector<std::uint32_t> maker_;
+    std::vector<std::uint32_t> maker_element_;
+};
+
+}  // namespace
+
+Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around)
+{
+    const LocalTopology& local = Local();
+    const std::size_t node_count = around.start.size() - 1;
+    const std::size_t face_stride = rows.face_stride;
+    const std::size_t edge_stride = rows.edge_stride;
+    Matches out;
+    out.neighbour.assign(rows.size() * face_stride, kNone);
+    out.edges.source.assign(rows.size() * edge_stride, kNone);
+    ScatterWriter<std::uint32_t> link(out.neighbour.data());
+    ScatterWriter<std::uint32_t> write(out.edges.source.data());
+    FaceBucket face_bucket;
+    EdgeBucket edge_bucket;
+    std::vector<FaceEntry> faces;
+    std::vector<EdgeEntry> edges;
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        if (v + kFetchAhead < node_count)
+            for (std::uint32_t j = around.start[v + kFetchAhead]; j < around.start[v + kFetchAhead + 1]; ++j)
+                rows.Fetch(static_cast<std::size_t>(around.entries[j]));
+        const auto here = static_cast<std::uint32_t>(v);
+        faces.clear();
+        edges.clear();
+        int previous = -1;
+        for (std::uint32_t j = around.start[v]; j < around.start[v + 1]; ++j)
+        {
+            // An element that names the node twice is read once.
+            const int e = around.entries[j];
+            if (e == previous)
+                continue;
+            previous = e;
+            const auto at = static_cast<std::size_t>(e);
+            const int type = rows.Type(at);
+            const int* node = rows.Nodes(at);
+            const std::uint32_t mark = rows.Marked(at) ? kFlag : 0;
+            for (int f = 0; f < rows.Faces(at); ++f)
+            {
+                const LocalFace* face = local.faces[type][f];
+                if (face == nullptr)
+                    continue;
+                std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
+                const int corners = std::min(face->corner_count, 4);
+                std::uint32_t smallest = kNone;
+                for (int i = 0; i < corners; ++i)
+                {
+                    corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
+                    smallest = std::min(smallest, corner[i]);
+                }
+                if (smallest != here)
+                    continue;
+                SortCorners(corner);
+                faces.push_back(FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
+                                           static_cast<int>(corner[3])},
+                                          static_cast<std::uint32_t>(at * face_stride + static_cast<std::size_t>(f)) |
+                                              mark});
+            }
+            for (int k = 0; k < rows.Edges(at); ++k)
+            {
+                const int a = node[local.ends[type][k][0]];
+                const int b = node[local.ends[type][k][1]];
+                if (static_cast<std::uint32_t>(std::min(a, b)) != here)
+                    continue;
+                const std::uint32_t forward = a <= b ? kFlag : 0;
+                edges.push_back(EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
+                                          static_cast<std::uint32_t>(at * edge_stride + k) | mark});
+            }
+        }
+        face_bucket.Link(faces.data(), static_cast<std::uint32_t>(faces.size()), face_stride, link);
+        edge_bucket.Match(edges.data(), static_cast<std::uint32_t>(edges.size()), here, edge_stride,
+                          write, out.edges.new_edges);
+    }
+    link.Flush();
     write.Flush();
     return out;
 }

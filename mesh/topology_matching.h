@@ -12,7 +12,8 @@
 // of small node-indexed tables, in short loops.
 //
 // Faces are filed under their smallest corner and edges under their smaller
-// end node, in element order. Within a bucket the equal faces (equal edges)
+// end node, in element order (taken from the list of elements around that
+// node). Within a bucket the equal faces (equal edges)
 // then stand in element order, which gives the results of a search of the
 // node-element lists element by element: a face slot is linked with the
 // first marked other element that has the same face, and an edge object
@@ -102,13 +103,10 @@ struct LocalTopology
 const LocalTopology& Local();
 
 
-// For every node below node_count, the marked elements that name it among
-// their counted nodes, in element order, once per naming; numbers outside
-// the nodes are passed over.
-Lists MarkedElementsAroundNodes(const ElementRows& rows, std::size_t node_count);
-
-// The element across every face slot, kNone where there is none.
-std::vector<std::uint32_t> MatchFaces(const ElementRows& rows, std::size_t node_count);
+// For every node below node_count, the elements (only the marked ones when
+// marked_only) that name it among their counted nodes, in element order,
+// once per naming; numbers outside the nodes are passed over.
+Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only);
 
 // For every edge slot, the slot whose object it shares (kReversed set when
 // that object runs against it), or its own slot when it makes an object;
@@ -118,7 +116,17 @@ struct EdgeSources
     std::vector<std::uint32_t> source;
     std::size_t new_edges = 0;
 };
-EdgeSources MatchEdges(const ElementRows& rows, std::size_t node_count);
+// The element across every face slot (kNone where there is none) and the
+// edge sources, node by node from `around`: the elements around every node,
+// marked or not, as ElementsAroundNodes gives them. The rows of the
+// elements around a node are read together, and those of the nodes next in
+// line are fetched meanwhile.
+struct Matches
+{
+    std::vector<std::uint32_t> neighbour;
+    EdgeSources edges;
+};
+Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around);
 
 // For every node: its connected_nodes as they stand and the counted nodes
 // (within the node list) of the elements in its connected_elements, each

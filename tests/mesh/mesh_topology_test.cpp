@@ -368,13 +368,6 @@ ListSearch SearchThroughNodeLists(const CFEMesh& mesh)
                             found = true;
                         }
         }
-        if (e.elem_type == LINE)
-            for (int k = 0; k < 2; ++k)
-            {
-                const std::vector<int>& at = around[e.node_indices[k]];
-                if (at.size() == 2)
-                    r.across[i].assign(2, at[0] == self ? at[1] : at[0]);
-            }
         for (int k = 0; k < e.edge_count; ++k)
         {
             const auto [a, b] = ends(self, k);
@@ -397,11 +390,22 @@ ListSearch SearchThroughNodeLists(const CFEMesh& mesh)
                     }
         }
     }
+    // Lines then take the other element at a node with exactly two, over
+    // what their faces found.
+    for (std::size_t i = 0; i < n; ++i)
+        if (mesh.elements[i]->elem_type == LINE)
+            for (int k = 0; k < 2; ++k)
+            {
+                const std::vector<int>& at = around[mesh.elements[i]->node_indices[k]];
+                if (at.size() == 2)
+                    r.across[i].assign(2, at[0] == static_cast<int>(i) ? at[1] : at[0]);
+            }
     return r;
 }
 
 // Random elements of every type on few nodes, so that faces and edges are
-// shared by many elements, some of them unmarked and some given twice.
+// shared by many elements, in most meshes some of them unmarked, and some
+// given twice.
 std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
 {
     constexpr MshElemType::type kTypes[] = {LINE,        QUAD,  HEXAHEDRON, TRIANGLE,
@@ -430,8 +434,10 @@ std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
         elements.push_back({type, nodes});
     }
     auto mesh = MakeMesh(xyz, elements);
+    // A third of the meshes have every element marked.
+    const bool all_marked = random() % 3 == 0;
     for (CElem* e : mesh->elements)
-        e->marked = random() % 5 != 0;
+        e->marked = all_marked || random() % 5 != 0;
     return mesh;
 }
 
