@@ -34,9 +34,10 @@ public:
     // "Edge: index", then "Node: i" and the node's own text for each node slot.
     void Write(std::ostream& os) const override;
 
+    // The edge was made in a mesh's item room, not with new. (Declared
+    // before the nodes, it takes the spare byte after the base.)
+    bool placed_in_room = false;
     // End 0, end 1 and the mid-edge node (not owned).
     std::array<CNode*, 3> nodes{};
-    // The edge was made in a mesh's item room, not with new.
-    bool placed_in_room = false;
 };
 }  // namespace MeshLib
