@@ -3,13 +3,12 @@
 // equation numbers and the node search grid; quadratic nodes.
 //
 // ConstructGrid matches faces and edges on flat copies of the elements (see
-// mesh/topology_matching.h), then makes the edge objects in the order of the
-// elements that make them and links the element objects in one pass over
-// the elements, fetching the node objects of the elements a few ahead.
+// mesh/topology_matching.h), then links the element objects and makes the
+// edge objects in the order of the elements that make them, in one pass over
+// the elements that fetches the objects of the elements a few ahead.
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "math/vector3_helpers.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/topology_matching.h"
 
@@ -243,60 +241,21 @@ void CFEMesh::ConstructGrid()
     const std::size_t edge_stride = rows.edge_stride;
     const MeshLib::topology::LocalTopology& local = MeshLib::topology::Local();
 
-    // The edge objects, in the order of the slots that make them; every slot
-    // then holds the position of its object (with kReversed kept).
+    // The new edge objects stand one after the other from here, in the
+    // order of the slots that make them (the element pass makes them).
     const std::size_t first_new_edge = edges.size();
     edges.reserve(first_new_edge + found.new_edges);
-    // The new edge objects stand one after the other from here.
     CEdge* const first_new = element_room.Take<CEdge>(found.new_edges);
     CEdge* next_new = first_new;
     std::vector<double> lengths;
     lengths.reserve(first_new_edge + found.new_edges);
     for (const CEdge* edge : edges)
         lengths.push_back(edge->GetLength());
-    // The node coordinates side by side (the node objects lie apart), for
-    // the lengths as CEdge::GetLength gives them.
-    std::vector<double> xyz(3 * nodes.size());
-    for (std::size_t v = 0; v < nodes.size(); ++v)
-    {
-        xyz[3 * v] = nodes[v]->x;
-        xyz[3 * v + 1] = nodes[v]->y;
-        xyz[3 * v + 2] = nodes[v]->z;
-    }
-    const auto length_of = [&xyz](int a, int b)
-    {
-        const double* p = &xyz[3 * static_cast<std::size_t>(a)];
-        const double* q = &xyz[3 * static_cast<std::size_t>(b)];
-        const double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-        return std::sqrt(MDot3(d, d));
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i)
-    {
-        if (i + kElementsAhead < rows.size())
-            FetchSourcesAhead(rows, i + kElementsAhead, found.source.data(), edge_stride);
-        std::uint32_t* source = found.source.data() + i * edge_stride;
-        const int* node = rows.Nodes(i);
-        for (int k = 0; k < rows.Edges(i); ++k)
-        {
-            const auto slot = static_cast<std::uint32_t>(i * edge_stride + k);
-            if (source[k] != slot)
-            {
-                source[k] = found.source[source[k] & ~kReversed] | (source[k] & kReversed);
-                continue;
-            }
-            const int* ends = local.ends[rows.Type(i)][k];
-            CEdge* edge = new (next_new++) CEdge(static_cast<int>(edges.size()), false);
-            edge->placed_in_room = true;
-            edge->nodes[0] = nodes[node[ends[0]]];
-            edge->nodes[1] = nodes[node[ends[1]]];
-            source[k] = static_cast<std::uint32_t>(edges.size());
-            edges.push_back(edge);
-            lengths.push_back(length_of(node[ends[0]], node[ends[1]]));
-        }
-    }
 
-    // The element objects in their order: corner nodes, neighbours, edges,
-    // counts, volumes, boundary face elements and centres.
+    // The element objects in their order: corner nodes, neighbours, edges
+    // (a slot that makes an object then holds its position, and a slot that
+    // shares one, of an earlier element, takes that position), counts,
+    // volumes, boundary face elements and centres.
     int* const count_of[MshElemType::PYRAMID + 1] = {
         nullptr,    &line_count, &quad_count,  &hex_count,
         &tri_count, &tet_count,  &prism_count, &pyramid_count};
@@ -324,6 +283,7 @@ void CFEMesh::ConstructGrid()
             for (int f = 0; f < rows.Faces(ahead); ++f)
                 if (neighbour[ahead * face_stride + f] != kNone)
                     MeshLib::topology::FetchAhead(&elements[neighbour[ahead * face_stride + f]]);
+            FetchSourcesAhead(rows, ahead, found.source.data(), edge_stride);
         }
         CElem& e = *elements[i];
         e.ResetNeighboursAndEdges();
@@ -333,9 +293,25 @@ void CFEMesh::ConstructGrid()
             e.neighbours[f] = across[f] == kNone ? nullptr : elements[across[f]];
         if (e.elem_type == MshElemType::LINE)
             LineNeighboursFromNodes(e, elements, nodes, i);
-        const std::uint32_t* source = found.source.data() + i * edge_stride;
+        std::uint32_t* source = found.source.data() + i * edge_stride;
         for (int k = 0; k < rows.Edges(i); ++k)
         {
+            const auto slot = static_cast<std::uint32_t>(i * edge_stride + k);
+            if (source[k] != slot)
+            {
+                source[k] = found.source[source[k] & ~kReversed] | (source[k] & kReversed);
+            }
+            else
+            {
+                const int* ends = local.ends[rows.Type(i)][k];
+                CEdge* edge = new (next_new++) CEdge(static_cast<int>(edges.size()), false);
+                edge->placed_in_room = true;
+                edge->nodes[0] = e.nodes[ends[0]];
+                edge->nodes[1] = e.nodes[ends[1]];
+                source[k] = static_cast<std::uint32_t>(edges.size());
+                edges.push_back(edge);
+                lengths.push_back(edge->GetLength());
+            }
             e.edges[k] = first_new + ((source[k] & ~kReversed) - first_new_edge);
             e.edge_orientation[k] = (source[k] & kReversed) != 0 ? -1 : 1;
         }

@@ -6,16 +6,16 @@
 // Node numbers inside an element of a real mesh lie far apart (a GMSH mesh of
 // 10^6 tetrahedra spreads them over 10^5), and so do the numbers of the
 // elements around a node: a search that goes from element to element through
-// the item objects misses the cache at every step. Here every pass either
-// reads the elements in their order (from ElementRows) or reads buckets that
-// were filled in that order; what is random is writes into tables and reads
-// of small node-indexed tables, in short loops.
+// the item objects misses the cache at every step. Here the passes read
+// flat rows of the elements (ElementRows), either in element order or those
+// of the elements around one node together, fetched while the nodes before
+// are worked on; results go into slot tables through delayed writes.
 //
 // Faces are filed under their smallest corner and edges under their smaller
 // end node, in element order (taken from the list of elements around that
-// node). Within a bucket the equal faces (equal edges)
-// then stand in element order, which gives the results of a search of the
-// node-element lists element by element: a face slot is linked with the
+// node). Within a bucket the equal faces (equal edges) then stand in element
+// order, which gives the results of a search of the node-element lists
+// element by element: a face slot is linked with the
 // first marked other element that has the same face, and an edge object
 // belongs to the first marked element that names the edge; unmarked elements
 // find marked ones but are found by none.
