@@ -28,8 +28,7 @@ protected:
     {
         flux_calls = 0;
         ReadGeometry(kGeometry);
-        mesh_ = AddMesh({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 1, 0}, {1, 1, 0}},
-                        {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}}});
+        mesh_ = AddTwoSquareStrip();
         // The flux sums leave only the edges on the polyline marked, as the
         // process's element fluxes do.
         SetProcessFluxHooks(

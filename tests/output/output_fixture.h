@@ -88,6 +88,14 @@ protected:
 
     // Builds the mesh (topology included), appends it to mesh_registry and
     // returns it.
+    // Two quadrilaterals of 0.5 x 1 side by side along the x axis: nodes 0, 1, 2
+    // on y = 0 and 3, 4, 5 on y = 1.
+    CFEMesh* AddTwoSquareStrip()
+    {
+        return AddMesh({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 1, 0}, {1, 1, 0}},
+                       {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}}});
+    }
+
     CFEMesh* AddMesh(const std::vector<Xyz>& xyz, const std::vector<ElementNodes>& elements,
                      const std::string& type_name = "NotSpecified")
     {

@@ -29,8 +29,7 @@ protected:
     void SetUp() override
     {
         ReadGeometry(kGeometry);
-        mesh_ = AddMesh({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 1, 0}, {1, 1, 0}},
-                        {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}}});
+        mesh_ = AddTwoSquareStrip();
     }
     void TearDown() override
     {

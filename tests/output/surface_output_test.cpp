@@ -27,8 +27,7 @@ protected:
     void SetUp() override
     {
         ReadGeometry(kGeometry);
-        AddMesh({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 1, 0}, {1, 1, 0}},
-                {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}}});
+        AddTwoSquareStrip();
     }
 
     static std::string Block(const std::string& type, const std::string& values,
