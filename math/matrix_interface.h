@@ -28,6 +28,7 @@
 // code 1. Indices are 0-based. Single-threaded: the current matrix and the table are program-wide
 // state, and no operation may be entered twice at once.
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -393,6 +394,24 @@ inline bool InRange(int i, int j, int n)
 MXMatrix& Current(const char* function, int model, int other_model);
 // Writes "<function>: <reason> -> Abbruch!" through LogError and ends the program (exit 1).
 [[noreturn]] void Abort(const char* function, const char* reason);
+// Gives rows[0 .. count) the room of their capacities in `storage`'s slab and, in a matrix whose
+// rows are laid out, their columns: the pattern's when `laid` (the rows of a new matrix), else
+// free places.
+template <class Storage, class Row>
+void AddInitialRows(MXMatrix& m, Storage& storage, Row* rows, int count, bool laid,
+                    const MXRowPattern& pattern)
+{
+    storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
+    if (laid)
+        m.laid_rows = true;
+    for (int k = 0; m.laid_rows && k < count; ++k)
+    {
+        if (laid)
+            pattern.Lay(k, rows[k].columns);
+        else
+            std::fill(rows[k].columns, rows[k].columns + rows[k].capacity, kMXFreeColumn);
+    }
+}
 // Copies in1 to out1 and in2 to out2 over n entries (the vector part of the export).
 void CopyExportVectors(int n, const double* in1, double* out1, const double* in2, double* out2);
 }  // namespace mx_detail

@@ -54,16 +54,7 @@ void InitialiseRows(M2Matrix& m, int first, int count)
         rows[k].smallest_column = first + k;
         rows[k].largest_column = first + k;
     }
-    m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
-    if (laid)
-        m.laid_rows = true;
-    for (int k = 0; m.laid_rows && k < count; ++k)
-    {
-        if (laid)
-            pattern.Lay(k, rows[k].columns);
-        else
-            std::fill(rows[k].columns, rows[k].columns + rows[k].capacity, kMXFreeColumn);
-    }
+    mx_detail::AddInitialRows(m, m.storage, rows, count, laid, pattern);
 }
 
 // Gives row i room for m2_row_increment more entries (free places in a laid matrix).

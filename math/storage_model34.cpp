@@ -43,16 +43,7 @@ void InitialiseRows(M34Matrix& m, int first, int count)
         rows[k].count = 0;
         rows[k].largest_partner = 0;
     }
-    m.storage.AddRows(count, [rows](int k) { return rows[k].capacity; }, rows);
-    if (laid)
-        m.laid_rows = true;
-    for (int k = 0; m.laid_rows && k < count; ++k)
-    {
-        if (laid)
-            pattern.Lay(k, rows[k].columns);
-        else
-            std::fill(rows[k].columns, rows[k].columns + rows[k].capacity, kMXFreeColumn);
-    }
+    mx_detail::AddInitialRows(m, m.storage, rows, count, laid, pattern);
 }
 
 // Where the value of (i, j), i != j, lives: the list of row max(i, j), column min(i, j), and the

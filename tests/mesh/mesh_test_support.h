@@ -98,6 +98,33 @@ inline std::unique_ptr<CFEMesh> BuildMesh(const std::vector<Xyz>& xyz,
     return mesh;
 }
 
+// Nodes on the x axis at the positions given.
+inline std::vector<Xyz> PointsAlongX(const std::vector<double>& x)
+{
+    std::vector<Xyz> xyz;
+    for (double xi : x)
+        xyz.push_back({xi, 0.0, 0.0});
+    return xyz;
+}
+
+// n - 1 line elements joining nodes i and i + 1 of n nodes.
+inline std::vector<ElementNodes> LineChain(int n)
+{
+    std::vector<ElementNodes> lines;
+    for (int i = 0; i + 1 < n; ++i)
+        lines.push_back({MshElemType::LINE, {i, i + 1}});
+    return lines;
+}
+
+// The nodes 0 .. n-1 at x = 0 .. n-1 joined by n-1 line elements, topology built.
+inline std::unique_ptr<CFEMesh> BuildLineMesh(int n)
+{
+    std::vector<double> x;
+    for (int i = 0; i < n; ++i)
+        x.push_back(double(i));
+    return BuildMesh(PointsAlongX(x), LineChain(n));
+}
+
 // The unit cube of n x n x n cubes, each split into six tetrahedra around
 // its diagonal from (i, j, k) to (i + 1, j + 1, k + 1); node (i, j, k) is
 // i + (n + 1) (j + (n + 1) k).

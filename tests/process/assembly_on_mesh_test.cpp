@@ -22,13 +22,7 @@ protected:
     // heads fixed at both ends: h(x0) = 1 and h(xn) = 5.
     CQVProcess* Groundwater(const std::vector<double>& x, double k = 2.0, double storage = 0.0)
     {
-        std::vector<trx::test::Xyz> xyz;
-        std::vector<trx::test::ElementNodes> lines;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            xyz.push_back({x[i], 0.0, 0.0});
-        for (int i = 0; i + 1 < static_cast<int>(x.size()); ++i)
-            lines.push_back({MshElemType::LINE, {i, i + 1}});
-        UseMesh(xyz, lines, 10);
+        UseMesh(trx::test::PointsAlongX(x), trx::test::LineChain(static_cast<int>(x.size())), 10);
         CQVProcess* p = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {"FLUX"});
         p->continuum_fractions = {1.0};
         AddMedium(k, 0.3, storage);

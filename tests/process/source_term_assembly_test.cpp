@@ -254,13 +254,7 @@ protected:
     // Line elements along x between the given positions (code 10).
     CQVProcess* Line(const std::vector<double>& x)
     {
-        std::vector<trx::test::Xyz> xyz;
-        std::vector<trx::test::ElementNodes> lines;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            xyz.push_back({x[i], 0.0, 0.0});
-        for (int i = 0; i + 1 < static_cast<int>(x.size()); ++i)
-            lines.push_back({MshElemType::LINE, {i, i + 1}});
-        UseMesh(xyz, lines, 10);
+        UseMesh(trx::test::PointsAlongX(x), trx::test::LineChain(static_cast<int>(x.size())), 10);
         return Flow(false);
     }
     CQVProcess* Flow(bool xz)

@@ -19,13 +19,7 @@ using trx::test::Xyz;
 // The line x = 0..4 at y = 0 of four line elements (nodes 0..4).
 std::unique_ptr<CFEMesh> MakeLineMesh()
 {
-    std::vector<Xyz> xyz;
-    std::vector<ElementNodes> lines;
-    for (int i = 0; i <= 4; ++i)
-        xyz.push_back({double(i), 0.0, 0.0});
-    for (int i = 0; i < 4; ++i)
-        lines.push_back({MshElemType::LINE, {i, i + 1}});
-    return trx::test::BuildMesh(xyz, lines);
+    return trx::test::BuildLineMesh(5);
 }
 
 // Source terms placed by CSourceTermGroup::Set on a registered mesh.

@@ -41,13 +41,7 @@ public:
 // The nodes 0 .. n-1 at x = 0 .. n-1 joined by n-1 line elements.
 inline std::unique_ptr<CFEMesh> MakeLineMesh(int n)
 {
-    std::vector<Xyz> xyz;
-    std::vector<ElementNodes> lines;
-    for (int i = 0; i < n; ++i)
-        xyz.push_back({double(i), 0.0, 0.0});
-    for (int i = 0; i + 1 < n; ++i)
-        lines.push_back({MshElemType::LINE, {i, i + 1}});
-    return BuildMesh(xyz, lines);
+    return BuildLineMesh(n);
 }
 
 // Adds the identity matrix to the current matrix (dimension n).

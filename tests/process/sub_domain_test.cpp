@@ -71,13 +71,7 @@ protected:
 // The line 0-1-2-3-4 along x: element i joins nodes i and i + 1.
 std::unique_ptr<CFEMesh> MakeLine()
 {
-    std::vector<trx::test::Xyz> xyz;
-    std::vector<trx::test::ElementNodes> lines;
-    for (int i = 0; i < 5; ++i)
-        xyz.push_back({double(i), 0.0, 0.0});
-    for (int i = 0; i < 4; ++i)
-        lines.push_back({MshElemType::LINE, {i, i + 1}});
-    return trx::test::BuildMesh(xyz, lines);
+    return trx::test::BuildLineMesh(5);
 }
 
 TEST_F(SubDomains, ReadingTheFile)
