@@ -1,6 +1,8 @@
 #pragma once
 // Benchmark work run in a child process: the child starts with no memory of its own, as a program
-// does, so every page the work fills is new, and its peak memory is its own.
+// does, so every page the work fills is new, and its peak memory is its own. That holds only while
+// the parent has not itself done such work: memory the parent freed stays in its heap, and a child
+// that takes it over pays a copy of every page it writes there, which is slower than a new page.
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -211,7 +211,12 @@ void BM_MeshSystemGmshRead(benchmark::State& state)
         contenders.push_back(InChild("stream", warm, [] { return PlainReadSeconds(ReadStream); }));
     contenders.push_back(InChild("plain", warm, [] { return PlainReadSeconds(ReadPlain); }));
     trx::bench::Alternate(state, 5, contenders);
-    state.counters["elements"] = static_cast<double>(ReadGmshMesh()->elements.size());
+    // Counted in a child as well: a read in this process would leave its freed memory to the
+    // children of the next rounds, whose "fresh" pages would then be copies of it.
+    double elements = 0.0;
+    trx::bench::RunInChild<double>(
+        [] { return static_cast<double>(ReadGmshMesh()->elements.size()); }, elements);
+    state.counters["elements"] = elements;
     state.SetLabel(warm ? "warm" : "fresh");
 }
 BENCHMARK(BM_MeshSystemGmshRead)
