@@ -883,9 +883,15 @@ void CFiniteElementStd::AssembleElement()
         case 12:
             NotAvailable("the PS_GLOBAL assembly");
         case 13:
-            NotAvailable("the multi-componential flow assembly");
+            BuildParabolicSystem();
+            AssembleMultiComponentGravityRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         case 14:
-            NotAvailable("the TNEQ assembly");
+            BuildParabolicSystem();
+            AssembleTNEQSourceRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         default:
             std::cout << kNoValidKind;
             break;
