@@ -420,8 +420,10 @@ private:
     void TNEQAdvectionBlocks(double* c);
     void TNEQContentBlocks(double* c);
     void TNEQHeatSourceBlocks(double* c);
-    // The TNEQ values of the element's record (fatal without them).
+    // The TNEQ values of the element's record, the element's solid (fatal
+    // without them).
     CElementGaussValues& TNEQRecord(const char* where) const;
+    CSolidProperties& TNEQSolid(const char* where) const;
     // MULTI_COMPONENTIAL_FLOW: the unknowns' new-level values at the current
     // point; their count.
     int MCFPointValues(double* values) const;

@@ -69,10 +69,15 @@ CElementGaussValues& CFiniteElementStd::TNEQRecord(const char* where) const
         trx::FatalError("Error: ", where, ": the Gauss-point record of element ", element_index,
                         " holds no solid densities and reaction rates for its ",
                         gauss_point_count, " Gauss points\n");
+    return record;
+}
+
+CSolidProperties& CFiniteElementStd::TNEQSolid(const char* where) const
+{
     if (solid == nullptr)
         trx::FatalError("Error: ", where, ": element ", element_index,
                         " of the TNEQ process has no solid (.msp) for its material group\n");
-    return record;
+    return *solid;
 }
 
 double CFiniteElementStd::TNEQPointState()
@@ -103,7 +108,8 @@ void CFiniteElementStd::TNEQMassBlocks(double* c)
     c[3] = n * (M1 - M0) * p / (T * kMolarGasConstant) * M0 * M1 / Square(M0 * x + (1.0 - x) * M1);
     c[4] = -n;
     c[5] = rho * n * fluid->SpecificHeatCapacity(tneq_state);
-    c[10] = solid->SpecificHeatCapacity(rho_s) * (1.0 - n) * rho_s;
+    c[10] = TNEQSolid("CFiniteElementStd::CalCoefMassTNEQ").SpecificHeatCapacity(rho_s) *
+            (1.0 - n) * rho_s;
     c[15] = rho * n;
 }
 
@@ -145,10 +151,9 @@ void CFiniteElementStd::CalCoefLaplaceTNEQ(int block)
             diagonal(fluid->HeatConductivity(tneq_state) * point_porosity);
             break;
         case 10:
-            if (solid == nullptr)
-                TNEQRecord("CFiniteElementStd::CalCoefLaplaceTNEQ");
             point_porosity = medium->Porosity(element_index, theta);
-            diagonal(solid->HeatConductivity(0.0) * (1.0 - point_porosity));
+            diagonal(TNEQSolid("CFiniteElementStd::CalCoefLaplaceTNEQ").HeatConductivity(0.0) *
+                     (1.0 - point_porosity));
             break;
         case 15:
         {
@@ -215,9 +220,10 @@ void CFiniteElementStd::TNEQHeatSourceBlocks(double* c)
     const double q = values.reaction_rate[gauss_point];
     const double rho_s = values.solid_density_new[gauss_point];
     const double rho = TNEQPointState();
+    const CSolidProperties& s = TNEQSolid("CFiniteElementStd::CalCoefHeatSourceTNEQ");
     c[0] = c[3] = -(1.0 - n) * q;
     c[1] = rho * n * fluid->specific_heat_source;
-    c[2] = rho_s * (1.0 - n) * solid->specific_heat_source - (1.0 - n) * q * solid->reaction_enthalpy;
+    c[2] = rho_s * (1.0 - n) * s.specific_heat_source - (1.0 - n) * q * s.reaction_enthalpy;
     if (medium->GetFrictionPhase() != FrictionPhase::SOLID)
         return;
     // Viscous dissipation g^T K g f_nl / mu, g the gradient of the
@@ -364,6 +370,7 @@ void CFiniteElementStd::UpdateReactiveSystem()
     SizeElementMatrices();
     SelectMaterials();
     CElementGaussValues::TneqValues& values = *TNEQRecord(kWhere).tneq;
+    TNEQSolid(kWhere);
     const double theta = TimeWeight(*process);
     const int system = solid->GetReactiveSystem();
     const double dt = ProcessStepSize(kWhere);
