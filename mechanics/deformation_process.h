@@ -52,7 +52,8 @@ public:
     // with sigma0 := the kept stress. Written are the active elements, or
     // every element when the process has time-controlled excavation. A file
     // that cannot be opened or written ends the run naming the file and the
-    // reason (exit code 1, through trx::ProgramExit).
+    // reason (exit code 1): trx::ProgramExit is thrown, so a destructor that
+    // writes the file must let exceptions pass (noexcept(false)).
     void WriteGaussPointStress();
     // Reads <base>.sts into the records made at set-up, which give the
     // fields and sizes of each record; then sigma0 := the current stress,

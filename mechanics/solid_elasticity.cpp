@@ -3,6 +3,7 @@
 // isotropic elasticity matrices with the strain rotation of a turned
 // symmetry axis, and the factor of the stress-dependent modulus function.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -84,8 +85,8 @@ void StrainRotation3(double o1, double o2, double o3, Math_Group::Matrix& T)
     CSolidProperties::TensorTransformationMatrix(A, T, 6);
 }
 
-// The strain rotation T (4 x 4) of the plane: the angle o1 in degrees when
-// o2 > 1, else the direction (o2, o1) of the first local axis.
+// The strain rotation T (4 x 4) of the plane for the symmetry axis at o1
+// degrees from y (counter-clockwise) when o2 > 1, else along (o1, o2).
 void StrainRotation2(double o1, double o2, Math_Group::Matrix& T)
 {
     double R[2][2] = {{o2, -o1}, {o1, o2}};
