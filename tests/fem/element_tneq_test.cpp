@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "control/time_discretization.h"
 #include "fem/element_std.h"
@@ -34,17 +35,10 @@ protected:
                                              double T = 600.0, double x = 1.0, double dt = 1.0)
     {
         UseElement(MshElemType::QUAD, trx::test::kUnitSquare, 21);
-        auto* s = new CSolidProperties();
-        s->density_mode = 1;
-        s->density_data = Value(kSolidDensity);
-        s->capacity_mode = 1;
-        s->capacity_data = Value(kSolidCapacity);
-        s->conductivity_mode = 1;
-        s->conductivity_data = Value(1.5);
+        CSolidProperties* s = &AddSolid(kSolidDensity, kSolidCapacity, 1.5);
         s->reactive_system_name = system;
         s->reactive_system = convertSolidReactiveSystem(system);
         s->SetReactiveSystemConstants();
-        solid_registry.push_back(s);
         solid = s;
         process = AddProcess(ProcessType::TNEQ, 1414,
                              {"PRESSURE1", "TEMPERATURE1", "TEMPERATURE2", "CONCENTRATION1"},
@@ -86,12 +80,6 @@ protected:
         SetNodeValues(process, "TEMPERATURE1", [=](double, double, double) { return T_f; });
         SetNodeValues(process, "TEMPERATURE2", [=](double, double, double) { return T_s; });
         SetNodeValues(process, "CONCENTRATION1", [=](double, double, double) { return x; });
-    }
-    static std::unique_ptr<Math_Group::Matrix> Value(double v)
-    {
-        auto m = std::make_unique<Math_Group::Matrix>(1, 1);
-        (*m)(0) = v;
-        return m;
     }
     CElementGaussValues::TneqValues& Record() { return *gauss_values_registry[0]->tneq; }
     // The first Gauss point with its shape functions.
