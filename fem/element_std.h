@@ -200,7 +200,9 @@ public:
     void CalcAdvection();
 
     // ---- Gauss-point velocities and extrapolation --------------------------
-    // Darcy velocity at every Gauss point into the element's record.
+    // Darcy velocity at every Gauss point into the element's record (TNEQ:
+    // with the gas density of the point's state; a multi-componential
+    // element takes CalcGaussVelocities).
     void CalcMultiphaseGaussVelocities();
     // MULTI_COMPONENTIAL_FLOW velocities: -K (grad p + rho g) with the
     // diagonal of the flow tensor.
