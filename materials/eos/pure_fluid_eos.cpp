@@ -74,50 +74,57 @@ struct PhaseBrackets
     DensityBracket other;
 };
 
+// Carbon dioxide, methane and nitrogen: one interval above the critical
+// temperature of the ancillary equations, below it the vapour or the liquid
+// one by the ancillary vapour pressure.
+struct SaturatingSubstance
+{
+    double critical_temperature;
+    DensityBracket whole;
+    double vapour_lower;
+    double (*vapour_pressure)(double);
+    double (*liquid_density)(double);
+    double (*vapour_density)(double);
+};
+
+PhaseBrackets SaturatingBrackets(const SaturatingSubstance& s, double T, double p)
+{
+    if (T >= s.critical_temperature)
+        return {s.whole, s.whole};
+    const DensityBracket vapour{s.vapour_lower, s.vapour_density(T)};
+    const DensityBracket liquid{s.liquid_density(T), s.whole.upper};
+    return p < s.vapour_pressure(T) ? PhaseBrackets{vapour, liquid} : PhaseBrackets{liquid, vapour};
+}
+
+PhaseBrackets WaterBrackets(double T, double p)
+{
+    const double lower = T <= 440.0 ? 900.0 : (T < 573.15 ? 710.0 : 300.0);
+    const DensityBracket liquid{lower, 1500.0};
+    const double upper = T < 335.0 ? 0.15 : (T < 400.0 ? 1.4 : (T < 423.0 ? 2.6 : 2000.0));
+    const DensityBracket vapour{1e-8, upper};
+    if (T < kH2OTc && p > H2OSaturationPressure(T))
+        return {liquid, vapour};
+    return {vapour, T < kH2OTc ? liquid : vapour};
+}
+
 PhaseBrackets Brackets(double T, double p, int substance)
 {
+    static constexpr SaturatingSubstance kCO2{kCO2Tc, {5e-4, 2000.0}, 5e-4, CO2SaturationPressure,
+                                              CO2SaturatedLiquidDensity, CO2SaturatedVapourDensity};
+    static constexpr SaturatingSubstance kCH4{kCH4Tc, {5e-4, 600.0}, 5e-4, CH4SaturationPressure,
+                                              CH4SaturatedLiquidDensity, CH4SaturatedVapourDensity};
+    static constexpr SaturatingSubstance kN2{kN2Tc, {0.005, 2000.0}, 5e-4, N2SaturationPressure,
+                                             N2SaturatedLiquidDensity, N2SaturatedVapourDensity};
     switch (substance)
     {
     case 0:
-    {
-        const DensityBracket whole{5e-4, 2000.0};
-        if (T >= kCO2Tc)
-            return {whole, whole};
-        const DensityBracket vapour{5e-4, CO2SaturatedVapourDensity(T)};
-        const DensityBracket liquid{CO2SaturatedLiquidDensity(T), 2000.0};
-        return p < CO2SaturationPressure(T) ? PhaseBrackets{vapour, liquid}
-                                            : PhaseBrackets{liquid, vapour};
-    }
+        return SaturatingBrackets(kCO2, T, p);
     case 1:
-    {
-        const double lower = T <= 440.0 ? 900.0 : (T < 573.15 ? 710.0 : 300.0);
-        const DensityBracket liquid{lower, 1500.0};
-        const double upper = T < 335.0 ? 0.15 : (T < 400.0 ? 1.4 : (T < 423.0 ? 2.6 : 2000.0));
-        const DensityBracket vapour{1e-8, upper};
-        if (T < kH2OTc && p > H2OSaturationPressure(T))
-            return {liquid, vapour};
-        return {vapour, T < kH2OTc ? liquid : vapour};
-    }
+        return WaterBrackets(T, p);
     case 2:
-    {
-        const DensityBracket whole{5e-4, 600.0};
-        if (T >= kCH4Tc)
-            return {whole, whole};
-        const DensityBracket vapour{5e-4, CH4SaturatedVapourDensity(T)};
-        const DensityBracket liquid{CH4SaturatedLiquidDensity(T), 600.0};
-        return p < CH4SaturationPressure(T) ? PhaseBrackets{vapour, liquid}
-                                            : PhaseBrackets{liquid, vapour};
-    }
+        return SaturatingBrackets(kCH4, T, p);
     case 3:
-    {
-        const DensityBracket whole{0.005, 2000.0};
-        if (T >= kN2Tc)
-            return {whole, whole};
-        const DensityBracket vapour{5e-4, N2SaturatedVapourDensity(T)};
-        const DensityBracket liquid{N2SaturatedLiquidDensity(T), 2000.0};
-        return p < N2SaturationPressure(T) ? PhaseBrackets{vapour, liquid}
-                                           : PhaseBrackets{liquid, vapour};
-    }
+        return SaturatingBrackets(kN2, T, p);
     default:
         trx::FatalError("Error in FindDensityBracket", kNoDataMessage, substance, "\n");
     }
