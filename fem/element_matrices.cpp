@@ -152,10 +152,8 @@ void CFiniteElementStd::CalcMass()
             m[b * stride + a] = m[a * stride + b];
 }
 
-void CFiniteElementStd::CalcLumpedMass()
+double CFiniteElementStd::LumpedVolume(bool area_factor)
 {
-    const int n = node_count;
-    *mass = 0.0;
     double volume = 0.0;
     if (axisymmetric)
     {
@@ -166,7 +164,16 @@ void CFiniteElementStd::CalcLumpedMass()
     else
         // The thickness or cross-section factor of a 1-D or 2-D element, as
         // the Gauss weights carry it.
-        volume = mesh_element->volume * (element_dimension < 3 ? mesh_element->area : 1.0);
+        volume = mesh_element->volume *
+                 (area_factor && element_dimension < 3 ? mesh_element->area : 1.0);
+    return volume;
+}
+
+void CFiniteElementStd::CalcLumpedMass()
+{
+    const int n = node_count;
+    *mass = 0.0;
+    const double volume = LumpedVolume(true);
     SetCenterPoint();
     const double c = CalCoefMass();
     process->neumann_coefficient = c;

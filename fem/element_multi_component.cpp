@@ -16,7 +16,6 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mechanics/solid_properties.h"
-#include "mesh/mesh_element.h"
 
 namespace FiniteElement
 {
@@ -150,30 +149,15 @@ void CFiniteElementStd::CalCoefLaplaceMCF(int gauss_point_index)
 
 void CFiniteElementStd::CalcMassMCF()
 {
-    const int n = node_count;
     const int N = std::min(UnknownCount(*process), kMaxMCFUnknowns);
     EvaluateShapeFunctions(1);
     CalCoefMassMCF();
-    double* m = Entries(mass_multi);
-    const int stride = mass_multi->Cols();
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
     {
         const double fkt = GetGaussData(g, gi, gj, gk);
         EvaluateShapeFunctions(1);
-        for (int a = 0; a < N; ++a)
-            for (int b = 0; b < N; ++b)
-            {
-                const double c = At(mcf_mass, a, b) * fkt;
-                if (c == 0.0)
-                    continue;
-                for (int i = 0; i < n; ++i)
-                {
-                    double* row = m + (a * n + i) * stride + b * n;
-                    for (int j = 0; j < n; ++j)
-                        row[j] += c * shape[i] * shape[j];
-                }
-            }
+        AddBlockProducts(mass_multi, mcf_mass, kStride, N, fkt, shape, shape, node_count);
     }
 }
 
@@ -181,15 +165,7 @@ void CFiniteElementStd::CalcLumpedMassMCF()
 {
     const int n = node_count;
     const int N = std::min(UnknownCount(*process), kMaxMCFUnknowns);
-    double volume = 0.0;
-    if (axisymmetric)
-    {
-        int i = 0, j = 0, k = 0;
-        for (int g = 0; g < gauss_point_count; ++g)
-            volume += GetGaussData(g, i, j, k);
-    }
-    else
-        volume = mesh_element->volume;
+    const double volume = LumpedVolume(false);
     SetCenterPoint();
     EvaluateShapeFunctions(1);
     CalCoefMassMCF();
@@ -212,8 +188,6 @@ void CFiniteElementStd::CalcAdvectionMCF()
     const int N = std::min(UnknownCount(*process), kMaxMCFUnknowns);
     const CElementGaussValues& record = GaussRecord(0, "CFiniteElementStd::CalcAdvectionMCF");
     CalCoefAdvectionMCF();
-    double* m = Entries(advection);
-    const int stride = advection->Cols();
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
     {
@@ -224,46 +198,21 @@ void CFiniteElementStd::CalcAdvectionMCF()
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < d; ++k)
                 v_grad[j] += record.velocity(k, g) * dshape[k * n + j];
-        for (int a = 0; a < N; ++a)
-            for (int b = 0; b < N; ++b)
-            {
-                const double c = At(mcf_advection, a, b) * fkt;
-                if (c == 0.0)
-                    continue;
-                for (int i = 0; i < n; ++i)
-                {
-                    double* row = m + (a * n + i) * stride + b * n;
-                    for (int j = 0; j < n; ++j)
-                        row[j] += c * shape[i] * v_grad[j];
-                }
-            }
+        AddBlockProducts(advection, mcf_advection, kStride, N, fkt, shape, v_grad, n);
     }
 }
 
 void CFiniteElementStd::CalcContentMCF()
 {
-    const int n = node_count;
     const int N = std::min(UnknownCount(*process), kMaxMCFUnknowns);
+    // The store holds diagonal blocks only.
     CalCoefContentMCF();
-    double* m = Entries(content);
-    const int stride = content->Cols();
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
     {
         const double fkt = GetGaussData(g, gi, gj, gk);
         EvaluateShapeFunctions(1);
-        for (int a = 0; a < N; ++a)
-        {
-            const double c = At(mcf_content, a, a) * fkt;
-            if (c == 0.0)
-                continue;
-            for (int i = 0; i < n; ++i)
-            {
-                double* row = m + (a * n + i) * stride + a * n;
-                for (int j = 0; j < n; ++j)
-                    row[j] += c * shape[i] * shape[j];
-            }
-        }
+        AddBlockProducts(content, mcf_content, kStride, N, fkt, shape, shape, node_count);
     }
 }
 

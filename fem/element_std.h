@@ -426,6 +426,10 @@ private:
     // without them).
     CElementGaussValues& TNEQRecord(const char* where) const;
     CSolidProperties& TNEQSolid(const char* where) const;
+    // Volume of the lumped mass matrices: the sum of the Gauss weights of an
+    // axisymmetric element, else the mesh element's volume (times its area
+    // factor with `area_factor` for 1-D and 2-D elements).
+    double LumpedVolume(bool area_factor);
     // MULTI_COMPONENTIAL_FLOW: the unknowns' new-level values at the current
     // point; their count.
     int MCFPointValues(double* values) const;

@@ -252,32 +252,6 @@ double CFiniteElementStd::CalCoefHeatSourceTNEQ(int block)
     return block >= 0 && block < kBlocks ? c[block] : 0.0;
 }
 
-namespace
-{
-// matrix(a n + i, b n + j) += N_i c(a, b) N_j for the non-zero blocks.
-void AddBlockShapeProducts(CFiniteElementStd& e, Math_Group::Matrix* matrix, const double* c,
-                           double fkt)
-{
-    const int n = e.node_count;
-    double* m = Entries(matrix);
-    const int stride = matrix->Cols();
-    for (int a = 0; a < kUnknowns; ++a)
-        for (int b = 0; b < kUnknowns; ++b)
-        {
-            const double cab = c[a * kUnknowns + b] * fkt;
-            if (cab == 0.0)
-                continue;
-            for (int i = 0; i < n; ++i)
-            {
-                double* row = m + (a * n + i) * stride + b * n;
-                const double ci = e.shape[i] * cab;
-                for (int j = 0; j < n; ++j)
-                    row[j] += ci * e.shape[j];
-            }
-        }
-}
-}  // namespace
-
 void CFiniteElementStd::CalcMassTNEQ()
 {
     int gi = 0, gj = 0, gk = 0;
@@ -287,7 +261,7 @@ void CFiniteElementStd::CalcMassTNEQ()
         const double fkt = GetGaussData(g, gi, gj, gk);
         EvaluateShapeFunctions(1);
         TNEQMassBlocks(c);
-        AddBlockShapeProducts(*this, mass_multi, c, fkt);
+        AddBlockProducts(mass_multi, c, kUnknowns, kUnknowns, fkt, shape, shape, node_count);
     }
 }
 
@@ -300,7 +274,7 @@ void CFiniteElementStd::CalcContentTNEQ()
         const double fkt = GetGaussData(g, gi, gj, gk);
         EvaluateShapeFunctions(1);
         TNEQContentBlocks(c);
-        AddBlockShapeProducts(*this, content, c, fkt);
+        AddBlockProducts(content, c, kUnknowns, kUnknowns, fkt, shape, shape, node_count);
     }
 }
 
@@ -309,8 +283,6 @@ void CFiniteElementStd::CalcAdvectionTNEQ()
     const int n = node_count;
     const int d = problem_dimension;
     const CElementGaussValues& record = GaussRecord(0, "CFiniteElementStd::CalcAdvectionTNEQ");
-    double* m = Entries(advection);
-    const int stride = advection->Cols();
     int gi = 0, gj = 0, gk = 0;
     double c[kBlocks];
     for (int g = 0; g < gauss_point_count; ++g)
@@ -324,20 +296,7 @@ void CFiniteElementStd::CalcAdvectionTNEQ()
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < d; ++k)
                 v_grad[j] += record.velocity(k, g) * dshape[k * n + j];
-        for (int a = 0; a < kUnknowns; ++a)
-            for (int b = 0; b < kUnknowns; ++b)
-            {
-                const double cab = c[a * kUnknowns + b] * fkt;
-                if (cab == 0.0)
-                    continue;
-                for (int i = 0; i < n; ++i)
-                {
-                    double* row = m + (a * n + i) * stride + b * n;
-                    const double ci = shape[i] * cab;
-                    for (int j = 0; j < n; ++j)
-                        row[j] += ci * v_grad[j];
-                }
-            }
+        AddBlockProducts(advection, c, kUnknowns, kUnknowns, fkt, shape, v_grad, n);
     }
 }
 
