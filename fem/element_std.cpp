@@ -303,7 +303,9 @@ void CFiniteElementStd::ConfigureKind()
 
 void CFiniteElementStd::AllocateMatrices()
 {
-    const int d = process_kind >= 11 && process_kind <= 13 ? kMultiUnknownMatrixSize
+    // A multi-componential hexahedron of four components has 8 x 6 rows:
+    // kind 13 takes the full size.
+    const int d = process_kind == 11 || process_kind == 12 ? kMultiUnknownMatrixSize
                                                             : kElementBufferSize;
     if (MultiUnknownKind(process_kind))
         own_mass_multi_ = Square(d);

@@ -64,7 +64,7 @@ namespace FiniteElement
 {
 // Entries of every node buffer and the capacity of the square matrices.
 constexpr int kElementBufferSize = 64;
-// Square-matrix capacity of the kinds 11, 12 and 13.
+// Square-matrix capacity of the kinds 11 and 12.
 constexpr int kMultiUnknownMatrixSize = 40;
 // Columns of the strain-coupling matrix.
 constexpr int kCouplingColumns = 60;

@@ -33,17 +33,20 @@ class MultiComponentElement : public trx::test::ElementModel
 protected:
     // One element of a MULTI_COMPONENTIAL_FLOW process with two components
     // (nitrogen and carbon) in a gas of constant properties.
-    FiniteElement::CFiniteElementStd& Element(MshElemType::type type,
-                                              const std::vector<trx::test::Xyz>& xyz, int code)
+    FiniteElement::CFiniteElementStd& Element(
+        MshElemType::type type, const std::vector<trx::test::Xyz>& xyz, int code,
+        const std::vector<std::string>& components = {"NITROGEN1", "CARBON1"})
     {
         UseElement(type, xyz, code);
         AddSolid(kSolidDensity, kSolidCp, kSolidLambda);
-        process = AddProcess(ProcessType::MULTI_COMPONENTIAL_FLOW, 1111,
-                             {"PRESSURE1", "TEMPERATURE1", "NITROGEN1", "CARBON1"}, {});
+        std::vector<std::string> unknowns = {"PRESSURE1", "TEMPERATURE1"};
+        unknowns.insert(unknowns.end(), components.begin(), components.end());
+        process = AddProcess(ProcessType::MULTI_COMPONENTIAL_FLOW, 1111, unknowns, {});
         const int n = static_cast<int>(xyz.size());
-        for (int b = 0; b < 4; ++b)
+        const int count = static_cast<int>(unknowns.size());
+        for (int b = 0; b < count; ++b)
             process->dof_shift[b] = b * n;
-        AddEquationSystem(process, 4 * n);
+        AddEquationSystem(process, count * n);
         medium = &AddMedium(kPermeability, kPorosity, kStorage);
         medium->geo_dimension = static_cast<unsigned>(code / 10);
         medium->tortuosity_model = 1;
@@ -53,13 +56,14 @@ protected:
         fluid->heat_conductivity = kLambda;
         fluid->diffusion_model = 1;
         fluid->mcf_diffusion = kDiffusion;
-        fluid->component_count = 2;
-        fluid->component_names[0] = "NITROGEN1";
-        fluid->component_names[1] = "CARBON1";
+        fluid->component_count = static_cast<int>(components.size());
+        for (std::size_t k = 0; k < components.size(); ++k)
+            fluid->component_names[k] = components[k];
         MakeElement(process);
         SetNodeValues(process, "TEMPERATURE1", [](double, double, double) { return 300.0; });
-        SetNodeValues(process, "NITROGEN1", [](double, double, double) { return 0.8; });
-        SetNodeValues(process, "CARBON1", [](double, double, double) { return 0.2; });
+        for (std::size_t k = 0; k < components.size(); ++k)
+            SetNodeValues(process, components[k],
+                          [k](double, double, double) { return k == 0 ? 0.8 : 0.2; });
         return Prepare(process);
     }
     FiniteElement::CFiniteElementStd& Square(int code = 21)
@@ -202,5 +206,23 @@ TEST_F(MultiComponentElement, HexahedronDumpsItsVelocitiesOncePerGaussPoint)
     EXPECT_EQ(e.gauss_point_count, 27);
     EXPECT_EQ(count, 27);
     EXPECT_EQ(dump.rfind("### Element: 0\n", 0), 0u);
+}
+TEST_F(MultiComponentElement, HexahedronOfFourComponentsAssemblesItsFortyEightRows)
+{
+    // 8 nodes x 6 unknowns: the whole system fits the element's matrices,
+    // and a uniform state at rest has a right-hand side of storage only.
+    FiniteElement::CFiniteElementStd& e =
+        Element(MshElemType::HEXAHEDRON, trx::test::kUnitCube, 32,
+                {"NITROGEN1", "CARBON1", "WATER1", "METHANE1"});
+    SetNodeValues(process, "PRESSURE1", [](double, double, double) { return 1e5; });
+    Prepare(process);
+    e.AssembleElement();
+    EXPECT_EQ(e.stiffness->Rows(), 48);
+    // Row sums of the flow block times the uniform pressure vanish in
+    // everything but the storage: K u_old = M u_old / dt + L u_old, L u = 0.
+    double stored = 0.0;
+    for (int i = 0; i < 8; ++i)
+        stored += process->eqs->b[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(stored, kStorage * kRho * 1e5, 1e-9 * kStorage * kRho * 1e5);
 }
 }  // namespace
