@@ -426,6 +426,9 @@ private:
     // without them).
     CElementGaussValues& TNEQRecord(const char* where) const;
     CSolidProperties& TNEQSolid(const char* where) const;
+    // Component 0 (the inert gas) or 1 (the reacting gas) of the registry,
+    // resolved once per registry change (fatal when missing).
+    CompProperties& TNEQComponent(int number);
     // Volume of the lumped mass matrices: the sum of the Gauss weights of an
     // axisymmetric element, else the mesh element's volume (times its area
     // factor with `area_factor` for 1-D and 2-D elements).
@@ -472,6 +475,10 @@ private:
     CFluidProperties* selected_gas_ = nullptr;
     std::size_t fluids_for_fluid_count_ = static_cast<std::size_t>(-1);
     std::size_t fluids_for_process_count_ = static_cast<std::size_t>(-1);
+    // Components 0 and 1 of a TNEQ process and the registry size they hold
+    // for.
+    CompProperties* tneq_components_[2] = {nullptr, nullptr};
+    std::size_t tneq_components_for_count_ = static_cast<std::size_t>(-1);
     // Component of the MASS_TRANSPORT process.
     CompProperties* component_ = nullptr;
     std::size_t component_for_count_ = static_cast<std::size_t>(-1);

@@ -36,28 +36,29 @@ constexpr double kSinusoidalAmplitude = 0.1;
 // Steps the solid-density stepper may take to cover one time step.
 constexpr int kMaxReactionSteps = 100000;
 
-// Molar mass of component `number` of the component registry.
-double ComponentMolarMass(int number)
-{
-    const auto found = component_registry.find(number);
-    if (found == component_registry.end() || found->second == nullptr)
-        trx::FatalError("Error: the TNEQ process needs component ", number,
-                        " of the component properties (.mcp): the mixture's molar mass and "
-                        "the vapour diffusion are theirs\n");
-    return found->second->mol_mass;
-}
-
-CompProperties& Vapour()
-{
-    ComponentMolarMass(1);
-    return *component_registry.find(1)->second;
-}
-
 double Square(double x)
 {
     return x * x;
 }
 }  // namespace
+
+CompProperties& CFiniteElementStd::TNEQComponent(int number)
+{
+    if (tneq_components_for_count_ != component_registry.size())
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto found = component_registry.find(k);
+            tneq_components_[k] = found == component_registry.end() ? nullptr : found->second;
+        }
+        tneq_components_for_count_ = component_registry.size();
+    }
+    if (tneq_components_[number] == nullptr)
+        trx::FatalError("Error: the TNEQ process needs component ", number,
+                        " of the component properties (.mcp): the mixture's molar mass and "
+                        "the vapour diffusion are theirs\n");
+    return *tneq_components_[number];
+}
 
 CElementGaussValues& CFiniteElementStd::TNEQRecord(const char* where) const
 {
@@ -100,7 +101,7 @@ void CFiniteElementStd::TNEQMassBlocks(double* c)
     const double n = point_porosity = medium->Porosity(element_index, TimeWeight(*process));
     const double rho = TNEQPointState();
     const double p = tneq_state[0], T = tneq_state[1], x = tneq_state[2];
-    const double M0 = ComponentMolarMass(0), M1 = ComponentMolarMass(1);
+    const double M0 = TNEQComponent(0).mol_mass, M1 = TNEQComponent(1).mol_mass;
     const double rho_s =
         TNEQRecord("CFiniteElementStd::CalCoefMassTNEQ").tneq->solid_density_new[gauss_point];
     c[0] = n * rho / p;
@@ -159,7 +160,7 @@ void CFiniteElementStd::CalCoefLaplaceTNEQ(int block)
         {
             point_porosity = medium->Porosity(element_index, theta);
             medium->TortuosityFunction(element_index, 0.0, theta);
-            const double D = Vapour().CalcDiffusionCoefficient(element_index, theta, process);
+            const double D = TNEQComponent(1).CalcDiffusionCoefficient(element_index, theta, process);
             diagonal(rho * point_porosity * medium->tortuosity * D);
             break;
         }

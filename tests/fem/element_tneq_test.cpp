@@ -212,6 +212,20 @@ TEST_F(TNEQElement, StateWithoutAFiniteRateEndsTheRun)
         << r.out;
 }
 
+TEST_F(TNEQElement, WithoutTheVapourComponentTheRunEnds)
+{
+    FiniteElement::CFiniteElementStd& e = Square("INERT");
+    delete component_registry[1];
+    component_registry.erase(1);
+    *e.mass_multi = 0.0;
+    const auto r = trx::test::Capture([&] { e.CalcMassTNEQ(); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("Error: the TNEQ process needs component 1 of the component "
+                         "properties (.mcp)"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(TNEQElement, AdvectionBlocksAndTheInterphaseFriction)
 {
     FiniteElement::CFiniteElementStd& e = Square("INERT");
