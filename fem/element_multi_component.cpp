@@ -283,8 +283,8 @@ void CFiniteElementStd::CalcGaussVelocities()
     {
         double x[kStride];
         for (int u = 0; u < N; ++u)
-            x[u] = p.node_values[static_cast<std::size_t>(variable_slots[static_cast<std::size_t>(N + u)])]
-                                [static_cast<std::size_t>(nodes[j])];
+            x[u] = p.node_values[static_cast<std::size_t>(variable_slots[static_cast<std::size_t>(
+                N + u)])][static_cast<std::size_t>(nodes[j])];
         node_density[j] = fluid->Density(x);
         node_pressure[j] = x[0];
     }
@@ -305,10 +305,9 @@ void CFiniteElementStd::CalcGaussVelocities()
         {
             values[u] = 0.0;
             for (int j = 0; j < n; ++j)
-                values[u] +=
-                    shape[j] *
-                    p.node_values[static_cast<std::size_t>(variable_slots[static_cast<std::size_t>(N + u)])]
-                                 [static_cast<std::size_t>(nodes[j])];
+                values[u] += shape[j] * p.node_values[static_cast<std::size_t>(
+                                            variable_slots[static_cast<std::size_t>(N + u)])]
+                                                     [static_cast<std::size_t>(nodes[j])];
         }
         const double* K = medium->DispersionTensorMCF(g, 0, 0, values);
         for (int j = 0; j < n; ++j)
@@ -319,7 +318,8 @@ void CFiniteElementStd::CalcGaussVelocities()
         if (out != nullptr)
         {
             *out << "### Element: " << element_index << "\n";
-            *out << "---Velocity of fluid " << "\n";
+            *out << "---Velocity of fluid "
+                 << "\n";
             record.velocity.Write(*out);
         }
     }

@@ -68,8 +68,8 @@ CElementGaussValues& CFiniteElementStd::TNEQRecord(const char* where) const
         record.tneq->solid_density_old.size() < static_cast<std::size_t>(gauss_point_count) ||
         record.tneq->solid_density_new.size() < static_cast<std::size_t>(gauss_point_count))
         trx::FatalError("Error: ", where, ": the Gauss-point record of element ", element_index,
-                        " holds no solid densities and reaction rates for its ",
-                        gauss_point_count, " Gauss points\n");
+                        " holds no solid densities and reaction rates for its ", gauss_point_count,
+                        " Gauss points\n");
     return record;
 }
 
@@ -160,7 +160,8 @@ void CFiniteElementStd::CalCoefLaplaceTNEQ(int block)
         {
             point_porosity = medium->Porosity(element_index, theta);
             medium->TortuosityFunction(element_index, 0.0, theta);
-            const double D = TNEQComponent(1).CalcDiffusionCoefficient(element_index, theta, process);
+            const double D =
+                TNEQComponent(1).CalcDiffusionCoefficient(element_index, theta, process);
             diagonal(rho * point_porosity * medium->tortuosity * D);
             break;
         }
@@ -233,7 +234,8 @@ void CFiniteElementStd::TNEQHeatSourceBlocks(double* c)
     double g[3] = {0.0, 0.0, 0.0};
     for (int m = 0; m < d; ++m)
         for (int i = 0; i < node_count; ++i)
-            g[m] += dshape[m * node_count + i] * (theta * nodal_new[i] + (1.0 - theta) * nodal_old[i]);
+            g[m] +=
+                dshape[m * node_count + i] * (theta * nodal_new[i] + (1.0 - theta) * nodal_old[i]);
     ElementPermeability(true);
     double gkg = 0.0;
     for (int i = 0; i < d; ++i)
@@ -336,7 +338,8 @@ void CFiniteElementStd::UpdateReactiveSystem()
     const double dt = ProcessStepSize(kWhere);
     const double f_nr = solid->non_reactive_fraction;
     const double rho_nr = solid->non_reactive_density;
-    const bool kinetic = system != kInert && system != kSinusoidal;
+    // A solid declared wholly non-reactive has nothing left to react.
+    const bool kinetic = system != kInert && system != kSinusoidal && f_nr < 1.0;
     CReactiveSystemKinetics* kinetics = process->reaction_kinetics.get();
     CBulirschStoerStepper* stepper = process->solid_density_stepper.get();
     if (kinetic && (kinetics == nullptr || stepper == nullptr))
@@ -382,16 +385,18 @@ void CFiniteElementStd::UpdateReactiveSystem()
             double h = dt;
             while (covered < dt * (1.0 - 1e-12))
             {
-                if (++steps > kMaxReactionSteps || !stepper->Step(std::min(h, dt - covered), *kinetics))
-                    trx::FatalError("Error: ", kWhere, ": the solid-density stepper found no step "
-                                    "meeting its tolerances at Gauss point ", g, " of element ",
-                                    element_index, " (", process->TypeName(), " process, step size ",
-                                    dt, ", solid density ", rho_old, ")\n");
+                if (++steps > kMaxReactionSteps ||
+                    !stepper->Step(std::min(h, dt - covered), *kinetics))
+                    trx::FatalError("Error: ", kWhere,
+                                    ": the solid-density stepper found no step "
+                                    "meeting its tolerances at Gauss point ",
+                                    g, " of element ", element_index, " (", process->TypeName(),
+                                    " process, step size ", dt, ", solid density ", rho_old, ")\n");
                 covered += stepper->step_taken;
                 h = stepper->next_step;
             }
-            const double reactive =
-                std::clamp(stepper->state[0], solid->reactive_density_low, solid->reactive_density_high);
+            const double reactive = std::clamp(stepper->state[0], solid->reactive_density_low,
+                                               solid->reactive_density_high);
             rho_new = (1.0 - f_nr) * reactive + f_nr * rho_nr;
             rate = (1.0 - f_nr) * stepper->derivative[0];
         }

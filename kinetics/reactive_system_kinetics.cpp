@@ -85,8 +85,8 @@ void CReactiveSystemKinetics::UpdateRate()
         partial_pressure = kPartialPressureFloor;
 
     const double R = gas_constant;
-    equilibrium_temperature = (reaction_enthalpy_molar / R) /
-                              (std::log(partial_pressure) + reaction_entropy_molar / R);
+    equilibrium_temperature =
+        (reaction_enthalpy_molar / R) / (std::log(partial_pressure) + reaction_entropy_molar / R);
     equilibrium_pressure =
         std::exp(reaction_enthalpy_molar / (R * solid_temperature) - reaction_entropy_molar / R);
 

@@ -149,8 +149,8 @@ bool CBulirschStoerStepper::Step(double h_try, ODESystemRef system)
     {
         // The size no longer moves the independent variable, or the
         // rejections do not end: no step meets the tolerances.
-        if (!first_pass && (++rejections > kMaxRejections || !(H > 0.0) ||
-                            t + (forward ? H : -H) == t))
+        if (!first_pass &&
+            (++rejections > kMaxRejections || !(H > 0.0) || t + (forward ? H : -H) == t))
             return give_up();
         h = forward ? H : -H;
         first_pass = false;
@@ -179,9 +179,9 @@ bool CBulirschStoerStepper::Step(double h_try, ODESystemRef system)
             const double e = 1.0 / (2 * k + 1);
             const double f_min = std::pow(0.02, e);
             const double factor =
-                err == 0.0 ? 1.0 / f_min
-                           : std::max(f_min / 4.0,
-                                      std::min(1.0 / f_min, 0.94 / std::pow(err / 0.65, e)));
+                err == 0.0
+                    ? 1.0 / f_min
+                    : std::max(f_min / 4.0, std::min(1.0 / f_min, 0.94 / std::pow(err / 0.65, e)));
             sizes[k] = std::fabs(h * factor);
             work[k] = level_costs[k] / sizes[k];
             if (err <= 1.0)
@@ -334,7 +334,8 @@ double CBulirschStoerStepper::PrepareDenseOutput(double h, const double* end_slo
         for (int l = i; l > low; --l)
         {
             const double q =
-                1.0 / (Square(static_cast<double>(substep_counts[i]) / substep_counts[l - 1]) - 1.0);
+                1.0 /
+                (Square(static_cast<double>(substep_counts[i]) / substep_counts[l - 1]) - 1.0);
             double* lower = Y(l - 1);
             const double* upper = Y(l);
             for (std::size_t c = 0; c < n; ++c)
@@ -411,7 +412,8 @@ void CBulirschStoerStepper::DenseInterpolationCoefficients(std::size_t n, double
     std::array<double, kDenseBlocks> a{};
     for (std::size_t c = 0; c < n; ++c)
     {
-        const auto D = [&](int b) -> double& { return coefficients[static_cast<std::size_t>(b) * n + c]; };
+        const auto D = [&](int b) -> double&
+        { return coefficients[static_cast<std::size_t>(b) * n + c]; };
         const double ys = D(0), ye = D(2), zs = D(1), ze = D(3);
         const double delta = ye - ys;
         const double alpha = delta - ze;

@@ -33,9 +33,10 @@ class MultiComponentElement : public trx::test::ElementModel
 protected:
     // One element of a MULTI_COMPONENTIAL_FLOW process with two components
     // (nitrogen and carbon) in a gas of constant properties.
-    FiniteElement::CFiniteElementStd& Element(
-        MshElemType::type type, const std::vector<trx::test::Xyz>& xyz, int code,
-        const std::vector<std::string>& components = {"NITROGEN1", "CARBON1"})
+    FiniteElement::CFiniteElementStd& Element(MshElemType::type type,
+                                              const std::vector<trx::test::Xyz>& xyz, int code,
+                                              const std::vector<std::string>& components = {
+                                                  "NITROGEN1", "CARBON1"})
     {
         UseElement(type, xyz, code);
         AddSolid(kSolidDensity, kSolidCp, kSolidLambda);
@@ -93,7 +94,8 @@ TEST_F(MultiComponentElement, CoefficientStoresOfStorageRetardationDecayAndAdvec
     const double n = kPorosity;
     const double R = 1.0 + kSolidDensity * (1.0 - n) * 1e-4 / n;
     EXPECT_DOUBLE_EQ(Store(e.mcf_mass, 0, 0), kStorage * kRho);
-    EXPECT_DOUBLE_EQ(Store(e.mcf_mass, 1, 1), kCp * kRho * n + (1.0 - n) * kSolidDensity * kSolidCp);
+    EXPECT_DOUBLE_EQ(Store(e.mcf_mass, 1, 1),
+                     kCp * kRho * n + (1.0 - n) * kSolidDensity * kSolidCp);
     EXPECT_DOUBLE_EQ(Store(e.mcf_mass, 2, 2), n * kRho);
     EXPECT_DOUBLE_EQ(Store(e.mcf_mass, 3, 3), R * n * kRho);
     EXPECT_EQ(Store(e.mcf_mass, 1, 0), 0.0);
@@ -115,10 +117,9 @@ TEST_F(MultiComponentElement, LaplaceBlocksAreTheConductivitiesOfEachEquation)
     *e.laplace = 0.0;
     e.CalcLaplaceMCF();
     const double n = kPorosity;
-    const double conductivity[4] = {kPermeability / kMu * kRho,
-                                    kSolidLambda * (1.0 - n) + kLambda * n,
-                                    kDiffusion * kTortuosity * n * kRho,
-                                    kDiffusion * kTortuosity * n * kRho};
+    const double conductivity[4] = {
+        kPermeability / kMu * kRho, kSolidLambda * (1.0 - n) + kLambda * n,
+        kDiffusion * kTortuosity * n * kRho, kDiffusion * kTortuosity * n * kRho};
     // The unit-square Laplacian has 2/3 on its diagonal and rows summing to 0.
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 4; ++b)
@@ -153,7 +154,8 @@ TEST_F(MultiComponentElement, HydrostaticGasIsAtRestAndItsBuoyancyBalancesItsLap
     // A square in x-z: p = 1e5 - rho g z gives no velocity, and the buoyancy
     // term is what the Laplace block makes of that pressure (L p = r).
     FiniteElement::CFiniteElementStd& e = Square(22);
-    SetNodeValues(process, "PRESSURE1", [](double, double, double z) { return 1e5 - kRho * 9.81 * z; });
+    SetNodeValues(process, "PRESSURE1",
+                  [](double, double, double z) { return 1e5 - kRho * 9.81 * z; });
     Prepare(process);
     e.CalcGaussVelocities();
     const CElementGaussValues& r = *gauss_values_registry.back();
@@ -189,7 +191,8 @@ TEST_F(MultiComponentElement, HydrostaticGasIsAtRestAndItsBuoyancyBalancesItsLap
 TEST_F(MultiComponentElement, HexahedronDumpsItsVelocitiesOncePerGaussPoint)
 {
     trx::test::TempDir dir;
-    FiniteElement::CFiniteElementStd& e = Element(MshElemType::HEXAHEDRON, trx::test::kUnitCube, 32);
+    FiniteElement::CFiniteElementStd& e =
+        Element(MshElemType::HEXAHEDRON, trx::test::kUnitCube, 32);
     const auto path = dir.path() / "mcf_element_matrix.txt";
     process->element_matrix_file = std::make_unique<std::ofstream>(path);
     process->write_element_matrices = true;
@@ -211,9 +214,8 @@ TEST_F(MultiComponentElement, HexahedronOfFourComponentsAssemblesItsFortyEightRo
 {
     // 8 nodes x 6 unknowns: the whole system fits the element's matrices,
     // and a uniform state at rest has a right-hand side of storage only.
-    FiniteElement::CFiniteElementStd& e =
-        Element(MshElemType::HEXAHEDRON, trx::test::kUnitCube, 32,
-                {"NITROGEN1", "CARBON1", "WATER1", "METHANE1"});
+    FiniteElement::CFiniteElementStd& e = Element(MshElemType::HEXAHEDRON, trx::test::kUnitCube, 32,
+                                                  {"NITROGEN1", "CARBON1", "WATER1", "METHANE1"});
     SetNodeValues(process, "PRESSURE1", [](double, double, double) { return 1e5; });
     Prepare(process);
     e.AssembleElement();

@@ -197,6 +197,17 @@ TEST_F(TNEQElement, KineticDensityStaysWithinTheBoundsOfTheSolidForms)
     }
 }
 
+TEST_F(TNEQElement, WhollyNonReactiveSolidKeepsItsDensity)
+{
+    FiniteElement::CFiniteElementStd& e = Square("CaOH2");
+    solid->non_reactive_fraction = 1.0;
+    solid->non_reactive_density = 1900.0;
+    Record().solid_density_old.assign(9, 1900.0);
+    e.UpdateReactiveSystem();
+    EXPECT_EQ(Record().solid_density_new[0], 1900.0);
+    EXPECT_EQ(Record().reaction_rate[0], 0.0);
+}
+
 TEST_F(TNEQElement, StateWithoutAFiniteRateEndsTheRun)
 {
     // A solid temperature of 0 K gives no finite rate: the stepper gives up.
@@ -268,8 +279,8 @@ TEST_F(TNEQElement, HeatExchangeAndReactionBalanceBetweenGasAndSolid)
     EXPECT_DOUBLE_EQ(e.CalCoefHeatSourceTNEQ(0), -q);
     EXPECT_DOUBLE_EQ(e.CalCoefHeatSourceTNEQ(3), -q);
     EXPECT_DOUBLE_EQ(e.CalCoefHeatSourceTNEQ(1), kGasDensity * kPorosity * 2.0);
-    EXPECT_DOUBLE_EQ(e.CalCoefHeatSourceTNEQ(2), kSolidDensity * (1.0 - kPorosity) * 3.0 +
-                                                     q * 112000.0 / 0.018);
+    EXPECT_DOUBLE_EQ(e.CalCoefHeatSourceTNEQ(2),
+                     kSolidDensity * (1.0 - kPorosity) * 3.0 + q * 112000.0 / 0.018);
 }
 
 TEST_F(TNEQElement, ViscousDissipationTakesTheWholePermeabilityTensor)
@@ -323,7 +334,8 @@ TEST_F(TNEQElement, BlockMatricesOfTheSquare)
         {0, 1, -n / 500.0 * rho},
         {0, 2, 0.0},
         // d rho / dx of the ideal mixture: p (M1 - M0) / (R T) M0 M1 / M(x)^2.
-        {0, 3, n * (M1 - M0) * 2e5 / (500.0 * 8.31441) * M0 * M1 / std::pow(0.7 * M1 + 0.3 * M0, 2)},
+        {0, 3,
+         n * (M1 - M0) * 2e5 / (500.0 * 8.31441) * M0 * M1 / std::pow(0.7 * M1 + 0.3 * M0, 2)},
         {1, 0, -n},
         {1, 1, rho * n * kGasCapacity},
         {2, 2, kSolidCapacity * (1.0 - n) * kSolidDensity},

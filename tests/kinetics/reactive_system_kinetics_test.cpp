@@ -99,8 +99,8 @@ TEST(ReactiveSystemKinetics, RatesByDirectionAndAtTheBounds)
             << c.what;
     }
     // Mn3O4 at p_V = 1 bar: T_eq = dH / dS.
-    EXPECT_NEAR(At(kMn3O4, 1000.0, 1.0, 1.0, 4700.0).equilibrium_temperature,
-                137600.0 / 114.1, 1e-9);
+    EXPECT_NEAR(At(kMn3O4, 1000.0, 1.0, 1.0, 4700.0).equilibrium_temperature, 137600.0 / 114.1,
+                1e-9);
 }
 
 TEST(ReactiveSystemKinetics, SetStateAndTheSystemFunction)

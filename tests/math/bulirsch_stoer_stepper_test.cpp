@@ -195,8 +195,7 @@ TEST(BulirschStoerStepper, NegativeTrialSizeIntegratesBackwards)
 // Steps with the proposed sizes from t0 to t_end; calls `check` at the end
 // of every step. False when a step fails.
 template <class System, class Check>
-bool Integrate(CBulirschStoerStepper& stepper, System& system, double h, double t_end,
-               Check check)
+bool Integrate(CBulirschStoerStepper& stepper, System& system, double h, double t_end, Check check)
 {
     for (int steps = 0; steps < 100000; ++steps)
     {
@@ -225,7 +224,8 @@ TEST(BulirschStoerStepper, DecayStaysOnTheExactSolutionAtEveryStepEnd)
                                     {
                                         const double t = s.stepper.independent_variable;
                                         const double exact = 2.0 * std::exp(-k * t);
-                                        worst = std::max(worst, std::fabs(s.state[0] / exact - 1.0));
+                                        worst =
+                                            std::max(worst, std::fabs(s.state[0] / exact - 1.0));
                                         ++steps;
                                     });
         ASSERT_TRUE(done) << k;
@@ -302,8 +302,7 @@ TEST(BulirschStoerStepper, HopelessStepsGiveUpInsteadOfLoopingForever)
             EXPECT_FALSE(f.stepper.Step(1.0, singular)) << t0 << dense;
             EXPECT_EQ(f.state[0], 1.0);
             EXPECT_EQ(f.stepper.independent_variable, t0);
-            EXPECT_LT(singular.calls,
-                      (CBulirschStoerStepper::kMaxRejections + 1) * 200)
+            EXPECT_LT(singular.calls, (CBulirschStoerStepper::kMaxRejections + 1) * 200)
                 << t0 << dense;
         }
 }

@@ -48,18 +48,24 @@ std::string TecplotOutput(const std::string& type, const std::vector<std::string
 
 // The vapour (component 1, in nitrogen, component 0) of the TNEQ models.
 const std::string kNitrogenAndVapour =
-    Block("#COMPONENT_PROPERTIES", {"$NAME", " N2", "$MOL_MASS", " 0.028013", "$DIFFUSION",
-                                    " 1 1.0e-5"}) +
-    Block("#COMPONENT_PROPERTIES", {"$NAME", " H2O", "$MOL_MASS", " 0.018016", "$DIFFUSION",
-                                    " 1 1.0e-5"}) +
+    Block("#COMPONENT_PROPERTIES",
+          {"$NAME", " N2", "$MOL_MASS", " 0.028013", "$DIFFUSION", " 1 1.0e-5"}) +
+    Block("#COMPONENT_PROPERTIES",
+          {"$NAME", " H2O", "$MOL_MASS", " 0.018016", "$DIFFUSION", " 1 1.0e-5"}) +
     "#STOP\n";
 
 // A gas of constant properties with heat capacity c (J/(kg K)).
 std::string Gas(double heat_capacity, const std::vector<std::string>& more = {})
 {
-    std::vector<std::string> fields = {"$FLUID_TYPE", " GAS", "$DENSITY", " 1 0.4", "$VISCOSITY",
-                                       " 1 2.0e-5", "$SPECIFIC_HEAT_CAPACITY",
-                                       " 1 " + Number(heat_capacity), "$HEAT_CONDUCTIVITY",
+    std::vector<std::string> fields = {"$FLUID_TYPE",
+                                       " GAS",
+                                       "$DENSITY",
+                                       " 1 0.4",
+                                       "$VISCOSITY",
+                                       " 1 2.0e-5",
+                                       "$SPECIFIC_HEAT_CAPACITY",
+                                       " 1 " + Number(heat_capacity),
+                                       "$HEAT_CONDUCTIVITY",
                                        " 1 0.03"};
     fields.insert(fields.end(), more.begin(), more.end());
     return Block("#FLUID_PROPERTIES", fields) + "#STOP\n";
@@ -80,10 +86,14 @@ std::string Bed(double porosity)
 std::string Solid(double density, double capacity, double conductivity,
                   const std::vector<std::string>& extra)
 {
-    std::vector<std::string> fields = {"$DENSITY",    " 1 " + Number(density),
-                                       "$THERMAL",    " EXPANSION",
-                                       " 0.0",        " CAPACITY",
-                                       " 1 " + Number(capacity), " CONDUCTIVITY",
+    std::vector<std::string> fields = {"$DENSITY",
+                                       " 1 " + Number(density),
+                                       "$THERMAL",
+                                       " EXPANSION",
+                                       " 0.0",
+                                       " CAPACITY",
+                                       " 1 " + Number(capacity),
+                                       " CONDUCTIVITY",
                                        " 1 " + Number(conductivity)};
     fields.insert(fields.end(), extra.begin(), extra.end());
     return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
@@ -162,8 +172,8 @@ TEST(GasSolidModels, ClosedReactorHydratesAlongItsRateLawAndReleasesItsEnthalpy)
          {".mcp", kNitrogenAndVapour},
          {".num", Numerics(kTNEQ) + "#STOP\n"},
          {".tim", TimeSteps(kTNEQ, kReactorSteps, kReactorEnd) + "#STOP\n"},
-         {".out", TecplotOutput(kTNEQ, {"TEMPERATURE2", "SOLID_DENSITY_N", "REACT_RATE_N"},
-                                {"STEPS 1"})}});
+         {".out",
+          TecplotOutput(kTNEQ, {"TEMPERATURE2", "SOLID_DENSITY_N", "REACT_RATE_N"}, {"STEPS 1"})}});
     ExpectNormalEnd(run.result);
     const auto file = run.File("reactor_domain_TNEQ_line.tec");
     const auto density = ReadTecplotDomain(file, "SOLID_DENSITY_N");
@@ -216,8 +226,8 @@ TEST(GasSolidModels, InertSolidKeepsItsDensityWhileConductingHeat)
         {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
          {".msh", LineMesh(40, 0.5)},
          {".gli", NamedPoints({{"LEFT", 0.0}})},
-         {".bc", Condition("#BOUNDARY_CONDITION", kTNEQ, "TEMPERATURE2", "POINT LEFT", 301.0) +
-                     "#STOP\n"},
+         {".bc",
+          Condition("#BOUNDARY_CONDITION", kTNEQ, "TEMPERATURE2", "POINT LEFT", 301.0) + "#STOP\n"},
          {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
          {".mmp", Bed(0.5)},
          {".msp", Solid(2000.0, 1000.0, 2.0, {"$REACTIVE_SYSTEM", " INERT"})},
@@ -225,24 +235,26 @@ TEST(GasSolidModels, InertSolidKeepsItsDensityWhileConductingHeat)
          {".mcp", kNitrogenAndVapour},
          {".num", Numerics(kTNEQ) + "#STOP\n"},
          {".tim", TimeSteps(kTNEQ, 200, kEnd) + "#STOP\n"},
-         {".out", TecplotOutput(kTNEQ,
-                                {"TEMPERATURE2", "TEMPERATURE1", "SOLID_DENSITY_N", "REACT_RATE_N"},
-                                {Number(kEnd)})}});
+         {".out",
+          TecplotOutput(kTNEQ, {"TEMPERATURE2", "TEMPERATURE1", "SOLID_DENSITY_N", "REACT_RATE_N"},
+                        {Number(kEnd)})}});
     ExpectNormalEnd(run.result);
     const auto file = run.File("bed_domain_TNEQ_line.tec");
     const auto solid = ReadTecplotDomain(file, "TEMPERATURE2");
     ASSERT_FALSE(solid.empty());
     EXPECT_EQ(solid.back().time, kEnd);
     ASSERT_EQ(solid.back().nodes.size(), 41u);
-    const double error = MaxError(
-        solid.back(), [](double x) { return 300.0 + std::erfc(x / (2.0 * std::sqrt(1e-6 * kEnd))); });
+    const double error =
+        MaxError(solid.back(),
+                 [](double x) { return 300.0 + std::erfc(x / (2.0 * std::sqrt(1e-6 * kEnd))); });
     EXPECT_LT(error, 2e-3);
     // The gas keeps its temperature, the solid its density; nothing reacts.
-    EXPECT_LT(MaxError(ReadTecplotDomain(file, "TEMPERATURE1").back(), [](double) { return 300.0; }),
-              1e-6);
-    EXPECT_EQ(MaxError(ReadTecplotDomain(file, "SOLID_DENSITY_N").back(),
-                       [](double) { return 2000.0; }),
-              0.0);
+    EXPECT_LT(
+        MaxError(ReadTecplotDomain(file, "TEMPERATURE1").back(), [](double) { return 300.0; }),
+        1e-6);
+    EXPECT_EQ(
+        MaxError(ReadTecplotDomain(file, "SOLID_DENSITY_N").back(), [](double) { return 2000.0; }),
+        0.0);
     EXPECT_EQ(MaxError(ReadTecplotDomain(file, "REACT_RATE_N").back(), [](double) { return 0.0; }),
               0.0);
 }
@@ -267,12 +279,11 @@ TEST(GasSolidModels, SecondComponentDiffusesIntoTheColumnAlongErfc)
                      Condition("#BOUNDARY_CONDITION", kMCF, "PRESSURE1", "POINT RIGHT", 1e5) +
                      Condition("#BOUNDARY_CONDITION", kMCF, "CARBON1", "POINT LEFT", 1.0) +
                      "#STOP\n"},
-         {".ic", Conditions("#INITIAL_CONDITION", kMCF, "DOMAIN",
-                            {{"PRESSURE1", 1e5},
-                             {"TEMPERATURE1", 300.0},
-                             {"NITROGEN1", 1.0},
-                             {"CARBON1", 0.0}}) +
-                     "#STOP\n"},
+         {".ic",
+          Conditions(
+              "#INITIAL_CONDITION", kMCF, "DOMAIN",
+              {{"PRESSURE1", 1e5}, {"TEMPERATURE1", 300.0}, {"NITROGEN1", 1.0}, {"CARBON1", 0.0}}) +
+              "#STOP\n"},
          {".mmp", Block("#MEDIUM_PROPERTIES",
                         {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
                          " 1 0.4", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12", "$TORTUOSITY",
@@ -299,8 +310,9 @@ TEST(GasSolidModels, SecondComponentDiffusesIntoTheColumnAlongErfc)
               1e-12);
     EXPECT_LT(MaxError(ReadTecplotDomain(file, "PRESSURE1").back(), [](double) { return 1e5; }),
               1e-6);
-    EXPECT_LT(MaxError(ReadTecplotDomain(file, "TEMPERATURE1").back(), [](double) { return 300.0; }),
-              1e-9);
+    EXPECT_LT(
+        MaxError(ReadTecplotDomain(file, "TEMPERATURE1").back(), [](double) { return 300.0; }),
+        1e-9);
 }
 }  // namespace
 }  // namespace trx::test
