@@ -6,7 +6,6 @@
 
 #include "base/clock_times.h"
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -95,6 +94,9 @@ void CSimulation::RunTimeLoop()
                   << " time steps at time " << model_time << ", before the end time " << end_time
                   << "\n";
     ReportTimeSteps();
+    // The stresses of the last step for a later run to start from.
+    if (CQVProcess* deformation = process_slots[kDeformationSlot])
+        services_->WriteDeformationRestart(*deformation);
 }
 
 void CSimulation::RejectTimeStep()
@@ -185,7 +187,7 @@ void CSimulation::SelectProcessesForTimeStep()
 void CSimulation::FinishTimeStep()
 {
     if (CQVProcess* deformation = process_slots[kDeformationSlot])
-        trx::NotBuiltYet("deformation processes (the " + deformation->TypeName() + " process)");
+        services_->FinishDeformationStep(*deformation);
     if (!kinreactdata_registry.empty() || !phreeqc_registry.empty() ||
         !react_cap_registry.empty())
     {

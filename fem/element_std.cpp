@@ -137,8 +137,9 @@ std::unique_ptr<Math_Group::Matrix> Square(int d)
 }  // namespace
 
 CFiniteElementStd::CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order)
-    : CElement(coordinate_system_code, order), process(owner)
+    : CElement(coordinate_system_code, order)
 {
+    process = owner;
     if (process == nullptr)
         trx::FatalError("Error: CFiniteElementStd: an element needs its process\n");
     time_unit_factor = process->time_unit_factor;
@@ -829,13 +830,13 @@ void CFiniteElementStd::AssembleElement()
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleStrainCoupling(0);
             AddToGlobalSystem(2);
             break;
         case 2:
             BuildParabolicSystem();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleStrainCoupling(0);
             AddToGlobalSystem(2);
             break;
         case 3:
@@ -868,7 +869,7 @@ void CFiniteElementStd::AssembleElement()
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleStrainCoupling(0);
             if (NonlinearType(*process) == 1)
                 NotAvailable("the numerical Newton derivatives of Richards flow");
             AddToGlobalSystem(2);

@@ -12,7 +12,7 @@ const ElementAccess* installed = &kElementObject;
 
 // The first primary variable of the element's process at the current point,
 // old (level 0) or new (level 1).
-double PrimaryAt(const Element* element, int level)
+double PrimaryAt(const Kernel* element, int level)
 {
     const CQVProcess* p = element ? element->process : nullptr;
     if (!p || p->primary_variable_count < 1)
@@ -23,60 +23,60 @@ double PrimaryAt(const Element* element, int level)
 }
 }  // namespace
 
-int ElementAccess::GaussPoint(const Element* element) const
+int ElementAccess::GaussPoint(const Kernel* element) const
 {
     return element ? element->gauss_point : 0;
 }
 
-long ElementAccess::Index(const Element* element) const
+long ElementAccess::Index(const Kernel* element) const
 {
     return element ? element->element_index : -1;
 }
 
-double ElementAccess::Interpolate(const Element* element, const CQVProcess* process, int slot) const
+double ElementAccess::Interpolate(const Kernel* element, const CQVProcess* process, int slot) const
 {
     return element ? element->InterpolateProcessVariable(slot, process, 1) : 0.0;
 }
 
-double ElementAccess::AverageNodeValues(const Element* element, const CQVProcess* process,
+double ElementAccess::AverageNodeValues(const Kernel* element, const CQVProcess* process,
                                         int slot) const
 {
     return element ? element->AverageNodeValues(slot, process) : 0.0;
 }
 
-void ElementAccess::GaussPointCoordinates(const Element* element, double* xyz) const
+void ElementAccess::GaussPointCoordinates(const Kernel* element, double* xyz) const
 {
     xyz[0] = xyz[1] = xyz[2] = 0.0;
     if (element)
-        const_cast<Element*>(element)->RealCoordinatesAtGaussPoint(xyz);
+        const_cast<Kernel*>(element)->RealCoordinatesAtGaussPoint(xyz);
 }
 
-CQVProcess* ElementAccess::Process(const Element* element) const
+CQVProcess* ElementAccess::Process(const Kernel* element) const
 {
     return element ? element->process : nullptr;
 }
 
-int ElementAccess::CoordinateSystem(const Element* element) const
+int ElementAccess::CoordinateSystem(const Kernel* element) const
 {
     return element ? element->coordinate_system : 0;
 }
 
-bool ElementAccess::Axisymmetric(const Element* element) const
+bool ElementAccess::Axisymmetric(const Kernel* element) const
 {
     return element && element->axisymmetric;
 }
 
-double ElementAccess::PrimaryOld(const Element* element) const
+double ElementAccess::PrimaryOld(const Kernel* element) const
 {
     return PrimaryAt(element, 0);
 }
 
-double ElementAccess::PrimaryNew(const Element* element) const
+double ElementAccess::PrimaryNew(const Kernel* element) const
 {
     return PrimaryAt(element, 1);
 }
 
-CQVProcess* ElementAccess::DeformationProcess(const Element* element) const
+CQVProcess* ElementAccess::DeformationProcess(const Kernel* element) const
 {
     return element ? element->deformation_process : nullptr;
 }

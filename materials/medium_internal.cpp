@@ -109,7 +109,7 @@ CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char*
     return MSPGetForGroup(mesh->elements[e]->patch_index);
 }
 
-double DeformationValue(const Element* element, const char* name, const char* where)
+double DeformationValue(const medium_access::Kernel* element, const char* name, const char* where)
 {
     const CQVProcess* deformation = Access().DeformationProcess(element);
     if (!deformation)
@@ -118,7 +118,7 @@ double DeformationValue(const Element* element, const char* name, const char* wh
     return Access().Interpolate(element, deformation, NodeSlot(deformation, name, where));
 }
 
-double VolumetricStrain(const Element* element, const char* where)
+double VolumetricStrain(const medium_access::Kernel* element, const char* where)
 {
     constexpr const char* kStrains[] = {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ"};
     const int count = Access().Axisymmetric(element) ? 3 : Access().CoordinateSystem(element) / 10;

@@ -49,7 +49,8 @@ CQVProcess* FirstProcessOfTypes(std::initializer_list<ProcessType> types)
 // current point (evaluation mode 0) or as node means (mode 2). With
 // `element_theta` the weight is the one of the numerics of the variable's
 // process.
-double DependentValue(const CMediumProperties& m, const std::string& name, const Element* element,
+double DependentValue(const CMediumProperties& m, const std::string& name,
+                      const medium_access::Kernel* element,
                       double theta, bool element_theta)
 {
     const CQVProcess* owner = PCSFindByVariableName(name);
@@ -69,7 +70,8 @@ double DependentValue(const CMediumProperties& m, const std::string& name, const
 }
 
 // Porosity by the model, for element e evaluated through `element`.
-double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, double theta,
+double EvaluatePorosity(CMediumProperties& m, long e, const medium_access::Kernel* element,
+                        double theta,
                         bool of_element)
 {
     const char* unknown = "Unknown porosity model!";
@@ -117,7 +119,7 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
                        of_element ? m.porosity_model_values[0] : DistributedValue(m, e, "POROSITY");
         case 12:
             return m.porosity = m.PorosityVolumetricStrain(e, m.porosity_model_values[0],
-                                                           const_cast<Element*>(element));
+                                                           const_cast<medium_access::Kernel*>(element));
         case 13:
         {
             const CQVProcess* flow =
@@ -154,7 +156,7 @@ double CMediumProperties::Porosity(long e, double theta)
     return EvaluatePorosity(*this, e, process ? process->element_object : nullptr, theta, false);
 }
 
-double CMediumProperties::PorosityOfElement(FiniteElement::CFiniteElementStd* element)
+double CMediumProperties::PorosityOfElement(FiniteElement::CElement* element)
 {
     return EvaluatePorosity(*this, Access().Index(element), element, 1.0, true);
 }
@@ -196,8 +198,7 @@ double CMediumProperties::PorositySwellingInterlayer(long e, double saturation, 
     return n;
 }
 
-double CMediumProperties::PorosityVolumetricStrain(long, double n0,
-                                                   FiniteElement::CFiniteElementStd* element)
+double CMediumProperties::PorosityVolumetricStrain(long, double n0, FiniteElement::CElement* element)
 {
     const double n = n0 + VolumetricStrain(element, "PorosityVolumetricStrain");
     return n < kEpsilon ? 1e-6 : n;

@@ -28,6 +28,7 @@ class CFEMesh;
 class CQVProcess;
 namespace FiniteElement
 {
+class CElement;
 class CFiniteElementStd;
 }
 
@@ -67,12 +68,12 @@ public:
     double Porosity(long e, double theta);
     // The same for a given element object (theta from the numerics of the
     // process owning each dependent variable).
-    double PorosityOfElement(FiniteElement::CFiniteElementStd* element);
+    double PorosityOfElement(FiniteElement::CElement* element);
     // Porosity model 4: writes "POROSITY_IL", "POROSITY", "n_sw", "n_sw_rate"
     // of the medium's process.
     double PorositySwellingInterlayer(long e, double saturation, double temperature);
     // Porosity model 12: n0 plus the volumetric strain at the element's point.
-    double PorosityVolumetricStrain(long e, double n0, FiniteElement::CFiniteElementStd* element);
+    double PorosityVolumetricStrain(long e, double n0, FiniteElement::CElement* element);
     // The permeability tensor of element e (shared buffer, see top).
     double* PermeabilityTensor(long e);
     // Stress factors of models 2 and 3 into factors[0..2]; temperature in K.

@@ -1,5 +1,7 @@
 #include "process/process.h"
 
+#include "mechanics/deformation_globals.h"
+
 #include <algorithm>
 
 #include "base/fatal_error.h"
@@ -229,6 +231,7 @@ void PCSResetRunState()
     any_deactivated_subdomains = false;
     mass_transport_count = 0;
     mass_transport_process_list.clear();
+    ResetDeformationGlobals();
 }
 
 void PCSDeleteAll()

@@ -21,25 +21,25 @@ struct ElementStandIn : medium_access::ElementAccess
     ElementStandIn(const ElementStandIn&) = delete;
     ElementStandIn& operator=(const ElementStandIn&) = delete;
 
-    int GaussPoint(const medium_access::Element*) const override { return gauss_point; }
-    long Index(const medium_access::Element*) const override { return index; }
-    double Interpolate(const medium_access::Element*, const CQVProcess* p, int slot) const override
+    int GaussPoint(const medium_access::Kernel*) const override { return gauss_point; }
+    long Index(const medium_access::Kernel*) const override { return index; }
+    double Interpolate(const medium_access::Kernel*, const CQVProcess* p, int slot) const override
     {
         return p->NodeValueAt(node, slot);
     }
-    double AverageNodeValues(const medium_access::Element*, const CQVProcess* p,
+    double AverageNodeValues(const medium_access::Kernel*, const CQVProcess* p,
                              int slot) const override
     {
         return (p->NodeValueAt(0, slot) + p->NodeValueAt(1, slot)) / 2.0;
     }
-    void GaussPointCoordinates(const medium_access::Element*, double* out) const override
+    void GaussPointCoordinates(const medium_access::Kernel*, double* out) const override
     {
         out[0] = xyz[0];
         out[1] = xyz[1];
         out[2] = xyz[2];
     }
-    CQVProcess* Process(const medium_access::Element*) const override { return process; }
-    CQVProcess* DeformationProcess(const medium_access::Element*) const override
+    CQVProcess* Process(const medium_access::Kernel*) const override { return process; }
+    CQVProcess* DeformationProcess(const medium_access::Kernel*) const override
     {
         return deformation;
     }
@@ -47,11 +47,11 @@ struct ElementStandIn : medium_access::ElementAccess
     double PorePressure(const medium_access::Element*) const override { return pore_pressure; }
     double Temperature(const medium_access::Element*) const override { return temperature; }
     double CoupledValue(const medium_access::Element*) const override { return coupled; }
-    double PrimaryOld(const medium_access::Element*) const override { return primary_old; }
-    double PrimaryNew(const medium_access::Element*) const override { return primary_new; }
+    double PrimaryOld(const medium_access::Kernel*) const override { return primary_old; }
+    double PrimaryNew(const medium_access::Kernel*) const override { return primary_new; }
     double SecondVariable(const medium_access::Element*) const override { return second; }
-    int CoordinateSystem(const medium_access::Element*) const override { return coordinate_system; }
-    bool Axisymmetric(const medium_access::Element*) const override { return axisymmetric; }
+    int CoordinateSystem(const medium_access::Kernel*) const override { return coordinate_system; }
+    bool Axisymmetric(const medium_access::Kernel*) const override { return axisymmetric; }
 
     int gauss_point = 0;
     long index = 0;
