@@ -134,7 +134,8 @@ void CQVProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool into_equat
         const unsigned bits = given[static_cast<std::size_t>(node)];
         for (int k = 0; k < d; ++k)
         {
-            if (bits & (1u << k))
+            // A velocity condition has moved its node already.
+            if (bits & ((1u << k) | (1u << (d + k))))
                 continue;
             const double da = NodeValueAt(node, acceleration[k]);
             const double s = saved(k, node);
@@ -142,8 +143,7 @@ void CQVProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool into_equat
             SetNodeValueAt(node, displacement[k],
                            NodeValueAt(node, displacement[k]) + dt * v +
                                (s + beta1 * da) * dt * dt / 2.0);
-            if (!(bits & (1u << (d + k))))
-                SetNodeValueAt(node, velocity[k], v + beta0 * dt * da + dt * s);
+            SetNodeValueAt(node, velocity[k], v + beta0 * dt * da + dt * s);
         }
     }
     for (long node = 0; node < linear_nodes; ++node)

@@ -266,7 +266,10 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
             {
                 iteration_absolute_errors[0] = u;
                 iteration_errors[0] = u / tolerance;
-                coupling_error = u / tolerance;
+                // Against the coupling tolerance, as every process's coupling
+                // error: the Newton tolerance would fail the coupling test of
+                // every step of a process that runs alone.
+                coupling_error = u / numerics->coupling_tolerances[0];
                 coupling_error_count = 1;
             }
             else

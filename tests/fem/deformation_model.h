@@ -120,7 +120,7 @@ protected:
     {
         mesh_ = std::move(mesh);
         mesh_max_dim = mesh_->coordinate_system / 10 - 1;
-        auto* p = new process::CQVProcessDeformation();
+        process::CQVProcessDeformation* p = NewProcess();
         process_registry.push_back(p);
         process_ = p;
         p->setType(type);
@@ -138,6 +138,10 @@ protected:
         p->time_record = &time_;
         const CallResult configured = Capture([&] { p->ConfigDeformation(); });
         EXPECT_FALSE(configured.exit_code) << configured.out;
+        // As the configuration sets it for the numerics record of the type.
+        const NonlinearIterationType iteration = numerics_->nonlinear_iteration_type;
+        if (iteration == NonlinearIterationType::NEWTON || iteration == NonlinearIterationType::JFNK)
+            deformation_coupling_mode = p->type_code == 4 ? 101 : 110;
         p->AllocateValueTables(mesh_->all_node_count, static_cast<long>(mesh_->elements.size()));
         int dimension = 0;
         for (int count : p->primary_node_counts)
@@ -147,8 +151,12 @@ protected:
         p->eqs_dimension = dimension;
         const CallResult set_up = Capture([&] { p->SetUp(); });
         EXPECT_FALSE(set_up.exit_code) << set_up.out;
+        set_up_output_ = set_up.out;
         return *p;
     }
+
+    // The process object Build sets up (a test may derive its own).
+    virtual process::CQVProcessDeformation* NewProcess() { return new process::CQVProcessDeformation(); }
 
     FiniteElement::CFiniteElementVec& Element() { return *process_->deformation_element; }
     CFEMesh& Mesh() { return *mesh_; }
@@ -179,6 +187,8 @@ protected:
     }
 
     std::unique_ptr<CFEMesh> mesh_;
+    // What the last set-up wrote.
+    std::string set_up_output_;
     std::unique_ptr<CNumerics> numerics_;
     CTimeDiscretization time_;
     process::CQVProcessDeformation* process_ = nullptr;
