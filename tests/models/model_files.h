@@ -171,7 +171,8 @@ constexpr const char* kNoErrorMethodNotice =
 
 // Exit code 0, the normal-termination line, the run time, and no error
 // message; a model without .num may print kNoErrorMethodNotice (and only
-// such a model does).
+// such a model does). The "NR-Error" column heading of a Newton iteration
+// table is no message.
 inline void ExpectNormalEnd(const ProgramResult& r, bool without_numerics = false)
 {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -185,6 +186,9 @@ inline void ExpectNormalEnd(const ProgramResult& r, bool without_numerics = fals
         EXPECT_TRUE(without_numerics) << r.out;
         out.erase(at, notice.size());
     }
+    const std::string heading = "NR-Error";
+    for (std::size_t at = out.find(heading); at != std::string::npos; at = out.find(heading, at))
+        out.erase(at, heading.size());
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << r.out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << r.out;
 }
