@@ -82,12 +82,15 @@ inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& fi
     {
         if (line.rfind("VARIABLES", 0) == 0)
         {
+            // The names after "=", separated by commas, quoted or not.
             variables = 0;
-            for (std::size_t at = line.find('"'); at != std::string::npos;
-                 at = line.find('"', line.find('"', at + 1) + 1))
+            std::istringstream names(line.substr(line.find('=') + 1));
+            std::string word;
+            while (std::getline(names, word, ','))
             {
-                const std::size_t end = line.find('"', at + 1);
-                if (line.substr(at + 1, end - at - 1) == name)
+                const std::size_t first = word.find_first_not_of(" \"");
+                const std::size_t last = word.find_last_not_of(" \"\r");
+                if (first != std::string::npos && word.substr(first, last - first + 1) == name)
                     column = variables;
                 ++variables;
             }
