@@ -71,7 +71,7 @@ std::string TwoUnknownNumerics(const std::string& type, int iterations, double t
                                const std::vector<std::string>& more = {})
 {
     std::vector<std::string> fields = {
-        "$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 2 1 1.0e-14 2000 1.0 1 2",
+        "$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 1 1 1.0e-14 2000 1.0 1 2",
         "$NON_LINEAR_ITERATIONS",
         " PICARD LMAX " + std::to_string(iterations) + " 0.0 " + Number(tolerance) + " " +
             Number(tolerance)};
@@ -89,7 +89,10 @@ std::string Outputs(const std::string& type, const std::vector<std::string>& var
         std::vector<std::string> fields = {"$NOD_VALUES"};
         for (const std::string& v : variables)
             fields.push_back(" " + v);
-        fields.insert(fields.end(), {"$GEO_TYPE", " DOMAIN", "$PCS_TYPE", " " + type, "$TIM_TYPE"});
+        fields.insert(fields.end(), {"$GEO_TYPE", " DOMAIN"});
+        if (!type.empty())
+            fields.insert(fields.end(), {"$PCS_TYPE", " " + type});
+        fields.push_back("$TIM_TYPE");
         for (const std::string& t : times)
             fields.push_back(" " + t);
         fields.insert(fields.end(), {"$DAT_TYPE", std::string(" ") + format});
@@ -204,6 +207,196 @@ TEST(TwoPhaseModels, MultiphaseColumnAtCapillaryGravityEquilibriumStaysAtRest)
     ASSERT_EQ(vtu.nodes.size(), static_cast<std::size_t>(elements + 1));
     for (std::size_t i = 0; i < vtu.nodes.size(); ++i)
         EXPECT_NEAR(vtu.nodes[i].value, saturation.back().nodes[i].value, 1e-12);
+}
+
+// ---- Buckley-Leverett displacement ---------------------------------------------
+
+// Gas injected at q = 1e-6 m/s into a horizontal water-filled line of 1 m
+// (porosity 0.2, 1e-12 m2), water leaving at the far end at pressure 0; no
+// capillary pressure, quadratic relative permeabilities and equal
+// viscosities: the fractional flow of the gas f(S) = S^2 / (S^2 + (1 - S)^2)
+// has its shock at S* = 1 / sqrt(2), which travels at f(S*) / S* q / n.
+constexpr double kLength = 1.0;
+constexpr double kRate = 1.0e-6;
+constexpr double kLinePorosity = 0.2;
+constexpr double kLinePermeability = 1.0e-12;
+const double kShock = 1.0 / std::sqrt(2.0);
+
+double FractionalFlow(double s)
+{
+    return s * s / (s * s + (1.0 - s) * (1.0 - s));
+}
+
+double FractionalFlowSlope(double s)
+{
+    const double d = s * s + (1.0 - s) * (1.0 - s);
+    return 2.0 * s * (1.0 - s) / (d * d);
+}
+
+double FrontPosition(double t)
+{
+    return FractionalFlow(kShock) / kShock * kRate * t / kLinePorosity;
+}
+
+// The gas saturation at x and t: behind the front the saturation whose
+// speed f'(S) q / n reaches x (bisection on [S*, 1], where f' falls), ahead
+// of it none.
+double BuckleyLeverett(double x, double t)
+{
+    if (x >= FrontPosition(t))
+        return 0.0;
+    const double slope = x * kLinePorosity / (kRate * t);
+    double low = kShock, high = 1.0;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+        (FractionalFlowSlope(mid) > slope ? low : high) = mid;
+    }
+    return 0.5 * (low + high);
+}
+
+struct Displacement
+{
+    std::vector<ResultZone> saturation2;  // at 0 and the output times
+    std::vector<ResultZone> saturation1;
+    ResultZone vtu;                       // SATURATION2 at the last output time
+};
+
+const std::vector<double> kDisplacementTimes = {4.0e4, 8.0e4};
+
+// The pair on `elements` elements at Courant number 1/4: the pressure process
+// with a total injection of q at x = 0 and pressure 0 at x = 1, the
+// saturation process with the gas injection q at x = 0 and its mass matrix
+// upwinded ($ELE_UPWINDING: the storage of an element goes to its upstream
+// node).
+Displacement RunPairDisplacement(int elements)
+{
+    const double dt = 0.25 * kLinePorosity * (kLength / elements) / kRate;
+    const int steps = static_cast<int>(std::lround(kDisplacementTimes.back() / dt));
+    const std::string base = "pair";
+    const std::string process = Block("#PROCESS", {"$PCS_TYPE", " " + kTwoPhase});
+    const auto numerics = [](double tolerance, const std::vector<std::string>& more)
+    {
+        std::vector<std::string> fields = {"$PCS_TYPE", " " + kTwoPhase, "$LINEAR_SOLVER",
+                                           " 2 1 1.0e-14 2000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
+                                           " PICARD LMAX 50 0.0 " + Number(tolerance)};
+        fields.insert(fields.end(), more.begin(), more.end());
+        return Block("#NUMERICS", fields);
+    };
+    const std::string times = TimeSteps(kTwoPhase, steps, kDisplacementTimes.back());
+    const ModelRun run(
+        base,
+        {{".pcs", process + process + "#STOP\n"},
+         {".msh", LineMesh(elements, kLength)},
+         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", kLength}})},
+         {".ic", Condition("#INITIAL_CONDITION", kTwoPhase, "PRESSURE1", "DOMAIN", 0.0) +
+                     Condition("#INITIAL_CONDITION", kTwoPhase, "SATURATION2", "DOMAIN", 0.0) +
+                     "#STOP\n"},
+         {".bc", Condition("#BOUNDARY_CONDITION", kTwoPhase, "PRESSURE1", "POINT RIGHT", 0.0) +
+                     "#STOP\n"},
+         {".st", Condition("#SOURCE_TERM", kTwoPhase, "PRESSURE1", "POINT LEFT", kRate) +
+                     Condition("#SOURCE_TERM", kTwoPhase, "SATURATION2", "POINT LEFT", kRate) +
+                     "#STOP\n"},
+         {".mmp", Medium(kLinePorosity, kLinePermeability, {"$CAPILLARY_PRESSURE", " 1 0.0"})},
+         {".mfp", WaterAndGas(kWaterViscosity)},
+         {".num", numerics(1e-6, {}) + numerics(1e-11, {"$ELE_UPWINDING", " 1.0 1"}) + "#STOP\n"},
+         {".tim", times + times + "#STOP\n"},
+         // Without a process type the output finds each variable's process.
+         {".out", Outputs("", {"SATURATION1", "SATURATION2"},
+                          {Number(kDisplacementTimes[0]), Number(kDisplacementTimes[1])})}});
+    ExpectNormalEnd(run.result);
+    Displacement d;
+    d.saturation2 = ReadTecplotDomain(run.File(base + "_domain_line.tec"), "SATURATION2");
+    d.saturation1 = ReadTecplotDomain(run.File(base + "_domain_line.tec"), "SATURATION1");
+    d.vtu = ReadPvdLastValues(run.File(base + ".pvd"), "SATURATION2");
+    return d;
+}
+
+// The errors of the front (where the saturation falls below S* / 2), of
+// the profile (L1) and of the saturation behind the shock (at 0.8 x_f).
+struct FrontErrors
+{
+    double front = 0.0;
+    double l1 = 0.0;
+    double shock = 0.0;
+};
+
+FrontErrors Errors(const ResultZone& zone)
+{
+    FrontErrors e;
+    const double t = zone.time;
+    const double x_f = FrontPosition(t);
+    for (std::size_t i = 1; i < zone.nodes.size(); ++i)
+    {
+        const NodeValue& a = zone.nodes[i - 1];
+        const NodeValue& b = zone.nodes[i];
+        e.l1 += 0.5 * (std::fabs(a.value - BuckleyLeverett(a.x, t)) +
+                       std::fabs(b.value - BuckleyLeverett(b.x, t))) *
+                (b.x - a.x);
+        if (a.value >= 0.5 * kShock && b.value < 0.5 * kShock)
+            e.front = std::fabs(a.x + (a.value - 0.5 * kShock) / (a.value - b.value) * (b.x - a.x) - x_f);
+        // Just behind the shock, at 0.8 x_f, the exact saturation is
+        // 0.757, above S* = 0.707.
+        const double x_s = 0.8 * x_f;
+        if (a.x <= x_s && b.x > x_s)
+            e.shock = std::fabs(a.value + (b.value - a.value) * (x_s - a.x) / (b.x - a.x) -
+                                BuckleyLeverett(x_s, t));
+    }
+    return e;
+}
+
+TEST(TwoPhaseModels, BuckleyLeverettDisplacementConvergesToTheFractionalFlowSolution)
+{
+    const std::vector<int> levels = {25, 50, 100};
+    std::vector<std::vector<FrontErrors>> errors;  // by level, then output time
+    for (int elements : levels)
+    {
+        const Displacement d = RunPairDisplacement(elements);
+        ASSERT_EQ(d.saturation2.size(), kDisplacementTimes.size() + 1);
+        ASSERT_EQ(d.saturation1.size(), d.saturation2.size());
+        std::vector<FrontErrors> at_times;
+        for (std::size_t k = 0; k < kDisplacementTimes.size(); ++k)
+        {
+            const ResultZone& gas = d.saturation2[k + 1];
+            const ResultZone& water = d.saturation1[k + 1];
+            EXPECT_EQ(gas.time, kDisplacementTimes[k]);
+            ASSERT_EQ(gas.nodes.size(), static_cast<std::size_t>(elements + 1));
+            at_times.push_back(Errors(gas));
+            // Each phase's mass balance: the gas stored is the gas injected,
+            // the water stored what was there less what the gas displaced
+            // (both incompressible, the front still far from the outlet).
+            const double injected = kRate * gas.time;
+            EXPECT_NEAR(LineIntegral(gas, kLinePorosity) / injected, 1.0, 1e-8);
+            EXPECT_NEAR((kLinePorosity * kLength - LineIntegral(water, kLinePorosity)) / injected,
+                        1.0, 1e-8);
+        }
+        // The VTK collection holds the Tecplot profile of the last time.
+        EXPECT_EQ(d.vtu.time, kDisplacementTimes.back());
+        ASSERT_EQ(d.vtu.nodes.size(), d.saturation2.back().nodes.size());
+        for (std::size_t i = 0; i < d.vtu.nodes.size(); ++i)
+            EXPECT_NEAR(d.vtu.nodes[i].value, d.saturation2.back().nodes[i].value, 1e-12);
+        errors.push_back(at_times);
+    }
+    // On every mesh the front is within 1 % of the column; on the finest the
+    // profile is within an L1 error of 0.02 and the saturation behind the
+    // shock within 0.05. Each refinement reduces the L1 error at an observed
+    // order above 0.6 (a smeared shock).
+    for (std::size_t k = 0; k < kDisplacementTimes.size(); ++k)
+    {
+        EXPECT_LE(errors.back()[k].l1, 0.02);
+        EXPECT_LE(errors.back()[k].shock, 0.05);
+        for (std::size_t level = 0; level < levels.size(); ++level)
+            EXPECT_LE(errors[level][k].front, 0.01 * kLength);
+        for (std::size_t level = 1; level < levels.size(); ++level)
+        {
+            const FrontErrors& coarse = errors[level - 1][k];
+            const FrontErrors& fine = errors[level][k];
+            EXPECT_GE(Order(coarse.l1, fine.l1), 0.6) << "t = " << kDisplacementTimes[k];
+            std::cout << "t = " << kDisplacementTimes[k] << ", " << levels[level]
+                      << " elements: L1 " << fine.l1 << " (order " << Order(coarse.l1, fine.l1)
+                      << "), front " << fine.front << ", behind the shock " << fine.shock << "\n";
+        }
+    }
 }
 }  // namespace
 }  // namespace trx::test
