@@ -302,6 +302,7 @@ void CNumerics::ConfigureCoupling(bool overall_coupling)
             coupling_error_method = ErrorMethod::LMAX;
             nonlinear_tolerances[0] = 1.0;
             coupling_tolerances[0] = 1.0;
+            default_tolerance = true;
         }
     }
     if (!coupling_control_given)

@@ -9,6 +9,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/message_log.h"
+#include "base/result_file.h"
 #include "base/text_tools.h"
 #include "geo/gl_geo_point.h"
 #include "materials/medium_properties.h"
@@ -71,7 +72,7 @@ void WriteSortedFiles(const CFEMesh& mesh, const std::string& mesh_type)
     const auto& names = mesh.element_property_names;
     for (std::size_t k = 0; k < names.size(); ++k)
     {
-        std::ofstream out(FileNameWord(names[k]) + "_sorted");
+        trx::ResultFile out(FileNameWord(names[k]) + "_sorted", std::ios::trunc);
         if (!out)
         {
             std::cout << "Warning in CMediumProperties::WriteDistributedELEProperties: no MMP "
@@ -320,8 +321,9 @@ void CMediumProperties::WriteTecplotDistributedProperties()
 {
     if (!mesh)
         return;
-    std::ofstream out(FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) +
-                      "_PROPERTIES.tec");
+    trx::ResultFile out(FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) +
+                            "_PROPERTIES.tec",
+                        std::ios::trunc);
     if (!out)
         return;
     out << std::scientific << std::setprecision(12);

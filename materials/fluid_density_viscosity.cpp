@@ -110,7 +110,9 @@ double CFluidProperties::Density(double* variables)
         break;
     }
     case 14:
-        rho = rho_0 * std::exp(drho_dp * (NonNegative(p) - p_0) + drho_dT * NonNegative(x) +
+        // Exponential in pressure, temperature and concentration about the
+        // reference state (p_0, T_0, 0).
+        rho = rho_0 * std::exp(drho_dp * (NonNegative(p) - p_0) + drho_dT * (NonNegative(T) - T_0) +
                                drho_dC * NonNegative(x));
         break;
     case 15:

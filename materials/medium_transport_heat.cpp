@@ -296,8 +296,10 @@ double* CMediumProperties::HeatConductivityTensor(long e)
             double lambda = 0.0;
             if (fluid.density_model == 14 && diffusion_model == 1 && own)
             {
+                // The pressure and temperature of the element; no
+                // concentration.
                 double state[3] = {access.CoupledValue(element),
-                                   access.PrimaryNew(element) + 273.15, static_cast<double>(e)};
+                                   access.PrimaryNew(element) + 273.15, 0.0};
                 lambda = fluid.HeatConductivity(state);
             }
             else

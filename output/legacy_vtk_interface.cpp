@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/result_file.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -100,7 +101,7 @@ void LegacyVtkInterface::WriteDataVTK(int step, double time, const std::string& 
             return;
         }
     const std::string name = FileName(step, file_base_name);
-    std::ofstream os(name, std::ios::trunc);
+    trx::ResultFile os(name, std::ios::trunc);
     if (!os)
     {
         std::cout << "Could not open file for writing: " << name << "\n";

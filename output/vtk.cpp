@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/result_file.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -192,7 +193,7 @@ void CVTK::WritePVDDataSetEntry(std::ostream& os, double time, const std::string
 
 bool CVTK::UpdatePVD(const std::string& pvd_name, const std::vector<VTKTimeEntry>& time_entries)
 {
-    std::ofstream os(pvd_name, std::ios::trunc);
+    trx::ResultFile os(pvd_name, std::ios::trunc);
     if (!os)
         return false;
     WritePVDHeader(os);
@@ -600,7 +601,7 @@ bool CVTK::WriteXMLUnstructuredGrid(const std::string& file_name, COutput& out, 
     }
     if (out.mesh == nullptr)
         return false;
-    std::ofstream os(file_name, Appended() ? std::ios::trunc | std::ios::binary : std::ios::trunc);
+    trx::ResultFile os(file_name, Appended() ? std::ios::trunc | std::ios::binary : std::ios::trunc);
     if (!os)
     {
         std::cout << "***Warning: Cannot open the output file, " << file_name << "\n";

@@ -131,6 +131,25 @@ bool AnyActiveElement(const CQVProcess& p, const MeshLib::CNode& node)
     return false;
 }
 
+// The variable keyword of a record: the first primary variable of a
+// MASS_TRANSPORT process (its conditions name the component, not the
+// variable); otherwise its condition's, without a condition the record's
+// variable name, else the primary variable of the block of equations its
+// shift points into.
+std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc)
+{
+    if (p.getType() == ProcessType::MASS_TRANSPORT)
+        return p.primary_variable_names[0];
+    if (bc != nullptr)
+        return convertPrimaryVariableToString(bc->getVariable());
+    if (!r.variable_name.empty())
+        return r.variable_name;
+    const int u = p.PrimaryVariableOfShift(r.msh_node_number - r.geo_node_number);
+    if (u < 0)
+        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
+                        " lies outside the variables of the ", p.TypeName(), " process\n");
+    return p.primary_variable_names[u];
+}
 // The new level of `variable` of this process at the mesh node nearest to
 // the point named `point`; false when the point is not in the geometry of
 // the process's mesh.
@@ -148,9 +167,7 @@ bool CopiedValue(const CQVProcess& p, const CBCNodeRecord& r, double& value)
     const long node = mesh.GetNearestNode(*point);
     if (node < 0)
         return false;
-    const std::string& variable =
-        p.getType() == ProcessType::MASS_TRANSPORT ? p.primary_variable_names[0] : r.variable_name;
-    value = p.NodeValueAt(node, p.RequireNodeValueSlot(variable, false, kWhere) + 1);
+    value = p.NodeValueAt(node, p.RequireNodeValueSlot(VariableOf(p, r, nullptr), false, kWhere) + 1);
     return true;
 }
 
@@ -265,21 +282,6 @@ const CBoundaryCondition* ConditionOf(const CQVProcess& p, std::size_t position)
     return position < p.bc_node_sources.size() ? p.bc_node_sources[position] : nullptr;
 }
 
-// The variable keyword of a record: its condition's; without a condition
-// the record's variable name, else the primary variable of the block of
-// equations its shift points into.
-std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc)
-{
-    if (bc != nullptr)
-        return convertPrimaryVariableToString(bc->getVariable());
-    if (!r.variable_name.empty())
-        return r.variable_name;
-    const int u = p.PrimaryVariableOfShift(r.msh_node_number - r.geo_node_number);
-    if (u < 0)
-        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
-                        " lies outside the variables of the ", p.TypeName(), " process\n");
-    return p.primary_variable_names[u];
-}
 // The Dirichlet value of record r before its increment form.
 double RecordValue(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc,
                    double factor)

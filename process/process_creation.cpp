@@ -11,6 +11,7 @@
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
+#include "base/result_file.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "fem/element_matrix_set.h"
@@ -59,7 +60,7 @@ void OpenElementMatrixFile(CQVProcess& p)
 {
     std::cout << "->Write Matrix\n";
     const std::string name = model_base_name + "_" + p.TypeName() + "_element_matrix.txt";
-    p.element_matrix_file = std::make_unique<std::ofstream>(name, std::ios::trunc);
+    p.element_matrix_file = std::make_unique<trx::ResultFile>(name, std::ios::trunc);
     if (!p.element_matrix_file->is_open())
         std::cout << "Warning in GlobalAssembly: Matrix files are not found\n";
 }

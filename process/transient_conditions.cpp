@@ -16,6 +16,7 @@
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
+#include "base/result_file.h"
 #include "base/text_tools.h"
 #include "control/functions.h"
 #include "control/time_discretization.h"
@@ -175,9 +176,9 @@ std::map<long, CellValues> SampleSurface(const CQVProcess& process, const Raster
     return cells;
 }
 
-std::ofstream OpenGrid(const std::string& path)
+trx::ResultFile OpenGrid(const std::string& path)
 {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    trx::ResultFile out(path, std::ios::out | std::ios::trunc);
     if (!out)
         trx::FatalError("Failure to open file: ", path, "\n");
     return out;
@@ -275,8 +276,8 @@ void WritePrecipitationGrids(const CQVProcess& process, const RasterHeader& head
     if (!(header[kCellSize] > 0.0))
         trx::FatalError("Error in the precipitation raster of ", raster_file, ": cellsize ",
                         header[kCellSize], " is not above 0\n");
-    std::ofstream flux_grid = OpenGrid(grid_name + ".flx.asc");
-    std::ofstream primary_grid = OpenGrid(grid_name + ".pri.asc");
+    trx::ResultFile flux_grid = OpenGrid(grid_name + ".flx.asc");
+    trx::ResultFile primary_grid = OpenGrid(grid_name + ".pri.asc");
     const std::map<long, CellValues> cells = SampleSurface(process, header, ncols, nrows);
 
     WriteRasterHeader(flux_grid, header);

@@ -224,6 +224,7 @@ TEST_F(StepControl, RichardsNeumannEstimateOfOneElement)
     medium_registry.push_back(medium);
     fluid_registry.push_back(new CFluidProperties());
     tim.time_control_type = TimeControlType::NEUMANN;
+    tim.end_time = 1e9;
     current_time = 0.0;
     double step = 0.0;
     const CallResult r = Capture([&] { step = tim.CalcTimeStep(0.0); });
