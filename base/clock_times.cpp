@@ -80,7 +80,8 @@ void CClockTimes::Stop(std::string_view category)
         default:
             return;
     }
-    list->push_back(last_duration);
+    if (keep_bookings)
+        list->push_back(last_duration);
     *total += last_duration;
 }
 
@@ -143,7 +144,7 @@ void CClockTimes::WriteReport() const
     for (int k = 0; k < 5; ++k)
         out << (k > 0 ? "  " : "") << percents[k];
     out << "  " << percents[5] << "\n";
-    out.close();
+    out.Close();
 }
 
 CClockTimes* CreateClockTimes()

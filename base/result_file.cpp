@@ -33,7 +33,7 @@ void ResultFile::Open(const std::string& file_name, std::ios::openmode mode)
 {
     name_ = file_name;
     errno = 0;
-    open(file_name, mode | std::ios::out);
+    std::ofstream::open(file_name, mode | std::ios::out);
     if (!is_open())
         NoteLostResult(file_name, "it cannot be opened (" + Reason() + ")");
 }
@@ -50,7 +50,7 @@ void ResultFile::Close()
     }
     const bool written = good();
     std::string reason = written ? std::string() : Reason();
-    close();
+    std::ofstream::close();
     if (written && fail())
         reason = Reason();
     if (!written || fail())

@@ -36,6 +36,9 @@ public:
     // Flushes and closes the file now; a failure is noted. Closing a file
     // that is not open does nothing.
     void Close();
+    // The stream's own open and close would pass the checks by.
+    void open(const std::string&, std::ios::openmode) = delete;
+    void close() = delete;
 
 private:
     std::string name_;

@@ -9,7 +9,7 @@ namespace
 long warning_count = 0;
 }  // namespace
 
-void WriteWarning(WarningStream stream, const std::string& message)
+void WriteWarning(WarningStream stream, const std::string& message, bool counted)
 {
     // Standard output is the log of the run: a message for standard error
     // goes there too, so that the log shows it in its place.
@@ -19,7 +19,8 @@ void WriteWarning(WarningStream stream, const std::string& message)
         std::fputs(message.c_str(), stderr);
     }
     std::fputs(message.c_str(), stdout);
-    CountWarning();
+    if (counted)
+        CountWarning();
 }
 
 void CountWarning()

@@ -22,8 +22,8 @@ enum class WarningStream
     kStderr,  // standard error, and once on standard output as well
 };
 
-// Writes `message` as given and counts one warning.
-void WriteWarning(WarningStream stream, const std::string& message);
+// Writes `message` as given and, when `counted`, counts one warning.
+void WriteWarning(WarningStream stream, const std::string& message, bool counted = true);
 
 template <typename... Parts>
 void Warning(const Parts&... parts)
@@ -35,6 +35,14 @@ template <typename... Parts>
 void WarningToStderr(const Parts&... parts)
 {
     WriteWarning(WarningStream::kStderr, detail::JoinParts(parts...));
+}
+
+// A notice for standard error that is no warning (a block that a file may
+// leave out): written to standard error and standard output, not counted.
+template <typename... Parts>
+void NoticeToStderr(const Parts&... parts)
+{
+    WriteWarning(WarningStream::kStderr, detail::JoinParts(parts...), false);
 }
 
 // Counts a warning that its writer printed itself.

@@ -101,7 +101,10 @@ void CSimulation::SetUp(const std::string& base_name)
         }))
         trx::FatalError(kPorosityModel13);
 
-    CreateClockTimes();
+    // The report needs bookings of the kinetic reactions (and of their
+    // deactivation, which only the kinetics book): without kinetics no
+    // booking is kept.
+    CreateClockTimes()->keep_bookings = !kinreactdata_registry.empty();
     if (!transport_processes.empty())
     {
         PCSSetFlowTypeCode();

@@ -184,8 +184,7 @@ double CFiniteElementStd::CalCoefMass()
             return medium->Porosity(e, theta) / pressure;
         }
         default:
-            std::cout << kNoMassKind;
-            return 0.0;
+            trx::FatalError(kNoMassKind);
     }
 }
 
@@ -222,7 +221,7 @@ double CFiniteElementStd::CalCoefAdvection()
         }
         default:
             if (process_kind > 10)
-                std::cout << kNoAdvectionKind;
+                trx::FatalError(kNoAdvectionKind);
             return 0.0;
     }
 }

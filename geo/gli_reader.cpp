@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/input_files.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "geo/gli_values.h"
 
@@ -14,6 +15,11 @@ namespace GEOLIB
 {
 namespace
 {
+// A geometry file may leave its polylines and surfaces out.
+constexpr const char* kNoPolylineTag =
+    "tag #POLYLINE not found or input stream error in GEOObjects\n";
+constexpr const char* kNoSurfaceTag = "tag #SURFACE not found or input stream error in GEOObjects\n";
+
 bool ReadLine(std::istream& in, std::string& line)
 {
     if (!std::getline(in, line))
@@ -143,9 +149,9 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
                 pnt_names[name] = id;
         }
         if (Holds(line, "$ID"))
-            std::cout << "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
-                         "names"
-                      << pnt_vec.size() - 1 << std::endl;
+            trx::Warning("WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
+                         "names",
+                         pnt_vec.size() - 1, "\n");
     }
     return std::string();
 }
@@ -156,7 +162,7 @@ void readPolylinePointVector(const std::string& fname, std::vector<Point*>& pnt_
     const std::unique_ptr<std::istream> in = OpenGeometryFile(fname);
     if (!in)
     {
-        std::cerr << "error opening stream from " << fname << std::endl;
+        trx::WarningToStderr("error opening stream from ", fname, "\n");
         errors.push_back("[readPolylinePointVector] error opening stream from " + fname);
         return;
     }
@@ -231,7 +237,7 @@ std::string readPolylines(std::istream& in, std::vector<Polyline*>& ply_vec, Nam
 {
     if (in.fail())
     {
-        std::cerr << "*** readPolylines input stream error " << std::endl;
+        trx::WarningToStderr("*** readPolylines input stream error \n");
         return std::string();
     }
     std::string tag("#POLYLINE");
@@ -357,7 +363,7 @@ std::string readSurfaces(std::istream& in, std::vector<Surface*>& sfc_vec, NameI
 {
     if (!in.good())
     {
-        std::cerr << "*** readSurfaces input stream error " << std::endl;
+        trx::WarningToStderr("*** readSurfaces input stream error \n");
         return std::string();
     }
     std::string tag("#SURFACE");
@@ -389,7 +395,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
     std::unique_ptr<std::istream> file = trx::OpenInputFile(fname);
     if (!file)
     {
-        std::cerr << "error opening stream from " << fname << std::endl;
+        trx::NoticeToStderr("error opening stream from ", fname, "\n");
         errors.push_back("[readGLIFileV4] error opening stream from " + fname);
         return false;
     }
@@ -437,7 +443,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
             std::cout << " ok, " << ply_vec->size() << " polylines read" << std::endl;
         }
         else
-            std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
+            trx::NoticeToStderr(kNoPolylineTag);
 
         if (Holds(tag, "#SURFACE") && !in.fail())
         {
@@ -446,12 +452,12 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
             std::cout << " ok, " << sfc_vec->size() << " surfaces read" << std::endl;
         }
         else
-            std::cerr << "tag #SURFACE not found or input stream error in GEOObjects" << std::endl;
+            trx::NoticeToStderr(kNoSurfaceTag);
     }
     else
     {
-        std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
-        std::cerr << "tag #SURFACE not found or input stream error in GEOObjects" << std::endl;
+        trx::NoticeToStderr(kNoPolylineTag);
+        trx::NoticeToStderr(kNoSurfaceTag);
     }
     file.reset();
 

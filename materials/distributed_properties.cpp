@@ -191,14 +191,12 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
     std::ifstream in(file_name);
     if (!in)
     {
-        std::cout << "Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
-                     "data\n";
-        return;
+        trx::FatalError("Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
+                        "data\n");
     }
     if (!ContainsKeyword(ReadContentLine(in), "#MEDIUM_PROPERTIES_DISTRIBUTED"))
     {
-        std::cout << "Keyword #MEDIUM_PROPERTIES_DISTRIBUTED not found\n";
-        return;
+        trx::FatalError("Keyword #MEDIUM_PROPERTIES_DISTRIBUTED not found\n");
     }
     const char* no_data =
         "Error in CMediumProperties::SetDistributedELEProperties - no enough data sets\n";
@@ -213,8 +211,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             return;
         if (line.empty())
         {
-            std::cout << no_data;
-            return;
+            trx::FatalError(no_data);
         }
         if (ContainsKeyword(line, "$MSH_TYPE"))
         {
@@ -222,16 +219,14 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             mesh = MSHGet(mesh_type);
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
         }
         else if (ContainsKeyword(line, "$MMP_TYPE"))
         {
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
             property.clear();
             in >> property;
@@ -248,13 +243,11 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             const char kind = distribution.empty() ? ' ' : distribution[0];
             if (kind != 'E' && kind != 'N' && kind != 'G')
             {
-                std::cout << " Unknown interpolation option for the values!\n";
-                continue;
+                trx::FatalError(" Unknown interpolation option for the values!\n");
             }
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
             if (kind == 'E')
             {
@@ -264,8 +257,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                     double value = 0.0;
                     if (!(in >> number >> value))
                     {
-                        std::cout << no_data;
-                        return;
+                        trx::FatalError(no_data);
                     }
                     element->element_property_values.push_back(value);
                     if (area)
@@ -289,10 +281,9 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                 double p[4];
                 if (!(numbers >> p[0] >> p[1] >> p[2] >> p[3]))
                 {
-                    std::cout << "Error in CMediumProperties::SetDistributedELEProperties: "
-                              << file_name << ": not four numbers in the point line \"" << point
-                              << "\"\n";
-                    return;
+                    trx::FatalError("Error in CMediumProperties::SetDistributedELEProperties: ",
+                                    file_name, ": not four numbers in the point line \"", point,
+                                    "\"\n");
                 }
                 x.push_back(p[0]);
                 y.push_back(p[1]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal_error.h"
 #include "base/key_wait.h"
 #include "base/program_exit.h"
 #include "control/functions.h"
@@ -37,16 +38,16 @@ double NonNegative(double x)
     return x < 0.0 ? 0.0 : x;
 }
 
-double InvalidDensity()
+// A model without a formula: the run ends (the last value would be used as
+// if the model had given it).
+[[noreturn]] double InvalidDensity()
 {
-    std::fputs(kNoValidDensityModel, stdout);
-    return last_density;
+    trx::FatalError(kNoValidDensityModel);
 }
 
-double InvalidViscosity()
+[[noreturn]] double InvalidViscosity()
 {
-    std::fputs(kNoValidViscosityModel, stdout);
-    return last_viscosity;
+    trx::FatalError(kNoValidViscosityModel);
 }
 
 // Mass fraction of the first of two components from its mole fraction x.
@@ -128,8 +129,7 @@ double CFluidProperties::Density(double* variables)
     case 18:
         if (!given)
         {
-            std::fputs(kDensityModel18Dummy, stdout);
-            rho = 1000.0;
+            trx::FatalError(kDensityModel18Dummy);
             break;
         }
         v[2] = phase;

@@ -14,6 +14,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
@@ -672,11 +673,10 @@ void CSolidProperties::CalcLameConstants()
         E *= GetCurveValue(time_dependent_curves[0], 0, current_time, valid);
     }
     else if (time_dependent_mode == 2)
-        std::fputs("WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
-                   "mode=1\n",
-                   stdout);
+        trx::Warning("WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
+                     "mode=1\n");
     else if (time_dependent_mode > 0)
-        std::fputs("ERROR: not valid TIME_DEPENDENT_YOUNG_POISSON mode.\n", stdout);
+        trx::FatalError("ERROR: not valid TIME_DEPENDENT_YOUNG_POISSON mode.\n");
     youngs_modulus = E;
     shear_modulus = 0.5 * E / (1.0 + nu);
     lame_lambda = E * nu / ((1.0 - 2.0 * nu) * (1.0 + nu));
@@ -751,7 +751,7 @@ void CSolidProperties::BeddingNormTransform(Math_Group::Matrix& T, const double*
         std::copy(rows, rows + 9, A);
     }
     if (std::fabs(A[0]) > 1.0)
-        std::fputs("WARNING: Please check the input value for $BEDDING_NORM !\n", stdout);
+        trx::Warning("WARNING: Please check the input value for $BEDDING_NORM !\n");
     TensorTransformationMatrix(A, T, 6);
 }
 

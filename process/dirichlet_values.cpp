@@ -58,7 +58,8 @@ bool CurveFactor(const CBCNodeRecord& r, double& factor)
     return valid != 0;
 }
 
-// A named function replaces the factor; a missing one warns and keeps it.
+// A named function replaces the factor; a named function that does not exist
+// ends the run (the condition would keep a factor the model never gave).
 void FunctionFactor(const CBCNodeRecord& r, double& factor)
 {
     if (r.function_name.empty())
@@ -69,7 +70,7 @@ void FunctionFactor(const CBCNodeRecord& r, double& factor)
         factor = function->GetValue(current_time, valid);
     }
     else
-        std::cout << kNoFunction;
+        trx::FatalError(kNoFunction);
 }
 
 const MeshLib::CNode& MeshNode(const CQVProcess& p, long node)
@@ -373,10 +374,7 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         if (r.copy_value)
         {
             if (!CopiedValue(*this, r, factor))
-            {
-                std::cout << " Error !\n";
-                continue;
-            }
+                trx::FatalError(" Error !\n");
             std::cout << " Copy value " << factor << " from " << r.copy_source_name << " "
                       << r.copy_point_name << " to POLYLINE \n";
         }

@@ -109,9 +109,8 @@ void CInitialCondition::SetSurface(int slot)
     const DistributionType type = getDisType();
     if (type != DistributionType::CONSTANT && type != DistributionType::GRADIENT)
     {
-        std::cout << "Error in CInitialCondition::SetSurface - dis_type: "
-                  << convertDisTypeToString(type) << " not found\n";
-        return;
+        trx::FatalError("Error in CInitialCondition::SetSurface - dis_type: ",
+                        convertDisTypeToString(type), " not found\n");
     }
     const int axis = mesh->coordinate_system % 10;
     for (const long node : nodes)
@@ -120,8 +119,8 @@ void CInitialCondition::SetSurface(int slot)
         if (type == DistributionType::GRADIENT)
         {
             if (axis != 1 && axis != 2)
-                std::cout << "Error in CInitialCondition::SetSurface - dis_type: "
-                          << convertDisTypeToString(type) << "don't know If 2D or 3D\n";
+                trx::FatalError("Error in CInitialCondition::SetSurface - dis_type: ",
+                                convertDisTypeToString(type), "don't know If 2D or 3D\n");
             value = (gradient_ref_depth - Depth(node)) * gradient + gradient_ref_value;
         }
         SetNode(node, slot, value);
@@ -153,7 +152,7 @@ void CInitialCondition::SetDomain(int slot)
             break;
         case DistributionType::RESTART:
             if (restart_file_name.empty())
-                std::cout << kNoRestartFile;
+                trx::FatalError(kNoRestartFile);
             else
                 ReadRestartFile(slot);
             break;
@@ -197,10 +196,7 @@ void CInitialCondition::ReadRestartFile(int slot)
     const std::string path = ModelDirectoryOf(model_base_name) + restart_file_name;
     std::unique_ptr<std::istream> in = trx::OpenInputFile(path);
     if (!in)
-    {
-        std::cout << kNoRestartFile;
-        return;
-    }
+        trx::FatalError(kNoRestartFile);
     trx::InputFileScope scope(path, *in);
     std::string line;
     ReadKeywordLine(*in, line);

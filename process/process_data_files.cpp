@@ -266,7 +266,7 @@ void CQVProcess::WritePrimaryValueFile()
                 out << node_values[slot][j] << "  ";
         out << "\n";
     }
-    out.close();
+    out.Close();
     std::cout << "Write solutions for timestep " << current_time_step << " into file " << path
               << "\n";
 }

@@ -17,6 +17,7 @@
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
 #include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "control/functions.h"
 #include "control/time_discretization.h"
@@ -234,8 +235,10 @@ void UpdatePointFunctionGroup(CQVProcess& process, std::size_t start, std::size_
             k < bc->point_function_names.size() ? bc->point_function_names[k] : std::string();
         if (const CFunction* function = FCTGet(name))
             factor = function->GetValue(current_time, valid);
+        else if (!name.empty())
+            trx::FatalError(kNoFunction);
         else
-            std::cout << kNoFunction;
+            trx::Warning(kNoFunction);
         return valid != 0 ? factor : 1.0;
     };
     std::vector<double> supports;

@@ -50,6 +50,8 @@ TEST(SimulationSetUp, RunsItsStepsInOrderOverTheProcesses)
     EXPECT_EQ(mt->process_number, 1);
     EXPECT_TRUE(f.sim->SetUpComplete());
     ASSERT_EQ(clocktimes_registry.size(), 1u);
+    // Without kinetic reactions no report can be written: no booking is kept.
+    EXPECT_FALSE(clocktimes_registry.front()->keep_bookings);
 }
 
 TEST(SimulationSetUp, MoreMaterialGroupsThanMediaEndsTheRunBeforeTheProcesses)

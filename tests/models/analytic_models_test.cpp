@@ -121,8 +121,8 @@ std::function<double(const ResultZone&)> ErrorAgainst(double (*exact)(double))
 
 // Ten line elements of [0, 1] m, head 1 m at x = 0 and 0 at x = 1: the head
 // is the straight line 1 - x, which linear elements reproduce exactly. No
-// initial conditions (the head starts at 0), no numerics (the process's
-// defaults: BiCGSTAB to 1e-12), no source terms, solids or components.
+// initial conditions (the head starts at 0), no source terms, solids or
+// components.
 TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
 {
     ModelRun run(
@@ -140,10 +140,9 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
                       "#STOP\n"},
          {".mfp", kWater},
          {".tim", TimeSteps(kGroundwater, 1, 1.0) + "#STOP\n"},
+         {".num", Numerics(kGroundwater) + "#STOP\n"},
          {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
-    ExpectNormalEnd(run.result, true);
-    EXPECT_NE(run.result.out.find("Warning in CQVProcess::Create() - no NUM data\n"),
-              std::string::npos);
+    ExpectNormalEnd(run.result);
     const auto line = [](double x) { return 1.0 - x; };
     const std::string tecplot = "column_domain_GROUNDWATER_FLOW_line.tec";
     ASSERT_TRUE(std::filesystem::exists(run.File(tecplot)));

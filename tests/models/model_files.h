@@ -85,14 +85,14 @@ inline std::string TracerComponent()
 }
 
 // BiCGSTAB to 1e-14; one Picard iteration whose change may be as large as
-// the model's values (without it the changes are measured against 1.0, and
-// the consistent mass of the finest meshes overshoots the inlet value of 1 in
-// the first steps).
-inline std::string Numerics(const std::string& type)
+// `tolerance`, the scale of the model's values (without it the changes are
+// measured against 1.0, and the consistent mass of the finest meshes
+// overshoots the inlet value of 1 in the first steps).
+inline std::string Numerics(const std::string& type, double tolerance = 10.0)
 {
     return Block("#NUMERICS",
                  {"$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 2 1 1.0e-14 1000 1.0 1 2",
-                  "$NON_LINEAR_ITERATIONS", " PICARD LMAX 1 0.0 10.0"});
+                  "$NON_LINEAR_ITERATIONS", " PICARD LMAX 1 0.0 " + Number(tolerance)});
 }
 
 // `steps` equal steps from 0 to `end`.
@@ -164,28 +164,15 @@ inline double LineIntegral(const ResultZone& zone, double porosity)
     return porosity * sum;
 }
 
-// What every iteration of a process without a numerics block prints: its
-// record has no error method, and the iteration error is taken as 0.
-constexpr const char* kNoErrorMethodNotice =
-    "ERROR: Invalid error method for Iteration or Coupling Node error.\n";
-
 // Exit code 0, the normal-termination line, the run time, and no error
-// message; a model without .num may print kNoErrorMethodNotice (and only
-// such a model does).
-inline void ExpectNormalEnd(const ProgramResult& r, bool without_numerics = false)
+// message.
+inline void ExpectNormalEnd(const ProgramResult& r)
 {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("\n^O^: Your simulation is terminated normally ^O^ \n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Simulation time: "), std::string::npos);
-    std::string out = r.out;
-    const std::string notice = kNoErrorMethodNotice;
-    for (std::size_t at = out.find(notice); at != std::string::npos; at = out.find(notice, at))
-    {
-        EXPECT_TRUE(without_numerics) << r.out;
-        out.erase(at, notice.size());
-    }
-    EXPECT_EQ(out.find("ERROR"), std::string::npos) << r.out;
-    EXPECT_EQ(out.find("Error"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
 }
 }  // namespace trx::test

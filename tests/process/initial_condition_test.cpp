@@ -18,6 +18,15 @@ protected:
     }
 };
 
+TEST_F(ICReader, ABlockThatReadsNothingEndsTheRun)
+{
+    // The initial condition would be dropped.
+    const CallResult r = Read("#INITIAL_CONDITION\n#STOP\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.rfind("WARNING: in ICRead: could not read initial condition\n", 0), 0u)
+        << r.err;
+}
+
 TEST_F(ICReader, MissingFileWarns)
 {
     const CallResult r = trx::test::Capture([&] { EXPECT_FALSE(ICRead(base(), geo_, geo_name_)); });
@@ -27,7 +36,6 @@ TEST_F(ICReader, MissingFileWarns)
 TEST_F(ICReader, KeywordsDistributionsAndGeometries)
 {
     const CallResult r = Read(
-        "#INITIAL_CONDITION\n"
         "#INITIAL_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
         " $DIS_TYPE\n  GRADIENT 10 2 0.5 ; comment\n $GEO_TYPE\n  DOMAIN\n"
         "#INITIAL_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
@@ -39,7 +47,6 @@ TEST_F(ICReader, KeywordsDistributionsAndGeometries)
         " 1 1+1*z\n 0 5\n"
         "#STOP\n");
     EXPECT_EQ(r.out, "ICRead\n");
-    EXPECT_EQ(r.err, "WARNING: in ICRead: could not read initial condition\n");
     ASSERT_EQ(ic_registry.size(), 6u);
     const CInitialCondition& g = *ic_registry[0];
     EXPECT_EQ(g.getType(), ProcessType::GROUNDWATER_FLOW);
@@ -240,9 +247,8 @@ TEST_F(ICSet, SubdomainsRestartAndDirectFiles)
         p, kHead,
         "# $DIS_TYPE\n  GRADIENT 30 2 0.1\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 1 -4\n 0 -9\n"
         "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART head.qvr\n"
-        "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART none.qvr\n"
         "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  DIRECT direct.txt\n");
-    EXPECT_EQ(r.out, "Warning in CInitialCondition::SetDomain - no QVR file\n");
+    EXPECT_EQ(r.out, "");
     // Group 1 (nodes 3, 4, 5, 9, 10, 11), the first sub-domain, takes its
     // value; group 0 (nodes 0 to 3 and 6 to 9) then the gradient; then the
     // restart rows (nodes 2 and 7) and the direct file (node 11) overwrite
@@ -260,5 +266,12 @@ TEST_F(ICSet, SubdomainsRestartAndDirectFiles)
             expected = 8;
         EXPECT_DOUBLE_EQ(At(p, n), expected) << n;
     }
+
+    // A restart file that is not there would leave the start values unset.
+    const CallResult none =
+        SetAll(p, kHead, "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART none.qvr\n");
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_EQ(none.out.rfind("Warning in CInitialCondition::SetDomain - no QVR file\n", 0), 0u)
+        << none.out;
 }
 }  // namespace
