@@ -10,6 +10,7 @@
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "materials/fluid_properties.h"
@@ -174,7 +175,7 @@ double RichardsNeumannEstimate(const CTimeDiscretization& tim, CQVProcess& proce
         step = RejectionScaledStep(tim);
     if (step < DBL_EPSILON)
     {
-        std::cout << kStepWrong;
+        trx::Warning(kStepWrong);
         step = kNeumannFallbackStep;
     }
     std::cout << "Neumann Time Step: " << step << "\n";
@@ -289,7 +290,7 @@ double CTimeDiscretization::NeumannTimeControl()
         if (process->getType() == ProcessType::RICHARDS_FLOW)
             step_size = neumann_step_bound;
         else
-            std::cout << kNoValidProcessType;
+            trx::Warning(kNoValidProcessType);
     }
     std::cout << "Neumann Time Step: " << step_size << "\n";
     neumann_step_bound = kLargeStep;
@@ -356,7 +357,7 @@ double CTimeDiscretization::SelfAdaptiveTimeControl()
                     flag = 2;
                 break;
             default:
-                std::cout << kNoValidProcessType;
+                trx::Warning(kNoValidProcessType);
                 break;
         }
     }
@@ -438,7 +439,7 @@ double CTimeDiscretization::ErrorControlAdaptiveTimeControl()
                                                 kErrorControlFactor / process->time_unit_factor);
                 if (step_size < DBL_EPSILON)
                 {
-                    std::cout << kStepWrong;
+                    trx::Warning(kStepWrong);
                     step_size = kErrorControlFallbackStep;
                 }
                 std::cout << "Error Control Time Step: " << step_size << "\n";
@@ -457,7 +458,7 @@ double CTimeDiscretization::ErrorSelfAdaptiveTimeControl()
     {
         if (process->getType() != ProcessType::RICHARDS_FLOW)
         {
-            std::cout << kNoValidProcessType;
+            trx::Warning(kNoValidProcessType);
             continue;
         }
         const double tolerance = ErrorControlTolerance(process->numerics, *process);

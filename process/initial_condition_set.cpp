@@ -50,11 +50,11 @@ void CInitialCondition::Set(int slot)
     }
     switch (getGeometryType())
     {
-    case GeoType::INVALID: std::cout << "WARNING: CInitialCondition::Set - invalid geo type\n"; break;
+    case GeoType::INVALID: trx::FatalError("WARNING: CInitialCondition::Set - invalid geo type\n");
     case GeoType::POINT: SetPoint(slot); break;
     case GeoType::POLYLINE: SetPolyline(slot); break;
     case GeoType::SURFACE: SetSurface(slot); break;
-    case GeoType::VOLUME: std::cout << "WARNING: CInitialCondition::Set - ToDo\n"; break;
+    case GeoType::VOLUME: trx::FatalError("WARNING: CInitialCondition::Set - ToDo\n");
     case GeoType::DOMAIN: SetDomain(slot); break;
     default: break;
     }

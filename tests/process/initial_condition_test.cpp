@@ -167,10 +167,8 @@ TEST_F(ICSet, GeometriesAndTheirMessages)
     const CallResult r = SetAll(p, kHead,
                                 "# $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  CONSTANT 3\n"
                                 "# $GEO_TYPE\n  POINT P2\n $DIS_TYPE\n  CONSTANT 5\n"
-                                "# $GEO_TYPE\n  VOLUME V\n $DIS_TYPE\n  CONSTANT 9\n"
                                 "# $GEO_TYPE\n  SURFACE NONE\n $DIS_TYPE\n  CONSTANT 9\n");
-    EXPECT_EQ(r.out, "WARNING: CInitialCondition::Set - ToDo\n"
-                     "Error in CInitialCondition::SetSurface - surface: NONE not found\n");
+    EXPECT_EQ(r.out, "Error in CInitialCondition::SetSurface - surface: NONE not found\n");
     EXPECT_EQ(r.err, "");
     for (long n = 0; n < 12; ++n)
     {
@@ -178,6 +176,12 @@ TEST_F(ICSet, GeometriesAndTheirMessages)
         EXPECT_DOUBLE_EQ(At(p, n), expected) << n;
         EXPECT_DOUBLE_EQ(p.NodeValueAt(n, 0), 0.0) << "only the given slot";
     }
+
+    // A volume has no placement: the start values would stay unset.
+    const CallResult volume =
+        SetAll(p, kHead, "# $GEO_TYPE\n  VOLUME V\n $DIS_TYPE\n  CONSTANT 9\n");
+    EXPECT_EQ(volume.exit_code, 1);
+    EXPECT_NE(volume.out.find("WARNING: CInitialCondition::Set - ToDo\n"), std::string::npos);
 }
 
 TEST_F(ICSet, SurfaceGradientByCoordinateSystem)
