@@ -247,29 +247,8 @@ struct Tracer
 
 Results RunTracerColumn(const Tracer& tracer, int n, int steps, bool with_vtu)
 {
-    ModelFiles files = {
-        {".pcs", SteadyFlowAndTransport()},
-        {".mcp", TracerComponent()},
-        {".msh", LineMesh(n, 0.5)},
-        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
-        {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 0.5) +
-                    Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
-                    Condition("#BOUNDARY_CONDITION", kTransport, "Tracer", "POINT LEFT", 1.0) +
-                    "#STOP\n"},
-        {".ic", Condition("#INITIAL_CONDITION", kGroundwater, "HEAD", "DOMAIN", 0.0) +
-                    Condition("#INITIAL_CONDITION", kTransport, "Tracer", "DOMAIN", 0.0) +
-                    "#STOP\n"},
-        {".mmp",
-         Block("#MEDIUM_PROPERTIES",
-               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
-                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
-                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
-             "#STOP\n"},
-        {".mfp", kWater},
-        {".num", Numerics(kGroundwater) + Numerics(kTransport) + "#STOP\n"},
-        {".tim", TimeSteps(kGroundwater, steps, kTransportEnd) +
-                     TimeSteps(kTransport, steps, kTransportEnd) + "#STOP\n"},
-        {".out", DomainOutputs(kTransport, "Tracer", {kTransportEnd})}};
+    ModelFiles files = TracerColumn(n, steps, kTransportEnd, Numerics(kTransport));
+    files[".out"] = DomainOutputs(kTransport, "Tracer", {kTransportEnd});
     if (tracer.kd > 0.0 || tracer.decay > 0.0)
     {
         std::string& component = files[".mcp"];

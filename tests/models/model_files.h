@@ -103,6 +103,38 @@ inline std::string TimeSteps(const std::string& type, int steps, double end)
                                     "$TIME_START", " 0.0", "$TIME_END", " " + Number(end)});
 }
 
+// A tracer column: steady groundwater flow through [0, 0.5] m of `n` line
+// elements (heads 0.5 and 0, conductivity 1e-4 m/s, porosity 0.25: pore
+// velocity 4e-4 m/s) carries "Tracer", held at 1 at the inlet, with
+// dispersion lengths 0.02 and 0.002 m; `steps` equal steps to `end`. The
+// transport's numerics block is given; no output.
+inline ModelFiles TracerColumn(int n, int steps, double end, const std::string& transport_numerics)
+{
+    const std::string flow = "GROUNDWATER_FLOW";
+    const std::string transport = "MASS_TRANSPORT";
+    return {
+        {".pcs", SteadyFlowAndTransport()},
+        {".mcp", TracerComponent()},
+        {".msh", LineMesh(n, 0.5)},
+        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
+        {".bc", Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT LEFT", 0.5) +
+                    Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT RIGHT", 0.0) +
+                    Condition("#BOUNDARY_CONDITION", transport, "Tracer", "POINT LEFT", 1.0) +
+                    "#STOP\n"},
+        {".ic", Condition("#INITIAL_CONDITION", flow, "HEAD", "DOMAIN", 0.0) +
+                    Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
+                    "#STOP\n"},
+        {".mmp",
+         Block("#MEDIUM_PROPERTIES",
+               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
+                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
+                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
+             "#STOP\n"},
+        {".mfp", kWater},
+        {".num", Numerics(flow) + transport_numerics + "#STOP\n"},
+        {".tim", TimeSteps(flow, steps, end) + TimeSteps(transport, steps, end) + "#STOP\n"}};
+}
+
 // Domain output of one variable at the given times, as Tecplot and as VTK.
 inline std::string DomainOutputs(const std::string& type, const std::string& variable,
                                  const std::vector<double>& times)

@@ -431,32 +431,12 @@ TEST(RunOutcome, NewtonTransportTakesItsInletValue)
     constexpr double kEnd = 400.0;
     constexpr double kVelocity = 4e-4;  // pore velocity: K 1e-4 x gradient 1 / porosity 0.25
     constexpr double kDispersion = 0.02 * kVelocity;
-    const ModelFiles files = {
-        {".pcs", SteadyFlowAndTransport()},
-        {".mcp", TracerComponent()},
-        {".msh", LineMesh(50, 0.5)},
-        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
-        {".bc", Condition("#BOUNDARY_CONDITION", kFlow, "HEAD", "POINT LEFT", 0.5) +
-                    Condition("#BOUNDARY_CONDITION", kFlow, "HEAD", "POINT RIGHT", 0.0) +
-                    Condition("#BOUNDARY_CONDITION", transport, "Tracer", "POINT LEFT", 1.0) +
-                    "#STOP\n"},
-        {".ic", Condition("#INITIAL_CONDITION", kFlow, "HEAD", "DOMAIN", 0.0) +
-                    Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
-                    "#STOP\n"},
-        {".mmp",
-         Block("#MEDIUM_PROPERTIES",
-               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
-                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
-                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
-             "#STOP\n"},
-        {".mfp", kWater},
-        {".num", Numerics(kFlow) +
-                     Block("#NUMERICS", {"$PCS_TYPE", " " + transport, "$LINEAR_SOLVER",
-                                         " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
-                                         " NEWTON LMAX 1 0.0 10.0"}) +
-                     "#STOP\n"},
-        {".tim", TimeSteps(kFlow, 100, kEnd) + TimeSteps(transport, 100, kEnd) + "#STOP\n"},
-        {".out", DomainOutputs(transport, "Tracer", {kEnd})}};
+    ModelFiles files = TracerColumn(
+        50, 100, kEnd,
+        Block("#NUMERICS", {"$PCS_TYPE", " " + transport, "$LINEAR_SOLVER",
+                            " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
+                            " NEWTON LMAX 1 0.0 10.0"}));
+    files[".out"] = DomainOutputs(transport, "Tracer", {kEnd});
     ModelRun run("tracer", files);
     ExpectNormalEnd(run.result);
     const auto zones = ReadTecplotDomain(run.File("tracer_domain_MASS_TRANSPORT_line.tec"), "Tracer");
