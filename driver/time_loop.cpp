@@ -144,7 +144,9 @@ void CSimulation::RunTimeLoop()
             break;
     }
     ReportTimeSteps();
-    if (end_time > model_time)
+    // A step list whose sum falls short of the end time by rounding alone
+    // (less than a thousandth of the last step) has reached it.
+    if (end_time - model_time > current_dt / 1000.0)
         trx::FatalError("Error: the run reached its limit of ", step_limit, " time steps at time ",
                         model_time, ", before the end time ", end_time, "\n");
 }

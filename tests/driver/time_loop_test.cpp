@@ -82,6 +82,18 @@ TEST(TimeLoop, StepLimitIsTheLengthOfTheStepList)
     EXPECT_EQ(CallsStartingWith(f.Calls(), "OUTData").back(), "OUTData 3 3 forced");
 }
 
+TEST(TimeLoop, StepListThatFallsShortByRoundingReachesTheEndTime)
+{
+    // 100 steps of 0.2 add up to a little less than 20.
+    SimulationFixture f;
+    f.AddProcess(ProcessType::GROUNDWATER_FLOW,
+                 f.AddRecord("GROUNDWATER_FLOW", std::vector<double>(100, 0.2), 0.0, 20.0));
+    ASSERT_FALSE(f.Build().exit_code);
+    const CallResult r = Capture([&] { f.sim->RunTimeLoop(); });
+    EXPECT_FALSE(r.exit_code.has_value()) << r.out.substr(r.out.size() - 200);
+    EXPECT_EQ(StepHeaders(r.out).size(), 100u);
+}
+
 TEST(TimeLoop, RejectedStepIsRedoneFromTheOldTimeLevel)
 {
     SimulationFixture f;
