@@ -125,8 +125,9 @@ void ReadCoupledProcess(CNumerics& num, trx::ValueLine& values)
         num.coupled_pcs_type_name = word;
     else
     {
-        trx::FatalError("WARNING. $COUPLED_PROCESS keyword encountered, but a valid process OR "
-                        "primary variable was not found.\n");
+        trx::FatalError(
+            "WARNING. $COUPLED_PROCESS keyword encountered, but a valid process OR "
+            "primary variable was not found.\n");
     }
 }
 
@@ -280,7 +281,8 @@ void CNumerics::ConfigureCoupling(bool overall_coupling)
         if (nonlinear_iteration_type == NonlinearIterationType::NOT_GIVEN)
             MissingCouplingTolerance(kOverallCouplingOpening, pcs_type_name);
         trx::Warning("WARNING in NUMRead. Overall coupling requested, but ", pcs_type_name,
-                     " was not\n", "supplied with coupling tolerance. Adopting 10*non_linear_tolerance.\n");
+                     " was not\n",
+                     "supplied with coupling tolerance. Adopting 10*non_linear_tolerance.\n");
         coupling_error_method = nonlinear_error_method;
         for (std::size_t i = 0; i < coupling_tolerances.size(); ++i)
             coupling_tolerances[i] = 10.0 * nonlinear_tolerances[i];

@@ -61,8 +61,8 @@ void RequireKnownSimulator(const CQVProcess& p)
     for (const char* simulator : kSimulators)
         if (p.simulator == simulator)
             return;
-    trx::FatalError("Error: the ", p.TypeName(), " process names $SIMULATOR ", p.simulator,
-                    " in ", model_base_name, ".pcs; known are TARNIX, ECLIPSE and DUMUX\n");
+    trx::FatalError("Error: the ", p.TypeName(), " process names $SIMULATOR ", p.simulator, " in ",
+                    model_base_name, ".pcs; known are TARNIX, ECLIPSE and DUMUX\n");
 }
 
 // The partner a process's numerics name: the first process with the coupled

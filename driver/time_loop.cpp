@@ -59,18 +59,19 @@ std::string LastTry(const CQVProcess* p)
         text << "rejected the step (its non-linear iteration or its time control).\n";
         return text.str();
     }
-    int worst = 0;
     const CNumerics* num = p->numerics;
     if (num == nullptr)
     {
-        text << "has the coupling error " << p->coupling_error
-             << " relative to its tolerance.\n";
+        text << "has the coupling error " << p->coupling_error << " relative to its tolerance.\n";
         return text.str();
     }
+    const auto relative = [&](int i) {
+        return p->coupling_absolute_errors[i] /
+               num->coupling_tolerances[static_cast<std::size_t>(i)];
+    };
+    int worst = 0;
     for (int i = 1; i < p->coupling_error_count; ++i)
-        if (p->coupling_absolute_errors[i] / num->coupling_tolerances[static_cast<std::size_t>(i)] >
-            p->coupling_absolute_errors[worst] /
-                num->coupling_tolerances[static_cast<std::size_t>(worst)])
+        if (relative(i) > relative(worst))
             worst = i;
     text << "has the error " << p->coupling_absolute_errors[worst] << " against its tolerance "
          << num->coupling_tolerances[static_cast<std::size_t>(worst)];

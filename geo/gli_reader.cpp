@@ -1,9 +1,9 @@
 #include "geo/gli_reader.h"
 
 #include <iostream>
-#include <memory>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "base/input_files.h"
@@ -18,7 +18,8 @@ namespace
 // A geometry file may leave its polylines and surfaces out.
 constexpr const char* kNoPolylineTag =
     "tag #POLYLINE not found or input stream error in GEOObjects\n";
-constexpr const char* kNoSurfaceTag = "tag #SURFACE not found or input stream error in GEOObjects\n";
+constexpr const char* kNoSurfaceTag =
+    "tag #SURFACE not found or input stream error in GEOObjects\n";
 
 bool ReadLine(std::istream& in, std::string& line)
 {
@@ -40,7 +41,7 @@ std::size_t AppendPoint(std::vector<Point*>& pnt_vec, double x, double y, double
 
 void ReportError(std::vector<std::string>& errors, const std::string& text)
 {
-    std::cerr << text << std::endl;
+    trx::WarningToStderr(text, "\n");
     errors.push_back(text);
 }
 
@@ -149,9 +150,10 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
                 pnt_names[name] = id;
         }
         if (Holds(line, "$ID"))
-            trx::Warning("WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
-                         "names",
-                         pnt_vec.size() - 1, "\n");
+            trx::Warning(
+                "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
+                "names",
+                pnt_vec.size() - 1, "\n");
     }
     return std::string();
 }
@@ -191,7 +193,7 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
             w = NextWord(in);
             if (type == 100)
             {
-                std::cerr << "*** polyline is an arc *** reading not implemented" << std::endl;
+                trx::WarningToStderr("*** polyline is an arc *** reading not implemented", "\n");
                 ctx.errors.push_back(
                     "[readPolyline] reading polyline as an arc is not implemented");
             }
@@ -305,7 +307,7 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                 if (it == ply_names.end() || it->second >= ply_vec.size())
                 {
                     ply = nullptr;
-                    std::cerr << "polyline for surface not found!" << std::endl;
+                    trx::WarningToStderr("polyline for surface not found!", "\n");
                     ctx.errors.push_back("[readSurface] polyline for surface not found!");
                 }
                 else
@@ -313,16 +315,17 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                     ply = ply_vec[it->second];
                     if (type == 3)
                     {
-                        std::cerr << "surface type 3: flat surface with any normal direction - - "
-                                     "reading not implemented"
-                                  << std::endl;
+                        trx::WarningToStderr(
+                            "surface type 3: flat surface with any normal direction - - "
+                            "reading not implemented",
+                            "\n");
                         ctx.errors.push_back(
                             "[readSurface] surface type 3: flat surface with any normal "
                             "direction - - reading not implemented");
                     }
                     if (type == 2)
                     {
-                        std::cerr << "vertical surface - reading not implemented" << std::endl;
+                        trx::WarningToStderr("vertical surface - reading not implemented", "\n");
                         ctx.errors.push_back(
                             "[readSurface] vertical surface - reading not implemented");
                     }
@@ -351,8 +354,8 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                 sfc_names.emplace(name, sfc_vec.size());
         }
         else
-            std::cerr << "\n\tcannot create surface " << name << " from polyline: "
-                      << " polyline is not closed." << std::endl;
+            trx::WarningToStderr("\n\tcannot create surface ", name,
+                                 " from polyline: ", " polyline is not closed.", "\n");
     }
     return w;
 }

@@ -37,8 +37,9 @@ std::unique_ptr<Surface> Surface::createSurface(const Polyline& ply)
     }
     if (ply.getNumberOfPoints() <= 2)
     {
-        trx::Warning("Error in Surface::createSurface() - Polyline consists of less than three "
-                     "points and therefore cannot be triangulated...\n");
+        trx::Warning(
+            "Error in Surface::createSurface() - Polyline consists of less than three "
+            "points and therefore cannot be triangulated...\n");
         return nullptr;
     }
 

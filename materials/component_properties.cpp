@@ -368,8 +368,7 @@ int CPGetMobile(int number)
     // A component without properties, or with a mobility that is no flag,
     // would not be transported: the run ends.
     if (found == component_registry.end())
-        trx::FatalLogText("The requested component properties are not defined!\n",
-                          "            ");
+        trx::FatalLogText("The requested component properties are not defined!\n", "            ");
     if (found->second->mobile < 0)
         trx::FatalLogText("Error getting component property\n", "            ");
     return found->second->mobile;

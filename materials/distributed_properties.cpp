@@ -10,6 +10,7 @@
 #include "base/keyword_values.h"
 #include "base/message_log.h"
 #include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "geo/gl_geo_point.h"
 #include "materials/medium_properties.h"
@@ -146,7 +147,8 @@ const TecplotShape* TecplotShapeOf(MshElemType::type type)
     for (const TecplotShape& s : kTecplotShapes)
         if (s.type == type)
             return &s;
-    std::cerr << "CMediumProperties::WriteTecplotDistributedProperties MshElemType not handled\n";
+    trx::WarningToStderr(
+        "CMediumProperties::WriteTecplotDistributedProperties MshElemType not handled\n");
     return nullptr;
 }
 }  // namespace
@@ -191,8 +193,9 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
     std::ifstream in(file_name);
     if (!in)
     {
-        trx::FatalError("Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
-                        "data\n");
+        trx::FatalError(
+            "Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
+            "data\n");
     }
     if (!ContainsKeyword(ReadContentLine(in), "#MEDIUM_PROPERTIES_DISTRIBUTED"))
     {
@@ -281,9 +284,9 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                 double p[4];
                 if (!(numbers >> p[0] >> p[1] >> p[2] >> p[3]))
                 {
-                    trx::FatalError("Error in CMediumProperties::SetDistributedELEProperties: ",
-                                    file_name, ": not four numbers in the point line \"", point,
-                                    "\"\n");
+                    trx::FatalError(
+                        "Error in CMediumProperties::SetDistributedELEProperties: ", file_name,
+                        ": not four numbers in the point line \"", point, "\"\n");
                 }
                 x.push_back(p[0]);
                 y.push_back(p[1]);
@@ -312,9 +315,9 @@ void CMediumProperties::WriteTecplotDistributedProperties()
 {
     if (!mesh)
         return;
-    trx::ResultFile out(FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) +
-                            "_PROPERTIES.tec",
-                        std::ios::trunc);
+    trx::ResultFile out(
+        FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec",
+        std::ios::trunc);
     if (!out)
         return;
     out << std::scientific << std::setprecision(12);

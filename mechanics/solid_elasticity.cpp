@@ -134,8 +134,9 @@ void CSolidProperties::CalcLameConstants()
         E *= CurveFactor(time_dependent_curves[0]);
     }
     else if (time_dependent_mode == 2)
-        trx::Warning("WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
-                     "mode=1\n");
+        trx::Warning(
+            "WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
+            "mode=1\n");
     else if (time_dependent_mode > 0)
         trx::FatalError(kTimeModeError);
     SetElasticModuli(E, nu);
@@ -211,8 +212,9 @@ void CSolidProperties::TransverseIsotropicElasticityMatrix(int dimension)
             *scaled[k] *= CurveFactor(time_dependent_curves[k]);
     }
     else if (time_dependent_mode == 1)
-        trx::Warning("WARNING: for transversely isotropic elasticity, please use "
-                     "TIME_DEPENDENT_YOUNG_POISSON mode=2\n");
+        trx::Warning(
+            "WARNING: for transversely isotropic elasticity, please use "
+            "TIME_DEPENDENT_YOUNG_POISSON mode=2\n");
     else if (time_dependent_mode > 0)
         trx::FatalError(kTimeModeError);
 

@@ -129,8 +129,9 @@ void CSolidProperties::HeatConductivityTensor(int dim, double* tensor, int /*mat
         k = MatrixFunctionConductivity();
         break;
     default:
-        trx::FatalError("***Error in CSolidProperties::HeatConductivityTensor(): conductivity mode "
-                        "is not supported \n");
+        trx::FatalError(
+            "***Error in CSolidProperties::HeatConductivityTensor(): conductivity mode "
+            "is not supported \n");
     }
     if (conductivity_tensor_type > 0 && dim != conductivity_tensor_dimension)
         trx::FatalError("***Error in CSolidProperties::HeatConductivityTensor(): problem "

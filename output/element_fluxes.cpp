@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "base/result_file.h"
 #include "base/fatal_error.h"
+#include "base/result_file.h"
 #include "geo/polyline.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"

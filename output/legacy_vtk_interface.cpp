@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -97,7 +98,7 @@ void LegacyVtkInterface::WriteDataVTK(int step, double time, const std::string& 
     for (const MeshLib::CElem* e : mesh_->elements)
         if (!HasLegacyCell(*e))
         {
-            std::cerr << "COutput::WriteVTKElementData MshElemType not handled" << "\n";
+            trx::WarningToStderr("COutput::WriteVTKElementData MshElemType not handled", "\n");
             return;
         }
     const std::string name = FileName(step, file_base_name);

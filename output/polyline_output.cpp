@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "control/time_discretization.h"
 #include "geo/gl_polyline.h"
 #include "geo/polyline.h"
@@ -70,7 +71,8 @@ double COutput::NODWritePLYDataTEC(int /*number*/)
     const GEOLIB::Polyline* polyline = GetPolyline();
     if (polyline == nullptr || getGeometryType() != GeoType::POLYLINE)
     {
-        std::cerr << "COutput::NODWritePLYDataTEC geometric object is not a polyline" << "\n";
+        trx::WarningToStderr("COutput::NODWritePLYDataTEC geometric object is not a polyline",
+                             "\n");
         return 0.0;
     }
     if (mesh == nullptr)

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/fatal_error.h"
 #include "base/result_file.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
@@ -212,9 +213,9 @@ std::uint8_t CVTK::GetVTKCellType(int element_type)
     for (const CellType& c : kCellTypes)
         if (static_cast<int>(c.element) == element_type)
             return c.vtk;
-    std::cerr << "***ERROR: NO CORRESPONDING VTK CELL TYPE FOUND. (ELEMENT TYPE=" << element_type
-              << ")" << "\n";
-    return 0;
+    // A cell of type 0 would make the file unreadable.
+    trx::FatalErrorToStderr(
+        "***ERROR: NO CORRESPONDING VTK CELL TYPE FOUND. (ELEMENT TYPE=", element_type, ")\n");
 }
 
 void CVTK::WriteDataArrayHeader(std::ostream& os, int type_code, const std::string& name,
@@ -601,7 +602,8 @@ bool CVTK::WriteXMLUnstructuredGrid(const std::string& file_name, COutput& out, 
     }
     if (out.mesh == nullptr)
         return false;
-    trx::ResultFile os(file_name, Appended() ? std::ios::trunc | std::ios::binary : std::ios::trunc);
+    trx::ResultFile os(file_name,
+                       Appended() ? std::ios::trunc | std::ios::binary : std::ios::trunc);
     if (!os)
     {
         std::cout << "***Warning: Cannot open the output file, " << file_name << "\n";

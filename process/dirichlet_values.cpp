@@ -168,7 +168,8 @@ bool CopiedValue(const CQVProcess& p, const CBCNodeRecord& r, double& value)
     const long node = mesh.GetNearestNode(*point);
     if (node < 0)
         return false;
-    value = p.NodeValueAt(node, p.RequireNodeValueSlot(VariableOf(p, r, nullptr), false, kWhere) + 1);
+    value =
+        p.NodeValueAt(node, p.RequireNodeValueSlot(VariableOf(p, r, nullptr), false, kWhere) + 1);
     return true;
 }
 

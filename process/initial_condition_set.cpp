@@ -2,6 +2,7 @@
 // material sub-domains, from restart and from node-value files.
 
 #include <iostream>
+#include <sstream>
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
@@ -9,6 +10,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "geo/gl_surface.h"
 #include "geo/point.h"
 #include "geo/polyline.h"
@@ -50,13 +52,24 @@ void CInitialCondition::Set(int slot)
     }
     switch (getGeometryType())
     {
-    case GeoType::INVALID: trx::FatalError("WARNING: CInitialCondition::Set - invalid geo type\n");
-    case GeoType::POINT: SetPoint(slot); break;
-    case GeoType::POLYLINE: SetPolyline(slot); break;
-    case GeoType::SURFACE: SetSurface(slot); break;
-    case GeoType::VOLUME: trx::FatalError("WARNING: CInitialCondition::Set - ToDo\n");
-    case GeoType::DOMAIN: SetDomain(slot); break;
-    default: break;
+        case GeoType::INVALID:
+            trx::FatalError("WARNING: CInitialCondition::Set - invalid geo type\n");
+        case GeoType::POINT:
+            SetPoint(slot);
+            break;
+        case GeoType::POLYLINE:
+            SetPolyline(slot);
+            break;
+        case GeoType::SURFACE:
+            SetSurface(slot);
+            break;
+        case GeoType::VOLUME:
+            trx::FatalError("WARNING: CInitialCondition::Set - ToDo\n");
+        case GeoType::DOMAIN:
+            SetDomain(slot);
+            break;
+        default:
+            break;
     }
 }
 
@@ -72,10 +85,11 @@ void CInitialCondition::SetPoint(int slot)
         SetNode(node, slot, geo_node_value);
         return;
     }
-    std::cerr << "Error in CInitialCondition::SetPoint - point: ";
+    std::ostringstream text;
+    text << "Error in CInitialCondition::SetPoint - point: ";
     if (point != nullptr)
-        point->write(std::cerr);
-    std::cerr << " not found\n";
+        point->write(text);
+    trx::WarningToStderr(text.str(), " not found\n");
 }
 
 void CInitialCondition::SetPolyline(int slot)

@@ -316,7 +316,7 @@ double CQVProcess::ExecuteIteration()
     linear_solver_iterations = ExecuteLinearSolver();
     if (eqs->iterations == kLinearSolverFailed)
         return RejectFailedSolve("the linear solver found no solution for the " + TypeName() +
-                                     " process");
+                                 " process");
 
     if (num.fem_fct > 0)
     {

@@ -189,11 +189,12 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::CONSTANT_NEUMANN:
         values.Read(geo_node_value);
         if (geo_node_value == 0.0)
-            trx::Warning("Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
-                         "distribution type ",
-                         word,
-                         ", which actually does nothing. There might be a mistake in yoru ST "
-                         "file. \n");
+            trx::Warning(
+                "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
+                "distribution type ",
+                word,
+                ", which actually does nothing. There might be a mistake in yoru ST "
+                "file. \n");
         break;
     case DistributionType::TRANSFER_SURROUNDING:
         values.Read(transfer_coefficient);

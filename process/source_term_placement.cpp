@@ -247,8 +247,9 @@ void CSourceTermGroup::SetPLY(CSourceTerm* st, std::vector<long>& nodes,
         coupled_nodes.assign(nodes.size(), 0);
     }
     else
-        trx::FatalError("Warning in CSourceTermGroup::SetPolylineNodeVectorConditional - no area "
-                        "assembly for this process\n");
+        trx::FatalError(
+            "Warning in CSourceTermGroup::SetPolylineNodeVectorConditional - no area "
+            "assembly for this process\n");
 }
 
 void CSourceTerm::MapNodesToSourceMesh(const std::vector<long>& nodes,

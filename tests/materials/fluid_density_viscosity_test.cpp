@@ -54,20 +54,19 @@ TEST_F(FluidModels, DensityModelsWithGivenVariables)
         {3, 5e5, 300, 0.3, [](auto& f) { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0)); }},
         {4, 5e5, 310, 0, [](auto& f) { return f.rho_0 * (1 + f.drho_dT * (310 - f.T_0)); }},
         {5, 5e5, 310, 0.3,
-         [](auto& f) {
-             return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0));
-         }},
+         [](auto& f)
+         { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0)); }},
         {6, 5e5, 310, 0,
-         [](auto& f) {
-             return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0));
-         }},
+         [](auto& f)
+         { return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0)); }},
         {7, 2e5, 300, 0, [](auto& f) { return f.molar_mass * 2e5 / (8314.41 * 300); }},
         // The temperature term takes the temperature, the concentration
         // term the concentration.
         {14, 5e5, 300, 0.2,
-         [](auto& f) {
-             return f.rho_0 *
-                    std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (300 - f.T_0) + f.drho_dC * 0.2);
+         [](auto& f)
+         {
+             return f.rho_0 * std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (300 - f.T_0) +
+                                       f.drho_dC * 0.2);
          }},
         {19, 5e5, 300, 0, [](auto&) { return 1000.0; }},
     };

@@ -112,27 +112,26 @@ inline ModelFiles TracerColumn(int n, int steps, double end, const std::string& 
 {
     const std::string flow = "GROUNDWATER_FLOW";
     const std::string transport = "MASS_TRANSPORT";
-    return {
-        {".pcs", SteadyFlowAndTransport()},
-        {".mcp", TracerComponent()},
-        {".msh", LineMesh(n, 0.5)},
-        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
-        {".bc", Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT LEFT", 0.5) +
-                    Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT RIGHT", 0.0) +
-                    Condition("#BOUNDARY_CONDITION", transport, "Tracer", "POINT LEFT", 1.0) +
-                    "#STOP\n"},
-        {".ic", Condition("#INITIAL_CONDITION", flow, "HEAD", "DOMAIN", 0.0) +
-                    Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
-                    "#STOP\n"},
-        {".mmp",
-         Block("#MEDIUM_PROPERTIES",
-               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
-                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
-                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
-             "#STOP\n"},
-        {".mfp", kWater},
-        {".num", Numerics(flow) + transport_numerics + "#STOP\n"},
-        {".tim", TimeSteps(flow, steps, end) + TimeSteps(transport, steps, end) + "#STOP\n"}};
+    return {{".pcs", SteadyFlowAndTransport()},
+            {".mcp", TracerComponent()},
+            {".msh", LineMesh(n, 0.5)},
+            {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
+            {".bc", Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT LEFT", 0.5) +
+                        Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT RIGHT", 0.0) +
+                        Condition("#BOUNDARY_CONDITION", transport, "Tracer", "POINT LEFT", 1.0) +
+                        "#STOP\n"},
+            {".ic", Condition("#INITIAL_CONDITION", flow, "HEAD", "DOMAIN", 0.0) +
+                        Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
+                        "#STOP\n"},
+            {".mmp",
+             Block("#MEDIUM_PROPERTIES",
+                   {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
+                    "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
+                    " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
+                 "#STOP\n"},
+            {".mfp", kWater},
+            {".num", Numerics(flow) + transport_numerics + "#STOP\n"},
+            {".tim", TimeSteps(flow, steps, end) + TimeSteps(transport, steps, end) + "#STOP\n"}};
 }
 
 // Domain output of one variable at the given times, as Tecplot and as VTK.

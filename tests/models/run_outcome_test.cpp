@@ -30,8 +30,8 @@ ModelFiles Quickstart()
     ModelFiles files;
     const std::filesystem::path dir =
         std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / "quickstart";
-    for (const char* extension : {".pcs", ".gli", ".msh", ".bc", ".ic", ".mmp", ".mfp", ".num",
-                                  ".tim", ".out"})
+    for (const char* extension :
+         {".pcs", ".gli", ".msh", ".bc", ".ic", ".mmp", ".mfp", ".num", ".tim", ".out"})
     {
         std::ifstream in(dir / (std::string("quickstart") + extension));
         std::ostringstream text;
@@ -92,19 +92,19 @@ void ViscosityZero(ModelFiles& f)
 // after at most 5 solver iterations, halved after 8 or more.
 void SelfAdaptive(ModelFiles& f)
 {
-    f[".tim"] = Block("#TIME_STEPPING", {"$PCS_TYPE", " " + kFlow, "$TIME_START", " 0.0",
-                                         "$TIME_END", " 100.0", "$TIME_CONTROL", " SELF_ADAPTIVE",
-                                         " MAX_TIME_STEP", " 20.0", " MIN_TIME_STEP", " 1.0",
-                                         " MULTIPLIER", " 5 2.0", " 8 0.5"}) +
+    f[".tim"] = Block("#TIME_STEPPING",
+                      {"$PCS_TYPE", " " + kFlow, "$TIME_START", " 0.0", "$TIME_END", " 100.0",
+                       "$TIME_CONTROL", " SELF_ADAPTIVE", " MAX_TIME_STEP", " 20.0",
+                       " MIN_TIME_STEP", " 1.0", " MULTIPLIER", " 5 2.0", " 8 0.5"}) +
                 "#STOP\n";
 }
 
 // Error-based steps from 10 s to the end at 200 s, relative tolerance 0.1.
 void PIControl(ModelFiles& f)
 {
-    f[".tim"] = Block("#TIME_STEPPING", {"$PCS_TYPE", " " + kFlow, "$TIME_START", " 0.0",
-                                         "$TIME_END", " 200.0", "$TIME_CONTROL",
-                                         " PI_AUTO_STEP_SIZE", " 1 0.1 1.0e-10 10.0"}) +
+    f[".tim"] = Block("#TIME_STEPPING",
+                      {"$PCS_TYPE", " " + kFlow, "$TIME_START", " 0.0", "$TIME_END", " 200.0",
+                       "$TIME_CONTROL", " PI_AUTO_STEP_SIZE", " 1 0.1 1.0e-10 10.0"}) +
                 "#STOP\n";
 }
 
@@ -199,7 +199,8 @@ void RunOne(const Outcome& o, const std::string& solver)
     {
         EXPECT_NE(r.out.find(kNormalEnd), std::string::npos) << r.out;
         for (const std::string& piece : o.says)
-            EXPECT_NE(r.out.find(piece), std::string::npos) << "missing: " << piece << "\n" << r.out;
+            EXPECT_NE(r.out.find(piece), std::string::npos) << "missing: " << piece << "\n"
+                                                            << r.out;
     }
     else
     {
@@ -212,8 +213,8 @@ void RunOne(const Outcome& o, const std::string& solver)
     }
     if (o.start_values_only)
     {
-        const auto zones = ReadTecplotDomain(
-            dir.path() / "quickstart_domain_GROUNDWATER_FLOW_line.tec", "HEAD");
+        const auto zones =
+            ReadTecplotDomain(dir.path() / "quickstart_domain_GROUNDWATER_FLOW_line.tec", "HEAD");
         EXPECT_EQ(zones.size(), 1u);
         for (const ResultZone& zone : zones)
             for (const NodeValue& node : zone.nodes)
@@ -302,8 +303,7 @@ const Outcome kOutcomes[] = {
                 for (std::size_t at = r.out.find("Time step: "); at != std::string::npos;)
                 {
                     const std::size_t next = r.out.find("Time step: ", at + 1);
-                    stopped.push_back(r.out.substr(at, next - at).find(limit) !=
-                                      std::string::npos);
+                    stopped.push_back(r.out.substr(at, next - at).find(limit) != std::string::npos);
                     at = next;
                 }
                 const std::vector<double> sizes = StepSizes(r.out);
@@ -332,9 +332,9 @@ const Outcome kOutcomes[] = {
         .Says("Error: no process is specified. "),
     Outcome("WithoutNumericsThereIsNoErrorMethod", [](ModelFiles& f) { f.erase(".num"); })
         .Says("ERROR: Invalid error method for Iteration or Coupling Node error."),
-    Outcome("UnknownSimulator",
-            [](ModelFiles& f)
-            { Replace(f[".pcs"], "  GROUNDWATER_FLOW\n", "  GROUNDWATER_FLOW\n $SIMULATOR\n  FOO\n"); })
+    Outcome(
+        "UnknownSimulator", [](ModelFiles& f)
+        { Replace(f[".pcs"], "  GROUNDWATER_FLOW\n", "  GROUNDWATER_FLOW\n $SIMULATOR\n  FOO\n"); })
         .Says("names $SIMULATOR FOO"),
     Outcome("EmptyProcessFile", [](ModelFiles& f) { f[".pcs"] = ""; })
         .Says("Error: no process is defined in quickstart.pcs"),
@@ -372,8 +372,11 @@ const Outcome kOutcomes[] = {
             })
         .Says("Error: the result file quickstart_GROUNDWATER_FLOW.pvd could not be written: No "
               "space left on device")
-        .Before([](const std::filesystem::path& dir)
-                { std::filesystem::create_symlink("/dev/full", dir / "quickstart_GROUNDWATER_FLOW.pvd"); }),
+        .Before(
+            [](const std::filesystem::path& dir) {
+                std::filesystem::create_symlink("/dev/full",
+                                                dir / "quickstart_GROUNDWATER_FLOW.pvd");
+            }),
     // The model as shipped: a normal end without a summary, and standard
     // output holds what went to standard error.
     Outcome("QuickstartEndsNormally", [](ModelFiles&) {})
@@ -415,9 +418,10 @@ TEST(RunOutcome, FirstNewtonNormIsTheAssembledOne)
             const std::size_t table = run.result.out.find("RHS Norm|");
             ASSERT_NE(table, std::string::npos) << run.result.out;
             const std::size_t row = run.result.out.find('\n', table) + 1;
-            EXPECT_EQ(run.result.out.substr(row, run.result.out.find('\n', row) - row).find(expected) !=
-                          std::string::npos,
-                      true)
+            EXPECT_EQ(
+                run.result.out.substr(row, run.result.out.find('\n', row) - row).find(expected) !=
+                    std::string::npos,
+                true)
                 << "storage " << storage << ", preconditioner " << preconditioner << ": "
                 << run.result.out.substr(row, 60) << " not " << expected;
         }
@@ -431,15 +435,16 @@ TEST(RunOutcome, NewtonTransportTakesItsInletValue)
     constexpr double kEnd = 400.0;
     constexpr double kVelocity = 4e-4;  // pore velocity: K 1e-4 x gradient 1 / porosity 0.25
     constexpr double kDispersion = 0.02 * kVelocity;
-    ModelFiles files = TracerColumn(
-        50, 100, kEnd,
-        Block("#NUMERICS", {"$PCS_TYPE", " " + transport, "$LINEAR_SOLVER",
-                            " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
-                            " NEWTON LMAX 1 0.0 10.0"}));
+    ModelFiles files =
+        TracerColumn(50, 100, kEnd,
+                     Block("#NUMERICS", {"$PCS_TYPE", " " + transport, "$LINEAR_SOLVER",
+                                         " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
+                                         " NEWTON LMAX 1 0.0 10.0"}));
     files[".out"] = DomainOutputs(transport, "Tracer", {kEnd});
     ModelRun run("tracer", files);
     ExpectNormalEnd(run.result);
-    const auto zones = ReadTecplotDomain(run.File("tracer_domain_MASS_TRANSPORT_line.tec"), "Tracer");
+    const auto zones =
+        ReadTecplotDomain(run.File("tracer_domain_MASS_TRANSPORT_line.tec"), "Tracer");
     ASSERT_EQ(zones.size(), 2u);
     const ResultZone& last = zones.back();
     ASSERT_EQ(last.nodes.size(), 51u);
@@ -447,9 +452,9 @@ TEST(RunOutcome, NewtonTransportTakesItsInletValue)
     const double spread = 2.0 * std::sqrt(kDispersion * kEnd);
     const auto profile = [&](double x)
     {
-        return 0.5 * (std::erfc((x - kVelocity * kEnd) / spread) +
-                      std::exp(kVelocity * x / kDispersion) *
-                          std::erfc((x + kVelocity * kEnd) / spread));
+        return 0.5 *
+               (std::erfc((x - kVelocity * kEnd) / spread) +
+                std::exp(kVelocity * x / kDispersion) * std::erfc((x + kVelocity * kEnd) / spread));
     };
     EXPECT_LT(MaxError(last, profile), 0.02);
 }

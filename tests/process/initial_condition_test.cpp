@@ -42,7 +42,8 @@ TEST_F(ICReader, KeywordsDistributionsAndGeometries)
         " $GEO_TYPE\n  POINT P2\n $DIS_TYPE\n  CONSTANT 4\n"
         "#INITIAL_CONDITION\n $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  RESTART m.qvr\n"
         "#INITIAL_CONDITION\n $GEO_TYPE\n  SURFACE SQUARE\n $DIS_TYPE\n  DIRECT ic.txt\n"
-        "#INITIAL_CONDITION\n $DIS_TYPE\n  CONSTANT 0\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 0 1.5\n 3 2.5\n"
+        "#INITIAL_CONDITION\n $DIS_TYPE\n  CONSTANT 0\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 0 1.5\n 3 "
+        "2.5\n"
         "#INITIAL_CONDITION\n $PRIMARY_VARIABLE\n  STRESS_XX\n $GEO_TYPE\n  DOMAIN SUB\n 2\n"
         " 1 1+1*z\n 0 5\n"
         "#STOP\n");
@@ -247,11 +248,11 @@ TEST_F(ICSet, SubdomainsRestartAndDirectFiles)
     CQVProcess& p = AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get());
     dir_.Write("head.qvr", "title\nvariables\n 1\n 1\n HEAD, m\n 2 4.5\n 7.0 6.5\n");
     dir_.Write("direct.txt", "11 8\n#STOP\n0 99\n");
-    const CallResult r = SetAll(
-        p, kHead,
-        "# $DIS_TYPE\n  GRADIENT 30 2 0.1\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 1 -4\n 0 -9\n"
-        "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART head.qvr\n"
-        "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  DIRECT direct.txt\n");
+    const CallResult r =
+        SetAll(p, kHead,
+               "# $DIS_TYPE\n  GRADIENT 30 2 0.1\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 1 -4\n 0 -9\n"
+               "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART head.qvr\n"
+               "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  DIRECT direct.txt\n");
     EXPECT_EQ(r.out, "");
     // Group 1 (nodes 3, 4, 5, 9, 10, 11), the first sub-domain, takes its
     // value; group 0 (nodes 0 to 3 and 6 to 9) then the gradient; then the

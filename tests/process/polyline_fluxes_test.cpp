@@ -421,8 +421,9 @@ TEST_F(ParabolicRHS, WithoutVelocitiesOrForOtherElementsTheRunEnds)
     SetUniformVelocity(flow_, 2, {1, 0, 0});
     r = Capture([&] { flow_->AssembleParabolicEquationRHSVector(squares->nodes[0]); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "Warning in CQVProcess::AssembleParabolicEquationRHSVector - not implemented "
-                     "for this element type\n");
+    EXPECT_EQ(r.out,
+              "Warning in CQVProcess::AssembleParabolicEquationRHSVector - not implemented "
+              "for this element type\n");
     flow_->mesh = mesh_.get();
 }
 }  // namespace
