@@ -6,16 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/models/model_files.h"
+
+extern char** environ;
 
 namespace trx::test
 {
@@ -457,6 +466,47 @@ TEST(RunOutcome, NewtonTransportTakesItsInletValue)
                 std::exp(kVelocity * x / kDispersion) * std::erfc((x + kVelocity * kEnd) / spread));
     };
     EXPECT_LT(MaxError(last, profile), 0.02);
+}
+// Standard output is flushed at the end of every step: a run killed from
+// outside leaves its log ending on the rule of the last step it finished,
+// never in the middle of a step.
+TEST(RunOutcome, KilledRunKeepsItsLogUpToTheLastStep)
+{
+    ModelFiles files = Quickstart();
+    files.erase(".out");
+    Replace(files[".tim"], "  20 10.0", "  1000000 0.001");
+    Replace(files[".tim"], "  200.0", "  1000.0");
+    TempDir dir;
+    for (const auto& [extension, text] : files)
+        dir.Write("quickstart" + extension, text);
+    const std::string log = (dir.path() / "log.txt").string();
+    const std::string base = (dir.path() / "quickstart").string();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>("trx"), const_cast<char*>(base.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, TRX_EXECUTABLE, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The third step's header reaches the file once that step has ended.
+    bool third = false;
+    for (int k = 0; k < 6000 && !third; ++k)
+    {
+        third = ReadFile(log).find("Time step: 3|") != std::string::npos;
+        if (!third)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(third);
+    const std::string out = ReadFile(log);
+    const std::string rule = "\n#############################################################\n";
+    ASSERT_GE(out.size(), rule.size());
+    EXPECT_EQ(out.substr(out.size() - rule.size()), rule) << out.substr(out.size() - 300);
 }
 }  // namespace
 }  // namespace trx::test
