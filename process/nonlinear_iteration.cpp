@@ -312,7 +312,8 @@ double CQVProcess::ExecuteIteration()
     GlobalAssembly();
     std::cout << "      Calling linear solver...\n";
     // The solver may scale b in place: the BNORM test takes the norm now.
-    rhs_norm = MVecNorm(eqs->b.data(), layout.size());
+    if (num.nonlinear_error_method == ErrorMethod::BNORM)
+        rhs_norm = MVecNorm(eqs->b.data(), layout.size());
     linear_solver_iterations = ExecuteLinearSolver();
     if (eqs->iterations == kLinearSolverFailed)
         return RejectFailedSolve("the linear solver found no solution for the " + TypeName() +

@@ -4,9 +4,8 @@
 // it reported. The models are the quickstart column changed in one point
 // each, and some are run with several linear solvers.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
