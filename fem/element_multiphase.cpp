@@ -211,8 +211,15 @@ void CFiniteElementStd::AssembleTwoPhaseGravityRHS()
     }
 }
 
-void CFiniteElementStd::AddToOwnRHS()
+void CFiniteElementStd::AddToOwnRHS(const double* v)
 {
+    const int n = node_count;
+    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    const double* l = Entries(laplace);
+    const int stride = laplace->Cols();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            nodal_rhs[i] += l[i * stride + j] * v[j];
     // The pair's pressure terms go to the process's own system, also while
     // a sub-domain is assembled.
     double* saved = eqs_rhs;
@@ -235,13 +242,7 @@ void CFiniteElementStd::AssembleCapillaryPressureRHS()
     process->capillary_laplace = true;
     CalcLaplace();
     process->capillary_laplace = false;
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    const double* l = Entries(laplace);
-    const int stride = laplace->Cols();
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            nodal_rhs[i] += l[i * stride + j] * v[j];
-    AddToOwnRHS();
+    AddToOwnRHS(v);
 }
 
 void CFiniteElementStd::AssembleTwoPhaseRHS()
@@ -265,13 +266,7 @@ void CFiniteElementStd::AssembleTwoPhaseRHS()
     }
     *laplace = 0.0;
     CalcLaplace();
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    const double* l = Entries(laplace);
-    const int stride = laplace->Cols();
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            nodal_rhs[i] += l[i * stride + j] * v[j];
-    AddToOwnRHS();
+    AddToOwnRHS(v);
 }
 
 void CFiniteElementStd::AssembleDirectPcRHS()
@@ -543,20 +538,10 @@ void CFiniteElementStd::CalcPhaseGaussVelocities()
             (*record.velocity_phase2)(i, g) -= sum / tu;
         }
     }
-    const int stored = record.velocity.StoredColumns();
-    for (int i = 0; i < 3; ++i)
-        for (int g = 0; g < stored; ++g)
-            record.velocity(i, g) = v[i * columns + g];
-    if (std::ostream* out = MatrixFile())
+    if (std::ostream* out = StoreFirstPhaseVelocities(record); out != nullptr && two)
     {
-        *out << "### Element: " << element_index << "\n";
-        *out << "---Velocity of water " << "\n";
-        record.velocity.Write(*out);
-        if (two)
-        {
-            *out << "---Velocity of gas " << "\n";
-            record.velocity_phase2->Write(*out);
-        }
+        *out << "---Velocity of gas " << "\n";
+        record.velocity_phase2->Write(*out);
     }
 }
 

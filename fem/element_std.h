@@ -518,8 +518,11 @@ private:
     void CalCoefLaplaceTwoPhaseKind(bool velocity_mode);
     // CalcMass of kind 3: consistent, upwinded with $ELE_UPWINDING.
     void CalcUpwindedTwoPhaseMass();
-    // nodal_rhs (one block) into the process's own right-hand side.
-    void AddToOwnRHS();
+    // laplace v (one block) into the process's own right-hand side.
+    void AddToOwnRHS(const double* v);
+    // velocity_work_ into the record's first-phase velocities, and their
+    // dump; the element-matrix file when it is written, else null.
+    std::ostream* StoreFirstPhaseVelocities(CElementGaussValues& record);
 
     // Own matrices (the public pointers point here unless borrowed).
     std::unique_ptr<Math_Group::Matrix> own_mass_;

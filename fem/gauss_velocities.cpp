@@ -87,18 +87,25 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
         for (int i = 0; i < d; ++i)
             for (int g = 0; g + 1 < gauss_point_count; ++g)
                 v[i * columns + g] = v[i * columns + gauss_point_count - 1];
+    StoreFirstPhaseVelocities(record);
+}
+
+std::ostream* CFiniteElementStd::StoreFirstPhaseVelocities(CElementGaussValues& record)
+{
     // The columns beyond the stored ones read 0 already.
+    const int columns = record.velocity.Cols();
     const int stored = record.velocity.StoredColumns();
     for (int i = 0; i < 3; ++i)
         for (int g = 0; g < stored; ++g)
-            record.velocity(i, g) = v[i * columns + g];
-
-    if (std::ostream* out = MatrixFile())
+            record.velocity(i, g) = velocity_work_[i * columns + g];
+    std::ostream* out = MatrixFile();
+    if (out != nullptr)
     {
         *out << "### Element: " << element_index << "\n";
         *out << "---Velocity of water " << "\n";
         record.velocity.Write(*out);
     }
+    return out;
 }
 
 void CFiniteElementStd::CalcAdvection()
