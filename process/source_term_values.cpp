@@ -60,6 +60,16 @@ int Slot(const CQVProcess& process, const char* name, bool new_level, const char
     return process.RequireNodeValueSlot(name, new_level, where);
 }
 
+// The right-hand-side value of a flux q(u) of the record's own unknown u,
+// linearised about its current value u_k with `diagonal` = -dq/du added to
+// the record's diagonal: a system of increments takes q(u_k), a system of
+// the unknowns themselves q(u_k) + diagonal u_k, so that a converged
+// iteration carries the flux q(u) in either.
+double LinearisedFlux(const CQVProcess& p, double q, double diagonal, double u)
+{
+    return p.SolvesForIncrements() ? q : q + diagonal * u;
+}
+
 [[noreturn]] void NotAvailable(const CSourceTerm& st, const char* kind)
 {
     trx::NotBuiltYet(std::string(kind) + " source terms (" +
@@ -93,8 +103,8 @@ void GetCriticalDepthSourceValue(double& value, const CSourceTerm& st, const CST
     CQVProcess& p = ProcessOf(st);
     const long n = record.geo_node_number;
     const int flux = Slot(p, "FLUX", true, kWhere);
-    const double d =
-        p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere)) - NodeOf(p, n).z - st.rill_depth;
+    const double head = p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere));
+    const double d = head - NodeOf(p, n).z - st.rill_depth;
     if (d < 0.0)
     {
         value = 0.0;
@@ -104,9 +114,11 @@ void GetCriticalDepthSourceValue(double& value, const CSourceTerm& st, const CST
     const double c = p.mesh->max_element_dimension == 1 ? NodeMedium(p, n).overland_width : value;
     const double q = -c * std::sqrt(kSourceTermGravity * d * d * d);
     const double dp = d + kHeadPerturbation;
-    value = q;
+    const double diagonal =
+        (c * std::sqrt(kSourceTermGravity * dp * dp * dp) + q) / kHeadPerturbation;
+    value = LinearisedFlux(p, q, diagonal, head);
     const int eq = EquationOf(p, record);
-    MXInc(eq, eq, (c * std::sqrt(kSourceTermGravity * dp * dp * dp) + q) / kHeadPerturbation);
+    MXInc(eq, eq, diagonal);
     p.SetNodeValueAt(n, flux, -q);
 }
 
@@ -136,7 +148,8 @@ void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNo
         }
     }
     // The first primary variable's new level is slot 1.
-    double d = p.NodeValueAt(n, 1) - node.z - st.rill_depth;
+    const double head = p.NodeValueAt(n, 1);
+    double d = head - node.z - st.rill_depth;
     double dp = d + kHeadPerturbation;
     if (d < 0.0)
         d = dp = 0.0;
@@ -157,9 +170,10 @@ void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNo
         q = -f * std::pow(d, e + 1.0);
         u = f * std::pow(dp, e + 1.0) + q;
     }
-    value = q;
+    const double diagonal = u / kHeadPerturbation;
+    value = LinearisedFlux(p, q, diagonal, head);
     const int eq = EquationOf(p, record);
-    MXInc(eq, eq, u / kHeadPerturbation);
+    MXInc(eq, eq, diagonal);
     p.SetNodeValueAt(n, Slot(p, "FLUX", true, kWhere), -q);
 }
 

@@ -4,7 +4,10 @@
 // state (before curve scaling), for the hydrological and thermal kinds:
 // critical-depth and normal-depth outflow of overland flow (each also adds
 // its derivative to the diagonal of the current global matrix through MXInc
-// and stores the outflow as the node's FLUX), Green-Ampt infiltration (which
+// and stores the outflow as the node's FLUX; in a system solved for the heads
+// themselves rather than their increments the value carries the derivative
+// times the current head as well, so that the converged outflow is the
+// outflow at the converged head), Green-Ampt infiltration (which
 // keeps the cumulative infiltration in COUPLING) and heat transfer to the
 // surroundings. Node values are read at the record's mesh node
 // (geo_node_number); matrix entries go to its equation.
