@@ -208,12 +208,16 @@ void CFiniteElementStd::OverlandResidual(const double* head, const double* depth
                                          const double* depth_old, double storage,
                                          const double* conductance, double* residual) const
 {
+    // sum_j C(i, j) h_j as the sum of C(i, j) (h_j - h_i) over the other
+    // nodes (the rows sum to zero): a level surface gives exactly 0, and the
+    // heads' elevation does not cost digits.
     const int n = node_count;
     for (int i = 0; i < n; ++i)
     {
         double sum = storage * (depth[i] - depth_old[i]);
         for (int j = 0; j < n; ++j)
-            sum += conductance[i * n + j] * head[j];
+            if (j != i)
+                sum += conductance[i * n + j] * (head[j] - head[i]);
         residual[i] = sum;
     }
 }

@@ -157,7 +157,8 @@ public:
     // The symmetric conductance matrix of the pairs; its rows sum to zero.
     void OverlandConductanceMatrix(const double* depth_function, double ax, double ay,
                                    double* conductance) const;
-    // R_i = storage (depth_i - depth_old_i) + sum_j C(i, j) head_j.
+    // R_i = storage (depth_i - depth_old_i) + sum_j C(i, j) head_j (summed
+    // over the head differences).
     void OverlandResidual(const double* head, const double* depth, const double* depth_old,
                           double storage, const double* conductance, double* residual) const;
 
