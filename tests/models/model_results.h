@@ -1,8 +1,9 @@
 #pragma once
 // Test helpers for whole-program runs on generated models: the mesh texts of
 // simple line and quadrilateral meshes, and the node values a run wrote, read
-// back from its Tecplot domain file (parsed here) and from its VTK
-// collection (read with meshio through tests/models/pvd_point_values.py).
+// back from its Tecplot domain file and its point curves (parsed here) and
+// from its VTK collection (read with meshio through
+// tests/models/pvd_point_values.py).
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,47 @@ inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& fi
     }
     EXPECT_GE(column, 0) << file << " has no variable " << name;
     return zones;
+}
+
+// One value of a time curve.
+struct TimeValue
+{
+    double time = 0.0;
+    double value = 0.0;
+};
+
+// The curve of the variable `name` of a point output file (one line per
+// output call: the time, then the values in the order of its VARIABLES).
+inline std::vector<TimeValue> ReadTimeCurve(const std::filesystem::path& file,
+                                            const std::string& name)
+{
+    std::ifstream in(file);
+    std::vector<TimeValue> curve;
+    std::string line;
+    int column = -1;
+    while (std::getline(in, line))
+    {
+        if (line.find("VARIABLES") != std::string::npos)
+        {
+            int k = 0;
+            for (std::size_t at = line.find('"'); at != std::string::npos;
+                 at = line.find('"', line.find('"', at + 1) + 1), ++k)
+            {
+                const std::size_t end = line.find('"', at + 1);
+                if (line.substr(at + 1, end - at - 1) == name)
+                    column = k;
+            }
+            continue;
+        }
+        std::istringstream row(line);
+        std::vector<double> v;
+        for (double x = 0.0; row >> x;)
+            v.push_back(x);
+        if (column > 0 && static_cast<int>(v.size()) > column)
+            curve.push_back({v[0], v[static_cast<std::size_t>(column)]});
+    }
+    EXPECT_GT(column, 0) << file << " has no variable " << name;
+    return curve;
 }
 
 // The node values of `name` at the last time of a VTK collection.
