@@ -54,15 +54,31 @@ double KinematicTimeTo(double share)
     return kEquilibriumTime * std::pow(share, 0.6);
 }
 
-// The plane of n line elements, its bed at z = S (L - x), the point TOP and
-// the OUTLET joined by the polyline PLANE.
-std::string PlaneMesh(int n)
+// One run of the plane: n line elements, steps of dt up to small_end, then,
+// when `settle`, 20 steps of 500 s towards equilibrium; the outlet's source
+// term and the bed's height above the outlet's datum.
+struct Plane
 {
+    int elements = 80;
+    double dt = 2.5;
+    std::string iteration = "NEWTON";
+    double small_end = kRisingEnd;
+    bool settle = true;
+    std::string outlet = "NORMALDEPTH 1\n  " + Number(kSlope) + " 0.0";
+    double bed = 0.0;
+};
+
+// The plane's bed at z = bed + S (L - x), the point TOP and the OUTLET
+// joined by the polyline PLANE.
+std::string PlaneMesh(const Plane& plane)
+{
+    const int n = plane.elements;
     std::string text = "#FEM_MSH\n $NODES\n  " + std::to_string(n + 1) + "\n";
     for (int i = 0; i <= n; ++i)
     {
         const double x = kLength * i / n;
-        text += std::to_string(i) + " " + Number(x) + " 0.0 " + Number(kSlope * (kLength - x)) + "\n";
+        text += std::to_string(i) + " " + Number(x) + " 0.0 " +
+                Number(plane.bed + kSlope * (kLength - x)) + "\n";
     }
     text += " $ELEMENTS\n  " + std::to_string(n) + "\n";
     for (int i = 0; i < n; ++i)
@@ -93,49 +109,51 @@ const std::string kPlaneMedium =
 
 struct PlaneRun
 {
-    std::vector<TimeValue> outflow;  // at the outlet, every step
+    // At the outlet, every step.
+    std::vector<TimeValue> outflow;
+    std::vector<TimeValue> head;
     int iterations = 0;
     std::string out;
 };
 
-// The plane of n elements under `iteration`, steps of dt up to `small_end`,
-// then, when `settle`, 20 steps of 500 s towards equilibrium.
-PlaneRun RunPlane(int n, double dt, const std::string& iteration, double small_end, bool settle)
+PlaneRun RunPlane(const Plane& plane)
 {
-    const int steps = static_cast<int>(std::lround(small_end / dt));
+    const int steps = static_cast<int>(std::lround(plane.small_end / plane.dt));
     std::vector<std::string> time = {"$PCS_TYPE", " " + kOverland, "$TIME_STEPS",
-                                     " " + std::to_string(steps) + " " + Number(dt)};
-    if (settle)
+                                     " " + std::to_string(steps) + " " + Number(plane.dt)};
+    if (plane.settle)
         time.push_back(" 20 500.0");
     time.insert(time.end(), {"$TIME_START", " 0.0", "$TIME_END",
-                             " " + Number(small_end + (settle ? 10000.0 : 0.0))});
+                             " " + Number(plane.small_end + (plane.settle ? 10000.0 : 0.0))});
     ModelRun run(
         "plane",
         {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kOverland}) + "#STOP\n"},
-         {".msh", PlaneMesh(n)},
+         {".msh", PlaneMesh(plane)},
          {".bc", "#STOP\n"},
-         {".gli", "#POINTS\n0 0.0 0.0 " + Number(kSlope * kLength) + " $NAME TOP\n1 " +
-                      Number(kLength) +
-                      " 0.0 0.0 $NAME OUTLET\n#POLYLINE\n $NAME\n  PLANE\n $EPSILON\n  1e-3\n"
+         {".gli", "#POINTS\n0 0.0 0.0 " + Number(plane.bed + kSlope * kLength) + " $NAME TOP\n1 " +
+                      Number(kLength) + " 0.0 " + Number(plane.bed) +
+                      " $NAME OUTLET\n#POLYLINE\n $NAME\n  PLANE\n $EPSILON\n  1e-3\n"
                       " $POINTS\n  0\n  1\n#STOP\n"},
          {".st", Block("#SOURCE_TERM", {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE", " HEAD",
                                         "$GEO_TYPE", " POLYLINE PLANE", "$DIS_TYPE",
                                         " CONSTANT_NEUMANN " + Number(kRain)}) +
-                     Block("#SOURCE_TERM",
-                           {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE", " HEAD", "$GEO_TYPE",
-                            " POINT OUTLET", "$DIS_TYPE", " NORMALDEPTH 1", " " + Number(kSlope) + " 0.0"}) +
+                     Block("#SOURCE_TERM", {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE",
+                                            " HEAD", "$GEO_TYPE", " POINT OUTLET", "$DIS_TYPE",
+                                            " " + plane.outlet}) +
                      "#STOP\n"},
          {".ic", Condition("#INITIAL_CONDITION", kOverland, "HEAD", "DOMAIN", 0.0) + "#STOP\n"},
          {".mmp", kPlaneMedium},
          {".mfp", kWater},
-         {".num", OverlandNumerics(iteration)},
+         {".num", OverlandNumerics(plane.iteration)},
          {".tim", Block("#TIME_STEPPING", time) + "#STOP\n"},
-         {".out", Block("#OUTPUT", {"$NOD_VALUES", " FLUX", "$GEO_TYPE", " POINT OUTLET",
+         {".out", Block("#OUTPUT", {"$NOD_VALUES", " HEAD", " FLUX", "$GEO_TYPE", " POINT OUTLET",
                                     "$PCS_TYPE", " " + kOverland, "$TIM_TYPE", " STEPS 1"}) +
                       "#STOP\n"}});
     ExpectNormalEnd(run.result);
     PlaneRun r;
-    r.outflow = ReadTimeCurve(run.File("plane_time_OUTLET_OVERLAND_FLOW.tec"), "FLUX");
+    const auto curves = run.File("plane_time_OUTLET_OVERLAND_FLOW.tec");
+    r.outflow = ReadTimeCurve(curves, "FLUX");
+    r.head = ReadTimeCurve(curves, "HEAD");
     r.out = run.result.out;
     for (std::size_t at = r.out.find("PCS non-linear iteration:"); at != std::string::npos;
          at = r.out.find("PCS non-linear iteration:", at + 1))
@@ -187,7 +205,10 @@ TEST(OverlandModels, RainOnAPlaneFollowsTheKinematicWave)
     {
         const int n = 80 << level;
         SCOPED_TRACE(n);
-        const PlaneRun run = RunPlane(n, 2.5 / (1 << level), "NEWTON", kRisingEnd, true);
+        Plane plane;
+        plane.elements = n;
+        plane.dt = 2.5 / (1 << level);
+        const PlaneRun run = RunPlane(plane);
         ASSERT_FALSE(run.outflow.empty());
         EXPECT_EQ(run.outflow.back().time, kRisingEnd + 10000.0);
         EXPECT_NEAR(run.outflow.back().value, kEquilibriumOutflow, 1e-6 * kEquilibriumOutflow);
@@ -207,8 +228,12 @@ TEST(OverlandModels, RainOnAPlaneFollowsTheKinematicWave)
 // step, Picard iteration about 5.
 TEST(OverlandModels, NewtonIterationNeedsFewerIterationsThanPicard)
 {
-    const PlaneRun newton = RunPlane(80, 2.5, "NEWTON", 3000.0, false);
-    const PlaneRun picard = RunPlane(80, 2.5, "PICARD", 3000.0, false);
+    Plane plane;
+    plane.small_end = 3000.0;
+    plane.settle = false;
+    const PlaneRun newton = RunPlane(plane);
+    plane.iteration = "PICARD";
+    const PlaneRun picard = RunPlane(plane);
     for (const PlaneRun* run : {&newton, &picard})
     {
         EXPECT_EQ(run->out.find("Max number of non-linear iterations reached"), std::string::npos);
@@ -217,6 +242,44 @@ TEST(OverlandModels, NewtonIterationNeedsFewerIterationsThanPicard)
     EXPECT_LT(newton.iterations, picard.iterations);
     EXPECT_LT(newton.iterations, 3 * 1200);
     EXPECT_GT(picard.iterations, 4 * 1200);
+}
+
+// The outlet's critical-depth or normal-depth outflow at equilibrium under
+// either iteration: 20 elements, steps of 10 s to 4000 s, the plane raised
+// by 10 m. The outflow is the rain on the plane, and the outlet's water
+// depth is the depth at which the outlet's law passes it: (Q / (S^(1/2)
+// n_f w))^(3/5) for normal depth, (Q / w)^(2/3) / g^(1/3) for critical
+// depth.
+TEST(OverlandModels, OutletOutflowAtEquilibriumIsTheRainOnThePlane)
+{
+    struct Case
+    {
+        const char* outlet;
+        double depth;
+    };
+    const Case cases[] = {
+        {"NORMALDEPTH", std::pow(kEquilibriumOutflow / kAlpha, 0.6)},
+        {"CRITICALDEPTH", std::pow(kEquilibriumOutflow, 2.0 / 3.0) / std::cbrt(9.81)},
+    };
+    for (const Case& c : cases)
+        for (const char* iteration : {"PICARD", "NEWTON"})
+        {
+            SCOPED_TRACE(std::string(c.outlet) + " " + iteration);
+            Plane plane;
+            plane.elements = 20;
+            plane.dt = 10.0;
+            plane.small_end = 4000.0;
+            plane.settle = false;
+            plane.iteration = iteration;
+            plane.bed = 10.0;
+            plane.outlet = std::string(c.outlet) == "NORMALDEPTH"
+                               ? "NORMALDEPTH 1\n  " + Number(kSlope) + " 0.0"
+                               : "CRITICALDEPTH 1\n  0.0";
+            const PlaneRun run = RunPlane(plane);
+            ASSERT_FALSE(run.outflow.empty());
+            EXPECT_NEAR(run.outflow.back().value, kEquilibriumOutflow, 1e-6 * kEquilibriumOutflow);
+            EXPECT_NEAR(run.head.back().value - plane.bed, c.depth, 1e-6 * c.depth);
+        }
 }
 
 // ---- A basin at rest ------------------------------------------------------------------
