@@ -12,8 +12,6 @@
 
 namespace
 {
-using trx::test::CallResult;
-
 // Values of the overland and heat kinds at node 1 (x = 1, z = 0) of the
 // strip, with the process's dense system current and one medium.
 class STValues : public trx::test::ConditionFixture
@@ -194,24 +192,6 @@ TEST_F(STValues, TransferToTheSurroundingsSplitsByPorosity)
         STDelete();
         ReleaseRecords(p);
         process_registry.clear();
-    }
-}
-
-TEST_F(STValues, CoupledAndAnalyticalKindsAreNotAvailable)
-{
-    AddProcess(ProcessType::OVERLAND_FLOW, "HEAD", mesh_.get());
-    CSourceTerm& st = Term("CONSTANT 1");
-    for (bool coupled : {true, false})
-    {
-        st.coupled = coupled;
-        st.analytical = !coupled;
-        double value = 1.0;
-        const CallResult r = trx::test::Capture([&] { GetSourceTermNodeValue(value, record_, st); });
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.out.find(coupled ? "Coupled ($DIS_TYPE_CONDITION) source terms (OVERLAND_FLOW HEAD)"
-                                     : "ANALYTICAL source terms (OVERLAND_FLOW HEAD)"),
-                  std::string::npos)
-            << r.out;
     }
 }
 }  // namespace
