@@ -53,26 +53,30 @@ protected:
             process_->SetNodeValueAt(static_cast<long>(k), 1, now[k]);
         }
     }
-    // The residual of the prepared element.
-    std::vector<double> Residual(FiniteElement::CFiniteElementStd& e, double& ax, double& ay,
-                                 double& storage)
+    // The kernels of the prepared element and its residual.
+    struct Kernels
+    {
+        double ax = 0.0, ay = 0.0, storage = 0.0;
+        double depth[4] = {}, depth_old[4] = {}, d[16] = {}, c[16] = {};
+        int upwind[16] = {};
+        std::vector<double> r;
+    };
+    static Kernels Evaluate(FiniteElement::CFiniteElementStd& e)
     {
         const int n = e.node_count;
-        ax = ay = 0.0;
+        Kernels k;
         if (n == 2)
-            e.CalcOverlandCoefficientsLine(e.nodal_new, ax, storage);
+            e.CalcOverlandCoefficientsLine(e.nodal_new, k.ax, k.storage);
         else if (n == 4)
-            e.CalcOverlandCoefficientsQuad(e.nodal_new, ax, ay, storage);
+            e.CalcOverlandCoefficientsQuad(e.nodal_new, k.ax, k.ay, k.storage);
         else
-            e.CalcOverlandCoefficientsTri(e.nodal_new, ax, ay, storage);
-        double depth[4], depth_old[4], d[16], c[16];
-        int upwind[16];
-        e.OverlandRillDepths(e.nodal_new, e.nodal_old, depth, depth_old);
-        e.OverlandUpwindedDepthFunctions(e.nodal_new, d, upwind);
-        e.OverlandConductanceMatrix(d, ax, ay, c);
-        std::vector<double> r(static_cast<std::size_t>(n));
-        e.OverlandResidual(e.nodal_new, depth, depth_old, storage, c, r.data());
-        return r;
+            e.CalcOverlandCoefficientsTri(e.nodal_new, k.ax, k.ay, k.storage);
+        e.OverlandRillDepths(e.nodal_new, e.nodal_old, k.depth, k.depth_old);
+        e.OverlandUpwindedDepthFunctions(e.nodal_new, k.d, k.upwind);
+        e.OverlandConductanceMatrix(k.d, k.ax, k.ay, k.c);
+        k.r.resize(static_cast<std::size_t>(n));
+        e.OverlandResidual(e.nodal_new, k.depth, k.depth_old, k.storage, k.c, k.r.data());
+        return k;
     }
 
     CQVProcess* process_ = nullptr;
@@ -90,13 +94,12 @@ TEST_F(OverlandElement, LineCarriesManningFluxAndStoresItsArea)
     // 0.05 m in the step.
     Heads({1.3, 0.1}, {1.25, 0.05});
     Prepare(process_);
-    double ax, ay, storage;
-    const std::vector<double> r = Residual(e, ax, ay, storage);
-    EXPECT_DOUBLE_EQ(storage, 2.0 * kWidth / (2.0 * kDt));
+    const Kernels k = Evaluate(e);
+    EXPECT_DOUBLE_EQ(k.storage, 2.0 * kWidth / (2.0 * kDt));
     // Water-surface slope 0.6; the upper node is upwind, its depth carries.
     const double flux = kFriction * kWidth * std::pow(0.3, 5.0 / 3.0) * std::sqrt(0.6);
-    EXPECT_NEAR(r[0], storage * 0.05 + flux, 1e-12);
-    EXPECT_NEAR(r[1], storage * 0.05 - flux, 1e-12);
+    EXPECT_NEAR(k.r[0], k.storage * 0.05 + flux, 1e-12);
+    EXPECT_NEAR(k.r[1], k.storage * 0.05 - flux, 1e-12);
 }
 
 TEST_F(OverlandElement, FlatSurfaceRaisesTheSlopeAndStaysAtRest)
@@ -105,12 +108,11 @@ TEST_F(OverlandElement, FlatSurfaceRaisesTheSlopeAndStaysAtRest)
         Overland(kSlopedLine, ElementsOf(MshElemType::LINE, {{0, 1}}));
     Heads({1.2, 1.2});
     Prepare(process_);
-    double ax, ay, storage;
-    const std::vector<double> r = Residual(e, ax, ay, storage);
+    const Kernels k = Evaluate(e);
     // |S| = 0 is taken as 1e-10: (1e10)^(1/2) n_f w / L, finite.
-    EXPECT_DOUBLE_EQ(ax, 1e5 * kFriction * kWidth / 2.0);
-    EXPECT_EQ(r[0], 0.0);
-    EXPECT_EQ(r[1], 0.0);
+    EXPECT_DOUBLE_EQ(k.ax, 1e5 * kFriction * kWidth / 2.0);
+    EXPECT_EQ(k.r[0], 0.0);
+    EXPECT_EQ(k.r[1], 0.0);
 }
 
 TEST_F(OverlandElement, EffectiveDepthsOfRillsAndChannels)
@@ -208,25 +210,21 @@ TEST_F(OverlandElement, JacobianIsTheDerivativeOfTheResidual)
         Overland(kSlopedLine, ElementsOf(MshElemType::LINE, {{0, 1}}));
     Heads({1.3, 0.1}, {1.25, 0.05});
     Prepare(process_);
-    double ax, ay, storage;
-    const std::vector<double> r = Residual(e, ax, ay, storage);
-    double depth[2], depth_old[2], d[4], c[4], jacobian[4];
-    int upwind[4];
-    e.OverlandRillDepths(e.nodal_new, e.nodal_old, depth, depth_old);
-    e.OverlandUpwindedDepthFunctions(e.nodal_new, d, upwind);
-    e.OverlandConductanceMatrix(d, ax, ay, c);
-    e.CalcOverlandJacobian(jacobian, e.nodal_new, e.nodal_old, ax, ay, c, storage, depth_old,
-                           r.data(), upwind);
+    const Kernels k = Evaluate(e);
+    double jacobian[4];
+    e.CalcOverlandJacobian(jacobian, e.nodal_new, e.nodal_old, k.ax, k.ay, k.c, k.storage,
+                           k.depth_old, k.r.data(), k.upwind);
     // With ax held: R0 = S (d0 - d0old) + ax D(d0) (h0 - h1), R1 = S (d1 -
     // d1old) - ax D(d0) (h0 - h1), D = d^(5/3), d0 = h0 - 1.
     const double dd = 0.3;
     const double dh = 1.2;
     const double big_d = std::pow(dd, 5.0 / 3.0);
     const double d_big_d = 5.0 / 3.0 * std::pow(dd, 2.0 / 3.0);
-    const double expect[4] = {storage + ax * (d_big_d * dh + big_d), -ax * big_d,
-                              -ax * (d_big_d * dh + big_d), storage + ax * big_d};
-    for (int k = 0; k < 4; ++k)
-        EXPECT_NEAR(jacobian[k], expect[k], 1e-6 * std::fabs(expect[k])) << k;
+    const double ax = k.ax;
+    const double expect[4] = {k.storage + ax * (d_big_d * dh + big_d), -ax * big_d,
+                              -ax * (d_big_d * dh + big_d), k.storage + ax * big_d};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(jacobian[i], expect[i], 1e-6 * std::fabs(expect[i])) << i;
 }
 
 TEST_F(OverlandElement, AssemblyAddsMinusTheResidualAndTheJacobian)
@@ -236,8 +234,9 @@ TEST_F(OverlandElement, AssemblyAddsMinusTheResidualAndTheJacobian)
     // No storage change: the residual is the conductance's flux.
     Heads({1.3, 0.1});
     Prepare(process_);
-    double ax, ay, storage;
-    const std::vector<double> r = Residual(e, ax, ay, storage);
+    const Kernels k = Evaluate(e);
+    const std::vector<double>& r = k.r;
+    const double storage = k.storage;
     EXPECT_GT(r[0], 0.0);
     e.LoadMeshElement(Mesh().elements[0], true);
     e.AssembleElement();
@@ -265,11 +264,11 @@ TEST_F(OverlandElement, RectangleCarriesManningFluxAcrossItsWidth)
     const double depth = 0.1;
     Heads({0.04 + depth, depth, depth, 0.04 + depth});
     Prepare(process_);
-    double ax, ay, storage;
-    const std::vector<double> r = Residual(e, ax, ay, storage);
+    const Kernels k = Evaluate(e);
+    const std::vector<double>& r = k.r;
     // Along x the edge length includes the bed: Lx = sqrt(16 + 0.04^2).
     const double lx = std::sqrt(16.0 + 0.04 * 0.04);
-    EXPECT_DOUBLE_EQ(storage, lx * 2.0 / (4.0 * kDt));
+    EXPECT_DOUBLE_EQ(k.storage, lx * 2.0 / (4.0 * kDt));
     // The upper side (nodes 0, 3) passes Manning's flux over the 2 m width
     // to the lower side.
     const double flux = kFriction * std::pow(depth, 5.0 / 3.0) * std::sqrt(0.04 / lx) * 2.0;
@@ -291,11 +290,11 @@ TEST_F(OverlandElement, TriangleConductsLikeItsLinearElementWhicheverWayRound)
             Overland({{0, 0, 0.02}, {2, 0, 0}, {0, 2, 0.02}}, ElementsOf(MshElemType::TRIANGLE, {orders[k]}));
         Heads({0.12, 0.1, 0.12});
         Prepare(process_);
-        double ax, ay, storage;
-        residuals[k] = Residual(e, ax, ay, storage);
-        EXPECT_DOUBLE_EQ(storage, 2.0 / (3.0 * kDt));
+        const Kernels kernels = Evaluate(e);
+        residuals[k] = kernels.r;
+        EXPECT_DOUBLE_EQ(kernels.storage, 2.0 / (3.0 * kDt));
         // Gradient 0.01: ax = n_f |g|^(-1/2) A.
-        EXPECT_NEAR(ax, kFriction / std::sqrt(0.01) * 2.0, 1e-9);
+        EXPECT_NEAR(kernels.ax, kFriction / std::sqrt(0.01) * 2.0, 1e-9);
         TearDown();
     }
     // Node order 0 2 1 lists node 2 second: compare node by node.

@@ -69,6 +69,21 @@ inline std::string QuadStripMesh(int n, int m, double length, double height)
     return text.str();
 }
 
+// The names of a Tecplot VARIABLES line, in quotes: how many there are,
+// and the position of `name` among them in `column` (unchanged when absent).
+inline int TecplotVariables(const std::string& line, const std::string& name, int& column)
+{
+    int count = 0;
+    for (std::size_t at = line.find('"'); at != std::string::npos;
+         at = line.find('"', line.find('"', at + 1) + 1), ++count)
+    {
+        const std::size_t end = line.find('"', at + 1);
+        if (line.substr(at + 1, end - at - 1) == name)
+            column = count;
+    }
+    return count;
+}
+
 // The zones of a Tecplot domain file of the finite-element form, with the
 // value of the variable `name` at every node.
 inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& file,
@@ -83,15 +98,7 @@ inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& fi
     {
         if (line.rfind("VARIABLES", 0) == 0)
         {
-            variables = 0;
-            for (std::size_t at = line.find('"'); at != std::string::npos;
-                 at = line.find('"', line.find('"', at + 1) + 1))
-            {
-                const std::size_t end = line.find('"', at + 1);
-                if (line.substr(at + 1, end - at - 1) == name)
-                    column = variables;
-                ++variables;
-            }
+            variables = TecplotVariables(line, name, column);
             continue;
         }
         if (line.rfind("ZONE", 0) != 0)
@@ -138,14 +145,7 @@ inline std::vector<TimeValue> ReadTimeCurve(const std::filesystem::path& file,
     {
         if (line.find("VARIABLES") != std::string::npos)
         {
-            int k = 0;
-            for (std::size_t at = line.find('"'); at != std::string::npos;
-                 at = line.find('"', line.find('"', at + 1) + 1), ++k)
-            {
-                const std::size_t end = line.find('"', at + 1);
-                if (line.substr(at + 1, end - at - 1) == name)
-                    column = k;
-            }
+            TecplotVariables(line, name, column);
             continue;
         }
         std::istringstream row(line);
