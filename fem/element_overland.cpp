@@ -34,7 +34,8 @@ using namespace element_detail;
 namespace
 {
 constexpr const char* kWhere = "CFiniteElementStd::CalcOverlandCoefficients";
-constexpr const char* kNoOverlandKernel = "Error in CFiniteElementStd::CalcOverlandCoefficients !!!\n";
+constexpr const char* kNoOverlandKernel =
+    "Error in CFiniteElementStd::CalcOverlandCoefficients !!!\n";
 // Head perturbation of the Jacobian.
 constexpr double kPerturbation = 1e-7;
 // Smallest water-surface slope of the conductance factors.
@@ -54,7 +55,7 @@ constexpr double kQuadY[16] = {0.5, 0, 0, -0.5, 0, 0.5, -0.5, 0, 0, -0.5, 0.5, 0
 }  // namespace
 
 void CFiniteElementStd::CalcOverlandCoefficientsLine(const double* head, double& ax,
-                                                      double& storage)
+                                                     double& storage)
 {
     const MeshLib::CNode& a = *mesh_element->nodes[0];
     const MeshLib::CNode& b = *mesh_element->nodes[1];
@@ -66,12 +67,11 @@ void CFiniteElementStd::CalcOverlandCoefficientsLine(const double* head, double&
     const CMediumProperties& m = *medium;
     ax = SlopeFactor(std::fabs((head[0] - head[1]) / length), m.friction_exp_slope) *
          m.friction_coefficient * m.overland_width / length;
-    storage = length * m.overland_width /
-              (node_count * ProcessStepSize(kWhere));
+    storage = length * m.overland_width / (node_count * ProcessStepSize(kWhere));
 }
 
 void CFiniteElementStd::CalcOverlandCoefficientsQuad(const double* head, double& ax, double& ay,
-                                                      double& storage)
+                                                     double& storage)
 {
     const auto& v = mesh_element->nodes;
     const double lx = std::sqrt((v[1]->z - v[0]->z) * (v[1]->z - v[0]->z) +
@@ -82,15 +82,15 @@ void CFiniteElementStd::CalcOverlandCoefficientsQuad(const double* head, double&
     std::copy(kQuadY, kQuadY + 16, overland_work[1]);
     const double gy = (head[1] + head[0] - head[2] - head[3]) / (2.0 * ly);
     const double gx = (head[0] - head[1] - head[2] + head[3]) / (2.0 * lx);
-    const double u =
-        SlopeFactor(std::sqrt(gx * gx + gy * gy), medium->friction_exp_slope) * medium->friction_coefficient;
+    const double u = SlopeFactor(std::sqrt(gx * gx + gy * gy), medium->friction_exp_slope) *
+                     medium->friction_coefficient;
     ax = u * ly / lx;
     ay = u * lx / ly;
     storage = lx * ly / (node_count * ProcessStepSize(kWhere));
 }
 
 void CFiniteElementStd::CalcOverlandCoefficientsTri(const double* head, double& ax, double& ay,
-                                                     double& storage)
+                                                    double& storage)
 {
     const auto& v = mesh_element->nodes;
     const double x0 = v[0]->x, x1 = v[1]->x, x2 = v[2]->x;
@@ -184,7 +184,8 @@ void CFiniteElementStd::OverlandUpwindedDepthFunctions(const double* head, doubl
             upwind[i * n + j] = i == j || head[i] > head[j] ? i : j;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            depth_function[i * n + j] = i == j ? 0.0 : OverlandUpwindedDepthFunction(i, j, head, upwind);
+            depth_function[i * n + j] =
+                i == j ? 0.0 : OverlandUpwindedDepthFunction(i, j, head, upwind);
 }
 
 void CFiniteElementStd::OverlandConductanceMatrix(const double* depth_function, double ax,
@@ -260,7 +261,8 @@ void CFiniteElementStd::CalcOverlandJacobian(double* jacobian, const double* hea
             const double f = (dx[i * n + j] * ax + dy[i * n + j] * ay) *
                              OverlandUpwindedDepthFunction(i, j, perturbed, upwind) *
                              (head[j] - perturbed[i]);
-            jacobian[j * n + i] = -(f - (head[j] - head[i]) * conductance[i * n + j]) / kPerturbation;
+            jacobian[j * n + i] =
+                -(f - (head[j] - head[i]) * conductance[i * n + j]) / kPerturbation;
             flux_sum += f;
         }
         jacobian[i * n + i] =

@@ -153,7 +153,8 @@ public:
     // The depth function D(i, j) of every ordered pair (n x n, row-major),
     // taken at the upwind node of the pair, which goes into upwind(i, j)
     // (the second node on equal heads); 0 on the diagonal.
-    void OverlandUpwindedDepthFunctions(const double* head, double* depth_function, int* upwind) const;
+    void OverlandUpwindedDepthFunctions(const double* head, double* depth_function,
+                                        int* upwind) const;
     // D(i, j) at `head` with the upwind node of the table.
     double OverlandUpwindedDepthFunction(int i, int j, const double* head, const int* upwind) const;
     // The symmetric conductance matrix of the pairs; its rows sum to zero.

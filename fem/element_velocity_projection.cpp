@@ -65,8 +65,9 @@ CQVProcess& CFiniteElementStd::VelocityFlowProcess(int& kind)
         velocity_flow_kind_ = process_kind;
         for (CQVProcess* p : process_registry)
         {
-            const auto found = std::find_if(std::begin(kFlowKinds), std::end(kFlowKinds),
-                                            [p](const FlowKind& k) { return k.type == p->getType(); });
+            const auto found =
+                std::find_if(std::begin(kFlowKinds), std::end(kFlowKinds),
+                             [p](const FlowKind& k) { return k.type == p->getType(); });
             if (found != std::end(kFlowKinds))
             {
                 velocity_flow_process_ = p;
@@ -84,9 +85,10 @@ CQVProcess& CFiniteElementStd::VelocityFlowProcess(int& kind)
 
 void CFiniteElementStd::AssembleNodalVelocityEquation(int mass_option, int component)
 {
-    const int n = process->type_code == 4 || TensDigitFour(process->type_code) ? node_count_hq
-                                                                               : node_count;
-    eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
+    const int n =
+        process->type_code == 4 || TensDigitFour(process->type_code) ? node_count_hq : node_count;
+    eqs_rhs =
+        process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
     for (int i = 0; i < n && i < kMaxElementNodes; ++i)
         equation_indices[i] = mesh_element->nodes[i]->eqs_index;
     SizeElementMatrices();
@@ -111,14 +113,18 @@ void CFiniteElementStd::AssembleNodalVelocityEquation(int mass_option, int compo
     std::copy(nodal_rhs, nodal_rhs + node_count, r);
     std::ostream& out = *flow.element_matrix_file;
     out << "### Element: " << element_index << "\n";
-    out << "---Mass matrix: " << "\n";
+    out << "---Mass matrix: "
+        << "\n";
     VelocityMass()->Write(out);
-    out << "---Laplacian matrix: " << "\n";
+    out << "---Laplacian matrix: "
+        << "\n";
     laplace->Write(out);
-    out << "---RHS: " << "\n";
+    out << "---RHS: "
+        << "\n";
     rhs->Write(out);
     out << "\n";
-    out << "Stiffness: " << "\n";
+    out << "Stiffness: "
+        << "\n";
     stiffness->Write(out);
     out << "\n";
 }

@@ -117,8 +117,8 @@ double CSourceTerm::GetAnalyticalNodeValue(const CSTNodeRecord& record) const
         trx::FatalError("Error in the source terms: ", TermName(*this),
                         " keeps at least 2 past values ($DIS_TYPE value 7), and its file must end "
                         "with #STOP for their count to be known\n");
-    const double kappa = analytical_b * analytical_s /
-                         ((analytical_p * analytical_q + analytical_b) * analytical_r);
+    const double kappa =
+        analytical_b * analytical_s / ((analytical_p * analytical_q + analytical_b) * analytical_r);
     const double f = analytical_b * analytical_s / analytical_r;
     if (!(kappa > 0.0) || !std::isfinite(kappa) || !std::isfinite(f))
         trx::FatalError("Error in the source terms: ", TermName(*this), ": its values give F = ", f,
@@ -126,7 +126,8 @@ double CSourceTerm::GetAnalyticalNodeValue(const CSTNodeRecord& record) const
 
     const long x = record.geo_node_number;
     const std::string variable = convertPrimaryVariableToString(getVariable());
-    double u = p->NodeValueAt(x, p->RequireNodeValueSlot(variable, false, "ANALYTICAL source term"));
+    double u =
+        p->NodeValueAt(x, p->RequireNodeValueSlot(variable, false, "ANALYTICAL source term"));
     if (u < kSmallestValue)
         u = 0.0;
 
@@ -141,13 +142,13 @@ double CSourceTerm::GetAnalyticalNodeValue(const CSTNodeRecord& record) const
     // One entry per step: the iterations of a step find it made (a step
     // computed again with a smaller size replaces it).
     if (node_history_registry.empty() ||
-        node_history_registry[static_cast<std::size_t>(x)].update_steps[static_cast<std::size_t>(k)] !=
-            static_cast<long>(step))
+        node_history_registry[static_cast<std::size_t>(x)]
+                .update_steps[static_cast<std::size_t>(k)] != static_cast<long>(step))
     {
         SetNodePastValue(x, 2 * k, current_time);
         SetNodePastValue(x, 2 * k + 1, u);
-        node_history_registry[static_cast<std::size_t>(x)].update_steps[static_cast<std::size_t>(k)] =
-            static_cast<long>(step);
+        node_history_registry[static_cast<std::size_t>(x)]
+            .update_steps[static_cast<std::size_t>(k)] = static_cast<long>(step);
     }
     else
     {

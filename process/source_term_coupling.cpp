@@ -56,9 +56,10 @@ long PartnerNode(const CSourceTerm& st, const CSTNodeRecord& record, const CQVPr
 double FluidDensity(std::size_t i, const CSourceTerm& st)
 {
     if (i >= fluid_registry.size() || fluid_registry[i] == nullptr)
-        trx::FatalError("Error in the source terms: ", TermName(st), " converts pressures with the "
-                        "density of fluid ", i + 1, ", but the .mfp file has ", fluid_registry.size(),
-                        "\n");
+        trx::FatalError("Error in the source terms: ", TermName(st),
+                        " converts pressures with the "
+                        "density of fluid ",
+                        i + 1, ", but the .mfp file has ", fluid_registry.size(), "\n");
     return fluid_registry[i]->Density();
 }
 
@@ -96,8 +97,8 @@ double AveragedDepth(const CQVProcess& p, const CSourceTerm& st, const CSTNodeRe
 {
     const int slot = p.RequireNodeValueSlot(PrimaryName(st), new_level, kWhere);
     double sum = 0.0;
-    for (std::size_t j = 0; j < record.averaging_nodes.size() && j < record.averaging_weights.size();
-         ++j)
+    for (std::size_t j = 0;
+         j < record.averaging_nodes.size() && j < record.averaging_weights.size(); ++j)
     {
         const long node = record.averaging_nodes[j];
         sum += (p.NodeValueAt(node, slot) - Elevation(p, node)) * record.averaging_weights[j];
@@ -194,12 +195,12 @@ double CalcCouplingLeakage(double a, double b, double c, double d, const CSource
 {
     switch (st.getType())
     {
-    case ProcessType::OVERLAND_FLOW:
-        return st.neglect_surface_water_pressure ? (c - d) * a : (c - b) * a;
-    case ProcessType::GROUNDWATER_FLOW:
-        return d > b && st.coupled_process_type_name == "OVERLAND_FLOW" ? (c - d) * a : a * c;
-    default:
-        return (c - d) * a;
+        case ProcessType::OVERLAND_FLOW:
+            return st.neglect_surface_water_pressure ? (c - d) * a : (c - b) * a;
+        case ProcessType::GROUNDWATER_FLOW:
+            return d > b && st.coupled_process_type_name == "OVERLAND_FLOW" ? (c - d) * a : a * c;
+        default:
+            return (c - d) * a;
     }
 }
 
@@ -207,18 +208,19 @@ void GetCouplingNODValue(double& value, const CSourceTerm& st, const CSTNodeReco
 {
     switch (st.getType())
     {
-    case ProcessType::GROUNDWATER_FLOW:
-    case ProcessType::RICHARDS_FLOW:
-    case ProcessType::MULTI_PHASE_FLOW:
-        GetCouplingNODValueOverland(value, st, record);
-        return;
-    case ProcessType::OVERLAND_FLOW:
-        GetCouplingNODValueRichards(value, st, record);
-        return;
-    default:
-        trx::FatalError("Error in GetCouplingNODValue", "\nError in the source terms: ",
-                        TermName(st), ": coupled terms belong to OVERLAND_FLOW, GROUNDWATER_FLOW, "
-                        "RICHARDS_FLOW or MULTI_PHASE_FLOW processes\n");
+        case ProcessType::GROUNDWATER_FLOW:
+        case ProcessType::RICHARDS_FLOW:
+        case ProcessType::MULTI_PHASE_FLOW:
+            GetCouplingNODValueOverland(value, st, record);
+            return;
+        case ProcessType::OVERLAND_FLOW:
+            GetCouplingNODValueRichards(value, st, record);
+            return;
+        default:
+            trx::FatalError("Error in GetCouplingNODValue",
+                            "\nError in the source terms: ", TermName(st),
+                            ": coupled terms belong to OVERLAND_FLOW, GROUNDWATER_FLOW, "
+                            "RICHARDS_FLOW or MULTI_PHASE_FLOW processes\n");
     }
 }
 
@@ -250,8 +252,8 @@ void GetCouplingNODValueRichards(double& value, const CSourceTerm& st, const CST
         // step's head (the averaged head neither).
         const double old = p.NodeValueAt(n, 0);
         h.own = perturbed = old;
-        h.averaged = st.node_averaging ? AveragedDepth(p, st, record, false) + h.partner_elevation
-                                       : old;
+        h.averaged =
+            st.node_averaging ? AveragedDepth(p, st, record, false) + h.partner_elevation : old;
     }
 
     const double v = value;
@@ -268,7 +270,8 @@ void GetCouplingNODValueRichards(double& value, const CSourceTerm& st, const CST
     value = LinearisedFlux(p, flux, diagonal, head_now);
     const int eq = SourceTermEquation(p, record);
     MXInc(eq, eq, diagonal);
-    p.SetNodeValueAt(n, p.RequireNodeValueSlot("COUPLING", true, kWhere), v != 0.0 ? -flux / v : 0.0);
+    p.SetNodeValueAt(n, p.RequireNodeValueSlot("COUPLING", true, kWhere),
+                     v != 0.0 ? -flux / v : 0.0);
 }
 
 void GetCouplingNODValueOverland(double& value, const CSourceTerm& st, const CSTNodeRecord& record)

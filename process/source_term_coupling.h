@@ -32,10 +32,10 @@ class CSourceTerm;
 // The heads of both sides at a pair of coupled nodes (GetCouplingNodeValues).
 struct CouplingHeads
 {
-    double own = 0.0;       // h_p: the own process's head (a pressure as head)
-    double partner = 0.0;   // h_q: the partner's head
-    double shifted = 0.0;   // h_s: the head the leakage takes
-    double averaged = 0.0;  // h_a: the own (averaged) head
+    double own = 0.0;                // h_p: the own process's head (a pressure as head)
+    double partner = 0.0;            // h_q: the partner's head
+    double shifted = 0.0;            // h_s: the head the leakage takes
+    double averaged = 0.0;           // h_a: the own (averaged) head
     double own_elevation = 0.0;      // z_p
     double partner_elevation = 0.0;  // z_q
 };

@@ -28,7 +28,7 @@ protected:
     // An OVERLAND_FLOW process under Newton iteration on the mesh, with its
     // medium (Manning friction, width) and element.
     FiniteElement::CFiniteElementStd& Overland(const std::vector<Xyz>& xyz,
-                                              const std::vector<trx::test::ElementNodes>& elements)
+                                               const std::vector<trx::test::ElementNodes>& elements)
     {
         UseMesh(xyz, elements, xyz.size() == 2 ? 11 : 21);
         process_ = AddProcess(ProcessType::OVERLAND_FLOW, 66, {"HEAD"}, {}, kDt);
@@ -287,7 +287,8 @@ TEST_F(OverlandElement, TriangleConductsLikeItsLinearElementWhicheverWayRound)
     {
         SCOPED_TRACE(k);
         FiniteElement::CFiniteElementStd& e =
-            Overland({{0, 0, 0.02}, {2, 0, 0}, {0, 2, 0.02}}, ElementsOf(MshElemType::TRIANGLE, {orders[k]}));
+            Overland({{0, 0, 0.02}, {2, 0, 0}, {0, 2, 0.02}},
+                     ElementsOf(MshElemType::TRIANGLE, {orders[k]}));
         Heads({0.12, 0.1, 0.12});
         Prepare(process_);
         const Kernels kernels = Evaluate(e);

@@ -68,8 +68,8 @@ std::vector<Xyz> VerticalGrid()
             xyz.push_back({double(i), 0.0, double(j)});
     return xyz;
 }
-const std::vector<std::vector<int>> kVerticalQuads = {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6},
-                                                      {4, 5, 8, 7}};
+const std::vector<std::vector<int>> kVerticalQuads = {
+    {0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}};
 
 TEST_F(VelocityProjection, LiquidPressureGivesDarcyVelocityWithBuoyancyInTheVertical)
 {

@@ -109,8 +109,9 @@ TEST(ExchangeModels, LeakanceTimesHeadDifferenceAtEveryCoupledNode)
             {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kOverland}) +
                           Block("#PROCESS", {"$PCS_TYPE", " " + kGroundwater}) + "#STOP\n"},
              {".msh", mesh + "#STOP\n"},
-             {".gli", "#POINTS\n0 0.0 0.0 0.0\n1 2.0 0.0 0.0\n#POLYLINE\n $NAME\n  LINE\n"
-                      " $EPSILON\n  1e-3\n $POINTS\n  0\n  1\n#STOP\n"},
+             {".gli",
+              "#POINTS\n0 0.0 0.0 0.0\n1 2.0 0.0 0.0\n#POLYLINE\n $NAME\n  LINE\n"
+              " $EPSILON\n  1e-3\n $POINTS\n  0\n  1\n#STOP\n"},
              {".bc", bc + "#STOP\n"},
              {".ic", ic + "#STOP\n"},
              {".st", st + "#STOP\n"},
@@ -124,8 +125,10 @@ TEST(ExchangeModels, LeakanceTimesHeadDifferenceAtEveryCoupledNode)
              {".out", DomainOutput(kOverland, "COUPLING", 1.0) +
                           DomainOutput(kGroundwater, "FLUX", 1.0) + "#STOP\n"}});
         ExpectNormalEnd(run.result);
-        const auto coupling = ReadTecplotDomain(run.File("leak_domain_OVERLAND_FLOW_line.tec"), "COUPLING");
-        const auto leakance = ReadTecplotDomain(run.File("leak_domain_GROUNDWATER_FLOW_line.tec"), "FLUX");
+        const auto coupling =
+            ReadTecplotDomain(run.File("leak_domain_OVERLAND_FLOW_line.tec"), "COUPLING");
+        const auto leakance =
+            ReadTecplotDomain(run.File("leak_domain_GROUNDWATER_FLOW_line.tec"), "FLUX");
         ASSERT_EQ(coupling.size(), 2u);
         ASSERT_EQ(leakance.size(), 2u);
         ASSERT_EQ(coupling.back().nodes.size(), 3u);
@@ -160,12 +163,14 @@ std::string PlaneOverColumnMesh()
 {
     std::string text = "#FEM_MSH\n $PCS_TYPE\n  " + kOverland +
                        "\n $NODES\n  2\n0 0.0 0.0 0.01\n1 1.0 0.0 0.0\n $ELEMENTS\n  1\n"
-                       "0 0 line 0 1\n#FEM_MSH\n $PCS_TYPE\n  " + kRichards + "\n $NODES\n  11\n";
+                       "0 0 line 0 1\n#FEM_MSH\n $PCS_TYPE\n  " +
+                       kRichards + "\n $NODES\n  11\n";
     for (int i = 0; i <= 10; ++i)
         text += std::to_string(i) + " 0.0 0.0 " + Number(0.01 - 0.1 * i) + "\n";
     text += " $ELEMENTS\n  10\n";
     for (int i = 0; i < 10; ++i)
-        text += std::to_string(i) + " 1 line " + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
+        text +=
+            std::to_string(i) + " 1 line " + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
     return text + "#STOP\n";
 }
 
@@ -190,7 +195,8 @@ TEST(ExchangeModels, RainOverARichardsColumnKeepsTheWaterBalance)
     {
         SCOPED_TRACE(iteration);
         const auto coupled = [](const std::string& type, const std::string& variable,
-                                const std::string& partner, const std::string& partner_variable) {
+                                const std::string& partner, const std::string& partner_variable)
+        {
             std::vector<std::string> fields = {"$MSH_TYPE", " NODE 0"};
             const auto c = Coupled("CONSTANT 0.5", partner, partner_variable, 1e-2, 0.001);
             fields.insert(fields.end(), c.begin(), c.end());
@@ -202,8 +208,9 @@ TEST(ExchangeModels, RainOverARichardsColumnKeepsTheWaterBalance)
             {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kOverland}) +
                           Block("#PROCESS", {"$PCS_TYPE", " " + kRichards}) + "#STOP\n"},
              {".msh", PlaneOverColumnMesh()},
-             {".gli", "#POINTS\n0 0.0 0.0 0.01\n1 1.0 0.0 0.0 $NAME OUTLET\n#POLYLINE\n"
-                      " $NAME\n  PLANE\n $EPSILON\n  1e-3\n $POINTS\n  0\n  1\n#STOP\n"},
+             {".gli",
+              "#POINTS\n0 0.0 0.0 0.01\n1 1.0 0.0 0.0 $NAME OUTLET\n#POLYLINE\n"
+              " $NAME\n  PLANE\n $EPSILON\n  1e-3\n $POINTS\n  0\n  1\n#STOP\n"},
              {".bc", "#STOP\n"},
              {".ic", Condition("#INITIAL_CONDITION", kOverland, "HEAD", "DOMAIN", 0.0) +
                          Block("#INITIAL_CONDITION",
@@ -240,20 +247,24 @@ TEST(ExchangeModels, RainOverARichardsColumnKeepsTheWaterBalance)
                           DomainOutput(kOverland, "HEAD", 1000.0) +
                           DomainOutput(kRichards, "PRESSURE1", 1000.0) + "#STOP\n"}});
         ExpectNormalEnd(run.result);
-        const auto surface = ReadTecplotDomain(run.File("column_domain_OVERLAND_FLOW_line.tec"), "HEAD");
-        const auto column = ReadTecplotDomain(run.File("column_domain_RICHARDS_FLOW_line.tec"), "PRESSURE1");
-        const auto outflow = ReadTimeCurve(run.File("column_time_OUTLET_OVERLAND_FLOW.tec"), "FLUX");
+        const auto surface =
+            ReadTecplotDomain(run.File("column_domain_OVERLAND_FLOW_line.tec"), "HEAD");
+        const auto column =
+            ReadTecplotDomain(run.File("column_domain_RICHARDS_FLOW_line.tec"), "PRESSURE1");
+        const auto outflow =
+            ReadTimeCurve(run.File("column_time_OUTLET_OVERLAND_FLOW.tec"), "FLUX");
         ASSERT_EQ(surface.size(), 2u);
         ASSERT_EQ(column.size(), 2u);
         ASSERT_EQ(outflow.size(), 101u);
         EXPECT_EQ(outflow.back().time, 1000.0);
         // Each node of the surface stores its depth over half the element's
         // horizontal length.
-        const auto stored_on_surface = [](const ResultZone& z) {
-            return 0.5 * ((z.nodes[0].value - z.nodes[0].z) + (z.nodes[1].value - z.nodes[1].z));
-        };
-        const auto stored_in_column = [](const ResultZone& z) {
-            return kColumnArea * kColumnStorage * AlongTheLine(z, [](const NodeValue& n) { return n.value; });
+        const auto stored_on_surface = [](const ResultZone& z)
+        { return 0.5 * ((z.nodes[0].value - z.nodes[0].z) + (z.nodes[1].value - z.nodes[1].z)); };
+        const auto stored_in_column = [](const ResultZone& z)
+        {
+            return kColumnArea * kColumnStorage *
+                   AlongTheLine(z, [](const NodeValue& n) { return n.value; });
         };
         const double surface_change = stored_on_surface(surface[1]) - stored_on_surface(surface[0]);
         const double column_change = stored_in_column(column[1]) - stored_in_column(column[0]);
@@ -285,8 +296,9 @@ TEST(ExchangeModels, AnalyticalHistoryTermFollowsTheStepResponse)
         "history",
         {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kGroundwater}) + "#STOP\n"},
          {".msh", LineMesh(1, 1.0)},
-         {".gli", "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 1.0 0.0 0.0\n#POLYLINE\n $NAME\n  LINE\n"
-                  " $EPSILON\n  1e-6\n $POINTS\n  0\n  1\n#STOP\n"},
+         {".gli",
+          "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 1.0 0.0 0.0\n#POLYLINE\n $NAME\n  LINE\n"
+          " $EPSILON\n  1e-6\n $POINTS\n  0\n  1\n#STOP\n"},
          {".bc", "#STOP\n"},
          {".ic", Condition("#INITIAL_CONDITION", kGroundwater, "HEAD", "DOMAIN", 0.0) + "#STOP\n"},
          {".qvd", "#CURVE\n0 1\n1 1\n1.000001 0\n1000 0\n#STOP\n"},
@@ -298,8 +310,8 @@ TEST(ExchangeModels, AnalyticalHistoryTermFollowsTheStepResponse)
                              " ANALYTICAL 0 2 1 4 3 1 200 1 1e-6"}) +
                      "#STOP\n"},
          {".mmp", Block("#MEDIUM_PROPERTIES",
-                        {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$STORAGE", " 1 1.0",
-                         "$PERMEABILITY_TENSOR", " ISOTROPIC 0.0"}) +
+                        {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$STORAGE",
+                         " 1 1.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 0.0"}) +
                       "#STOP\n"},
          {".mfp", kWater},
          {".num", Numerics(kGroundwater, "PICARD", 1e-12, " $ELE_MASS_LUMPING\n  1\n") + "#STOP\n"},

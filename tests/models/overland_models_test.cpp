@@ -39,7 +39,8 @@ constexpr double kInverseRoughness = 20.0;
 const double kRainPerMetre = kRain * std::sqrt(1.0 + kSlope * kSlope);
 const double kAlpha = std::sqrt(kSlope) * kInverseRoughness;
 const double kEquilibriumOutflow = kRainPerMetre * kLength;
-const double kEquilibriumTime = std::pow(kLength / (kAlpha * std::pow(kRainPerMetre, 2.0 / 3.0)), 0.6);
+const double kEquilibriumTime =
+    std::pow(kLength / (kAlpha * std::pow(kRainPerMetre, 2.0 / 3.0)), 0.6);
 // The rising limb is checked up to this time.
 constexpr double kRisingEnd = 2000.0;
 
@@ -82,7 +83,8 @@ std::string PlaneMesh(const Plane& plane)
     }
     text += " $ELEMENTS\n  " + std::to_string(n) + "\n";
     for (int i = 0; i < n; ++i)
-        text += std::to_string(i) + " 0 line " + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
+        text +=
+            std::to_string(i) + " 0 line " + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
     return text + "#STOP\n";
 }
 
@@ -134,12 +136,12 @@ PlaneRun RunPlane(const Plane& plane)
                       Number(kLength) + " 0.0 " + Number(plane.bed) +
                       " $NAME OUTLET\n#POLYLINE\n $NAME\n  PLANE\n $EPSILON\n  1e-3\n"
                       " $POINTS\n  0\n  1\n#STOP\n"},
-         {".st", Block("#SOURCE_TERM", {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE", " HEAD",
-                                        "$GEO_TYPE", " POLYLINE PLANE", "$DIS_TYPE",
-                                        " CONSTANT_NEUMANN " + Number(kRain)}) +
-                     Block("#SOURCE_TERM", {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE",
-                                            " HEAD", "$GEO_TYPE", " POINT OUTLET", "$DIS_TYPE",
-                                            " " + plane.outlet}) +
+         {".st", Block("#SOURCE_TERM",
+                       {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE", " HEAD", "$GEO_TYPE",
+                        " POLYLINE PLANE", "$DIS_TYPE", " CONSTANT_NEUMANN " + Number(kRain)}) +
+                     Block("#SOURCE_TERM",
+                           {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE", " HEAD", "$GEO_TYPE",
+                            " POINT OUTLET", "$DIS_TYPE", " " + plane.outlet}) +
                      "#STOP\n"},
          {".ic", Condition("#INITIAL_CONDITION", kOverland, "HEAD", "DOMAIN", 0.0) + "#STOP\n"},
          {".mmp", kPlaneMedium},
@@ -218,7 +220,8 @@ TEST(OverlandModels, RainOnAPlaneFollowsTheKinematicWave)
     EXPECT_LT(errors[0].mean, 0.005);
     EXPECT_GT(Order(errors[0].largest, errors[1].largest), 0.3)
         << errors[0].largest << " -> " << errors[1].largest;
-    EXPECT_GT(Order(errors[0].mean, errors[1].mean), 0.7) << errors[0].mean << " -> " << errors[1].mean;
+    EXPECT_GT(Order(errors[0].mean, errors[1].mean), 0.7)
+        << errors[0].mean << " -> " << errors[1].mean;
     EXPECT_LT(std::fabs(errors[1].time_to_95), 0.05) << errors[1].time_to_95;
     EXPECT_LT(errors[1].time_to_95, errors[0].time_to_95);
 }
@@ -311,7 +314,8 @@ TEST(OverlandModels, BasinFilledToALevelStaysAtRest)
             const std::string n0 = std::to_string(a), n1 = std::to_string(a + 1),
                               n2 = std::to_string(a + 6), n3 = std::to_string(a + 5);
             if (i < 2)
-                mesh += std::to_string(e++) + " 0 quad " + n0 + " " + n1 + " " + n2 + " " + n3 + "\n";
+                mesh +=
+                    std::to_string(e++) + " 0 quad " + n0 + " " + n1 + " " + n2 + " " + n3 + "\n";
             else
             {
                 mesh += std::to_string(e++) + " 0 tri " + n0 + " " + n1 + " " + n2 + "\n";
@@ -328,9 +332,9 @@ TEST(OverlandModels, BasinFilledToALevelStaysAtRest)
             {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kOverland}) + "#STOP\n"},
              {".msh", mesh},
              {".bc", "#STOP\n"},
-             {".ic", Block("#INITIAL_CONDITION", {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE",
-                                                  " HEAD", "$GEO_TYPE", " DOMAIN", "$DIS_TYPE",
-                                                  " GRADIENT 0.0 " + Number(kLevel) + " 0.0"}) +
+             {".ic", Block("#INITIAL_CONDITION",
+                           {"$PCS_TYPE", " " + kOverland, "$PRIMARY_VARIABLE", " HEAD", "$GEO_TYPE",
+                            " DOMAIN", "$DIS_TYPE", " GRADIENT 0.0 " + Number(kLevel) + " 0.0"}) +
                          "#STOP\n"},
              {".mmp", Block("#MEDIUM_PROPERTIES",
                             {"$GEOMETRY_DIMENSION", " 2", "$PERMEABILITY_TENSOR", " ISOTROPIC 9.28",
@@ -342,7 +346,8 @@ TEST(OverlandModels, BasinFilledToALevelStaysAtRest)
              {".tim", TimeSteps(kOverland, 10, 1000.0) + "#STOP\n"},
              {".out", DomainOutputs(kOverland, "HEAD", {1000.0})}});
         ExpectNormalEnd(run.result);
-        const auto zones = ReadTecplotDomain(run.File("basin_domain_OVERLAND_FLOW_tri.tec"), "HEAD");
+        const auto zones =
+            ReadTecplotDomain(run.File("basin_domain_OVERLAND_FLOW_tri.tec"), "HEAD");
         ASSERT_EQ(zones.size(), 2u);
         EXPECT_EQ(zones.back().time, 1000.0);
         ASSERT_EQ(zones.back().nodes.size(), 15u);

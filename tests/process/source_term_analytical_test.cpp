@@ -44,17 +44,17 @@ protected:
     // steps, times `factor`.
     // The material values (group, S, b, R, Q, P) are those of kF and kKappa
     // unless given.
-    const CSourceTerm& Term(int count, int interval, double factor, const std::string& end = "#STOP\n",
+    const CSourceTerm& Term(int count, int interval, double factor,
+                            const std::string& end = "#STOP\n",
                             const std::string& values = "0 2 1 4 3 1")
     {
         ReadFileWith("st",
                      "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
-                     " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  ANALYTICAL " + values + " " +
-                         std::to_string(count) + " " + std::to_string(interval) + " " +
-                         std::to_string(factor) + "\n" + end,
-                     [](const std::string& b, GEOLIB::GEOObjects& g, const std::string& n) {
-                         STRead(b, g, n);
-                     });
+                     " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  ANALYTICAL " +
+                         values + " " + std::to_string(count) + " " + std::to_string(interval) +
+                         " " + std::to_string(factor) + "\n" + end,
+                     [](const std::string& b, GEOLIB::GEOObjects& g, const std::string& n)
+                     { STRead(b, g, n); });
         return *st_registry.back();
     }
     // Step n at t = n dt with the old head u at node 1: the term's value.

@@ -15,8 +15,8 @@ namespace
 {
 using trx::test::CallResult;
 
-constexpr double kLeakance = 1e-3;   // coupling coefficient (1/s)
-constexpr double kArea = 2.0;        // the node's area: the record's value
+constexpr double kLeakance = 1e-3;  // coupling coefficient (1/s)
+constexpr double kArea = 2.0;       // the node's area: the record's value
 constexpr double kRillDepth = 0.1;
 constexpr double kWaterWeight = 1000.0 * 9.81;
 
@@ -46,7 +46,8 @@ protected:
 
     CQVProcess& Overland()
     {
-        return AddProcess(ProcessType::OVERLAND_FLOW, "HEAD", mesh_.get(), 66, {"FLUX", "COUPLING", "COUPLING"});
+        return AddProcess(ProcessType::OVERLAND_FLOW, "HEAD", mesh_.get(), 66,
+                          {"FLUX", "COUPLING", "COUPLING"});
     }
     // Makes the process's system current (cleared).
     void Select(CQVProcess& p)
@@ -68,11 +69,10 @@ protected:
                      "#SOURCE_TERM\n $PCS_TYPE\n  " + type + "\n $PRIMARY_VARIABLE\n  " + variable +
                          "\n $DIS_TYPE_CONDITION\n  CONSTANT_NEUMANN 1\n  PCS " + partner + "\n  " +
                          partner_variable + "\n  " + std::to_string(kLeakance) + " " +
-                         std::to_string(kRillDepth) + " " + std::to_string(given) + " 0\n" + options +
-                         "#STOP\n",
-                     [](const std::string& b, GEOLIB::GEOObjects& g, const std::string& n) {
-                         STRead(b, g, n);
-                     });
+                         std::to_string(kRillDepth) + " " + std::to_string(given) + " 0\n" +
+                         options + "#STOP\n",
+                     [](const std::string& b, GEOLIB::GEOObjects& g, const std::string& n)
+                     { STRead(b, g, n); });
         return *st_registry.back();
     }
     static void SetHead(CQVProcess& p, double value, bool old_too = false)
@@ -105,7 +105,8 @@ protected:
 TEST_F(CouplingTerms, OverlandSideExchangesLeakanceTimesHeadDifference)
 {
     CQVProcess& overland = Overland();
-    CQVProcess& ground = AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
+    CQVProcess& ground =
+        AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
     const CSourceTerm& st = Term("OVERLAND_FLOW", "HEAD", "GROUNDWATER_FLOW", "HEAD");
     const int coupling = overland.FindNodeValueSlot("COUPLING", true);
     struct Case
@@ -147,9 +148,11 @@ TEST_F(CouplingTerms, BothSidesExchangeTheSameWater)
          1.0 / kWaterWeight},
     };
     for (const Case& c : cases)
-        for (const auto iteration : {NonlinearIterationType::PICARD, NonlinearIterationType::NEWTON})
+        for (const auto iteration :
+             {NonlinearIterationType::PICARD, NonlinearIterationType::NEWTON})
         {
-            SCOPED_TRACE(std::string(c.partner) + (iteration == NonlinearIterationType::NEWTON ? " Newton" : " Picard"));
+            SCOPED_TRACE(std::string(c.partner) +
+                         (iteration == NonlinearIterationType::NEWTON ? " Newton" : " Picard"));
             CQVProcess& overland = Overland();
             CQVProcess& sub = AddProcess(c.type, c.variable, mesh_.get(), 1, {"FLUX"});
             CNumerics numerics("X");
@@ -188,7 +191,8 @@ TEST_F(CouplingTerms, BothSidesExchangeTheSameWater)
 TEST_F(CouplingTerms, GroundwaterBelowTheSurfaceTakesTheDepthExplicitly)
 {
     CQVProcess& overland = Overland();
-    CQVProcess& ground = AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
+    CQVProcess& ground =
+        AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
     const CSourceTerm& st = Term("GROUNDWATER_FLOW", "HEAD", "OVERLAND_FLOW", "HEAD");
     // The groundwater 0.4 m below the bed: the surface's 0.5 m seep in at
     // K v d, with nothing on the diagonal.
@@ -204,7 +208,8 @@ TEST_F(CouplingTerms, GivenHeightIsTheConstantPartnerHeadWithoutElevations)
 {
     CQVProcess& overland = Overland();
     AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
-    const CSourceTerm& st = Term("OVERLAND_FLOW", "HEAD", "GROUNDWATER_FLOW", "GIVEN_HEIGHT", "", 0.75);
+    const CSourceTerm& st =
+        Term("OVERLAND_FLOW", "HEAD", "GROUNDWATER_FLOW", "GIVEN_HEIGHT", "", 0.75);
     SetHead(overland, 0.5);
     const CouplingHeads h =
         GetCouplingNodeValues(overland, *process_registry.back(), st, record_, 1, 1, 1.0);
@@ -220,9 +225,10 @@ TEST_F(CouplingTerms, GivenHeightIsTheConstantPartnerHeadWithoutElevations)
 TEST_F(CouplingTerms, ExplicitSurfaceWaterPressureTakesTheLastStepsHead)
 {
     CQVProcess& overland = Overland();
-    CQVProcess& ground = AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
-    const CSourceTerm& st =
-        Term("OVERLAND_FLOW", "HEAD", "GROUNDWATER_FLOW", "HEAD", " $EXPLICIT_SURFACE_WATER_PRESSURE\n");
+    CQVProcess& ground =
+        AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1, {"FLUX"});
+    const CSourceTerm& st = Term("OVERLAND_FLOW", "HEAD", "GROUNDWATER_FLOW", "HEAD",
+                                 " $EXPLICIT_SURFACE_WATER_PRESSURE\n");
     overland.SetNodeValueAt(1, 0, 0.4);
     overland.SetNodeValueAt(1, 1, 0.5);
     SetHead(ground, 0.3);
@@ -244,7 +250,8 @@ TEST_F(CouplingTerms, RillDepthReducesTheLeakance)
     };
     // Below the ground none, above the rill depth all, at half of it
     // s^(2 (1 - s)) = 0.5.
-    for (const Case c : {Case{-0.05, 0.0}, Case{0.0, 0.0}, Case{0.05, 0.5}, Case{0.1, 1.0}, Case{0.3, 1.0}})
+    for (const Case c :
+         {Case{-0.05, 0.0}, Case{0.0, 0.0}, Case{0.05, 0.5}, Case{0.1, 1.0}, Case{0.3, 1.0}})
         EXPECT_NEAR(st.GetRelativeCouplingPermeability(overland, c.head, 1, 1), c.factor, 1e-15)
             << c.head;
     // Other processes are not reduced.
@@ -297,7 +304,8 @@ TEST_F(CouplingTerms, TermsOfOtherProcessesOrWithoutPartnerEndTheRun)
         const CSourceTerm& st = Term(c.type, c.variable, c.partner, "HEAD");
         Select(overland);
         double value = 1.0;
-        const CallResult r = trx::test::Capture([&] { GetSourceTermNodeValue(value, record_, st); });
+        const CallResult r =
+            trx::test::Capture([&] { GetSourceTermNodeValue(value, record_, st); });
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
