@@ -456,7 +456,8 @@ private:
     // The mass matrix of the element's kind (mass, or mass_multi).
     Math_Group::Matrix* VelocityMass() const { return mass != nullptr ? mass : mass_multi; }
     // The flow process whose head or pressure the velocity projection takes,
-    // and the kind of its element (found again when the registry changed).
+    // and the kind of its element (the processes of the projection are found
+    // again when the registry changed).
     CQVProcess& VelocityFlowProcess(int& kind);
     // g rho, or 1 without gravity or for a head-based element.
     double GravityDensity(double density) const;
@@ -555,9 +556,14 @@ private:
     CQVProcess* momentum_process_ = nullptr;
     int momentum_slots_[3] = {-2, -2, -2};
     std::size_t momentum_for_count_ = static_cast<std::size_t>(-1);
-    // The flow process of the velocity projection and its element kind.
+    // The flow process of the velocity projection and its element kind, the
+    // FLUID_MOMENTUM process whose system takes the projection, and whether
+    // a GROUNDWATER_FLOW process exists (no buoyancy part then).
     CQVProcess* velocity_flow_process_ = nullptr;
     int velocity_flow_kind_ = 0;
+    int velocity_flow_slot_ = -1;  // new level of its HEAD or PRESSURE1
+    CQVProcess* velocity_target_process_ = nullptr;
+    bool velocity_groundwater_ = false;
     std::size_t velocity_flow_for_count_ = static_cast<std::size_t>(-1);
     // Element means of the flow saturation of the prepared element.
     double flow_saturation_[2] = {1.0, 1.0};

@@ -75,6 +75,13 @@ CQVProcess& CFiniteElementStd::VelocityFlowProcess(int& kind)
                 break;
             }
         }
+        if (velocity_flow_process_ != nullptr)
+            velocity_flow_slot_ = velocity_flow_process_->RequireNodeValueSlot(
+                velocity_flow_process_->getType() == ProcessType::GROUNDWATER_FLOW ? "HEAD"
+                                                                                   : "PRESSURE1",
+                true, kWhere);
+        velocity_target_process_ = PCSFindByType(ProcessType::FLUID_MOMENTUM);
+        velocity_groundwater_ = PCSFindByType(ProcessType::GROUNDWATER_FLOW) != nullptr;
         velocity_flow_for_count_ = process_registry.size();
     }
     if (velocity_flow_process_ == nullptr)
@@ -165,13 +172,12 @@ void CFiniteElementStd::AssembleVelocityRHS(int component)
     if (component < 0 || component >= d)
         trx::FatalError("Error: ", kWhere, ": velocity component ", component,
                         " of an element of dimension ", d, "\n");
-    CQVProcess* target = PCSFindByType(ProcessType::FLUID_MOMENTUM);
+    CQVProcess* target = velocity_target_process_;
     if (target == nullptr || target->eqs == nullptr || target->eqs->b.empty())
         trx::FatalError("Error: ", kWhere,
                         ": no FLUID_MOMENTUM process with an equation system for the velocities\n");
-    const int slot = flow.RequireNodeValueSlot(groundwater ? "HEAD" : "PRESSURE1", true, kWhere);
-    const bool gravity = !groundwater && PCSFindByType(ProcessType::GROUNDWATER_FLOW) == nullptr &&
-                         flow.mesh != nullptr &&
+    const int slot = velocity_flow_slot_;
+    const bool gravity = !groundwater && !velocity_groundwater_ && flow.mesh != nullptr &&
                          VerticalComponent(flow.mesh->coordinate_system) == component;
 
     // The coefficient is the flow element's: the element stands for the flow
