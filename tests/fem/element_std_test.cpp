@@ -238,17 +238,16 @@ TEST_F(ElementStd, AKindWithoutAssemblyWritesItsErrorAndAssemblesNothing)
 TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
 {
     Quad();
-    CQVProcess* p = AddProcess(ProcessType::OVERLAND_FLOW, 66, {"HEAD"}, {});
-    p->numerics->nonlinear_iteration_type = NonlinearIterationType::NEWTON;
-    AddMedium();
+    CQVProcess* p = AddProcess(ProcessType::RICHARDS_FLOW, 14, {"PRESSURE1"}, {"SATURATION1"});
+    AddMedium().diffusion_model = 1;
     AddFluid();
     AddEquationSystem(p);
     FiniteElement::CFiniteElementStd& e = MakeElement(p);
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Error: not built yet: the Newton overland element of the "
-                          "OVERLAND_FLOW process (element kind 7)\n");
+    EXPECT_EQ(result.out, "Error: not built yet: the thermal vapour diffusion of Richards flow of "
+                          "the RICHARDS_FLOW process (element kind 8)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)
