@@ -69,17 +69,21 @@ inline std::string QuadStripMesh(int n, int m, double length, double height)
     return text.str();
 }
 
-// The names of a Tecplot VARIABLES line, in quotes: how many there are,
-// and the position of `name` among them in `column` (unchanged when absent).
+// The names of a Tecplot VARIABLES line (after "=", separated by commas,
+// quoted or not): how many there are, and the position of `name` among them
+// in `column` (unchanged when absent).
 inline int TecplotVariables(const std::string& line, const std::string& name, int& column)
 {
     int count = 0;
-    for (std::size_t at = line.find('"'); at != std::string::npos;
-         at = line.find('"', line.find('"', at + 1) + 1), ++count)
+    std::istringstream names(line.substr(line.find('=') + 1));
+    std::string word;
+    while (std::getline(names, word, ','))
     {
-        const std::size_t end = line.find('"', at + 1);
-        if (line.substr(at + 1, end - at - 1) == name)
+        const std::size_t first = word.find_first_not_of(" \"");
+        const std::size_t last = word.find_last_not_of(" \"\r");
+        if (first != std::string::npos && word.substr(first, last - first + 1) == name)
             column = count;
+        ++count;
     }
     return count;
 }
