@@ -1,9 +1,9 @@
 // The flow side of the deformation coupling on the scalar element: the
 // strain-coupling matrix between the pressure of the corner nodes and the
 // displacements of the quadratic nodes, the volumetric strain rate of the
-// deformation process as a right-hand side (liquid, groundwater, Richards and
-// multiphase kinds), and the coupling block of a monolithic deformation-flow
-// process.
+// deformation process as a right-hand side (liquid, groundwater, Richards,
+// multiphase and PS_GLOBAL kinds), and the coupling blocks of a monolithic
+// deformation-flow or deformation-multiphase process.
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +27,18 @@ namespace
 {
 constexpr const char* kVelocityNames[3] = {"VELOCITY_DM_X", "VELOCITY_DM_Y", "VELOCITY_DM_Z"};
 }  // namespace
+
+int CFiniteElementStd::AppendQuadraticNodes()
+{
+    const int nq = std::min(node_count_hq, kMaxElementNodes);
+    for (int i = node_count; i < nq; ++i)
+    {
+        nodes[i] = mesh_element->node_indices[i];
+        equation_indices[i] =
+            domain != nullptr ? domain_node_indices[i] : mesh_element->nodes[i]->eqs_index;
+    }
+    return nq;
+}
 
 void CFiniteElementStd::CalcStrainCouplingMatrix(int flag)
 {
@@ -104,15 +116,8 @@ void CFiniteElementStd::AssembleStrainCoupling(int k)
     else
         d /= dt;
 
-    // The quadratic nodes join the element's nodes.
     const int n = node_count;
-    const int nq = std::min(node_count_hq, kMaxElementNodes);
-    for (int i = n; i < nq; ++i)
-    {
-        nodes[i] = mesh_element->node_indices[i];
-        equation_indices[i] =
-            domain != nullptr ? domain_node_indices[i] : mesh_element->nodes[i]->eqs_index;
-    }
+    const int nq = AppendQuadraticNodes();
     if (process_kind == 8)
         GatherNodeValues(*process, saturation_slot, nodes, n, saturation_values);
     *coupling_matrix = 0.0;
@@ -177,11 +182,9 @@ void CFiniteElementStd::AssembleMultiphaseStrainRHS()
 {
     const CQVProcess& deformation = *deformation_process;
     const int n = node_count;
-    const int nq = std::min(node_count_hq, kMaxElementNodes);
     const int components = deformation_dimension == 3 ? 3 : 2;
     std::fill(nodal_rhs, nodal_rhs + 2 * n, 0.0);
-    for (int i = n; i < nq; ++i)
-        nodes[i] = mesh_element->node_indices[i];
+    const int nq = AppendQuadraticNodes();
     double delta[3][kMaxElementNodes] = {};
     const bool totals = deformation.type_code == 42;
     for (int a = 0; a < components; ++a)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -438,49 +439,100 @@ TEST_F(DeformationLoads, SwellingPressureFollowsTheSaturationChange)
     }
 }
 
+// A DEFORMATION_H2 process on the unit square (capillary pressure 0 gives
+// Sw = 0.7, Biot 0.9) with the total displacements (e x, e y) of a uniform
+// expansion, its flow element bound to the square; dt = 2.
+class MultiphaseStrain : public DeformationLoads
+{
+protected:
+    static constexpr double kStrain = 1e-3;
+
+    FiniteElement::CFiniteElementStd& BuildExpandedSquare(bool newton)
+    {
+        AddElasticSolid(E, nu)->biot_constant = 0.9;
+        CMediumProperties* medium = AddMedium();
+        medium->capillary_pressure_model = 2;
+        medium->capillary_pressure_values[0] = 0.7;
+        // Relative permeabilities Sw^2 and (1 - Sw)^2.
+        medium->permeability_saturation_model = {3, 33};
+        for (int i = 0; i < 2; ++i)
+        {
+            medium->residual_saturation[i] = 0.0;
+            medium->maximum_saturation[i] = 1.0;
+            medium->saturation_exponent[i] = 2.0;
+            medium->permeability_saturation_value[i] = 1.0;
+        }
+        auto* liquid = new CFluidProperties();
+        liquid->name = "LIQUID";
+        liquid->rho_0 = 1000.0;
+        auto* gas = new CFluidProperties();
+        gas->name = "GAS";
+        gas->rho_0 = 1.2;
+        fluid_registry = {liquid, gas};
+        has_deformation_flow_process = true;
+        if (newton)
+            Numerics().nonlinear_iteration_type = NonlinearIterationType::NEWTON;
+        Build(UnitSquare(), ProcessType::DEFORMATION_H2);
+        Process().SetElementDynamicFlag();
+        time_.step_size = 2.0;
+        for (int n = 0; n < Mesh().all_node_count; ++n)
+        {
+            const MeshLib::CNode& node = *Mesh().nodes[static_cast<std::size_t>(n)];
+            Process().SetNodeValueAt(n, Element().displacement_slots[0] + 1, kStrain * node.x);
+            Process().SetNodeValueAt(n, Element().displacement_slots[1] + 1, kStrain * node.y);
+        }
+        FiniteElement::CFiniteElementStd& flow = *Process().element_object;
+        EXPECT_EQ(flow.process_kind, 11);
+        MeshLib::CElem* element = Mesh().elements[0];
+        element->quadratic = true;
+        flow.LoadMeshElement(element);
+        EQSRecord::Reset(Process().eqs);
+        return flow;
+    }
+};
+
 // Both phase equations of a multiphase flow lose the volumetric strain rate,
 // weighted with the phase contents: Sw for the liquid, (1 - Sw) rho_gas /
-// rho_liquid for the gas. A uniform expansion (e x, e y) of the unit square
-// gives -a content 2 e / dt / 4 at each corner.
-TEST_F(DeformationLoads, MultiphaseEquationsLoseTheirPhaseShareOfTheStrainRate)
+// rho_liquid for the gas. The uniform expansion gives -a content 2 e / dt / 4
+// at each corner (code 42 takes the total displacements).
+TEST_F(MultiphaseStrain, BothPhaseEquationsLoseTheirShareOfTheStrainRate)
 {
-    AddElasticSolid(E, nu)->biot_constant = 0.9;
-    CMediumProperties* medium = AddMedium();
-    medium->capillary_pressure_model = 2;
-    medium->capillary_pressure_values[0] = 0.7;
-    auto* liquid = new CFluidProperties();
-    liquid->name = "LIQUID";
-    liquid->rho_0 = 1000.0;
-    auto* gas = new CFluidProperties();
-    gas->name = "GAS";
-    gas->rho_0 = 1.2;
-    fluid_registry = {liquid, gas};
-    has_deformation_flow_process = true;
-    Build(UnitSquare(), ProcessType::DEFORMATION_H2);
-    Process().SetElementDynamicFlag();
-    time_.step_size = 2.0;
-    constexpr double strain = 1e-3;
-    // Code 42 takes the total displacements (new levels).
-    for (int n = 0; n < Mesh().all_node_count; ++n)
-    {
-        const MeshLib::CNode& node = *Mesh().nodes[static_cast<std::size_t>(n)];
-        Process().SetNodeValueAt(n, Element().displacement_slots[0] + 1, strain * node.x);
-        Process().SetNodeValueAt(n, Element().displacement_slots[1] + 1, strain * node.y);
-    }
-    FiniteElement::CFiniteElementStd& flow = *Process().element_object;
-    ASSERT_EQ(flow.process_kind, 11);
-    MeshLib::CElem* element = Mesh().elements[0];
-    element->quadratic = true;
-    flow.LoadMeshElement(element);
+    FiniteElement::CFiniteElementStd& flow = BuildExpandedSquare(false);
     ASSERT_FALSE(Capture([&] { flow.PrepareElementAssembly(); }).exit_code);
-    EQSRecord::Reset(Process().eqs);
     flow.AssembleMultiphaseStrainRHS();
-    const double rate = 2.0 * strain / 2.0 / 4.0;
+    const double rate = 2.0 * kStrain / 2.0 / 4.0;
     for (int j = 0; j < 4; ++j)
     {
         EXPECT_NEAR(B(2, j), -0.9 * 0.7 * rate, 1e-15) << "corner " << j;
         EXPECT_NEAR(B(3, j), -0.9 * 0.3 * 1.2 / 1000.0 * rate, 1e-18) << "corner " << j;
     }
+}
+
+// Under Newton iteration the multiphase element of the monolithic process
+// couples both phase equations to the displacements: the liquid rows take
+// the strain-coupling matrix with Sw, the gas rows with 1 - Sw.
+TEST_F(MultiphaseStrain, NewtonAssemblyCouplesBothPhaseEquationsToTheDisplacements)
+{
+    FiniteElement::CFiniteElementStd& flow = BuildExpandedSquare(true);
+    const CallResult r = Capture([&] { flow.AssembleElement(); });
+    ASSERT_FALSE(r.exit_code) << r.out;
+    // The Sw-weighted matrix, made again on its own.
+    *flow.coupling_matrix = 0.0;
+    flow.CalcStrainCouplingMatrix(0);
+    const int nq = flow.node_count_hq;
+    EQSRecord::Select(Process().eqs);
+    double largest = 0.0;
+    for (int j = 0; j < 4; ++j)
+        for (int a = 0; a < 2; ++a)
+            for (int q = 0; q < nq; ++q)
+            {
+                const double c = (*flow.coupling_matrix)(j, a * nq + q);
+                const long column = Process().dof_shift[a] + flow.equation_indices[q];
+                largest = std::max(largest, std::fabs(c));
+                EXPECT_NEAR(MXGet(Process().dof_shift[2] + j, column), c, 1e-15);
+                EXPECT_NEAR(MXGet(Process().dof_shift[3] + j, column), c * 0.3 / 0.7, 1e-15);
+            }
+    EXPECT_GT(largest, 0.01);
 }
 }  // namespace
 }  // namespace trx::test
