@@ -145,16 +145,10 @@ double CFluidProperties::SpecificHeatCapacity(double* variables)
     case 15:
         if (!given)
             ReportModel(kNoValidHeatCapacityModel);
-        else if (eos_name == "CONSTANT")
-            specific_heat_capacity = MassWeightedSum(v, component_heat_capacity, component_count);
         else
-            specific_heat_capacity = SumOverComponents(
-                [&](int i)
-                {
-                    LoadComponentEOSParameters(i);
-                    const double rho_i = CubicEOSDensity(i, v);
-                    return v[i] * EOSIsobaricHeatCapacity(rho_i, T, fluid_id);
-                });
+            specific_heat_capacity = MassWeightedComponents(
+                v, component_heat_capacity,
+                [&](double rho_i) { return EOSIsobaricHeatCapacity(rho_i, T, fluid_id); });
         break;
     default:
         break;
@@ -254,16 +248,10 @@ double CFluidProperties::HeatConductivity(double* variables)
     case 15:
         if (!given)
             ReportModel(kNoValidHeatConductivityModel);
-        else if (eos_name == "CONSTANT")
-            heat_conductivity = MassWeightedSum(v, component_heat_conductivity, component_count);
         else
-            heat_conductivity = SumOverComponents(
-                [&](int i)
-                {
-                    LoadComponentEOSParameters(i);
-                    const double rho_i = CubicEOSDensity(i, v);
-                    return v[i] * FluidHeatConductivity(rho_i, T, fluid_id);
-                });
+            heat_conductivity = MassWeightedComponents(
+                v, component_heat_conductivity,
+                [&](double rho_i) { return FluidHeatConductivity(rho_i, T, fluid_id); });
         break;
     default:
         break;

@@ -246,6 +246,23 @@ private:
             sum += value(i);
         return sum;
     }
+    // Sum over the components of the mass fraction (variable i) times the
+    // component's property: its constant for "CONSTANT", else
+    // property(rho_i) at its cubic density after its substance data are
+    // loaded.
+    template <typename Property>
+    double MassWeightedComponents(double* variables, const double* constants, Property property)
+    {
+        return SumOverComponents(
+            [&](int i)
+            {
+                if (eos_name == "CONSTANT")
+                    return variables[i] * constants[i - 2];
+                LoadComponentEOSParameters(i);
+                const double rho_i = CubicEOSDensity(i, variables);
+                return variables[i] * property(rho_i);
+            });
+    }
 
     ResidualDerivatives ResidualDerivativesAt(double rho, double T) const;
 

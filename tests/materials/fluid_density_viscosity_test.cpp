@@ -404,12 +404,7 @@ TEST_F(FluidModels, CubicMixtureViscosityLeavesTheLastComponentLoaded)
     // Components CO2 and NITROGEN of the multi-componential process, each
     // viscosity the correlation at its Peng-Robinson density; the fluid keeps
     // the substance data of nitrogen, the last one loaded.
-    CQVProcess* mcf = processes.Add(ProcessType::MULTI_COMPONENTIAL_FLOW);
-    mcf->primary_variable_count = 4;
-    mcf->primary_variable_names[2] = "CO2";
-    mcf->primary_variable_names[3] = "NITROGEN";
-    fluid.eos_name = "PR";
-    fluid.component_count = 2;
+    trx::test::CubicMixture(processes, fluid, {"CO2", "NITROGEN"});
     fluid.viscosity_model = 15;
     double v[4] = {5e6, 320.0, 0.4, 0.6};
     double mu_i[2];

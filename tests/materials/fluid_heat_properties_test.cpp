@@ -131,12 +131,7 @@ TEST_F(FluidHeat, TwoComponentGasHeatPropertiesEndAtThePureGases)
 
 TEST_F(FluidHeat, CubicMixtureHeatPropertiesOfTheComponents)
 {
-    CQVProcess* mcf = processes.Add(ProcessType::MULTI_COMPONENTIAL_FLOW);
-    mcf->primary_variable_count = 4;
-    mcf->primary_variable_names[2] = "CO2";
-    mcf->primary_variable_names[3] = "NITROGEN";
-    fluid.eos_name = "PR";
-    fluid.component_count = 2;
+    trx::test::CubicMixture(processes, fluid, {"CO2", "NITROGEN"});
     fluid.heat_capacity_model = 15;
     fluid.heat_conductivity_model = 15;
     double v[4] = {5e6, 320.0, 0.4, 0.6};
@@ -287,10 +282,7 @@ TEST_F(FluidHeat, CubicMixtureDensityDerivatives)
 {
     // One component, CO2 of the multi-componential process, at 5 MPa and
     // 320 K; the derivatives are relative, (1/rho) drho/dp and (1/rho) drho/dT.
-    CQVProcess* mcf = processes.Add(ProcessType::MULTI_COMPONENTIAL_FLOW);
-    mcf->primary_variable_count = 3;
-    mcf->primary_variable_names[2] = "CO2";
-    fluid.component_count = 1;
+    trx::test::CubicMixture(processes, fluid, {"CO2"});
     fluid.compressibility_model_pressure = 15;
     fluid.compressibility_model_temperature = 15;
     const double p = 5e6;
