@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal_error.h"
 #include "control/time_curves.h"
 #include "materials/eos/if97_region1.h"
 #include "materials/eos/pure_fluid_eos.h"
@@ -30,12 +31,12 @@ constexpr const char* kNoValidPhaseDiffusionModel =
 constexpr double kMixtureGasConstant = 8.31441;    // J/(mol K), models 11
 constexpr double kUniversalGasConstant = 8314.41;  // J/(kmol K), cubic mixtures
 
-// A model that cannot be evaluated here (a mixture without its caller's
-// variables or components, an unknown mixture equation) reports this and
-// returns the documented fallback.
-void ReportModel(const char* message)
+// A model that cannot be evaluated (no formula, a mixture without its
+// caller's variables or components, an unknown mixture equation): the run
+// ends (the value would be one the model never gave).
+[[noreturn]] void ReportModel(const char* message)
 {
-    std::fputs(message, stdout);
+    trx::FatalError(message);
 }
 
 // Density of the fluid at (p, T, x) by its density model.

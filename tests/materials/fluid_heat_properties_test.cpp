@@ -122,11 +122,10 @@ TEST_F(FluidHeat, TwoComponentGasHeatPropertiesEndAtThePureGases)
     fluid.heat_capacity_model = 12;
     EXPECT_DOUBLE_EQ(fluid.SpecificHeatCapacity(half),
                      0.5 * linear_heat_capacity(T, 1) + 0.5 * linear_heat_capacity(T, 3));
-    // Without the caller's variables the models report and keep the value.
-    double kept = 0.0;
-    const auto r = Capture([&] { kept = fluid.SpecificHeatCapacity(); });
+    // Without the caller's variables the run ends.
+    const auto r = Capture([&] { fluid.SpecificHeatCapacity(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Error in CFluidProperties::SpecificHeatCapacity: no valid model\n");
-    EXPECT_EQ(kept, fluid.specific_heat_capacity);
 }
 
 TEST_F(FluidHeat, CubicMixtureHeatPropertiesOfTheComponents)
@@ -320,10 +319,9 @@ TEST_F(FluidHeat, PhaseDiffusionModels)
     fluid.diffusion_model = 1;
     EXPECT_EQ(fluid.PhaseDiffusion(v), 2.13e-6);
     fluid.diffusion_model = 7;
-    double D = 0.0;
-    const auto r = Capture([&] { D = fluid.PhaseDiffusion(v); });
+    const auto r = Capture([&] { fluid.PhaseDiffusion(v); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Error in CFluidProperties::PhaseDiffusion: no valid model\n");
-    EXPECT_EQ(D, 2.13e-6);
 }
 
 TEST_F(FluidHeat, MultiComponentDiffusion)
