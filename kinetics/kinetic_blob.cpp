@@ -1,0 +1,146 @@
+#include "kinetics/kinetic_blob.h"
+
+#include "base/fatal_error.h"
+#include "base/keyword_values.h"
+#include "kinetics/krc_block_reading.h"
+
+namespace
+{
+// The values "$SHERWOOD_MODEL" reads after the model number, and whether the
+// model divides the mass-transfer coefficient by d50 squared.
+struct SherwoodModel
+{
+    int model;
+    double CKinBlob::*values[6];
+    bool over_d50_squared;
+};
+
+constexpr SherwoodModel kSherwoodModels[] = {
+    {0, {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::Sc_expo}, false},
+    {1,
+     {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::delta_expo, &CKinBlob::UI_expo},
+     true},
+    {2, {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::d50_expo, &CKinBlob::UI_expo}, true},
+    {3, {&CKinBlob::Sh_factor}, false},
+    {4, {&CKinBlob::Sh_factor, &CKinBlob::Pfannkuch_constant}, false},
+    {5,
+     {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::WContent_expo, &CKinBlob::Sc_expo},
+     true},
+    {6, {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::Sc_expo}, true},
+    {7,
+     {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::NContent_expo,
+      &CKinBlob::NCont_ini_expo, &CKinBlob::n_expo, &CKinBlob::model7_parameter},
+     true},
+};
+
+void ReadSherwoodModel(CKinBlob& b, const KrcInput& input)
+{
+    trx::ValueLine values(input.in, "$SHERWOOD_MODEL");
+    values.Read(b.sherwood_model);
+    for (const SherwoodModel& m : kSherwoodModels)
+    {
+        if (m.model != b.sherwood_model)
+            continue;
+        for (double CKinBlob::*field : m.values)
+            if (field != nullptr)
+                values.Read(b.*field);
+        if (m.over_d50_squared)
+            b.coefficient_over_d50_squared = true;
+        return;
+    }
+}
+
+// "$CALC_SHERWOOD_MODIFIED": the 13 values in the order of the file.
+constexpr double CKinBlob::*kModifiedSherwood[] = {
+    &CKinBlob::Pe_expo,        &CKinBlob::NContent_expo,  &CKinBlob::WContent_expo,
+    &CKinBlob::d50_expo,       &CKinBlob::n_expo,         &CKinBlob::delta_expo,
+    &CKinBlob::UI_expo,        &CKinBlob::NCont_ini_expo, &CKinBlob::NCont_res_expo,
+    &CKinBlob::GSR_expo,       &CKinBlob::Tort_expo,      &CKinBlob::Length_expo,
+    &CKinBlob::Pfannkuch_constant,
+};
+
+void ReadModifiedSherwood(CKinBlob& b, const KrcInput& input)
+{
+    trx::ValueLine values(input.in, "$CALC_SHERWOOD_MODIFIED");
+    for (double CKinBlob::*field : kModifiedSherwood)
+        values.Read(b.*field);
+    b.modified_sherwood_given = true;
+}
+
+void ReadCalcSherwood(CKinBlob& b, const KrcInput& input)
+{
+    trx::ValueLine values(input.in, "$CALC_SHERWOOD");
+    values.Read(b.Sh_factor);
+    values.Read(b.Re_expo);
+    values.Read(b.Sc_expo);
+}
+
+void ReadInterfacialArea(CKinBlob& b, const KrcInput& input)
+{
+    ReadKrcList(input.in, [&](const std::string& entry) {
+        trx::ValueLine values = trx::ValueLine::Of(entry, "$INTERFACIAL_AREA");
+        const std::string kind = values.Word();
+        const std::string name = kind == "DOMAIN" ? std::string("domain") : values.Word();
+        double area = 0.0;
+        values.Read(area);
+        int id = -1;
+        const KrcGeometryKind k = KrcGeometryKindOf(kind);
+        if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
+            trx::FatalErrorToStderr("error in CKinBlob::Read: ",
+                                    k == KrcGeometryKind::kPoint ? "point" : "polyline",
+                                    " name not found!\n");
+        b.interfacial_area_kinds.push_back(kind);
+        b.interfacial_area_names.push_back(name);
+        b.interfacial_area_values.push_back(area);
+        b.interfacial_area_ids.push_back(id);
+    });
+}
+
+constexpr KrcKeyword<CKinBlob> kBlobKeywords[] = {
+    {"$NAME", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$NAME").Read(b.name); }},
+    {"$D50", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$D50").Read(b.d50); }},
+    {"$DM", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$DM").Read(b.dM); }},
+    {"$DS", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$DS").Read(b.DS); }},
+    {"$UI", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$UI").Read(b.UI); }},
+    {"$NAPL_CONTENT_INI",
+     [](CKinBlob& b, const KrcInput& i) {
+         trx::ValueLine(i.in, "$NAPL_CONTENT_INI").Read(b.NAPL_CONTENT_INI);
+     }},
+    {"$NAPL_CONTENT_RES",
+     [](CKinBlob& b, const KrcInput& i) {
+         trx::ValueLine(i.in, "$NAPL_CONTENT_RES").Read(b.NAPL_CONTENT_RESIDUAL);
+     }},
+    {"$GRAIN_SPHERE_RATIO",
+     [](CKinBlob& b, const KrcInput& i) {
+         trx::ValueLine(i.in, "$GRAIN_SPHERE_RATIO").Read(b.GRAIN_SPHERE_RATIO);
+     }},
+    {"$TORTUOSITY",
+     [](CKinBlob& b, const KrcInput& i) {
+         trx::ValueLine(i.in, "$TORTUOSITY").Read(b.TORTUOSITY);
+     }},
+    {"$LENGTH",
+     [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$LENGTH").Read(b.LENGTH); }},
+    {"$CALC_SHERWOOD", ReadCalcSherwood, "$CALC_SHERWOOD_MODIFIED"},
+    {"$CALC_SHERWOOD_MODIFIED", ReadModifiedSherwood},
+    {"$SHERWOOD_MODEL", ReadSherwoodModel},
+    // These three only on lines without "$SHERWOOD_MODEL".
+    {"$GEOMETRY",
+     [](CKinBlob& b, const KrcInput& i) {
+         trx::ValueLine(i.in, "$GEOMETRY").Read(b.Geometry_expo);
+     },
+     "$SHERWOOD_MODEL"},
+    {"$GAS_DISSOLUTION", [](CKinBlob& b, const KrcInput&) { b.gas_dissolution = true; },
+     "$SHERWOOD_MODEL"},
+    {"$INTERFACIAL_AREA", ReadInterfacialArea, "$SHERWOOD_MODEL"},
+};
+}  // namespace
+
+bool CKinBlob::Read(std::istream& in, const KrcGeometry& geometry)
+{
+    ReadKrcBlock(in, "#BLOB_PROPERTIES", [&](const std::string& line) {
+        return ReadKrcKeywords(kBlobKeywords, *this, KrcInput{in, geometry, line})
+                   ? KrcLine::kRead
+                   : KrcLine::kUnknown;
+    });
+    return true;
+}

@@ -1,0 +1,177 @@
+#include "kinetics/kinetic_reaction_data.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/keyword_values.h"
+#include "kinetics/krc_block_reading.h"
+
+namespace
+{
+// Step sizes and the integration accuracy.
+constexpr trx::ValueRange kStepOrTolerance = trx::kAboveZero;
+
+void ReadSurfaces(CKinReactData& d, const KrcInput& input)
+{
+    ReadKrcList(input.in, [&](const std::string& entry) {
+        trx::ValueLine values = trx::ValueLine::Of(entry, "$SURFACES");
+        int surf_id = -1;
+        double capacity = 0.0;
+        if (!values.Read(surf_id) || !values.Read(capacity))
+            return;
+        if (surf_id > d.maxSurfaces - 1)
+        {
+            std::cout << " Warning in CKinReactData::Read: Specified surf_id " << surf_id
+                      << " is equal\n"
+                      << " or larger than max no. of surfaces maxSurfaces = " << d.maxSurfaces
+                      << ".\n"
+                      << " First surf_id specified in KRC input file should be 0.\n";
+            return;
+        }
+        if (surf_id < 0)
+        {
+            trx::InputWarning("$SURFACES surf_id " + std::to_string(surf_id) +
+                              " is negative; its value is not stored");
+            return;
+        }
+        d.surface_capacities[surf_id] = capacity;
+    });
+}
+
+// "$ALLOW_REACTIONS" or "$NO_REACTIONS": kind and name per line, into the
+// three lists of the keyword.
+void ReadReactionGeometries(const KrcInput& input, const char* keyword,
+                            std::vector<std::string>& kinds, std::vector<std::string>& names,
+                            std::vector<int>& ids)
+{
+    ReadKrcList(input.in, [&](const std::string& entry) {
+        trx::ValueLine values = trx::ValueLine::Of(entry, keyword);
+        const std::string kind = values.Word();
+        const std::string name = values.Word();
+        kinds.push_back(kind);
+        names.push_back(name);
+        int id = -1;
+        const KrcGeometryKind k = KrcGeometryKindOf(kind);
+        if (k == KrcGeometryKind::kPoint && !FindKrcGeometry(input.geometry, k, name, id))
+            trx::FatalErrorToStderr("error in CKinReactData::Read: (type=", kind, "): ", name,
+                                    " point name not found!\n");
+        if (k == KrcGeometryKind::kPolyline && !FindKrcGeometry(input.geometry, k, name, id))
+            trx::FatalErrorToStderr("error in CKinReactData::Read: polyline name ", name,
+                                    " not found!\n");
+        ids.push_back(id);
+    });
+}
+
+void ReadCopyConcentrations(CKinReactData& d, const KrcInput& input)
+{
+    std::cout << "COPY_CONCENTRATIONS allows copying concentrations after reactions to "
+                 "neighbouring nodes for symmetric models:\n"
+                 " - BATCH: 2 node quasi 0D models.\n"
+                 " - RADIAL symmetric quasi 2D hex models with y = 0 as symmetry axis.\n"
+                 " - 2DIN3D: vertical x-z cross sections in full 3D hex models with arbitrary y "
+                 "as symmetry axis.\n";
+    d.copy_concentrations = true;
+    const std::string mode = trx::ValueLine(input.in, "$COPY_CONCENTRATIONS").Word();
+    if (mode == "RADIAL")
+        d.copy_mode_radial = true;
+    else if (mode == "BATCH")
+        d.copy_mode_batch = true;
+    else if (mode == "2DIN3D")
+        d.copy_mode_2din3d = true;
+    else
+        trx::FatalError("Error in CKinReactData::Read: $COPY_CONCENTRATIONS: No copy mode "
+                        "defined.\n",
+                        " Define either RADIAL or BATCH or 2DIN3D. Terminating now!\n");
+}
+
+void ReadReactionDeactivation(CKinReactData& d, const KrcInput& input)
+{
+    trx::ValueLine values(input.in, "$REACTION_DEACTIVATION");
+    values.Read(d.deactivation_mode);
+    values.Read(d.deactivation_threshold);
+    values.Read(d.deactivated_nodes_output);
+    std::string relative;
+    if (values.Read(relative))
+        d.relative_deactivation = relative == "RELATIVE";
+    values.Read(d.second_deactivation_threshold);
+}
+
+constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
+    {"$SOLVER_TYPE",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$SOLVER_TYPE").Read(d.solver_type);
+     }},
+    {"$RELATIVE_ERROR",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$RELATIVE_ERROR").Read(d.relative_error, kStepOrTolerance);
+     }},
+    {"$MIN_TIMESTEP",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$MIN_TIMESTEP").Read(d.min_timestep, kStepOrTolerance);
+     }},
+    {"$INITIAL_TIMESTEP",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$INITIAL_TIMESTEP").Read(d.initial_timestep, kStepOrTolerance);
+     }},
+    {"$BACTERIACAPACITY",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$BACTERIACAPACITY").Read(d.max_bacteria_capacity);
+     }},
+    {"$MIN_BACTERIACONC",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$MIN_BACTERIACONC").Read(d.min_bacteria_concentration);
+     }},
+    {"$MIN_CONCENTRATION_REPLACE",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine values(i.in, "$MIN_CONCENTRATION_REPLACE");
+         values.Read(d.min_concentration_mode);
+         values.Read(d.min_concentration);
+         values.Read(d.replacement_concentration);
+     }},
+    {"$SURFACES", ReadSurfaces},
+    // A line that holds both keywords counts as "$NO_REACTIONS".
+    {"$ALLOW_REACTIONS",
+     [](CKinReactData& d, const KrcInput& i) {
+         ReadReactionGeometries(i, "$ALLOW_REACTIONS", d.allow_geometry_kinds,
+                                d.allow_geometry_names, d.allow_geometry_ids);
+     },
+     "$NO_REACTIONS"},
+    {"$NO_REACTIONS",
+     [](CKinReactData& d, const KrcInput& i) {
+         ReadReactionGeometries(i, "$NO_REACTIONS", d.no_reaction_geometry_kinds,
+                                d.no_reaction_geometry_names, d.no_reaction_geometry_ids);
+     }},
+    {"$COPY_CONCENTRATIONS", ReadCopyConcentrations},
+    {"$MORVANE_BENCHMARK", [](CKinReactData& d, const KrcInput&) { d.benchmark_mode = true; }},
+    {"$SCALE_DCDT", [](CKinReactData& d, const KrcInput&) { d.scale_dcdt = true; }},
+    {"$SORT_NODES", [](CKinReactData& d, const KrcInput&) { d.sort_nodes = true; }},
+    {"$OMEGA_THRESHOLD",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$OMEGA_THRESHOLD").Read(d.omega_threshold);
+     }},
+    {"$REACTION_DEACTIVATION", ReadReactionDeactivation},
+    {"$DEBUG_OUTPUT", [](CKinReactData& d, const KrcInput&) { d.debug_output = true; }},
+    {"$ACTIVITY_MODEL",
+     [](CKinReactData& d, const KrcInput& i) {
+         trx::ValueLine(i.in, "$ACTIVITY_MODEL").Read(d.activity_model);
+     }},
+};
+}  // namespace
+
+bool CKinReactData::Read(std::istream& in, const KrcGeometry& geometry)
+{
+    ReadKrcBlock(in, "#KINREACTIONDATA", [&](const std::string& line) {
+        return ReadKrcKeywords(kSettingsKeywords, *this, KrcInput{in, geometry, line})
+                   ? KrcLine::kRead
+                   : KrcLine::kUnknown;
+    });
+    SetFirstTrialStep();
+    return true;
+}
+
+void CKinReactData::SetFirstTrialStep()
+{
+    usedt = std::max(initial_timestep, min_timestep);
+}
