@@ -33,16 +33,23 @@ MonodTerm ReadTermLine(const std::string& entry, const char* keyword)
     return term;
 }
 
+// Logs a line of the block that cannot be used; the reaction counts it.
+void SkipLine(CKinReact& r, const char* message)
+{
+    LogLine(message);
+    ++r.input_errors;
+}
+
 // A Monod, inhibition or production list: a term with a value missing is
 // logged and dropped, the others are appended and counted.
-void ReadTermList(const KrcInput& input, const char* keyword, const char* skip_message,
-                  std::vector<MonodTerm>& terms, int& count)
+void ReadTermList(CKinReact& r, const KrcInput& input, const char* keyword,
+                  const char* skip_message, std::vector<MonodTerm>& terms, int& count)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
         MonodTerm term = ReadTermLine(entry, keyword);
         if (IsUnread(term))
         {
-            LogLine(skip_message);
+            SkipLine(r, skip_message);
             return;
         }
         terms.push_back(std::move(term));
@@ -56,7 +63,7 @@ void ReadThresholds(CKinReact& r, const KrcInput& input)
         const MonodTerm threshold = ReadTermLine(entry, "$THRESHHOLDTERMS");
         if (IsUnread(threshold))
         {
-            LogLine(" ERROR reading Threshhold Terms  - skipping");
+            SkipLine(r, " ERROR reading Threshhold Terms  - skipping");
             return;
         }
         const int count = std::min(r.monod_term_count, static_cast<int>(r.monod_terms.size()));
@@ -245,7 +252,7 @@ void ReadMechanismTerm(CKinReact& r, const KrcInput& input)
     MechanismTerm term = ReadMechanismTermLine(input, "$MECHANISMTERM");
     if (term.rate_constant == 0.0)
     {
-        LogLine(" ERROR reading Mechanism Terms  - skipping");
+        SkipLine(r, " ERROR reading Mechanism Terms  - skipping");
         return;
     }
     ReadKrcList(input.in, [&](const std::string& entry) {
@@ -256,7 +263,7 @@ void ReadMechanismTerm(CKinReact& r, const KrcInput& input)
         values.Read(exponent);
         if (species == "NIX" || exponent == -99.0)
         {
-            LogLine(" ERROR reading Mechanism Species  - skipping");
+            SkipLine(r, " ERROR reading Mechanism Species  - skipping");
             return;
         }
         term.species_names.push_back(species);
@@ -308,18 +315,18 @@ constexpr KrcKeyword<CKinReact> kReactionKeywords[] = {
      [](CKinReact& r, const KrcInput& i) { trx::ValueLine(i.in, "$GROWTH").Read(r.grow); }},
     {"$MONODTERMS",
      [](CKinReact& r, const KrcInput& i) {
-         ReadTermList(i, "$MONODTERMS", " ERROR reading Monod Terms  - skipping", r.monod_terms,
+         ReadTermList(r, i, "$MONODTERMS", " ERROR reading Monod Terms  - skipping", r.monod_terms,
                       r.monod_term_count);
      }},
     {"$THRESHHOLDTERMS", ReadThresholds},
     {"$INHIBITIONTERMS",
      [](CKinReact& r, const KrcInput& i) {
-         ReadTermList(i, "$INHIBITIONTERMS", " ERROR reading Inhibition Terms  - skipping",
+         ReadTermList(r, i, "$INHIBITIONTERMS", " ERROR reading Inhibition Terms  - skipping",
                       r.inhibition_terms, r.inhibition_term_count);
      }},
     {"$PRODUCTIONTERMS",
      [](CKinReact& r, const KrcInput& i) {
-         ReadTermList(i, "$PRODUCTIONTERMS", " ERROR reading Production Terms  - skipping",
+         ReadTermList(r, i, "$PRODUCTIONTERMS", " ERROR reading Production Terms  - skipping",
                       r.production_terms, r.production_term_count);
      }},
     {"$PRODUCTIONSTOCH", ReadProductionStoich},
@@ -447,7 +454,7 @@ void CKinReact::ReadReactionEquation(const std::string& equation)
     const std::string text = NormalisedEquation(equation);
     const std::size_t equals = text.find(" = ");
     if (equals == std::string::npos)
-        LogLine(" Error in keyword REACTION");
+        SkipLine(*this, " Error in keyword REACTION");
 
     int plus_count = 0;
     for (std::size_t at = text.find(" + "); at != std::string::npos; at = text.find(" + ", at + 3))
@@ -483,8 +490,11 @@ void CKinReact::ReadReactionEquation(const std::string& equation)
         from = separator + 3;
     }
     if (pieces != number_reactionpartner)
+    {
         std::cout << "Error: Parser for kinetic equations found varying number of reaction "
                      "partners\n";
+        ++input_errors;
+    }
 }
 
 namespace

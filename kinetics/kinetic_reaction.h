@@ -57,13 +57,14 @@ public:
     // Reads the rest of one "#REACTION" block; the stream is left at the
     // start of the line that ended it. Unknown points or polylines of
     // "$SWITCH_OFF_GEOMETRY" and an unknown temperature-dependence model end
-    // the run (exit code 1); a term line that cannot be used is logged and
-    // skipped. Returns true.
+    // the run (exit code 1); a term line that cannot be used is logged,
+    // skipped and counted in input_errors. Returns true.
     bool Read(std::istream& in, const KrcGeometry& geometry);
     // Fills number_reactionpartner, partner_names and stoich_coefficients
-    // from an equation such as "2 A + B = C" (reactants negative). A partner
-    // count that differs from the announced one is only reported (the
-    // consistency check then removes the reaction).
+    // from an equation such as "2 A + B = C" (reactants negative). An
+    // equation without " = " or whose partner count differs from the
+    // announced one is reported and counted in input_errors (the consistency
+    // check then removes a reaction with the wrong count).
     void ReadReactionEquation(const std::string& equation);
     // True when the reaction is usable; lowers term counts above the length
     // of their lists. Reports each fault on standard output.
@@ -167,4 +168,8 @@ public:
     int mineral_component_number = -1;
     int water_component_number = -1;
     double omega_threshold = 1e-10;  // copy of the setting (configuration)
+    // Lines of the block that could not be used and were reported (term
+    // lines with a value missing, a malformed equation): KRRead ends the run
+    // after reading when a reaction it keeps has any.
+    int input_errors = 0;
 };

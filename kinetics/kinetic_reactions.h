@@ -44,7 +44,10 @@ extern std::vector<MicrobeData*> microbe_registry;
 // Reads "<base>.krc": false, silently, when the file cannot be opened (the
 // registries stay empty). A reaction without "$TYPE" is taken from
 // "reactions.dbf" in the model's directory by its name. Bad values end the
-// run naming the file, the line and the keyword (exit code 1).
+// run naming the file, the line and the keyword (exit code 1). Reactions
+// missing from the database or failing their consistency check, term lines
+// that cannot be used and rejected microbes are reported and dropped as they
+// are met; the run then ends after the reading, with exit code 1.
 bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             const std::string& geo_name);
 // Deletes every reaction and empties kinreact_registry.

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
@@ -15,15 +16,16 @@
 namespace
 {
 // Reads one block into a new record and appends it to `registry`; a record
-// that `Read` refuses is discarded.
+// that `Read` refuses is discarded (false).
 template <typename Record, typename ReadBlock>
-void ReadRecord(std::vector<Record*>& registry, ReadBlock read)
+bool ReadRecord(std::vector<Record*>& registry, ReadBlock read)
 {
     auto record = std::make_unique<Record>();
     if (!read(*record))
-        return;
+        return false;
     registry.push_back(record.get());
     record.release();
+    return true;
 }
 
 // The definition of the reaction `name` in the database, or null when the
@@ -49,9 +51,11 @@ std::unique_ptr<CKinReact> FindInDatabase(const std::string& database, const std
 }
 
 // Every reaction of type "NULL", once and in order, is replaced in place by
-// its definition in the database, or removed when it has none.
-void TakeReactionsFromDatabase(const std::string& base_name, const KrcGeometry& geometry)
+// its definition in the database, or removed when it has none. Returns the
+// number removed.
+int TakeReactionsFromDatabase(const std::string& base_name, const KrcGeometry& geometry)
 {
+    int removed = 0;
     const std::string database = ModelDirectoryOf(base_name) + "reactions.dbf";
     for (std::size_t i = 0; i < kinreact_registry.size();)
     {
@@ -72,12 +76,14 @@ void TakeReactionsFromDatabase(const std::string& base_name, const KrcGeometry& 
                   << " Reaction removed from set of reaction \n";
         delete reaction;
         kinreact_registry.erase(kinreact_registry.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
     }
+    return removed;
 }
 
 // Removes every reaction that fails its consistency check, keeping the order
-// of the others.
-void RemoveInconsistentReactions()
+// of the others. Returns the number removed.
+int RemoveInconsistentReactions()
 {
     std::cout << " Checking reaction data consistency for " << kinreact_registry.size()
               << " specified reactions \n";
@@ -94,7 +100,9 @@ void RemoveInconsistentReactions()
                   << "  removed from set of reactions due to data inconsistency\n";
         delete reaction;
     }
+    const int removed = static_cast<int>(kinreact_registry.size() - kept.size());
     kinreact_registry.swap(kept);
+    return removed;
 }
 
 template <typename Record>
@@ -117,6 +125,8 @@ bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
     std::cout << "KinReact Read\n";
     const KrcGeometry geometry{geo_obj, geo_name};
     bool settings_read = false;
+    // Reactions, terms and microbes that were reported and cannot be used.
+    int unusable = 0;
     {
         std::istream& in = *file;
         trx::InputFileScope scope(file_name, in);
@@ -135,8 +145,9 @@ bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             }
             if (ContainsKeyword(line, "#BLOB_PROPERTIES"))
                 ReadRecord(kinblob_registry, [&](CKinBlob& b) { return b.Read(in, geometry); });
-            if (ContainsKeyword(line, "#MICROBE_PROPERTIES"))
-                ReadRecord(microbe_registry, [&](MicrobeData& m) { return m.Read(in); });
+            if (ContainsKeyword(line, "#MICROBE_PROPERTIES") &&
+                !ReadRecord(microbe_registry, [&](MicrobeData& m) { return m.Read(in); }))
+                ++unusable;
         }
     }
     file.reset();
@@ -149,8 +160,14 @@ bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         });
     }
     if (!kinreact_registry.empty())
-        TakeReactionsFromDatabase(base_name, geometry);
-    RemoveInconsistentReactions();
+        unusable += TakeReactionsFromDatabase(base_name, geometry);
+    unusable += RemoveInconsistentReactions();
+    for (const CKinReact* reaction : kinreact_registry)
+        unusable += reaction->input_errors;
+    // The run does not go on without what the file asks for.
+    if (unusable > 0)
+        trx::FatalError("Error: ", file_name, ": ", unusable,
+                        " reaction, term or microbe definitions cannot be used (see above)\n");
     return true;
 }
 

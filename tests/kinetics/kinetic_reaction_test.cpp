@@ -24,16 +24,19 @@ TEST(ReactionEquation, PartnersCoefficientsAndSigns)
         std::vector<double> coefficients;
         int announced;
         std::string out;
+        int errors;
     } cases[] = {
-        {"2 A + B = C", {"A", "B", "C"}, {-2, -1, 1}, 3, ""},
-        {"2.5 A + 0.5 B = C", {"A", "B", "C"}, {-2.5, -0.5, 1}, 3, ""},
-        {"A = B", {"A", "B"}, {-1, 1}, 2, ""},
-        {"A + B = 2 C + D", {"A", "B", "C", "D"}, {-1, -1, 2, 1}, 4, ""},
+        {"2 A + B = C", {"A", "B", "C"}, {-2, -1, 1}, 3, "", 0},
+        {"2.5 A + 0.5 B = C", {"A", "B", "C"}, {-2.5, -0.5, 1}, 3, "", 0},
+        {"A = B", {"A", "B"}, {-1, 1}, 2, "", 0},
+        {"A + B = 2 C + D", {"A", "B", "C", "D"}, {-1, -1, 2, 1}, 4, "", 0},
         // " - " only separates: B keeps the sign of the left side.
-        {"A - B = C", {"A", "B", "C"}, {-1, -1, 1}, 2, kPartnerMismatch},
-        {"\t2  A +\t\tB   =  C\t; B is the oxidant", {"A", "B", "C"}, {-2, -1, 1}, 3, ""},
+        {"A - B = C", {"A", "B", "C"}, {-1, -1, 1}, 2, kPartnerMismatch, 1},
+        {"\t2  A +\t\tB   =  C\t; B is the oxidant", {"A", "B", "C"}, {-2, -1, 1}, 3, "", 0},
         // Without " = " every partner is a product.
-        {"A + B", {"A", "B"}, {1, 1}, 3, Logged(" Error in keyword REACTION") + kPartnerMismatch},
+        {"A + B", {"A", "B"}, {1, 1}, 3, Logged(" Error in keyword REACTION") + kPartnerMismatch,
+         2},
+        {"A + B - C", {"A", "B", "C"}, {1, 1, 1}, 3, Logged(" Error in keyword REACTION"), 1},
     };
     for (const auto& c : cases)
     {
@@ -44,6 +47,7 @@ TEST(ReactionEquation, PartnersCoefficientsAndSigns)
         EXPECT_EQ(r.partner_names, c.partners) << c.equation;
         EXPECT_EQ(r.stoich_coefficients, c.coefficients) << c.equation;
         EXPECT_EQ(r.number_reactionpartner, c.announced) << c.equation;
+        EXPECT_EQ(r.input_errors, c.errors) << c.equation;
     }
 }
 
@@ -73,6 +77,8 @@ TEST_F(ReactionBlock, TermListsDropIncompleteLinesAndThresholdsFindTheirMonodTer
                          Logged(" ERROR reading Threshhold Terms  - skipping") +
                          Logged(" ERROR reading Inhibition Terms  - skipping") +
                          Logged(" ERROR reading Production Terms  - skipping"));
+    // The warning about a threshold without its Monod term is no input error.
+    EXPECT_EQ(reaction_.input_errors, 4);
     ASSERT_EQ(reaction_.monod_term_count, 2);
     ASSERT_EQ(reaction_.monod_terms.size(), 2u);
     const MonodTerm& a = reaction_.monod_terms[0];
@@ -195,6 +201,7 @@ TEST_F(ReactionBlock, MineralModelsAndMechanismTerms)
                   Logged(" ERROR reading Mechanism Species  - skipping") +
                   Logged(" ERROR reading Mechanism Species  - skipping"));
     const CKinReact& r = reaction_;
+    EXPECT_EQ(r.input_errors, 3);
     // "OTHER" keeps the flags of "CHEMAPP"; both values are appended.
     EXPECT_FALSE(r.equilibrium_constant_uniform);
     EXPECT_TRUE(r.equilibrium_constant_chemapp);

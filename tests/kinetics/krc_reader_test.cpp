@@ -164,12 +164,16 @@ TEST_F(KrcRead, ReactionsWithoutTypeAreTakenFromTheDatabaseBesideTheModel)
                                     Reaction("DB3") + "#STOP\n");
     const CallResult r = Read(Reaction("FIRST") + Reaction("MISSING", "NULL") +
                               Reaction("FROM_DB", "NULL") + Reaction("LAST") + "#STOP\n");
+    // The run does not go on without the missing reaction.
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "KinReact Read\n"
               " No keyword #KINREACTIONDATA specified - setting defaults\n"
               " ERROR! Reaction MISSING  not found in database file\n"
               " Reaction removed from set of reaction \n"
-              " Checking reaction data consistency for 3 specified reactions \n");
+              " Checking reaction data consistency for 3 specified reactions \n"
+              "Error: " + KrcFile() +
+                  ": 1 reaction, term or microbe definitions cannot be used (see above)\n");
     ASSERT_EQ(kinreact_registry.size(), 3u);
     EXPECT_EQ(kinreact_registry[0]->name, "FIRST");
     EXPECT_EQ(kinreact_registry[1]->name, "FROM_DB");
@@ -191,7 +195,10 @@ TEST_F(KrcRead, FaultyReactionsAreRemovedAndTheOthersKeepTheirOrder)
               " Not enough reaction partners\nA  B  C  \n"
               " ERROR! Reaction BAD1  removed from set of reactions due to data inconsistency\n"
               "Unknown reaction type\n"
-              " ERROR! Reaction BAD2  removed from set of reactions due to data inconsistency\n");
+              " ERROR! Reaction BAD2  removed from set of reactions due to data inconsistency\n"
+              "Error: " + KrcFile() +
+                  ": 2 reaction, term or microbe definitions cannot be used (see above)\n");
+    EXPECT_EQ(r.exit_code, 1);
     ASSERT_EQ(kinreact_registry.size(), 2u);
     EXPECT_EQ(kinreact_registry[0]->name, "R1");
     EXPECT_EQ(kinreact_registry[1]->name, "R4");
@@ -267,7 +274,6 @@ TEST_F(KrcRead, UnknownKeywordsAndMissingValuesAreWarnedAbout)
     const CallResult r = Read(
         "#REACTION\n $NAME\n  R\n $RATE_CONSTANT\n  1\n $TYPE\n#KINREACTIONDATA\n"
         " $SOLVER\n#STOP\n");
-    EXPECT_EQ(r.exit_code, std::nullopt);
     for (const std::string& warning : std::vector<std::string>{
              "Warning: \"$RATE_CONSTANT\" is no keyword of #REACTION; the line is passed over\n" +
               At(4),
@@ -277,8 +283,10 @@ TEST_F(KrcRead, UnknownKeywordsAndMissingValuesAreWarnedAbout)
               At(8)})
         EXPECT_NE(r.out.find(warning), std::string::npos) << warning << "\n" << r.out;
     ASSERT_EQ(kinreactdata_registry.size(), 1u);
-    // Without a type the reaction is looked for in the (missing) database.
+    // Without a type the reaction is looked for in the (missing) database,
+    // and the run ends after the reading.
     EXPECT_TRUE(kinreact_registry.empty());
+    EXPECT_EQ(r.exit_code, 1);
 }
 }  // namespace
 }  // namespace trx::test

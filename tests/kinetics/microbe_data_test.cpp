@@ -33,6 +33,8 @@ TEST_F(MicrobeFixture, ParametersDecideWhetherTheRecordIsKept)
         const bool logged = r.out.find(Logged(" ERROR reading Microbe _drmc_ Terms  - skipping")) !=
                             std::string::npos;
         EXPECT_EQ(logged, !c.kept) << c.parameters;
+        // A dropped microbe ends the run after the reading.
+        EXPECT_EQ(r.exit_code == 1, !c.kept) << c.parameters;
         // The rest of a dropped block is passed over without a word.
         EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
         EXPECT_EQ(microbe_registry.size(), c.kept ? 1u : 0u) << c.parameters;
