@@ -35,7 +35,7 @@ constexpr SherwoodModel kSherwoodModels[] = {
 
 void ReadSherwoodModel(CKinBlob& b, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$SHERWOOD_MODEL");
+    trx::ValueLine values(input.in, input.keyword);
     values.Read(b.sherwood_model);
     for (const SherwoodModel& m : kSherwoodModels)
     {
@@ -61,7 +61,7 @@ constexpr double CKinBlob::*kModifiedSherwood[] = {
 
 void ReadModifiedSherwood(CKinBlob& b, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$CALC_SHERWOOD_MODIFIED");
+    trx::ValueLine values(input.in, input.keyword);
     for (double CKinBlob::*field : kModifiedSherwood)
         values.Read(b.*field);
     b.modified_sherwood_given = true;
@@ -69,7 +69,7 @@ void ReadModifiedSherwood(CKinBlob& b, const KrcInput& input)
 
 void ReadCalcSherwood(CKinBlob& b, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$CALC_SHERWOOD");
+    trx::ValueLine values(input.in, input.keyword);
     values.Read(b.Sh_factor);
     values.Read(b.Re_expo);
     values.Read(b.Sc_expo);
@@ -78,7 +78,7 @@ void ReadCalcSherwood(CKinBlob& b, const KrcInput& input)
 void ReadInterfacialArea(CKinBlob& b, const KrcInput& input)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, "$INTERFACIAL_AREA");
+        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
         const std::string kind = values.Word();
         const std::string name = kind == "DOMAIN" ? std::string("domain") : values.Word();
         double area = 0.0;
@@ -97,40 +97,22 @@ void ReadInterfacialArea(CKinBlob& b, const KrcInput& input)
 }
 
 constexpr KrcKeyword<CKinBlob> kBlobKeywords[] = {
-    {"$NAME", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$NAME").Read(b.name); }},
-    {"$D50", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$D50").Read(b.d50); }},
-    {"$DM", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$DM").Read(b.dM); }},
-    {"$DS", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$DS").Read(b.DS); }},
-    {"$UI", [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$UI").Read(b.UI); }},
-    {"$NAPL_CONTENT_INI",
-     [](CKinBlob& b, const KrcInput& i) {
-         trx::ValueLine(i.in, "$NAPL_CONTENT_INI").Read(b.NAPL_CONTENT_INI);
-     }},
-    {"$NAPL_CONTENT_RES",
-     [](CKinBlob& b, const KrcInput& i) {
-         trx::ValueLine(i.in, "$NAPL_CONTENT_RES").Read(b.NAPL_CONTENT_RESIDUAL);
-     }},
-    {"$GRAIN_SPHERE_RATIO",
-     [](CKinBlob& b, const KrcInput& i) {
-         trx::ValueLine(i.in, "$GRAIN_SPHERE_RATIO").Read(b.GRAIN_SPHERE_RATIO);
-     }},
-    {"$TORTUOSITY",
-     [](CKinBlob& b, const KrcInput& i) {
-         trx::ValueLine(i.in, "$TORTUOSITY").Read(b.TORTUOSITY);
-     }},
-    {"$LENGTH",
-     [](CKinBlob& b, const KrcInput& i) { trx::ValueLine(i.in, "$LENGTH").Read(b.LENGTH); }},
+    {"$NAME", ReadKrcValue<&CKinBlob::name>},
+    {"$D50", ReadKrcValue<&CKinBlob::d50>},
+    {"$DM", ReadKrcValue<&CKinBlob::dM>},
+    {"$DS", ReadKrcValue<&CKinBlob::DS>},
+    {"$UI", ReadKrcValue<&CKinBlob::UI>},
+    {"$NAPL_CONTENT_INI", ReadKrcValue<&CKinBlob::NAPL_CONTENT_INI>},
+    {"$NAPL_CONTENT_RES", ReadKrcValue<&CKinBlob::NAPL_CONTENT_RESIDUAL>},
+    {"$GRAIN_SPHERE_RATIO", ReadKrcValue<&CKinBlob::GRAIN_SPHERE_RATIO>},
+    {"$TORTUOSITY", ReadKrcValue<&CKinBlob::TORTUOSITY>},
+    {"$LENGTH", ReadKrcValue<&CKinBlob::LENGTH>},
     {"$CALC_SHERWOOD", ReadCalcSherwood, "$CALC_SHERWOOD_MODIFIED"},
     {"$CALC_SHERWOOD_MODIFIED", ReadModifiedSherwood},
     {"$SHERWOOD_MODEL", ReadSherwoodModel},
     // These three only on lines without "$SHERWOOD_MODEL".
-    {"$GEOMETRY",
-     [](CKinBlob& b, const KrcInput& i) {
-         trx::ValueLine(i.in, "$GEOMETRY").Read(b.Geometry_expo);
-     },
-     "$SHERWOOD_MODEL"},
-    {"$GAS_DISSOLUTION", [](CKinBlob& b, const KrcInput&) { b.gas_dissolution = true; },
-     "$SHERWOOD_MODEL"},
+    {"$GEOMETRY", ReadKrcValue<&CKinBlob::Geometry_expo>, "$SHERWOOD_MODEL"},
+    {"$GAS_DISSOLUTION", SetKrcFlag<&CKinBlob::gas_dissolution>, "$SHERWOOD_MODEL"},
     {"$INTERFACIAL_AREA", ReadInterfacialArea, "$SHERWOOD_MODEL"},
 };
 }  // namespace
@@ -138,7 +120,7 @@ constexpr KrcKeyword<CKinBlob> kBlobKeywords[] = {
 bool CKinBlob::Read(std::istream& in, const KrcGeometry& geometry)
 {
     ReadKrcBlock(in, "#BLOB_PROPERTIES", [&](const std::string& line) {
-        return ReadKrcKeywords(kBlobKeywords, *this, KrcInput{in, geometry, line})
+        return ReadKrcKeywords(kBlobKeywords, *this, in, geometry, line)
                    ? KrcLine::kRead
                    : KrcLine::kUnknown;
     });

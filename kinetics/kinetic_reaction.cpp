@@ -40,13 +40,23 @@ void SkipLine(CKinReact& r, const char* message)
     ++r.input_errors;
 }
 
+// The log line of a term list for a term with a value missing.
+const char* TermSkipMessage(const std::string& keyword)
+{
+    if (keyword == "$INHIBITIONTERMS")
+        return " ERROR reading Inhibition Terms  - skipping";
+    if (keyword == "$PRODUCTIONTERMS")
+        return " ERROR reading Production Terms  - skipping";
+    return " ERROR reading Monod Terms  - skipping";
+}
+
 // A Monod, inhibition or production list: a term with a value missing is
 // logged and dropped, the others are appended and counted.
-void ReadTermList(CKinReact& r, const KrcInput& input, const char* keyword,
-                  const char* skip_message, std::vector<MonodTerm>& terms, int& count)
+void ReadTermList(CKinReact& r, const KrcInput& input, std::vector<MonodTerm>& terms, int& count)
 {
+    const char* skip_message = TermSkipMessage(input.keyword);
     ReadKrcList(input.in, [&](const std::string& entry) {
-        MonodTerm term = ReadTermLine(entry, keyword);
+        MonodTerm term = ReadTermLine(entry, input.keyword);
         if (IsUnread(term))
         {
             SkipLine(r, skip_message);
@@ -60,7 +70,7 @@ void ReadTermList(CKinReact& r, const KrcInput& input, const char* keyword,
 void ReadThresholds(CKinReact& r, const KrcInput& input)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
-        const MonodTerm threshold = ReadTermLine(entry, "$THRESHHOLDTERMS");
+        const MonodTerm threshold = ReadTermLine(entry, input.keyword);
         if (IsUnread(threshold))
         {
             SkipLine(r, " ERROR reading Threshhold Terms  - skipping");
@@ -85,7 +95,7 @@ void ReadThresholds(CKinReact& r, const KrcInput& input)
 void ReadProductionStoich(CKinReact& r, const KrcInput& input)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, "$PRODUCTIONSTOCH");
+        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
         MonodTerm term;
         values.Read(term.species);
         values.Read(term.concentration);
@@ -95,7 +105,7 @@ void ReadProductionStoich(CKinReact& r, const KrcInput& input)
 
 void ReadIsotopeFractionation(CKinReact& r, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$ISOTOPE_FRACTIONATION");
+    trx::ValueLine values(input.in, input.keyword);
     values.Read(r.light_isotope_name);
     values.Read(r.heavy_isotope_name);
     values.Read(r.isotope_enrichment_factor);
@@ -120,7 +130,7 @@ void ReadTemperatureParameters(CKinReact& r, trx::ValueLine& values, std::size_t
 
 void ReadTemperatureDependence(CKinReact& r, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$TEMPERATURE_DEPENDENCE");
+    trx::ValueLine values(input.in, input.keyword);
     r.temperature_dependent = true;
     values.Read(r.temperature_model);
     const int model = r.temperature_model;
@@ -156,7 +166,7 @@ void ReadTemperatureDependence(CKinReact& r, const KrcInput& input)
 
 void ReadDrmc(CKinReact& r, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$_drmc_");
+    trx::ValueLine values(input.in, input.keyword);
     values.Read(r.microbe_name);
     values.Read(r.drmc_reaction_type);
     r.drmc_active = true;
@@ -172,7 +182,7 @@ void AppendValue(trx::ValueLine& values, std::vector<double>& list, double absen
 
 void ReadExchangeParameters(CKinReact& r, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$EXCHANGE_PARAMETERS");
+    trx::ValueLine values(input.in, input.keyword);
     AppendValue(values, r.exchange_parameters, 0.0);
     AppendValue(values, r.exchange_parameters, 0.0);
     if (r.sorption_type == "langmuir")
@@ -188,7 +198,7 @@ void ReadExchangeParameters(CKinReact& r, const KrcInput& input)
 
 void ReadEquilibriumConstant(CKinReact& r, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$EQUILIBRIUM_CONSTANT");
+    trx::ValueLine values(input.in, input.keyword);
     const std::string model = values.Word();
     values.Read(r.log_equilibrium_constant);
     if (model == "UNIFORM")
@@ -215,7 +225,7 @@ void ReadEquilibriumConstant(CKinReact& r, const KrcInput& input)
 
 void ReadReactiveSurfaceArea(CKinReact& r, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$REACTIVE_SURFACE_AREA");
+    trx::ValueLine values(input.in, input.keyword);
     values.Read(r.surface_area_model);
     values.Read(r.surface_area_value);
     if (r.surface_area_model == 0)
@@ -230,9 +240,9 @@ void ReadReactiveSurfaceArea(CKinReact& r, const KrcInput& input)
 
 // The term line of "$BASETERM" and "$MECHANISMTERM": log10 of the rate
 // constant and the activation energy.
-MechanismTerm ReadMechanismTermLine(const KrcInput& input, const char* keyword)
+MechanismTerm ReadMechanismTermLine(const KrcInput& input)
 {
-    trx::ValueLine values(input.in, keyword);
+    trx::ValueLine values(input.in, input.keyword);
     MechanismTerm term;
     double log_rate = 0.0;
     if (values.Read(log_rate))
@@ -243,20 +253,20 @@ MechanismTerm ReadMechanismTermLine(const KrcInput& input, const char* keyword)
 
 void ReadBaseTerm(CKinReact& r, const KrcInput& input)
 {
-    r.mechanism_terms.push_back(ReadMechanismTermLine(input, "$BASETERM"));
+    r.mechanism_terms.push_back(ReadMechanismTermLine(input));
     ++r.mechanism_term_count;
 }
 
 void ReadMechanismTerm(CKinReact& r, const KrcInput& input)
 {
-    MechanismTerm term = ReadMechanismTermLine(input, "$MECHANISMTERM");
+    MechanismTerm term = ReadMechanismTermLine(input);
     if (term.rate_constant == 0.0)
     {
         SkipLine(r, " ERROR reading Mechanism Terms  - skipping");
         return;
     }
     ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, "$MECHANISMTERM");
+        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
         std::string species = "NIX";
         double exponent = -99.0;
         values.Read(species);
@@ -277,7 +287,7 @@ void ReadMechanismTerm(CKinReact& r, const KrcInput& input)
 void ReadSwitchOffGeometry(CKinReact& r, const KrcInput& input)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, "$SWITCH_OFF_GEOMETRY");
+        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
         const std::string kind = values.Word();
         const std::string name = values.Word();
         r.switch_off_geometry_kinds.push_back(kind);
@@ -292,98 +302,60 @@ void ReadSwitchOffGeometry(CKinReact& r, const KrcInput& input)
     });
 }
 
+// A Monod, inhibition or production list.
+template <std::vector<MonodTerm> CKinReact::*terms, int CKinReact::*count>
+void ReadTerms(CKinReact& r, const KrcInput& input)
+{
+    ReadTermList(r, input, r.*terms, r.*count);
+}
+
 constexpr KrcKeyword<CKinReact> kReactionKeywords[] = {
-    {"$NAME", [](CKinReact& r, const KrcInput& i) { trx::ValueLine(i.in, "$NAME").Read(r.name); }},
-    {"$TYPE", [](CKinReact& r, const KrcInput& i) { trx::ValueLine(i.in, "$TYPE").Read(r.type); }},
-    {"$BACTERIANAME",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$BACTERIANAME").Read(r.bacteria_name);
-     }},
+    {"$NAME", ReadKrcValue<&CKinReact::name>},
+    {"$TYPE", ReadKrcValue<&CKinReact::type>},
+    {"$BACTERIANAME", ReadKrcValue<&CKinReact::bacteria_name>},
     {"$EQUATION",
      [](CKinReact& r, const KrcInput& i) {
-         const trx::ValueLine values(i.in, "$EQUATION");
+         const trx::ValueLine values(i.in, i.keyword);
          if (!values.Missing())
              r.ReadReactionEquation(values.Text());
      }},
     {"$RATECONSTANT",
      [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine values(i.in, "$RATECONSTANT");
+         trx::ValueLine values(i.in, i.keyword);
          values.Read(r.rate_constant);
          values.Read(r.rate_order);
      }},
-    {"$GROWTH",
-     [](CKinReact& r, const KrcInput& i) { trx::ValueLine(i.in, "$GROWTH").Read(r.grow); }},
-    {"$MONODTERMS",
-     [](CKinReact& r, const KrcInput& i) {
-         ReadTermList(r, i, "$MONODTERMS", " ERROR reading Monod Terms  - skipping", r.monod_terms,
-                      r.monod_term_count);
-     }},
+    {"$GROWTH", ReadKrcValue<&CKinReact::grow>},
+    {"$MONODTERMS", ReadTerms<&CKinReact::monod_terms, &CKinReact::monod_term_count>},
     {"$THRESHHOLDTERMS", ReadThresholds},
     {"$INHIBITIONTERMS",
-     [](CKinReact& r, const KrcInput& i) {
-         ReadTermList(r, i, "$INHIBITIONTERMS", " ERROR reading Inhibition Terms  - skipping",
-                      r.inhibition_terms, r.inhibition_term_count);
-     }},
+     ReadTerms<&CKinReact::inhibition_terms, &CKinReact::inhibition_term_count>},
     {"$PRODUCTIONTERMS",
-     [](CKinReact& r, const KrcInput& i) {
-         ReadTermList(r, i, "$PRODUCTIONTERMS", " ERROR reading Production Terms  - skipping",
-                      r.production_terms, r.production_term_count);
-     }},
+     ReadTerms<&CKinReact::production_terms, &CKinReact::production_term_count>},
     {"$PRODUCTIONSTOCH", ReadProductionStoich},
-    {"$BACTERIAL_YIELD",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$BACTERIAL_YIELD").Read(r.bacterial_yield);
-     }},
+    {"$BACTERIAL_YIELD", ReadKrcValue<&CKinReact::bacterial_yield>},
     {"$ISOTOPE_FRACTIONATION", ReadIsotopeFractionation},
-    {"$BACTERIA_SPECIFIC_CAPACITY",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$BACTERIA_SPECIFIC_CAPACITY").Read(r.specific_bacteria_capacity);
-     }},
+    {"$BACTERIA_SPECIFIC_CAPACITY", ReadKrcValue<&CKinReact::specific_bacteria_capacity>},
     {"$TEMPERATURE_DEPENDENCE", ReadTemperatureDependence},
     {"$_drmc_", ReadDrmc},
-    {"$STANDARD_GIBBS_ENERGY",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$STANDARD_GIBBS_ENERGY").Read(r.standard_gibbs_energy);
-     }},
+    {"$STANDARD_GIBBS_ENERGY", ReadKrcValue<&CKinReact::standard_gibbs_energy>},
     {"$EXCHANGE_PARAMETERS", ReadExchangeParameters},
-    {"$SORPTION_TYPE",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$SORPTION_TYPE").Read(r.sorption_type);
-     }},
-    {"$NAPL_PROPERTIES",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$NAPL_PROPERTIES").Read(r.blob_name);
-     }},
-    {"$REACTION_ORDER",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$REACTION_ORDER").Read(r.rate_order);
-     }},
-    {"$MINERALNAME",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$MINERALNAME").Read(r.mineral_name);
-     }},
-    {"$CHEMAPPNAME",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$CHEMAPPNAME").Read(r.chemapp_name);
-     }},
+    {"$SORPTION_TYPE", ReadKrcValue<&CKinReact::sorption_type>},
+    {"$NAPL_PROPERTIES", ReadKrcValue<&CKinReact::blob_name>},
+    {"$REACTION_ORDER", ReadKrcValue<&CKinReact::rate_order>},
+    {"$MINERALNAME", ReadKrcValue<&CKinReact::mineral_name>},
+    {"$CHEMAPPNAME", ReadKrcValue<&CKinReact::chemapp_name>},
     {"$EQUILIBRIUM_CONSTANT", ReadEquilibriumConstant},
     {"$RATE_EXPONENTS",
      [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine values(i.in, "$RATE_EXPONENTS");
+         trx::ValueLine values(i.in, i.keyword);
          values.Read(r.theta);
          values.Read(r.eta);
      }},
     {"$REACTIVE_SURFACE_AREA", ReadReactiveSurfaceArea},
-    {"$PRECIPITATION_BY_BASETERM_ONLY",
-     [](CKinReact& r, const KrcInput&) { r.precipitation_by_baseterm_only = true; }},
-    {"$PRECIPITATION_FACTOR",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$PRECIPITATION_FACTOR").Read(r.precipitation_factor);
-     }},
-    {"$PRECIPITATION_EXPONENT",
-     [](CKinReact& r, const KrcInput& i) {
-         trx::ValueLine(i.in, "$PRECIPITATION_EXPONENT").Read(r.precipitation_exponent);
-     }},
+    {"$PRECIPITATION_BY_BASETERM_ONLY", SetKrcFlag<&CKinReact::precipitation_by_baseterm_only>},
+    {"$PRECIPITATION_FACTOR", ReadKrcValue<&CKinReact::precipitation_factor>},
+    {"$PRECIPITATION_EXPONENT", ReadKrcValue<&CKinReact::precipitation_exponent>},
     {"$BASETERM", ReadBaseTerm},
     {"$MECHANISMTERM", ReadMechanismTerm},
     {"$SWITCH_OFF_GEOMETRY", ReadSwitchOffGeometry},
@@ -401,7 +373,7 @@ bool CKinReact::Read(std::istream& in, const KrcGeometry& geometry)
     mechanism_terms.clear();
     mineral_partner_numbers.clear();
     ReadKrcBlock(in, "#REACTION", [&](const std::string& line) {
-        return ReadKrcKeywords(kReactionKeywords, *this, KrcInput{in, geometry, line})
+        return ReadKrcKeywords(kReactionKeywords, *this, in, geometry, line)
                    ? KrcLine::kRead
                    : KrcLine::kUnknown;
     });

@@ -16,7 +16,7 @@ constexpr trx::ValueRange kStepOrTolerance = trx::kAboveZero;
 void ReadSurfaces(CKinReactData& d, const KrcInput& input)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, "$SURFACES");
+        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
         int surf_id = -1;
         double capacity = 0.0;
         if (!values.Read(surf_id) || !values.Read(capacity))
@@ -42,12 +42,11 @@ void ReadSurfaces(CKinReactData& d, const KrcInput& input)
 
 // "$ALLOW_REACTIONS" or "$NO_REACTIONS": kind and name per line, into the
 // three lists of the keyword.
-void ReadReactionGeometries(const KrcInput& input, const char* keyword,
-                            std::vector<std::string>& kinds, std::vector<std::string>& names,
-                            std::vector<int>& ids)
+void ReadReactionGeometries(const KrcInput& input, std::vector<std::string>& kinds,
+                            std::vector<std::string>& names, std::vector<int>& ids)
 {
     ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, keyword);
+        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
         const std::string kind = values.Word();
         const std::string name = values.Word();
         kinds.push_back(kind);
@@ -73,7 +72,7 @@ void ReadCopyConcentrations(CKinReactData& d, const KrcInput& input)
                  " - 2DIN3D: vertical x-z cross sections in full 3D hex models with arbitrary y "
                  "as symmetry axis.\n";
     d.copy_concentrations = true;
-    const std::string mode = trx::ValueLine(input.in, "$COPY_CONCENTRATIONS").Word();
+    const std::string mode = trx::ValueLine(input.in, input.keyword).Word();
     if (mode == "RADIAL")
         d.copy_mode_radial = true;
     else if (mode == "BATCH")
@@ -88,7 +87,7 @@ void ReadCopyConcentrations(CKinReactData& d, const KrcInput& input)
 
 void ReadReactionDeactivation(CKinReactData& d, const KrcInput& input)
 {
-    trx::ValueLine values(input.in, "$REACTION_DEACTIVATION");
+    trx::ValueLine values(input.in, input.keyword);
     values.Read(d.deactivation_mode);
     values.Read(d.deactivation_threshold);
     values.Read(d.deactivated_nodes_output);
@@ -99,33 +98,15 @@ void ReadReactionDeactivation(CKinReactData& d, const KrcInput& input)
 }
 
 constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
-    {"$SOLVER_TYPE",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$SOLVER_TYPE").Read(d.solver_type);
-     }},
-    {"$RELATIVE_ERROR",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$RELATIVE_ERROR").Read(d.relative_error, kStepOrTolerance);
-     }},
-    {"$MIN_TIMESTEP",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$MIN_TIMESTEP").Read(d.min_timestep, kStepOrTolerance);
-     }},
-    {"$INITIAL_TIMESTEP",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$INITIAL_TIMESTEP").Read(d.initial_timestep, kStepOrTolerance);
-     }},
-    {"$BACTERIACAPACITY",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$BACTERIACAPACITY").Read(d.max_bacteria_capacity);
-     }},
-    {"$MIN_BACTERIACONC",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$MIN_BACTERIACONC").Read(d.min_bacteria_concentration);
-     }},
+    {"$SOLVER_TYPE", ReadKrcValue<&CKinReactData::solver_type>},
+    {"$RELATIVE_ERROR", ReadKrcValueIn<&CKinReactData::relative_error, kStepOrTolerance>},
+    {"$MIN_TIMESTEP", ReadKrcValueIn<&CKinReactData::min_timestep, kStepOrTolerance>},
+    {"$INITIAL_TIMESTEP", ReadKrcValueIn<&CKinReactData::initial_timestep, kStepOrTolerance>},
+    {"$BACTERIACAPACITY", ReadKrcValue<&CKinReactData::max_bacteria_capacity>},
+    {"$MIN_BACTERIACONC", ReadKrcValue<&CKinReactData::min_bacteria_concentration>},
     {"$MIN_CONCENTRATION_REPLACE",
      [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine values(i.in, "$MIN_CONCENTRATION_REPLACE");
+         trx::ValueLine values(i.in, i.keyword);
          values.Read(d.min_concentration_mode);
          values.Read(d.min_concentration);
          values.Read(d.replacement_concentration);
@@ -134,36 +115,30 @@ constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
     // A line that holds both keywords counts as "$NO_REACTIONS".
     {"$ALLOW_REACTIONS",
      [](CKinReactData& d, const KrcInput& i) {
-         ReadReactionGeometries(i, "$ALLOW_REACTIONS", d.allow_geometry_kinds,
-                                d.allow_geometry_names, d.allow_geometry_ids);
+         ReadReactionGeometries(i, d.allow_geometry_kinds, d.allow_geometry_names,
+                                d.allow_geometry_ids);
      },
      "$NO_REACTIONS"},
     {"$NO_REACTIONS",
      [](CKinReactData& d, const KrcInput& i) {
-         ReadReactionGeometries(i, "$NO_REACTIONS", d.no_reaction_geometry_kinds,
-                                d.no_reaction_geometry_names, d.no_reaction_geometry_ids);
+         ReadReactionGeometries(i, d.no_reaction_geometry_kinds, d.no_reaction_geometry_names,
+                                d.no_reaction_geometry_ids);
      }},
     {"$COPY_CONCENTRATIONS", ReadCopyConcentrations},
-    {"$MORVANE_BENCHMARK", [](CKinReactData& d, const KrcInput&) { d.benchmark_mode = true; }},
-    {"$SCALE_DCDT", [](CKinReactData& d, const KrcInput&) { d.scale_dcdt = true; }},
-    {"$SORT_NODES", [](CKinReactData& d, const KrcInput&) { d.sort_nodes = true; }},
-    {"$OMEGA_THRESHOLD",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$OMEGA_THRESHOLD").Read(d.omega_threshold);
-     }},
+    {"$MORVANE_BENCHMARK", SetKrcFlag<&CKinReactData::benchmark_mode>},
+    {"$SCALE_DCDT", SetKrcFlag<&CKinReactData::scale_dcdt>},
+    {"$SORT_NODES", SetKrcFlag<&CKinReactData::sort_nodes>},
+    {"$OMEGA_THRESHOLD", ReadKrcValue<&CKinReactData::omega_threshold>},
     {"$REACTION_DEACTIVATION", ReadReactionDeactivation},
-    {"$DEBUG_OUTPUT", [](CKinReactData& d, const KrcInput&) { d.debug_output = true; }},
-    {"$ACTIVITY_MODEL",
-     [](CKinReactData& d, const KrcInput& i) {
-         trx::ValueLine(i.in, "$ACTIVITY_MODEL").Read(d.activity_model);
-     }},
+    {"$DEBUG_OUTPUT", SetKrcFlag<&CKinReactData::debug_output>},
+    {"$ACTIVITY_MODEL", ReadKrcValue<&CKinReactData::activity_model>},
 };
 }  // namespace
 
 bool CKinReactData::Read(std::istream& in, const KrcGeometry& geometry)
 {
     ReadKrcBlock(in, "#KINREACTIONDATA", [&](const std::string& line) {
-        return ReadKrcKeywords(kSettingsKeywords, *this, KrcInput{in, geometry, line})
+        return ReadKrcKeywords(kSettingsKeywords, *this, in, geometry, line)
                    ? KrcLine::kRead
                    : KrcLine::kUnknown;
     });

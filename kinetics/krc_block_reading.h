@@ -47,12 +47,13 @@ void ReadKrcBlock(std::istream& in, const char* block,
 // input.
 void ReadKrcList(std::istream& in, const std::function<void(const std::string&)>& on_entry);
 
-// A block line and where its values come from, for the keyword handlers.
+// A keyword line and where its values come from, for the keyword handlers.
 struct KrcInput
 {
     std::istream& in;
     const KrcGeometry& geometry;
     const std::string& line;  // the keyword line at hand
+    const char* keyword;      // the keyword being handled: the label of its values
 };
 
 // One keyword of a block: its handler reads the keyword's values. With
@@ -68,18 +69,37 @@ struct KrcKeyword
 // Handles every keyword of `table` that the line holds, in table order;
 // false when it holds none.
 template <typename Record, std::size_t N>
-bool ReadKrcKeywords(const KrcKeyword<Record> (&table)[N], Record& record, const KrcInput& input)
+bool ReadKrcKeywords(const KrcKeyword<Record> (&table)[N], Record& record, std::istream& in,
+                     const KrcGeometry& geometry, const std::string& line)
 {
     bool any = false;
     for (const KrcKeyword<Record>& k : table)
     {
-        if (!ContainsKeyword(input.line, k.keyword) ||
-            (k.unless != nullptr && ContainsKeyword(input.line, k.unless)))
+        if (!ContainsKeyword(line, k.keyword) ||
+            (k.unless != nullptr && ContainsKeyword(line, k.unless)))
             continue;
         any = true;
-        k.read(record, input);
+        k.read(record, KrcInput{in, geometry, line, k.keyword});
     }
     return any;
+}
+
+// Handlers of the keywords whose value line holds one value of the record
+// (within `range` for a number), and of those that only set a flag.
+template <auto field, typename Record>
+void ReadKrcValue(Record& record, const KrcInput& input)
+{
+    trx::ValueLine(input.in, input.keyword).Read(record.*field);
+}
+template <auto field, const trx::ValueRange& range, typename Record>
+void ReadKrcValueIn(Record& record, const KrcInput& input)
+{
+    trx::ValueLine(input.in, input.keyword).Read(record.*field, range);
+}
+template <auto flag, typename Record>
+void SetKrcFlag(Record& record, const KrcInput&)
+{
+    record.*flag = true;
 }
 
 // The kinds of geometry a list line names. A kind word that contains "POINT"
