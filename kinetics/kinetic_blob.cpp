@@ -28,8 +28,8 @@ constexpr SherwoodModel kSherwoodModels[] = {
      true},
     {6, {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::Sc_expo}, true},
     {7,
-     {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::NContent_expo,
-      &CKinBlob::NCont_ini_expo, &CKinBlob::n_expo, &CKinBlob::model7_parameter},
+     {&CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::NContent_expo, &CKinBlob::NCont_ini_expo,
+      &CKinBlob::n_expo, &CKinBlob::model7_parameter},
      true},
 };
 
@@ -52,10 +52,18 @@ void ReadSherwoodModel(CKinBlob& b, const KrcInput& input)
 
 // "$CALC_SHERWOOD_MODIFIED": the 13 values in the order of the file.
 constexpr double CKinBlob::*kModifiedSherwood[] = {
-    &CKinBlob::Pe_expo,        &CKinBlob::NContent_expo,  &CKinBlob::WContent_expo,
-    &CKinBlob::d50_expo,       &CKinBlob::n_expo,         &CKinBlob::delta_expo,
-    &CKinBlob::UI_expo,        &CKinBlob::NCont_ini_expo, &CKinBlob::NCont_res_expo,
-    &CKinBlob::GSR_expo,       &CKinBlob::Tort_expo,      &CKinBlob::Length_expo,
+    &CKinBlob::Pe_expo,
+    &CKinBlob::NContent_expo,
+    &CKinBlob::WContent_expo,
+    &CKinBlob::d50_expo,
+    &CKinBlob::n_expo,
+    &CKinBlob::delta_expo,
+    &CKinBlob::UI_expo,
+    &CKinBlob::NCont_ini_expo,
+    &CKinBlob::NCont_res_expo,
+    &CKinBlob::GSR_expo,
+    &CKinBlob::Tort_expo,
+    &CKinBlob::Length_expo,
     &CKinBlob::Pfannkuch_constant,
 };
 
@@ -77,23 +85,26 @@ void ReadCalcSherwood(CKinBlob& b, const KrcInput& input)
 
 void ReadInterfacialArea(CKinBlob& b, const KrcInput& input)
 {
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-        const std::string kind = values.Word();
-        const std::string name = kind == "DOMAIN" ? std::string("domain") : values.Word();
-        double area = 0.0;
-        values.Read(area);
-        int id = -1;
-        const KrcGeometryKind k = KrcGeometryKindOf(kind);
-        if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
-            trx::FatalErrorToStderr("error in CKinBlob::Read: ",
-                                    k == KrcGeometryKind::kPoint ? "point" : "polyline",
-                                    " name not found!\n");
-        b.interfacial_area_kinds.push_back(kind);
-        b.interfacial_area_names.push_back(name);
-        b.interfacial_area_values.push_back(area);
-        b.interfacial_area_ids.push_back(id);
-    });
+    ReadKrcList(
+        input.in,
+        [&](const std::string& entry)
+        {
+            trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+            const std::string kind = values.Word();
+            const std::string name = kind == "DOMAIN" ? std::string("domain") : values.Word();
+            double area = 0.0;
+            values.Read(area);
+            int id = -1;
+            const KrcGeometryKind k = KrcGeometryKindOf(kind);
+            if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
+                trx::FatalErrorToStderr("error in CKinBlob::Read: ",
+                                        k == KrcGeometryKind::kPoint ? "point" : "polyline",
+                                        " name not found!\n");
+            b.interfacial_area_kinds.push_back(kind);
+            b.interfacial_area_names.push_back(name);
+            b.interfacial_area_values.push_back(area);
+            b.interfacial_area_ids.push_back(id);
+        });
 }
 
 constexpr KrcKeyword<CKinBlob> kBlobKeywords[] = {
@@ -119,10 +130,12 @@ constexpr KrcKeyword<CKinBlob> kBlobKeywords[] = {
 
 bool CKinBlob::Read(std::istream& in, const KrcGeometry& geometry)
 {
-    ReadKrcBlock(in, "#BLOB_PROPERTIES", [&](const std::string& line) {
-        return ReadKrcKeywords(kBlobKeywords, *this, in, geometry, line)
-                   ? KrcLine::kRead
-                   : KrcLine::kUnknown;
-    });
+    ReadKrcBlock(in, "#BLOB_PROPERTIES",
+                 [&](const std::string& line)
+                 {
+                     return ReadKrcKeywords(kBlobKeywords, *this, in, geometry, line)
+                                ? KrcLine::kRead
+                                : KrcLine::kUnknown;
+                 });
     return true;
 }

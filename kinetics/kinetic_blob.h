@@ -29,7 +29,7 @@ public:
     double Sh_factor = -1.0;
     double Re_expo = -1.0;
     double Sc_expo = -1.0;
-    double Geometry_expo = -1.0;  // "$GEOMETRY"
+    double Geometry_expo = -1.0;                          // "$GEOMETRY"
     std::vector<double> node_mass_transfer_coefficients;  // one per node (configuration)
     // "$INTERFACIAL_AREA", one entry per line in each of the four lists: the
     // value, the kind ("POINT", "POLYLINE", "SURFACE" or "DOMAIN"), the name

@@ -55,52 +55,59 @@ const char* TermSkipMessage(const std::string& keyword)
 void ReadTermList(CKinReact& r, const KrcInput& input, std::vector<MonodTerm>& terms, int& count)
 {
     const char* skip_message = TermSkipMessage(input.keyword);
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        MonodTerm term = ReadTermLine(entry, input.keyword);
-        if (IsUnread(term))
-        {
-            SkipLine(r, skip_message);
-            return;
-        }
-        terms.push_back(std::move(term));
-        ++count;
-    });
+    ReadKrcList(input.in,
+                [&](const std::string& entry)
+                {
+                    MonodTerm term = ReadTermLine(entry, input.keyword);
+                    if (IsUnread(term))
+                    {
+                        SkipLine(r, skip_message);
+                        return;
+                    }
+                    terms.push_back(std::move(term));
+                    ++count;
+                });
 }
 
 void ReadThresholds(CKinReact& r, const KrcInput& input)
 {
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        const MonodTerm threshold = ReadTermLine(entry, input.keyword);
-        if (IsUnread(threshold))
-        {
-            SkipLine(r, " ERROR reading Threshhold Terms  - skipping");
-            return;
-        }
-        const int count = std::min(r.monod_term_count, static_cast<int>(r.monod_terms.size()));
-        for (int i = 0; i < count; ++i)
-        {
-            MonodTerm& term = r.monod_terms[i];
-            if (term.species != threshold.species)
-                continue;
-            term.threshold_active = true;
-            term.threshold_concentration = threshold.concentration;
-            term.threshold_order = threshold.order;
-            return;
-        }
-        std::cout << " WARNING: no matching MONOD SPECIES found in reaction " << r.name
-                  << " for THRESHHOLD TERM SPECIES " << threshold.species << "\n";
-    });
+    ReadKrcList(input.in,
+                [&](const std::string& entry)
+                {
+                    const MonodTerm threshold = ReadTermLine(entry, input.keyword);
+                    if (IsUnread(threshold))
+                    {
+                        SkipLine(r, " ERROR reading Threshhold Terms  - skipping");
+                        return;
+                    }
+                    const int count =
+                        std::min(r.monod_term_count, static_cast<int>(r.monod_terms.size()));
+                    for (int i = 0; i < count; ++i)
+                    {
+                        MonodTerm& term = r.monod_terms[i];
+                        if (term.species != threshold.species)
+                            continue;
+                        term.threshold_active = true;
+                        term.threshold_concentration = threshold.concentration;
+                        term.threshold_order = threshold.order;
+                        return;
+                    }
+                    std::cout << " WARNING: no matching MONOD SPECIES found in reaction " << r.name
+                              << " for THRESHHOLD TERM SPECIES " << threshold.species << "\n";
+                });
 }
 
 void ReadProductionStoich(CKinReact& r, const KrcInput& input)
 {
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-        MonodTerm term;
-        values.Read(term.species);
-        values.Read(term.concentration);
-        r.production_stoich_terms.push_back(std::move(term));
-    });
+    ReadKrcList(input.in,
+                [&](const std::string& entry)
+                {
+                    trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+                    MonodTerm term;
+                    values.Read(term.species);
+                    values.Read(term.concentration);
+                    r.production_stoich_terms.push_back(std::move(term));
+                });
 }
 
 void ReadIsotopeFractionation(CKinReact& r, const KrcInput& input)
@@ -265,41 +272,46 @@ void ReadMechanismTerm(CKinReact& r, const KrcInput& input)
         SkipLine(r, " ERROR reading Mechanism Terms  - skipping");
         return;
     }
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-        std::string species = "NIX";
-        double exponent = -99.0;
-        values.Read(species);
-        values.Read(exponent);
-        if (species == "NIX" || exponent == -99.0)
-        {
-            SkipLine(r, " ERROR reading Mechanism Species  - skipping");
-            return;
-        }
-        term.species_names.push_back(species);
-        term.exponents.push_back(exponent);
-        ++term.species_count;
-    });
+    ReadKrcList(input.in,
+                [&](const std::string& entry)
+                {
+                    trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+                    std::string species = "NIX";
+                    double exponent = -99.0;
+                    values.Read(species);
+                    values.Read(exponent);
+                    if (species == "NIX" || exponent == -99.0)
+                    {
+                        SkipLine(r, " ERROR reading Mechanism Species  - skipping");
+                        return;
+                    }
+                    term.species_names.push_back(species);
+                    term.exponents.push_back(exponent);
+                    ++term.species_count;
+                });
     r.mechanism_terms.push_back(std::move(term));
     ++r.mechanism_term_count;
 }
 
 void ReadSwitchOffGeometry(CKinReact& r, const KrcInput& input)
 {
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-        const std::string kind = values.Word();
-        const std::string name = values.Word();
-        r.switch_off_geometry_kinds.push_back(kind);
-        r.switch_off_geometry_names.push_back(name);
-        int id = -1;
-        const KrcGeometryKind k = KrcGeometryKindOf(kind);
-        if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
-            trx::FatalErrorToStderr("error in CKinReact::Read: ",
-                                    k == KrcGeometryKind::kPoint ? "point" : "polyline",
-                                    " name not found!\n");
-        r.switch_off_geometry_ids.push_back(id);
-    });
+    ReadKrcList(
+        input.in,
+        [&](const std::string& entry)
+        {
+            trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+            const std::string kind = values.Word();
+            const std::string name = values.Word();
+            r.switch_off_geometry_kinds.push_back(kind);
+            r.switch_off_geometry_names.push_back(name);
+            int id = -1;
+            const KrcGeometryKind k = KrcGeometryKindOf(kind);
+            if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
+                trx::FatalErrorToStderr("error in CKinReact::Read: ",
+                                        k == KrcGeometryKind::kPoint ? "point" : "polyline",
+                                        " name not found!\n");
+            r.switch_off_geometry_ids.push_back(id);
+        });
 }
 
 // A Monod, inhibition or production list.
@@ -314,13 +326,15 @@ constexpr KrcKeyword<CKinReact> kReactionKeywords[] = {
     {"$TYPE", ReadKrcValue<&CKinReact::type>},
     {"$BACTERIANAME", ReadKrcValue<&CKinReact::bacteria_name>},
     {"$EQUATION",
-     [](CKinReact& r, const KrcInput& i) {
+     [](CKinReact& r, const KrcInput& i)
+     {
          const trx::ValueLine values(i.in, i.keyword);
          if (!values.Missing())
              r.ReadReactionEquation(values.Text());
      }},
     {"$RATECONSTANT",
-     [](CKinReact& r, const KrcInput& i) {
+     [](CKinReact& r, const KrcInput& i)
+     {
          trx::ValueLine values(i.in, i.keyword);
          values.Read(r.rate_constant);
          values.Read(r.rate_order);
@@ -347,7 +361,8 @@ constexpr KrcKeyword<CKinReact> kReactionKeywords[] = {
     {"$CHEMAPPNAME", ReadKrcValue<&CKinReact::chemapp_name>},
     {"$EQUILIBRIUM_CONSTANT", ReadEquilibriumConstant},
     {"$RATE_EXPONENTS",
-     [](CKinReact& r, const KrcInput& i) {
+     [](CKinReact& r, const KrcInput& i)
+     {
          trx::ValueLine values(i.in, i.keyword);
          values.Read(r.theta);
          values.Read(r.eta);
@@ -372,11 +387,13 @@ bool CKinReact::Read(std::istream& in, const KrcGeometry& geometry)
     temperature_parameters.clear();
     mechanism_terms.clear();
     mineral_partner_numbers.clear();
-    ReadKrcBlock(in, "#REACTION", [&](const std::string& line) {
-        return ReadKrcKeywords(kReactionKeywords, *this, in, geometry, line)
-                   ? KrcLine::kRead
-                   : KrcLine::kUnknown;
-    });
+    ReadKrcBlock(in, "#REACTION",
+                 [&](const std::string& line)
+                 {
+                     return ReadKrcKeywords(kReactionKeywords, *this, in, geometry, line)
+                                ? KrcLine::kRead
+                                : KrcLine::kUnknown;
+                 });
     return true;
 }
 

@@ -46,7 +46,7 @@ struct MechanismTerm
     int species_count = 0;             // entries of species_names and exponents
     std::vector<int> species_numbers;  // component numbers of the names (configuration)
     std::vector<std::string> species_names;
-    std::vector<double> exponents;  // one per species
+    std::vector<double> exponents;    // one per species
     double activation_energy = -1.0;  // J/mol
     double rate_constant = -1.0;      // 10^(first value of the term line): the rate at 298.15 K
 };
@@ -72,8 +72,8 @@ public:
 
     std::string name = "NULL";
     std::string type = "NULL";
-    int number_reactionpartner = 0;  // announced by "$EQUATION": its " + " count + 2
-    std::vector<std::string> partner_names;  // left side first, in equation order
+    int number_reactionpartner = 0;           // announced by "$EQUATION": its " + " count + 2
+    std::vector<std::string> partner_names;   // left side first, in equation order
     std::vector<double> stoich_coefficients;  // one per partner; reactants negative
     // Rate constant; configuration multiplies it once by (enrichment factor /
     // 1000 + 1) for a Monod reaction with isotope fractionation.
@@ -96,16 +96,16 @@ public:
     double specific_bacteria_capacity = -1.0;
     std::string light_isotope_name;
     std::string heavy_isotope_name;
-    std::string isotope_model = "NULL";  // "isotope_fractionation" once given
+    std::string isotope_model = "NULL";      // "isotope_fractionation" once given
     double isotope_enrichment_factor = 0.0;  // per mil
     bool temperature_dependent = false;
     int temperature_model = 0;
     std::vector<double> temperature_parameters;  // as many as the model reads
-    bool drmc_active = false;  // "$_drmc_" given
-    std::string microbe_name;  // a MicrobeData of microbe_registry
-    std::string drmc_reaction_type = "NULL";  // GROWTH, DEACTIVATION, REACTIVATION or DECAY
-    int drmc_reaction_type_code = -1;  // 0 to 3 in that order (configuration)
-    int microbe_number = -1;  // position in microbe_registry (configuration)
+    bool drmc_active = false;                    // "$_drmc_" given
+    std::string microbe_name;                    // a MicrobeData of microbe_registry
+    std::string drmc_reaction_type = "NULL";     // GROWTH, DEACTIVATION, REACTIVATION or DECAY
+    int drmc_reaction_type_code = -1;            // 0 to 3 in that order (configuration)
+    int microbe_number = -1;                     // position in microbe_registry (configuration)
     double standard_gibbs_energy = 0.0;
     double bacterial_yield = 1.0;
     // "$SWITCH_OFF_GEOMETRY", one entry per line in the three lists: the
@@ -115,7 +115,7 @@ public:
     std::vector<std::string> switch_off_geometry_names;
     std::vector<int> switch_off_geometry_ids;
     std::vector<bool> switched_off_nodes;  // one per mesh node (configuration)
-    int current_node = 0;  // the node whose rates are evaluated (node-wise step)
+    int current_node = 0;                  // the node whose rates are evaluated (node-wise step)
     // Partner names of an exchange or NAPL dissolution reaction and their
     // component numbers (configuration).
     std::vector<std::string> exchange_species_names;
@@ -123,10 +123,10 @@ public:
     // "$EXCHANGE_PARAMETERS": two values, a third for "linear", a third and a
     // fourth for "freundlich".
     std::vector<double> exchange_parameters;
-    int exchange_surface_id = -1;  // "langmuir": the sorption surface of the settings
+    int exchange_surface_id = -1;        // "langmuir": the sorption surface of the settings
     std::string sorption_type = "NULL";  // "linear", "langmuir" or "freundlich"
-    std::string blob_name = "NULL";  // a CKinBlob of a NAPL dissolution reaction
-    int blob_number = -1;  // position in kinblob_registry (configuration)
+    std::string blob_name = "NULL";      // a CKinBlob of a NAPL dissolution reaction
+    int blob_number = -1;                // position in kinblob_registry (configuration)
     // Kinds of the reaction (configuration): 1 when it is of that kind.
     int is_monod = 0;
     int is_exchange = 0;
@@ -136,10 +136,10 @@ public:
     int is_napl_dissolution = 0;
     int is_monod_isotope_fractionation = 0;
     int is_mineral_kinetics = 0;
-    int is_napl_gas_dissolution = 0;  // NAPL dissolution into a gas-dissolving blob class
+    int is_napl_gas_dissolution = 0;            // NAPL dissolution into a gas-dissolving blob class
     std::vector<double> node_max_solubilities;  // one per node (configuration, then the NAPL step)
     std::vector<MechanismTerm> mechanism_terms;  // in file order
-    std::vector<int> mineral_partner_numbers;  // configuration
+    std::vector<int> mineral_partner_numbers;    // configuration
     // "$REACTIVE_SURFACE_AREA" values; one per node when the area is not
     // constant (configuration).
     std::vector<double> reactive_surface_areas;
@@ -150,11 +150,11 @@ public:
     bool equilibrium_constant_uniform = true;
     bool equilibrium_constant_chemapp = false;
     bool equilibrium_constant_hkf = false;
-    bool scale_dcdt = false;      // copy of the setting (configuration)
-    bool benchmark_mode = false;  // copy of the setting (configuration)
+    bool scale_dcdt = false;                // copy of the setting (configuration)
+    bool benchmark_mode = false;            // copy of the setting (configuration)
     double log_equilibrium_constant = 0.0;  // base-10 logarithm as read
-    bool surface_area_constant = true;  // surface area model 0
-    int surface_area_model = 0;         // 0 to 5
+    bool surface_area_constant = true;      // surface area model 0
+    int surface_area_model = 0;             // 0 to 5
     double surface_area_value = 0.0;
     double theta = 1.0;  // "$RATE_EXPONENTS"
     double eta = 1.0;

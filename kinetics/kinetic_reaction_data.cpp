@@ -15,29 +15,31 @@ constexpr trx::ValueRange kStepOrTolerance = trx::kAboveZero;
 
 void ReadSurfaces(CKinReactData& d, const KrcInput& input)
 {
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-        int surf_id = -1;
-        double capacity = 0.0;
-        if (!values.Read(surf_id) || !values.Read(capacity))
-            return;
-        if (surf_id > d.maxSurfaces - 1)
-        {
-            std::cout << " Warning in CKinReactData::Read: Specified surf_id " << surf_id
-                      << " is equal\n"
-                      << " or larger than max no. of surfaces maxSurfaces = " << d.maxSurfaces
-                      << ".\n"
-                      << " First surf_id specified in KRC input file should be 0.\n";
-            return;
-        }
-        if (surf_id < 0)
-        {
-            trx::InputWarning("$SURFACES surf_id " + std::to_string(surf_id) +
-                              " is negative; its value is not stored");
-            return;
-        }
-        d.surface_capacities[surf_id] = capacity;
-    });
+    ReadKrcList(input.in,
+                [&](const std::string& entry)
+                {
+                    trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+                    int surf_id = -1;
+                    double capacity = 0.0;
+                    if (!values.Read(surf_id) || !values.Read(capacity))
+                        return;
+                    if (surf_id > d.maxSurfaces - 1)
+                    {
+                        std::cout << " Warning in CKinReactData::Read: Specified surf_id "
+                                  << surf_id << " is equal\n"
+                                  << " or larger than max no. of surfaces maxSurfaces = "
+                                  << d.maxSurfaces << ".\n"
+                                  << " First surf_id specified in KRC input file should be 0.\n";
+                        return;
+                    }
+                    if (surf_id < 0)
+                    {
+                        trx::InputWarning("$SURFACES surf_id " + std::to_string(surf_id) +
+                                          " is negative; its value is not stored");
+                        return;
+                    }
+                    d.surface_capacities[surf_id] = capacity;
+                });
 }
 
 // "$ALLOW_REACTIONS" or "$NO_REACTIONS": kind and name per line, into the
@@ -45,22 +47,25 @@ void ReadSurfaces(CKinReactData& d, const KrcInput& input)
 void ReadReactionGeometries(const KrcInput& input, std::vector<std::string>& kinds,
                             std::vector<std::string>& names, std::vector<int>& ids)
 {
-    ReadKrcList(input.in, [&](const std::string& entry) {
-        trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-        const std::string kind = values.Word();
-        const std::string name = values.Word();
-        kinds.push_back(kind);
-        names.push_back(name);
-        int id = -1;
-        const KrcGeometryKind k = KrcGeometryKindOf(kind);
-        if (k == KrcGeometryKind::kPoint && !FindKrcGeometry(input.geometry, k, name, id))
-            trx::FatalErrorToStderr("error in CKinReactData::Read: (type=", kind, "): ", name,
-                                    " point name not found!\n");
-        if (k == KrcGeometryKind::kPolyline && !FindKrcGeometry(input.geometry, k, name, id))
-            trx::FatalErrorToStderr("error in CKinReactData::Read: polyline name ", name,
-                                    " not found!\n");
-        ids.push_back(id);
-    });
+    ReadKrcList(
+        input.in,
+        [&](const std::string& entry)
+        {
+            trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+            const std::string kind = values.Word();
+            const std::string name = values.Word();
+            kinds.push_back(kind);
+            names.push_back(name);
+            int id = -1;
+            const KrcGeometryKind k = KrcGeometryKindOf(kind);
+            if (k == KrcGeometryKind::kPoint && !FindKrcGeometry(input.geometry, k, name, id))
+                trx::FatalErrorToStderr("error in CKinReactData::Read: (type=", kind, "): ", name,
+                                        " point name not found!\n");
+            if (k == KrcGeometryKind::kPolyline && !FindKrcGeometry(input.geometry, k, name, id))
+                trx::FatalErrorToStderr("error in CKinReactData::Read: polyline name ", name,
+                                        " not found!\n");
+            ids.push_back(id);
+        });
 }
 
 void ReadCopyConcentrations(CKinReactData& d, const KrcInput& input)
@@ -80,9 +85,10 @@ void ReadCopyConcentrations(CKinReactData& d, const KrcInput& input)
     else if (mode == "2DIN3D")
         d.copy_mode_2din3d = true;
     else
-        trx::FatalError("Error in CKinReactData::Read: $COPY_CONCENTRATIONS: No copy mode "
-                        "defined.\n",
-                        " Define either RADIAL or BATCH or 2DIN3D. Terminating now!\n");
+        trx::FatalError(
+            "Error in CKinReactData::Read: $COPY_CONCENTRATIONS: No copy mode "
+            "defined.\n",
+            " Define either RADIAL or BATCH or 2DIN3D. Terminating now!\n");
 }
 
 void ReadReactionDeactivation(CKinReactData& d, const KrcInput& input)
@@ -105,7 +111,8 @@ constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
     {"$BACTERIACAPACITY", ReadKrcValue<&CKinReactData::max_bacteria_capacity>},
     {"$MIN_BACTERIACONC", ReadKrcValue<&CKinReactData::min_bacteria_concentration>},
     {"$MIN_CONCENTRATION_REPLACE",
-     [](CKinReactData& d, const KrcInput& i) {
+     [](CKinReactData& d, const KrcInput& i)
+     {
          trx::ValueLine values(i.in, i.keyword);
          values.Read(d.min_concentration_mode);
          values.Read(d.min_concentration);
@@ -114,13 +121,15 @@ constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
     {"$SURFACES", ReadSurfaces},
     // A line that holds both keywords counts as "$NO_REACTIONS".
     {"$ALLOW_REACTIONS",
-     [](CKinReactData& d, const KrcInput& i) {
+     [](CKinReactData& d, const KrcInput& i)
+     {
          ReadReactionGeometries(i, d.allow_geometry_kinds, d.allow_geometry_names,
                                 d.allow_geometry_ids);
      },
      "$NO_REACTIONS"},
     {"$NO_REACTIONS",
-     [](CKinReactData& d, const KrcInput& i) {
+     [](CKinReactData& d, const KrcInput& i)
+     {
          ReadReactionGeometries(i, d.no_reaction_geometry_kinds, d.no_reaction_geometry_names,
                                 d.no_reaction_geometry_ids);
      }},
@@ -137,11 +146,13 @@ constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
 
 bool CKinReactData::Read(std::istream& in, const KrcGeometry& geometry)
 {
-    ReadKrcBlock(in, "#KINREACTIONDATA", [&](const std::string& line) {
-        return ReadKrcKeywords(kSettingsKeywords, *this, in, geometry, line)
-                   ? KrcLine::kRead
-                   : KrcLine::kUnknown;
-    });
+    ReadKrcBlock(in, "#KINREACTIONDATA",
+                 [&](const std::string& line)
+                 {
+                     return ReadKrcKeywords(kSettingsKeywords, *this, in, geometry, line)
+                                ? KrcLine::kRead
+                                : KrcLine::kUnknown;
+                 });
     SetFirstTrialStep();
     return true;
 }

@@ -33,7 +33,7 @@ public:
     void CopyConcentrations();
     void WriteReactiveSurfaceAreas();
 
-    int solver_type = 1;  // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
+    int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
     double relative_error = 1e-10;  // accuracy of the node-wise integration
     double min_timestep = 1e-10;
     double initial_timestep = 1e-10;
@@ -80,7 +80,7 @@ public:
     int deactivated_nodes_output = 0;
     double deactivation_threshold = -1.0;
     double second_deactivation_threshold = -1.0;
-    std::vector<bool> deactivated_nodes;  // one per node (configuration, then deactivation)
+    std::vector<bool> deactivated_nodes;   // one per node (configuration, then deactivation)
     std::vector<double> node_change_sums;  // one per node
     // Per node the nodes of its two-layer element neighbourhood (configuration).
     std::vector<std::vector<int>> node_neighbourhoods;
@@ -103,7 +103,7 @@ public:
     // Nodes with reactions so far, and nodes whose reactions were computed.
     int nodes_with_reactions = 0;
     int nodes_with_reactions_calculated = 0;
-    bool debug_output = false;  // "$DEBUG_OUTPUT"
+    bool debug_output = false;    // "$DEBUG_OUTPUT"
     std::string debug_file_name;  // "<base>_KR_Debug_out.txt" with debug output (configuration)
     std::string dump_file_name;   // the mineral dump being written
     std::ofstream debug_file;

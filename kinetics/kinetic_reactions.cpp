@@ -56,12 +56,14 @@ void CalcPhaseTransitionAfterReactions()
 
 bool AnyNAPLDissolutionReactions()
 {
-    return !kinreactdata_registry.empty() && kinreactdata_registry.front()->napl_dissolution_count > 0;
+    return !kinreactdata_registry.empty() &&
+           kinreactdata_registry.front()->napl_dissolution_count > 0;
 }
 
 bool AnyMineralKineticReactions()
 {
-    return !kinreactdata_registry.empty() && kinreactdata_registry.front()->mineral_kinetics_count > 0;
+    return !kinreactdata_registry.empty() &&
+           kinreactdata_registry.front()->mineral_kinetics_count > 0;
 }
 
 void CKinReactData::ExecuteKineticReactions()

@@ -44,8 +44,7 @@ void WriteEquation(std::ostream& os, const CKinReact& r)
 void WriteTerms(std::ostream& os, const std::vector<MonodTerm>& terms, int count)
 {
     for (int i = 0; i < count && i < static_cast<int>(terms.size()); ++i)
-        os << terms[i].species << "  " << terms[i].concentration << "  " << terms[i].order
-           << "\n";
+        os << terms[i].species << "  " << terms[i].concentration << "  " << terms[i].order << "\n";
 }
 
 void WriteReaction(std::ostream& os, const CKinReact& r)
@@ -98,9 +97,9 @@ void WriteBlob(std::ostream& os, const CKinBlob& b)
         std::min({b.interfacial_area_kinds.size(), b.interfacial_area_names.size(),
                   b.interfacial_area_values.size()});
     for (std::size_t i = 0; i < entries; ++i)
-        os << " Geotype : " << b.interfacial_area_kinds[i] << "   Geoname : "
-           << b.interfacial_area_names[i] << "   Value   : " << b.interfacial_area_values[i]
-           << "\n";
+        os << " Geotype : " << b.interfacial_area_kinds[i]
+           << "   Geoname : " << b.interfacial_area_names[i]
+           << "   Value   : " << b.interfacial_area_values[i] << "\n";
     if (b.modified_sherwood_given)
     {
         os << "$CALC_SHERWOOD_MODIFIED \n"
@@ -131,11 +130,16 @@ void WriteBlob(std::ostream& os, const CKinBlob& b)
 void WriteSettings(std::ostream& os, const CKinReactData& d)
 {
     os << "\n#KINREACTIONDATA\n"
-       << "$SOLVER_TYPE\n" << d.solver_type << "\n"
-       << "$RELATIVE_ERROR\n" << d.relative_error << "\n"
-       << "$MIN_TIMESTEP\n" << d.min_timestep << "\n"
-       << "$INITIAL_TIMESTEP\n" << d.initial_timestep << "\n"
-       << "$BACTERIACAPACITY\n" << d.max_bacteria_capacity << "\n";
+       << "$SOLVER_TYPE\n"
+       << d.solver_type << "\n"
+       << "$RELATIVE_ERROR\n"
+       << d.relative_error << "\n"
+       << "$MIN_TIMESTEP\n"
+       << d.min_timestep << "\n"
+       << "$INITIAL_TIMESTEP\n"
+       << d.initial_timestep << "\n"
+       << "$BACTERIACAPACITY\n"
+       << d.max_bacteria_capacity << "\n";
     os << "$SURFACES\n";
     for (std::size_t i = 0; i < d.surface_capacities.size(); ++i)
         os << i + 1 << "  " << d.surface_capacities[i] << "\n";
@@ -155,8 +159,8 @@ void WriteSettings(std::ostream& os, const CKinReactData& d)
 // the reason the system gave.
 [[noreturn]] void EchoNotWritten(const std::string& file_name)
 {
-    trx::FatalError("Error: the echo file ", file_name, " cannot be written: ",
-                    std::strerror(errno != 0 ? errno : EIO), "\n");
+    trx::FatalError("Error: the echo file ", file_name,
+                    " cannot be written: ", std::strerror(errno != 0 ? errno : EIO), "\n");
 }
 }  // namespace
 

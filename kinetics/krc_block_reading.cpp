@@ -16,8 +16,7 @@ void PutBack(std::istream& in, std::streampos position)
 // The one warning about a line that holds no keyword of its block.
 void WarnPassedOverLine(const char* block, const std::string& line)
 {
-    trx::InputWarning("\"" + line + "\" is no keyword of " + block +
-                      "; the line is passed over");
+    trx::InputWarning("\"" + line + "\" is no keyword of " + block + "; the line is passed over");
 }
 }  // namespace
 

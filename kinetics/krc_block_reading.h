@@ -31,9 +31,9 @@ struct KrcGeometry
 // What a block reader's line handler made of a line.
 enum class KrcLine
 {
-    kRead,       // it held a keyword of the block
-    kUnknown,    // it held none: warned about and passed over
-    kEndBlock,   // the record is finished; the rest of the block is left unread
+    kRead,      // it held a keyword of the block
+    kUnknown,   // it held none: warned about and passed over
+    kEndBlock,  // the record is finished; the rest of the block is left unread
 };
 
 // Calls `on_line` with each content line of the block (cut at ";" and

@@ -154,10 +154,12 @@ bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
     if (!settings_read)
     {
         std::cout << " No keyword #KINREACTIONDATA specified - setting defaults\n";
-        ReadRecord(kinreactdata_registry, [](CKinReactData& d) {
-            d.SetFirstTrialStep();
-            return true;
-        });
+        ReadRecord(kinreactdata_registry,
+                   [](CKinReactData& d)
+                   {
+                       d.SetFirstTrialStep();
+                       return true;
+                   });
     }
     if (!kinreact_registry.empty())
         unusable += TakeReactionsFromDatabase(base_name, geometry);

@@ -29,28 +29,30 @@ bool ReadDrmcParameters(MicrobeData& m, std::istream& in)
 bool MicrobeData::Read(std::istream& in)
 {
     bool accepted = true;
-    ReadKrcBlock(in, "#MICROBE_PROPERTIES", [&](const std::string& line) {
-        bool known = false;
-        if (ContainsKeyword(line, "$MICROBENAME"))
-        {
-            known = true;
-            trx::ValueLine(in, "$MICROBENAME").Read(name);
-        }
-        if (ContainsKeyword(line, "$_drmc__PARAMETERS"))
-        {
-            known = true;
-            if (!ReadDrmcParameters(*this, in))
-            {
-                accepted = false;
-                return KrcLine::kEndBlock;
-            }
-        }
-        if (ContainsKeyword(line, "$MONOD_REACTION_NAME"))
-        {
-            known = true;
-            trx::ValueLine(in, "$MONOD_REACTION_NAME").Read(monod_reaction_name);
-        }
-        return known ? KrcLine::kRead : KrcLine::kUnknown;
-    });
+    ReadKrcBlock(in, "#MICROBE_PROPERTIES",
+                 [&](const std::string& line)
+                 {
+                     bool known = false;
+                     if (ContainsKeyword(line, "$MICROBENAME"))
+                     {
+                         known = true;
+                         trx::ValueLine(in, "$MICROBENAME").Read(name);
+                     }
+                     if (ContainsKeyword(line, "$_drmc__PARAMETERS"))
+                     {
+                         known = true;
+                         if (!ReadDrmcParameters(*this, in))
+                         {
+                             accepted = false;
+                             return KrcLine::kEndBlock;
+                         }
+                     }
+                     if (ContainsKeyword(line, "$MONOD_REACTION_NAME"))
+                     {
+                         known = true;
+                         trx::ValueLine(in, "$MONOD_REACTION_NAME").Read(monod_reaction_name);
+                     }
+                     return known ? KrcLine::kRead : KrcLine::kUnknown;
+                 });
     return accepted;
 }

@@ -19,10 +19,10 @@ public:
     // when the steepness is -1 or a growth or decay coefficient is 0 (logged).
     bool Read(std::istream& in);
 
-    std::string name = "Blupp";                  // "$MICROBENAME"
-    std::string monod_reaction_name = "Bluxx";   // the Monod reaction that drives it
-    std::vector<double> node_energies;    // one per node (configuration)
-    std::vector<double> node_activities;  // one per node (configuration)
+    std::string name = "Blupp";                 // "$MICROBENAME"
+    std::string monod_reaction_name = "Bluxx";  // the Monod reaction that drives it
+    std::vector<double> node_energies;          // one per node (configuration)
+    std::vector<double> node_activities;        // one per node (configuration)
     // Width factor of the switching function
     // 1 / (exp((threshold energy - energy) / (steepness * threshold energy)) + 1).
     double steepness = -1.0;

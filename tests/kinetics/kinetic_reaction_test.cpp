@@ -34,7 +34,11 @@ TEST(ReactionEquation, PartnersCoefficientsAndSigns)
         {"A - B = C", {"A", "B", "C"}, {-1, -1, 1}, 2, kPartnerMismatch, 1},
         {"\t2  A +\t\tB   =  C\t; B is the oxidant", {"A", "B", "C"}, {-2, -1, 1}, 3, "", 0},
         // Without " = " every partner is a product.
-        {"A + B", {"A", "B"}, {1, 1}, 3, Logged(" Error in keyword REACTION") + kPartnerMismatch,
+        {"A + B",
+         {"A", "B"},
+         {1, 1},
+         3,
+         Logged(" Error in keyword REACTION") + kPartnerMismatch,
          2},
         {"A + B - C", {"A", "B", "C"}, {1, 1, 1}, 3, Logged(" Error in keyword REACTION"), 1},
     };
@@ -54,10 +58,7 @@ TEST(ReactionEquation, PartnersCoefficientsAndSigns)
 class ReactionBlock : public KrcFixture
 {
 protected:
-    CallResult ReadReaction(const std::string& text)
-    {
-        return ReadBlock(reaction_, text);
-    }
+    CallResult ReadReaction(const std::string& text) { return ReadBlock(reaction_, text); }
     CKinReact reaction_;
 };
 
@@ -98,13 +99,13 @@ TEST_F(ReactionBlock, TermListsDropIncompleteLinesAndThresholdsFindTheirMonodTer
     // Production-stoichiometry lines are kept as they are.
     ASSERT_EQ(reaction_.production_stoich_terms.size(), 2u);
     EXPECT_EQ(reaction_.production_stoich_terms[0].concentration, 0.5);
-    EXPECT_EQ(reaction_.production_stoich_terms[1].concentration,
-              MonodTerm::kUnreadConcentration);
+    EXPECT_EQ(reaction_.production_stoich_terms[1].concentration, MonodTerm::kUnreadConcentration);
 }
 
 TEST_F(ReactionBlock, TemperatureDependenceByTypeAndModel)
 {
-    const char* const kIgnored = " Input values for $TEMPERATURE_DEPENDENCE keyword will be ignored. \n";
+    const char* const kIgnored =
+        " Input values for $TEMPERATURE_DEPENDENCE keyword will be ignored. \n";
     const struct
     {
         const char* type;
@@ -117,13 +118,22 @@ TEST_F(ReactionBlock, TemperatureDependenceByTypeAndModel)
         {"monod", "1 10 20", true, {10, 20, 0, 0}, ""},
         {"NAPLdissolution", "2 1 2 3 4", true, {1, 2, 3}, ""},
         {"NAPLdissolution", "1 1 2 3", true, {1, 2, 3}, ""},
-        {"exchange", "0 1 2", false, {},
+        {"exchange",
+         "0 1 2",
+         false,
+         {},
          " Warning - Model 0: Reaction assumed independent of Temperature. \n"},
-        {"Mineralkinetics", "1 7", true, {},
+        {"Mineralkinetics",
+         "1 7",
+         true,
+         {},
          std::string(" Warning in CKinReact::Read() - Arrhenius-Equation is used for Temperature "
                      "correction of Mineral Reaction R\n") +
              kIgnored},
-        {"exchange", "2 7", true, {},
+        {"exchange",
+         "2 7",
+         true,
+         {},
          std::string(" Warning in CKinReact::Read() - Temperature correction of exchange Reaction "
                      "R is not implemented. \n") +
              kIgnored},
@@ -163,12 +173,9 @@ TEST_F(ReactionBlock, ExchangeParametersFollowTheSorptionTypeReadBefore)
         std::vector<double> parameters;
         int surface;
     } cases[] = {
-        {"linear", "1 2", {1, 2, 1}, -1},
-        {"linear", "1 2 3", {1, 2, 3}, -1},
-        {"freundlich", "1 2 3", {1, 2, 3, 1}, -1},
-        {"freundlich", "1 2 3 4", {1, 2, 3, 4}, -1},
-        {"langmuir", "1 2 1", {1, 2}, 1},
-        {"NULL", "1 2 3", {1, 2}, -1},
+        {"linear", "1 2", {1, 2, 1}, -1},          {"linear", "1 2 3", {1, 2, 3}, -1},
+        {"freundlich", "1 2 3", {1, 2, 3, 1}, -1}, {"freundlich", "1 2 3 4", {1, 2, 3, 4}, -1},
+        {"langmuir", "1 2 1", {1, 2}, 1},          {"NULL", "1 2 3", {1, 2}, -1},
     };
     for (const auto& c : cases)
     {
@@ -283,7 +290,8 @@ TEST_F(Consistency, EachFaultIsReported)
         {"none", [](CKinReact&) {}, ""},
         {"zero rate", [](CKinReact& r) { r.rate_constant = 1e-17; }, " Rateconstant is zero\n"},
         {"zero rate of an exchange",
-         [](CKinReact& r) {
+         [](CKinReact& r)
+         {
              r.rate_constant = 0.0;
              r.type = "exchange";
          },

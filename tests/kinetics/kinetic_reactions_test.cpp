@@ -19,10 +19,12 @@ TEST(KineticReactions, ModelWithoutReactionFileHasNoKinetics)
     TempDir dir;
     GEOLIB::GEOObjects geo;
     const std::string base = (dir.path() / "m").string();
-    const CallResult r = Capture([&] {
-        EXPECT_FALSE(KRRead(base, geo, "m"));
-        EXPECT_TRUE(KRWrite(base));
-    });
+    const CallResult r = Capture(
+        [&]
+        {
+            EXPECT_FALSE(KRRead(base, geo, "m"));
+            EXPECT_TRUE(KRWrite(base));
+        });
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(kinreact_registry.empty() && kinreactdata_registry.empty() &&
                 kinblob_registry.empty() && microbe_registry.empty());

@@ -24,8 +24,9 @@ protected:
 TEST_F(KineticsEcho, OnlySettingsAppendTheHeaderAndTheSettings)
 {
     dir_.Write("m_echo", "kept\n");
-    Read("#KINREACTIONDATA\n $SOLVER_TYPE\n  2\n $SURFACES\n  0 1.5\n  1 2\n  2 3\n"
-         " $NO_REACTIONS\n  POINT P1\n  SURFACE S1\n $REACTION_DEACTIVATION\n  1 0.5 1\n#STOP\n");
+    Read(
+        "#KINREACTIONDATA\n $SOLVER_TYPE\n  2\n $SURFACES\n  0 1.5\n  1 2\n  2 3\n"
+        " $NO_REACTIONS\n  POINT P1\n  SURFACE S1\n $REACTION_DEACTIVATION\n  1 0.5 1\n#STOP\n");
     const CallResult r = Capture([&] { EXPECT_TRUE(KRWrite(base())); });
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(EchoFile()), std::string("kept\n") + kEchoHeader +
@@ -99,10 +100,11 @@ TEST_F(KineticsEcho, ReactionsByType)
 
 TEST_F(KineticsEcho, EachBlobGoesToTheFileAndToStandardOutput)
 {
-    Read("#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  0.00025\n $INTERFACIAL_AREA\n  DOMAIN 0.5\n"
-         "  POINT P1 1.5\n"
-         "#BLOB_PROPERTIES\n $NAME\n  B2\n $UI\n  3.5\n $CALC_SHERWOOD_MODIFIED\n"
-         "  1 2 3 4 5 6 7 8 9 10 11 12 13\n#STOP\n");
+    Read(
+        "#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  0.00025\n $INTERFACIAL_AREA\n  DOMAIN 0.5\n"
+        "  POINT P1 1.5\n"
+        "#BLOB_PROPERTIES\n $NAME\n  B2\n $UI\n  3.5\n $CALC_SHERWOOD_MODIFIED\n"
+        "  1 2 3 4 5 6 7 8 9 10 11 12 13\n#STOP\n");
     const std::string b1 =
         "\n#BLOB_PROPERTIES\n$NAME\nB1\n$D50\n0.00025\n"
         "$CALC_SHERWOOD\n Sh_factor : -1\n Re_expo   : -1\n Sc_expo   : -1\n"
@@ -154,6 +156,29 @@ TEST_F(KineticsEcho, FileThatCannotBeWrittenEndsTheRun)
     EXPECT_EQ(r.out, "Error: the echo file " + missing +
                          "_echo cannot be written: No such file or directory\n");
 }
+
+// The members that the echo of a blob class with the modified Sherwood
+// correlation lists after "$CALC_SHERWOOD_MODIFIED ", in its order.
+const std::vector<double CKinBlob::*> kModifiedSherwoodEcho = {&CKinBlob::UI,
+                                                               &CKinBlob::dM,
+                                                               &CKinBlob::NAPL_CONTENT_INI,
+                                                               &CKinBlob::NAPL_CONTENT_RESIDUAL,
+                                                               &CKinBlob::GRAIN_SPHERE_RATIO,
+                                                               &CKinBlob::TORTUOSITY,
+                                                               &CKinBlob::LENGTH,
+                                                               &CKinBlob::Pe_expo,
+                                                               &CKinBlob::NContent_expo,
+                                                               &CKinBlob::WContent_expo,
+                                                               &CKinBlob::d50_expo,
+                                                               &CKinBlob::n_expo,
+                                                               &CKinBlob::delta_expo,
+                                                               &CKinBlob::UI_expo,
+                                                               &CKinBlob::NCont_ini_expo,
+                                                               &CKinBlob::NCont_res_expo,
+                                                               &CKinBlob::GSR_expo,
+                                                               &CKinBlob::Tort_expo,
+                                                               &CKinBlob::Length_expo,
+                                                               &CKinBlob::Pfannkuch_constant};
 
 // Reads an echo file back: each section into a record of its own, with the
 // members that the echo holds.
@@ -287,14 +312,7 @@ private:
         {
             Next();
             b.modified_sherwood_given = true;
-            for (double CKinBlob::*field :
-                 {&CKinBlob::UI, &CKinBlob::dM, &CKinBlob::NAPL_CONTENT_INI,
-                  &CKinBlob::NAPL_CONTENT_RESIDUAL, &CKinBlob::GRAIN_SPHERE_RATIO,
-                  &CKinBlob::TORTUOSITY, &CKinBlob::LENGTH, &CKinBlob::Pe_expo,
-                  &CKinBlob::NContent_expo, &CKinBlob::WContent_expo, &CKinBlob::d50_expo,
-                  &CKinBlob::n_expo, &CKinBlob::delta_expo, &CKinBlob::UI_expo,
-                  &CKinBlob::NCont_ini_expo, &CKinBlob::NCont_res_expo, &CKinBlob::GSR_expo,
-                  &CKinBlob::Tort_expo, &CKinBlob::Length_expo, &CKinBlob::Pfannkuch_constant})
+            for (double CKinBlob::*field : kModifiedSherwoodEcho)
                 b.*field = Labelled();
         }
         EXPECT_EQ(Next(), "");
@@ -404,15 +422,11 @@ TEST_F(KineticsEcho, EchoReadBackGivesTheRecordsItWasWrittenFrom)
         EXPECT_EQ(echoed.interfacial_area_names, read.interfacial_area_names);
         EXPECT_EQ(echoed.interfacial_area_values, read.interfacial_area_values);
         EXPECT_EQ(echoed.modified_sherwood_given, read.modified_sherwood_given);
-        for (double CKinBlob::*field :
-             {&CKinBlob::d50, &CKinBlob::Sh_factor, &CKinBlob::Re_expo, &CKinBlob::Sc_expo,
-              &CKinBlob::Geometry_expo, &CKinBlob::UI, &CKinBlob::dM, &CKinBlob::NAPL_CONTENT_INI,
-              &CKinBlob::NAPL_CONTENT_RESIDUAL, &CKinBlob::GRAIN_SPHERE_RATIO,
-              &CKinBlob::TORTUOSITY, &CKinBlob::LENGTH, &CKinBlob::Pe_expo,
-              &CKinBlob::NContent_expo, &CKinBlob::WContent_expo, &CKinBlob::d50_expo,
-              &CKinBlob::n_expo, &CKinBlob::delta_expo, &CKinBlob::UI_expo,
-              &CKinBlob::NCont_ini_expo, &CKinBlob::NCont_res_expo, &CKinBlob::GSR_expo,
-              &CKinBlob::Tort_expo, &CKinBlob::Length_expo, &CKinBlob::Pfannkuch_constant})
+        std::vector<double CKinBlob::*> fields = {&CKinBlob::d50, &CKinBlob::Sh_factor,
+                                                  &CKinBlob::Re_expo, &CKinBlob::Sc_expo,
+                                                  &CKinBlob::Geometry_expo};
+        fields.insert(fields.end(), kModifiedSherwoodEcho.begin(), kModifiedSherwoodEcho.end());
+        for (double CKinBlob::*field : fields)
             EXPECT_EQ(echoed.*field, read.*field) << read.name;
     }
 

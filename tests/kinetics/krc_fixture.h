@@ -126,10 +126,12 @@ protected:
     void SetUp() override
     {
         dir_.Write("m.gli", kKrcGli);
-        Capture([&] {
-            std::vector<std::string> errors;
-            GEOLIB::readGLIFile(base() + ".gli", geo_, geo_name_, errors);
-        });
+        Capture(
+            [&]
+            {
+                std::vector<std::string> errors;
+                GEOLIB::readGLIFile(base() + ".gli", geo_, geo_name_, errors);
+            });
     }
     void TearDown() override
     {

@@ -94,8 +94,7 @@ TEST_F(KrcRead, EveryKeywordOfEveryBlock)
     ASSERT_EQ(mineral.mechanism_term_count, 2);
     EXPECT_EQ(mineral.mechanism_terms.at(0).rate_constant, 1e-5);
     EXPECT_EQ(mineral.mechanism_terms.at(0).activation_energy, 23.5);
-    EXPECT_EQ(mineral.mechanism_terms.at(1).species_names,
-              (std::vector<std::string>{"H+", "CO2"}));
+    EXPECT_EQ(mineral.mechanism_terms.at(1).species_names, (std::vector<std::string>{"H+", "CO2"}));
 
     const CKinReactData& d = *kinreactdata_registry.front();
     EXPECT_EQ(d.solver_type, 2);
@@ -119,10 +118,10 @@ TEST_F(KrcRead, EveryKeywordOfEveryBlock)
 
     const CKinBlob& b = *kinblob_registry.front();
     EXPECT_EQ(b.name, "Blob1");
-    EXPECT_EQ((std::vector<double>{b.d50, b.dM, b.DS, b.UI, b.NAPL_CONTENT_INI,
-                                   b.NAPL_CONTENT_RESIDUAL, b.GRAIN_SPHERE_RATIO, b.TORTUOSITY,
-                                   b.LENGTH}),
-              (std::vector<double>{0.00025, 1e-9, 1e-10, 3.5, 0.12, 0.02, 0.8, 0.6, 0.05}));
+    EXPECT_EQ(
+        (std::vector<double>{b.d50, b.dM, b.DS, b.UI, b.NAPL_CONTENT_INI, b.NAPL_CONTENT_RESIDUAL,
+                             b.GRAIN_SPHERE_RATIO, b.TORTUOSITY, b.LENGTH}),
+        (std::vector<double>{0.00025, 1e-9, 1e-10, 3.5, 0.12, 0.02, 0.8, 0.6, 0.05}));
     // Model 7 overwrites what "$CALC_SHERWOOD" and the modified correlation set.
     EXPECT_EQ((std::vector<double>{b.Sh_factor, b.Re_expo, b.Sc_expo, b.NContent_expo,
                                    b.NCont_ini_expo, b.n_expo, b.model7_parameter, b.Pe_expo}),
@@ -172,7 +171,8 @@ TEST_F(KrcRead, ReactionsWithoutTypeAreTakenFromTheDatabaseBesideTheModel)
               " ERROR! Reaction MISSING  not found in database file\n"
               " Reaction removed from set of reaction \n"
               " Checking reaction data consistency for 3 specified reactions \n"
-              "Error: " + KrcFile() +
+              "Error: " +
+                  KrcFile() +
                   ": 1 reaction, term or microbe definitions cannot be used (see above)\n");
     ASSERT_EQ(kinreact_registry.size(), 3u);
     EXPECT_EQ(kinreact_registry[0]->name, "FIRST");
@@ -196,7 +196,8 @@ TEST_F(KrcRead, FaultyReactionsAreRemovedAndTheOthersKeepTheirOrder)
               " ERROR! Reaction BAD1  removed from set of reactions due to data inconsistency\n"
               "Unknown reaction type\n"
               " ERROR! Reaction BAD2  removed from set of reactions due to data inconsistency\n"
-              "Error: " + KrcFile() +
+              "Error: " +
+                  KrcFile() +
                   ": 2 reaction, term or microbe definitions cannot be used (see above)\n");
     EXPECT_EQ(r.exit_code, 1);
     ASSERT_EQ(kinreact_registry.size(), 2u);
@@ -217,8 +218,9 @@ TEST_F(KrcRead, ListsEndAtTheEndOfTheInput)
     ReadBlock(blob, " $INTERFACIAL_AREA\n  DOMAIN 1");
     EXPECT_EQ(blob.interfacial_area_values, (std::vector<double>{1.0}));
 
-    const CallResult r = Read("#REACTION\n $NAME\n  R\n $TYPE\n  exchange\n $EQUATION\n  A = B\n"
-                              " $SWITCH_OFF_GEOMETRY\n  POINT P2");
+    const CallResult r = Read(
+        "#REACTION\n $NAME\n  R\n $TYPE\n  exchange\n $EQUATION\n  A = B\n"
+        " $SWITCH_OFF_GEOMETRY\n  POINT P2");
     EXPECT_FALSE(r.exit_code);
     ASSERT_EQ(kinreact_registry.size(), 1u);
     EXPECT_EQ(kinreact_registry.front()->switch_off_geometry_ids, (std::vector<int>{2}));
@@ -276,11 +278,12 @@ TEST_F(KrcRead, UnknownKeywordsAndMissingValuesAreWarnedAbout)
         " $SOLVER\n#STOP\n");
     for (const std::string& warning : std::vector<std::string>{
              "Warning: \"$RATE_CONSTANT\" is no keyword of #REACTION; the line is passed over\n" +
-              At(4),
-          "Warning: \"1\" is no keyword of #REACTION; the line is passed over\n" + At(5),
-          "Warning: $TYPE has no value; the line in its place is read as the next keyword line\n",
-          "Warning: \"$SOLVER\" is no keyword of #KINREACTIONDATA; the line is passed over\n" +
-              At(8)})
+                 At(4),
+             "Warning: \"1\" is no keyword of #REACTION; the line is passed over\n" + At(5),
+             "Warning: $TYPE has no value; the line in its place is read as the next keyword "
+             "line\n",
+             "Warning: \"$SOLVER\" is no keyword of #KINREACTIONDATA; the line is passed over\n" +
+                 At(8)})
         EXPECT_NE(r.out.find(warning), std::string::npos) << warning << "\n" << r.out;
     ASSERT_EQ(kinreactdata_registry.size(), 1u);
     // Without a type the reaction is looked for in the (missing) database,

@@ -18,24 +18,22 @@ const std::string kTransport = "MASS_TRANSPORT";
 
 ModelFiles TracerColumn(const std::string& krc)
 {
-    return {
-        {".pcs", SteadyFlowAndTransport()},
-        {".mcp", TracerComponent()},
-        {".msh", LineMesh(4, 1.0)},
-        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
-        {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) +
-                    Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
-                    Condition("#BOUNDARY_CONDITION", kTransport, "Tracer", "POINT LEFT", 1.0) +
-                    "#STOP\n"},
-        {".mmp",
-         Block("#MEDIUM_PROPERTIES", {"$GEOMETRY_DIMENSION", " 1", "$POROSITY", " 1 0.25",
-                                      "$STORAGE", " 1 0.0", "$PERMEABILITY_TENSOR",
-                                      " ISOTROPIC 1.0e-4"}) +
-             "#STOP\n"},
-        {".mfp", kWater},
-        {".num", Numerics(kGroundwater) + Numerics(kTransport) + "#STOP\n"},
-        {".tim", TimeSteps(kGroundwater, 2, 1.0) + TimeSteps(kTransport, 2, 1.0) + "#STOP\n"},
-        {".krc", krc}};
+    return {{".pcs", SteadyFlowAndTransport()},
+            {".mcp", TracerComponent()},
+            {".msh", LineMesh(4, 1.0)},
+            {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
+            {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) +
+                        Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
+                        Condition("#BOUNDARY_CONDITION", kTransport, "Tracer", "POINT LEFT", 1.0) +
+                        "#STOP\n"},
+            {".mmp", Block("#MEDIUM_PROPERTIES",
+                           {"$GEOMETRY_DIMENSION", " 1", "$POROSITY", " 1 0.25", "$STORAGE",
+                            " 1 0.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4"}) +
+                         "#STOP\n"},
+            {".mfp", kWater},
+            {".num", Numerics(kGroundwater) + Numerics(kTransport) + "#STOP\n"},
+            {".tim", TimeSteps(kGroundwater, 2, 1.0) + TimeSteps(kTransport, 2, 1.0) + "#STOP\n"},
+            {".krc", krc}};
 }
 
 TEST(KineticInputModels, ReadAndEchoedThenTheConfigurationIsNotBuiltYet)
