@@ -365,7 +365,9 @@ void ExpectSameTerms(const std::vector<MonodTerm>& echoed, const std::vector<Mon
         EXPECT_EQ(echoed[i].species, read[i].species) << what;
         EXPECT_EQ(echoed[i].concentration, read[i].concentration) << what;
         if (what != "$PRODUCTIONSTOCH")
+        {
             EXPECT_EQ(echoed[i].order, read[i].order) << what;
+        }
     }
 }
 
