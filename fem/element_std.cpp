@@ -303,7 +303,9 @@ void CFiniteElementStd::ConfigureKind()
 
 void CFiniteElementStd::AllocateMatrices()
 {
-    const int d = process_kind >= 11 && process_kind <= 13 ? kMultiUnknownMatrixSize
+    // A multi-componential hexahedron of four components has 8 x 6 rows:
+    // kind 13 takes the full size.
+    const int d = process_kind == 11 || process_kind == 12 ? kMultiUnknownMatrixSize
                                                             : kElementBufferSize;
     if (MultiUnknownKind(process_kind))
         own_mass_multi_ = Square(d);
@@ -883,9 +885,15 @@ void CFiniteElementStd::AssembleElement()
         case 12:
             NotAvailable("the PS_GLOBAL assembly");
         case 13:
-            NotAvailable("the multi-componential flow assembly");
+            BuildParabolicSystem();
+            AssembleMultiComponentGravityRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         case 14:
-            NotAvailable("the TNEQ assembly");
+            BuildParabolicSystem();
+            AssembleTNEQSourceRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         default:
             std::cout << kNoValidKind;
             break;

@@ -23,9 +23,10 @@
 //
 // Process kinds (process_kind, from the process type): 0 liquid flow, 2
 // groundwater, 5 heat transport, 6 mass transport, 7 overland flow (Picard),
-// 8 Richards flow (also fluid flow and the random walk), 10 air flow are
-// assembled here; 3 two-phase, 11 multiphase, 12 PS_GLOBAL, 13
-// multi-componential flow and 14 TNEQ, the Newton overland element, the
+// 8 Richards flow (also fluid flow and the random walk), 10 air flow, 13
+// multi-componential flow (fem/element_multi_component.cpp) and 14 TNEQ
+// (fem/element_tneq.cpp) are assembled here; 3 two-phase, 11 multiphase, 12
+// PS_GLOBAL, the Newton overland element, the
 // strain coupling of a deformation process, the Richards vapour matrices, the
 // numerical Newton derivatives, flux-corrected transport and SUPG weighting
 // end the run with a message naming what is missing. With `domain` set (a
@@ -63,7 +64,7 @@ namespace FiniteElement
 {
 // Entries of every node buffer and the capacity of the square matrices.
 constexpr int kElementBufferSize = 64;
-// Square-matrix capacity of the kinds 11, 12 and 13.
+// Square-matrix capacity of the kinds 11 and 12.
 constexpr int kMultiUnknownMatrixSize = 40;
 // Columns of the strain-coupling matrix.
 constexpr int kCouplingColumns = 60;
@@ -152,6 +153,42 @@ public:
     // expansion.
     double CalCoefPressureHeatCoupling(int kind);
 
+    // ---- TNEQ (kind 14) ------------------------------------------------------
+    // Unknowns pressure, fluid temperature, solid temperature and vapour mass
+    // fraction; block = row x 4 + column. The coefficients take the
+    // theta-weighted (p, T_f, x) of the current point (kept in tneq_state)
+    // and the solid density and reaction rate of the current Gauss point.
+    double CalCoefMassTNEQ(int block);
+    // Fills coefficient_tensor; only the diagonal blocks 0, 5, 10, 15 are
+    // non-zero.
+    void CalCoefLaplaceTNEQ(int block);
+    double CalCoefAdvectionTNEQ(int block);
+    // Solid-fluid heat exchange and the reaction's mass and heat exchange.
+    double CalCoefContentTNEQ(int block);
+    // Reaction and heat sources of the right-hand side (blocks 0 to 3).
+    double CalCoefHeatSourceTNEQ(int block);
+    void CalcMassTNEQ();
+    void CalcAdvectionTNEQ();
+    void CalcContentTNEQ();
+    void AssembleTNEQSourceRHS();
+
+    // ---- MULTI_COMPONENTIAL_FLOW (kind 13) -----------------------------------
+    // Unknowns pressure, temperature and the fluid's components. The stores
+    // mcf_mass, mcf_content and mcf_advection (entry (i, j): variable j in
+    // equation i) and the per-unknown tensors mcf_laplace are filled at the
+    // current point.
+    void CalCoefMassMCF();
+    void CalCoefContentMCF();
+    void CalCoefAdvectionMCF();
+    void CalCoefLaplaceMCF(int gauss_point_index);
+    void CalcMassMCF();
+    void CalcLumpedMassMCF();
+    void CalcLaplaceMCF();
+    void CalcAdvectionMCF();
+    void CalcContentMCF();
+    // Buoyancy of the flow equation.
+    void AssembleMultiComponentGravityRHS();
+
     // ---- element matrices --------------------------------------------------
     void CalcMass();
     void CalcLumpedMass();
@@ -163,14 +200,18 @@ public:
     void CalcAdvection();
 
     // ---- Gauss-point velocities and extrapolation --------------------------
-    // Darcy velocity at every Gauss point into the element's record.
+    // Darcy velocity at every Gauss point into the element's record (TNEQ:
+    // with the gas density of the point's state; a multi-componential
+    // element takes CalcGaussVelocities).
     void CalcMultiphaseGaussVelocities();
-    // MULTI_COMPONENTIAL_FLOW velocities (fem/element_std_pending.cpp: not
-    // available in this build).
+    // MULTI_COMPONENTIAL_FLOW velocities: -K (grad p + rho g) with the
+    // diagonal of the flow tensor.
     void CalcGaussVelocities();
-    // TNEQ: the reactive solid at every Gauss point, and the reaction rates
-    // and solid densities extrapolated into REACT_RATE_N and SOLID_DENSITY_N
-    // of `target` (fem/element_std_pending.cpp: not built yet).
+    // TNEQ: the reaction of the reactive solid over the process's time step
+    // at every Gauss point (new solid density and reaction rate into the
+    // element's record); a step the solid-density stepper cannot take ends
+    // the run. The reaction rates and solid densities extrapolated into
+    // REACT_RATE_N and SOLID_DENSITY_N of `target`.
     void UpdateReactiveSystem();
     void ExtrapolateReactionRate(CQVProcess* target);
     void ExtrapolateVelocity(CQVProcess* target, int component);
@@ -287,6 +328,17 @@ public:
     double point_vapour_density = 0.0;
     double point_vapour_pressure = 0.0;
     double point_dry_gas_density = 0.0;
+    // TNEQ: theta-weighted pressure, fluid temperature and vapour mass
+    // fraction of the current point (the fluid functions' arguments).
+    double tneq_state[3] = {};
+
+    // MULTI_COMPONENTIAL_FLOW coefficient stores, row stride kMaxMCFUnknowns.
+    static constexpr int kMaxMCFUnknowns = 6;
+    double mcf_mass[kMaxMCFUnknowns * kMaxMCFUnknowns] = {};
+    double mcf_content[kMaxMCFUnknowns * kMaxMCFUnknowns] = {};
+    double mcf_advection[kMaxMCFUnknowns * kMaxMCFUnknowns] = {};
+    // Tensor (problem_dimension^2, row-major) of each unknown's Laplace block.
+    double mcf_laplace[kMaxMCFUnknowns][9] = {};
 
 private:
     // Letter, kind and the slot lookups of the constructor.
@@ -363,6 +415,28 @@ private:
     void AddToNodeValues(CQVProcess& target, const int* slots,
                          const double (*node_values)[kMaxElementNodes], int count, bool cap);
 
+    // TNEQ: the theta-weighted (p, T_f, x) into tneq_state, the density of
+    // the fluid there; all 16 blocks of one coefficient kind at once.
+    double TNEQPointState();
+    void TNEQMassBlocks(double* c);
+    void TNEQAdvectionBlocks(double* c);
+    void TNEQContentBlocks(double* c);
+    void TNEQHeatSourceBlocks(double* c);
+    // The TNEQ values of the element's record, the element's solid (fatal
+    // without them).
+    CElementGaussValues& TNEQRecord(const char* where) const;
+    CSolidProperties& TNEQSolid(const char* where) const;
+    // Component 0 (the inert gas) or 1 (the reacting gas) of the registry,
+    // resolved once per registry change (fatal when missing).
+    CompProperties& TNEQComponent(int number);
+    // Volume of the lumped mass matrices: the sum of the Gauss weights of an
+    // axisymmetric element, else the mesh element's volume (times its area
+    // factor with `area_factor` for 1-D and 2-D elements).
+    double LumpedVolume(bool area_factor);
+    // MULTI_COMPONENTIAL_FLOW: the unknowns' new-level values at the current
+    // point; their count.
+    int MCFPointValues(double* values) const;
+
     // Own matrices (the public pointers point here unless borrowed).
     std::unique_ptr<Math_Group::Matrix> own_mass_;
     std::unique_ptr<Math_Group::Matrix> own_mass_multi_;
@@ -401,6 +475,10 @@ private:
     CFluidProperties* selected_gas_ = nullptr;
     std::size_t fluids_for_fluid_count_ = static_cast<std::size_t>(-1);
     std::size_t fluids_for_process_count_ = static_cast<std::size_t>(-1);
+    // Components 0 and 1 of a TNEQ process and the registry size they hold
+    // for.
+    CompProperties* tneq_components_[2] = {nullptr, nullptr};
+    std::size_t tneq_components_for_count_ = static_cast<std::size_t>(-1);
     // Component of the MASS_TRANSPORT process.
     CompProperties* component_ = nullptr;
     std::size_t component_for_count_ = static_cast<std::size_t>(-1);

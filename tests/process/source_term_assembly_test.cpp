@@ -369,25 +369,29 @@ TEST_F(SystemDependentST, LineElementsTakeTheVelocityOfEachCallWithoutGrowing)
     EXPECT_DOUBLE_EQ(p->st_node_records[0]->node_value, 2.0);
 }
 
-TEST_F(SystemDependentST, MultiComponentialFlowEndsTheRunNamingTheMissingVelocities)
+TEST_F(SystemDependentST, MultiComponentialFlowTakesItsOwnVelocities)
 {
+    // A multi-componential process on the same line: the velocity is
+    // -k / mu dp/dx with the fluid's viscosity (no gravity along x).
     CQVProcess* p = Line({0.0, 1.0});
+    CQVProcess* mcf = AddProcess(ProcessType::MULTI_COMPONENTIAL_FLOW, 1111,
+                                 {"PRESSURE1", "TEMPERATURE1"}, {});
+    mcf->dof_shift[1] = static_cast<int>(Mesh().nodes.size());
+    AddEquationSystem(mcf, 2 * static_cast<int>(Mesh().nodes.size()));
+    MakeElement(mcf);
+    SetNodeValues(mcf, "PRESSURE1", [](double x, double, double) { return 100.0 - 3.0 * x; });
+    SetNodeValues(mcf, "TEMPERATURE1", [](double, double, double) { return 300.0; });
+    term_.setType(ProcessType::MULTI_COMPONENTIAL_FLOW);
     term_.element_list = {0};
-    AddRecord(p, 0, 3.0);
-    p->setType(ProcessType::MULTI_COMPONENTIAL_FLOW);
-    auto r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("Error: not built yet: the multi-componential Gauss-point velocities "
-                         "(CFiniteElementStd::CalcGaussVelocities)"),
-              std::string::npos)
-        << r.out;
-    // Without an active element nothing is computed.
-    Mesh().elements[0]->marked = false;
-    r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
-    EXPECT_FALSE(r.exit_code.has_value()) << r.out;
+    AddRecord(mcf, 0, 3.0);
+    mcf->IncorporateSourceTerms(-1);
+    // k = 2, mu = 1e-3 (the test fluid): w = 2 / 1e-3 * 3.
+    EXPECT_NEAR(mcf->st_node_records[0]->node_value, 6000.0, 1e-9);
+    (void)p;
+
     // A listed element the mesh does not have.
     term_.element_list = {4};
-    r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
+    const auto r = trx::test::Capture([&] { mcf->IncorporateSourceTerms(-1); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("lists element 4 of a mesh with 1 elements"), std::string::npos) << r.out;
 }
