@@ -83,6 +83,13 @@ void ReadCalcSherwood(CKinBlob& b, const KrcInput& input)
     values.Read(b.Sc_expo);
 }
 
+[[noreturn]] void MissingAreaGeometry(KrcGeometryKind kind, const std::string&, const std::string&)
+{
+    trx::FatalErrorToStderr(
+        "error in CKinBlob::Read: ", kind == KrcGeometryKind::kPoint ? "point" : "polyline",
+        " name not found!\n");
+}
+
 void ReadInterfacialArea(CKinBlob& b, const KrcInput& input)
 {
     ReadKrcList(
@@ -94,12 +101,7 @@ void ReadInterfacialArea(CKinBlob& b, const KrcInput& input)
             const std::string name = kind == "DOMAIN" ? std::string("domain") : values.Word();
             double area = 0.0;
             values.Read(area);
-            int id = -1;
-            const KrcGeometryKind k = KrcGeometryKindOf(kind);
-            if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
-                trx::FatalErrorToStderr("error in CKinBlob::Read: ",
-                                        k == KrcGeometryKind::kPoint ? "point" : "polyline",
-                                        " name not found!\n");
+            const int id = KrcGeometryIndex(input.geometry, kind, name, MissingAreaGeometry);
             b.interfacial_area_kinds.push_back(kind);
             b.interfacial_area_names.push_back(name);
             b.interfacial_area_values.push_back(area);

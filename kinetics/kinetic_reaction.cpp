@@ -293,25 +293,18 @@ void ReadMechanismTerm(CKinReact& r, const KrcInput& input)
     ++r.mechanism_term_count;
 }
 
+[[noreturn]] void MissingSwitchOffGeometry(KrcGeometryKind kind, const std::string&,
+                                           const std::string&)
+{
+    trx::FatalErrorToStderr(
+        "error in CKinReact::Read: ", kind == KrcGeometryKind::kPoint ? "point" : "polyline",
+        " name not found!\n");
+}
+
 void ReadSwitchOffGeometry(CKinReact& r, const KrcInput& input)
 {
-    ReadKrcList(
-        input.in,
-        [&](const std::string& entry)
-        {
-            trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-            const std::string kind = values.Word();
-            const std::string name = values.Word();
-            r.switch_off_geometry_kinds.push_back(kind);
-            r.switch_off_geometry_names.push_back(name);
-            int id = -1;
-            const KrcGeometryKind k = KrcGeometryKindOf(kind);
-            if (k != KrcGeometryKind::kOther && !FindKrcGeometry(input.geometry, k, name, id))
-                trx::FatalErrorToStderr("error in CKinReact::Read: ",
-                                        k == KrcGeometryKind::kPoint ? "point" : "polyline",
-                                        " name not found!\n");
-            r.switch_off_geometry_ids.push_back(id);
-        });
+    ReadKrcGeometryList(input, r.switch_off_geometry_kinds, r.switch_off_geometry_names,
+                        r.switch_off_geometry_ids, MissingSwitchOffGeometry);
 }
 
 // A Monod, inhibition or production list.

@@ -42,30 +42,14 @@ void ReadSurfaces(CKinReactData& d, const KrcInput& input)
                 });
 }
 
-// "$ALLOW_REACTIONS" or "$NO_REACTIONS": kind and name per line, into the
-// three lists of the keyword.
-void ReadReactionGeometries(const KrcInput& input, std::vector<std::string>& kinds,
-                            std::vector<std::string>& names, std::vector<int>& ids)
+// An unknown point or polyline of "$ALLOW_REACTIONS" or "$NO_REACTIONS".
+[[noreturn]] void MissingReactionGeometry(KrcGeometryKind kind, const std::string& kind_word,
+                                          const std::string& name)
 {
-    ReadKrcList(
-        input.in,
-        [&](const std::string& entry)
-        {
-            trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
-            const std::string kind = values.Word();
-            const std::string name = values.Word();
-            kinds.push_back(kind);
-            names.push_back(name);
-            int id = -1;
-            const KrcGeometryKind k = KrcGeometryKindOf(kind);
-            if (k == KrcGeometryKind::kPoint && !FindKrcGeometry(input.geometry, k, name, id))
-                trx::FatalErrorToStderr("error in CKinReactData::Read: (type=", kind, "): ", name,
-                                        " point name not found!\n");
-            if (k == KrcGeometryKind::kPolyline && !FindKrcGeometry(input.geometry, k, name, id))
-                trx::FatalErrorToStderr("error in CKinReactData::Read: polyline name ", name,
-                                        " not found!\n");
-            ids.push_back(id);
-        });
+    if (kind == KrcGeometryKind::kPoint)
+        trx::FatalErrorToStderr("error in CKinReactData::Read: (type=", kind_word, "): ", name,
+                                " point name not found!\n");
+    trx::FatalErrorToStderr("error in CKinReactData::Read: polyline name ", name, " not found!\n");
 }
 
 void ReadCopyConcentrations(CKinReactData& d, const KrcInput& input)
@@ -123,15 +107,15 @@ constexpr KrcKeyword<CKinReactData> kSettingsKeywords[] = {
     {"$ALLOW_REACTIONS",
      [](CKinReactData& d, const KrcInput& i)
      {
-         ReadReactionGeometries(i, d.allow_geometry_kinds, d.allow_geometry_names,
-                                d.allow_geometry_ids);
+         ReadKrcGeometryList(i, d.allow_geometry_kinds, d.allow_geometry_names,
+                             d.allow_geometry_ids, MissingReactionGeometry);
      },
      "$NO_REACTIONS"},
     {"$NO_REACTIONS",
      [](CKinReactData& d, const KrcInput& i)
      {
-         ReadReactionGeometries(i, d.no_reaction_geometry_kinds, d.no_reaction_geometry_names,
-                                d.no_reaction_geometry_ids);
+         ReadKrcGeometryList(i, d.no_reaction_geometry_kinds, d.no_reaction_geometry_names,
+                             d.no_reaction_geometry_ids, MissingReactionGeometry);
      }},
     {"$COPY_CONCENTRATIONS", ReadCopyConcentrations},
     {"$MORVANE_BENCHMARK", SetKrcFlag<&CKinReactData::benchmark_mode>},

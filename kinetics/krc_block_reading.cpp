@@ -59,39 +59,57 @@ void ReadKrcList(std::istream& in, const std::function<void(const std::string&)>
     }
 }
 
-KrcGeometryKind KrcGeometryKindOf(const std::string& kind)
+namespace
 {
-    if (ContainsKeyword(kind, "POINT"))
+KrcGeometryKind KindOf(const std::string& kind_word)
+{
+    if (ContainsKeyword(kind_word, "POINT"))
         return KrcGeometryKind::kPoint;
-    if (ContainsKeyword(kind, "POLYLINE"))
+    if (ContainsKeyword(kind_word, "POLYLINE"))
         return KrcGeometryKind::kPolyline;
     return KrcGeometryKind::kOther;
 }
 
-namespace
-{
 template <typename Vec>
-bool FindIn(const Vec* vec, const std::string& name, int& id)
+bool FindIn(const Vec* vec, const std::string& name, std::size_t& position)
 {
-    std::size_t position = 0;
-    if (vec == nullptr || !vec->getElementIDByName(name, position))
-        return false;
-    id = static_cast<int>(position);
-    return true;
+    return vec != nullptr && vec->getElementIDByName(name, position);
 }
 }  // namespace
 
-bool FindKrcGeometry(const KrcGeometry& geometry, KrcGeometryKind kind, const std::string& name,
-                     int& id)
+int KrcGeometryIndex(const KrcGeometry& geometry, const std::string& kind_word,
+                     const std::string& name, KrcMissingGeometry missing)
 {
+    const KrcGeometryKind kind = KindOf(kind_word);
+    std::size_t position = 0;
     switch (kind)
     {
         case KrcGeometryKind::kPoint:
-            return FindIn(geometry.objects.getPointVecObj(geometry.name), name, id);
-        case KrcGeometryKind::kPolyline:
-            return FindIn(geometry.objects.getPolylineVecObj(geometry.name), name, id);
-        case KrcGeometryKind::kOther:
+            if (FindIn(geometry.objects.getPointVecObj(geometry.name), name, position))
+                return static_cast<int>(position);
             break;
+        case KrcGeometryKind::kPolyline:
+            if (FindIn(geometry.objects.getPolylineVecObj(geometry.name), name, position))
+                return static_cast<int>(position);
+            break;
+        case KrcGeometryKind::kOther:
+            return -1;
     }
-    return false;
+    missing(kind, kind_word, name);
+    return -1;
+}
+
+void ReadKrcGeometryList(const KrcInput& input, std::vector<std::string>& kinds,
+                         std::vector<std::string>& names, std::vector<int>& ids,
+                         KrcMissingGeometry missing)
+{
+    ReadKrcList(
+        input.in,
+        [&](const std::string& entry)
+        {
+            trx::ValueLine values = trx::ValueLine::Of(entry, input.keyword);
+            kinds.push_back(values.Word());
+            names.push_back(values.Word());
+            ids.push_back(KrcGeometryIndex(input.geometry, kinds.back(), names.back(), missing));
+        });
 }

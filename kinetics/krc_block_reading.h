@@ -13,6 +13,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "base/keyword_values.h"
 
@@ -111,10 +112,20 @@ enum class KrcGeometryKind
     kPolyline,
     kOther,
 };
-KrcGeometryKind KrcGeometryKindOf(const std::string& kind);
 
-// The position of the named point or polyline in the model's point or
-// polyline vector; false when the vector or the name is missing. An object of
-// kind kOther is never found.
-bool FindKrcGeometry(const KrcGeometry& geometry, KrcGeometryKind kind, const std::string& name,
-                     int& id);
+// Ends the run for a point or polyline that the model's geometry does not
+// have, with the message of the reader that asked.
+using KrcMissingGeometry = void (*)(KrcGeometryKind kind, const std::string& kind_word,
+                                    const std::string& name);
+
+// The position of the named point or polyline of `kind_word` in the model's
+// point or polyline vector, -1 for other kinds; `missing` when the vector or
+// the name is missing.
+int KrcGeometryIndex(const KrcGeometry& geometry, const std::string& kind_word,
+                     const std::string& name, KrcMissingGeometry missing);
+
+// A list of "kind name" lines into three lists, one entry per line: the kind
+// word, the name and its KrcGeometryIndex.
+void ReadKrcGeometryList(const KrcInput& input, std::vector<std::string>& kinds,
+                         std::vector<std::string>& names, std::vector<int>& ids,
+                         KrcMissingGeometry missing);
