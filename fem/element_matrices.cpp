@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/component_properties.h"
@@ -315,10 +316,7 @@ void CFiniteElementStd::CalcLaplaceMCF()
 void CFiniteElementStd::CalCoefContent()
 {
     if (process_kind > 10)
-    {
-        std::cout << kNoContentKind;
-        return;
-    }
+        trx::FatalError(kNoContentKind);
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);
@@ -337,10 +335,7 @@ void CFiniteElementStd::CalCoefContent()
 void CFiniteElementStd::CalCoefStorage()
 {
     if (process_kind > 10)
-    {
-        std::cout << kNoStorageKind;
-        return;
-    }
+        trx::FatalError(kNoStorageKind);
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);

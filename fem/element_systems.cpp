@@ -227,8 +227,15 @@ void CFiniteElementStd::BuildTransportSystem()
             MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
         }
     }
-    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    // Newton solves for the increment: the right-hand side is the residual,
+    // r -= K u_new, as in the parabolic system.
+    if (NonlinearType(p) > 0)
+    {
+        GatherNodeValues(p, primary_slot_new, nodes, n, nodal_new);
+        AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
+    }
+    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
     AddRHS(&shift, 1, 1.0);
 }

@@ -11,6 +11,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "geo/geo_io.h"
 #include "geo/xml_stn_interface.h"
 #include "process/condition_component.h"
@@ -188,11 +189,12 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::CONSTANT_NEUMANN:
         values.Read(geo_node_value);
         if (geo_node_value == 0.0)
-            std::cout << "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
-                         "distribution type "
-                      << word
-                      << ", which actually does nothing. There might be a mistake in yoru ST "
-                         "file. \n";
+            trx::Warning(
+                "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
+                "distribution type ",
+                word,
+                ", which actually does nothing. There might be a mistake in yoru ST "
+                "file. \n");
         break;
     case DistributionType::TRANSFER_SURROUNDING:
         values.Read(transfer_coefficient);
@@ -358,7 +360,7 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         const std::streampos start = in.tellg();
         const std::streampos end = st->Read(in, geo_obj, unique_geo_name);
         if (end == start)
-            std::cerr << "WARNING: in STRead: could not read source term\n";
+            trx::FatalErrorToStderr("WARNING: in STRead: could not read source term\n");
         else
         {
             if (st->getVariable() == PrimaryVariable::DISPLACEMENT_N)

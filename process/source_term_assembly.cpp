@@ -352,7 +352,7 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
                 factor = function->GetValue(current_time, valid, local ? st->function_method : 0);
             }
             else
-                std::cout << "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n";
+                trx::FatalError("Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
         }
 
         const long equation =

@@ -74,13 +74,12 @@ TEST_F(STAssembly, CurvesAndFunctionsScaleTheValues)
     Add(0, 3.0, -1, Term());        // unscaled
     Add(1, 3.0, 1, Term());         // halved by the curve
     Add(2, 3.0, 1, Term("TWICE"));  // the function replaces the curve
-    Add(2, 1.0, 1, Term("NONE"));   // missing function: the curve stays
     Add(3, 4.0, -1, nullptr);       // beyond st_node_sources: no term
     const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
-    EXPECT_EQ(r.out, "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_DOUBLE_EQ(Rhs()[0], 3.0);
     EXPECT_DOUBLE_EQ(Rhs()[1], 1.5);
-    EXPECT_DOUBLE_EQ(Rhs()[2], 6.0 + 0.5);
+    EXPECT_DOUBLE_EQ(Rhs()[2], 6.0);
     EXPECT_DOUBLE_EQ(Rhs()[3], 4.0);
 
     // On a "LOCAL" mesh the process's position picks the function.
@@ -88,7 +87,16 @@ TEST_F(STAssembly, CurvesAndFunctionsScaleTheValues)
     process_->process_index = 1;  // THRICE
     Rhs().assign(Rhs().size(), 0.0);
     process_->IncorporateSourceTerms(-1);
-    EXPECT_DOUBLE_EQ(Rhs()[2], 9.0 + 3.0);
+    EXPECT_DOUBLE_EQ(Rhs()[2], 9.0);
+}
+
+TEST_F(STAssembly, AFunctionThatDoesNotExistEndsTheRun)
+{
+    // The curve's value would stand for the one the model asks for.
+    Add(2, 1.0, 1, Term("NONE"));
+    const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
 }
 
 TEST_F(STAssembly, CurveWithoutValidValueLeavesTheFactorOne)
