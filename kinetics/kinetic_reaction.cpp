@@ -7,6 +7,7 @@
 #include "base/fatal_error.h"
 #include "base/keyword_values.h"
 #include "base/message_log.h"
+#include "base/run_warnings.h"
 #include "kinetics/kinetic_blob.h"
 #include "kinetics/kinetic_reactions.h"
 #include "kinetics/krc_block_reading.h"
@@ -92,8 +93,8 @@ void ReadThresholds(CKinReact& r, const KrcInput& input)
                         term.threshold_order = threshold.order;
                         return;
                     }
-                    std::cout << " WARNING: no matching MONOD SPECIES found in reaction " << r.name
-                              << " for THRESHHOLD TERM SPECIES " << threshold.species << "\n";
+                    trx::Warning(" WARNING: no matching MONOD SPECIES found in reaction ", r.name,
+                                 " for THRESHHOLD TERM SPECIES ", threshold.species, "\n");
                 });
 }
 
@@ -144,7 +145,7 @@ void ReadTemperatureDependence(CKinReact& r, const KrcInput& input)
     if (model == 0)
     {
         r.temperature_dependent = false;
-        std::cout << " Warning - Model 0: Reaction assumed independent of Temperature. \n";
+        trx::Warning(" Warning - Model 0: Reaction assumed independent of Temperature. \n");
         return;
     }
     if (model != 1 && model != 2)
@@ -161,14 +162,16 @@ void ReadTemperatureDependence(CKinReact& r, const KrcInput& input)
         ReadTemperatureParameters(r, values, 3);
         return;
     }
+    constexpr const char* kIgnored =
+        " Input values for $TEMPERATURE_DEPENDENCE keyword will be ignored. \n";
     if (r.type == "Mineralkinetics")
-        std::cout << " Warning in CKinReact::Read() - Arrhenius-Equation is used for Temperature "
-                     "correction of Mineral Reaction "
-                  << r.name << "\n";
+        trx::Warning(
+            " Warning in CKinReact::Read() - Arrhenius-Equation is used for Temperature "
+            "correction of Mineral Reaction ",
+            r.name, "\n", kIgnored);
     else
-        std::cout << " Warning in CKinReact::Read() - Temperature correction of " << r.type
-                  << " Reaction " << r.name << " is not implemented. \n";
-    std::cout << " Input values for $TEMPERATURE_DEPENDENCE keyword will be ignored. \n";
+        trx::Warning(" Warning in CKinReact::Read() - Temperature correction of ", r.type,
+                     " Reaction ", r.name, " is not implemented. \n", kIgnored);
 }
 
 void ReadDrmc(CKinReact& r, const KrcInput& input)
@@ -225,8 +228,9 @@ void ReadEquilibriumConstant(CKinReact& r, const KrcInput& input)
         r.equilibrium_constant_hkf = true;
     }
     else
-        std::cout << " Warning in CKinReact::Read - No valid model for Mineralkinetics "
-                     "equilibrium constant Km.\n";
+        trx::Warning(
+            " Warning in CKinReact::Read - No valid model for Mineralkinetics "
+            "equilibrium constant Km.\n");
     r.equilibrium_constants.push_back(std::pow(10.0, r.log_equilibrium_constant));
 }
 
@@ -240,8 +244,9 @@ void ReadReactiveSurfaceArea(CKinReact& r, const KrcInput& input)
     else if (r.surface_area_model <= 5)
         r.surface_area_constant = false;
     else
-        std::cout << " Warning in CKinReact::Read - No valid model for Mineralkinetics reactive "
-                     "surface area Am.\n";
+        trx::Warning(
+            " Warning in CKinReact::Read - No valid model for Mineralkinetics reactive "
+            "surface area Am.\n");
     r.reactive_surface_areas.push_back(r.surface_area_value);
 }
 

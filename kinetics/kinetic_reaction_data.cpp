@@ -6,6 +6,7 @@
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/keyword_values.h"
+#include "base/run_warnings.h"
 #include "kinetics/krc_block_reading.h"
 
 namespace
@@ -25,17 +26,18 @@ void ReadSurfaces(CKinReactData& d, const KrcInput& input)
                         return;
                     if (surf_id > d.maxSurfaces - 1)
                     {
-                        std::cout << " Warning in CKinReactData::Read: Specified surf_id "
-                                  << surf_id << " is equal\n"
-                                  << " or larger than max no. of surfaces maxSurfaces = "
-                                  << d.maxSurfaces << ".\n"
-                                  << " First surf_id specified in KRC input file should be 0.\n";
+                        trx::Warning(
+                            " Warning in CKinReactData::Read: Specified surf_id ", surf_id,
+                            " is equal\n",
+                            " or larger than max no. of surfaces maxSurfaces = ", d.maxSurfaces,
+                            ".\n", " First surf_id specified in KRC input file should be 0.\n");
                         return;
                     }
                     if (surf_id < 0)
                     {
                         trx::InputWarning("$SURFACES surf_id " + std::to_string(surf_id) +
                                           " is negative; its value is not stored");
+                        trx::CountWarning();
                         return;
                     }
                     d.surface_capacities[surf_id] = capacity;

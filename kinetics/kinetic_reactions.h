@@ -57,8 +57,9 @@ void KRDelete();
 
 // Appends the echo of the reactions, the blob classes and the first settings
 // to "<base>_echo"; true without touching any file when the reaction, blob
-// and settings registries are all empty. A file that cannot be opened or
-// written ends the run naming it (exit code 1).
+// and settings registries are all empty. False when the file cannot be
+// opened; that, and a write that fails, is noted as a lost result file
+// (trx::ResultFile), which ends the run when the result files are checked.
 bool KRWrite(const std::string& base_name);
 // The echo that KRWrite appends, written to `echo`; each blob class is also
 // written to `console`.

@@ -4,13 +4,10 @@
 // out. Numbers have the stream's default form (six significant digits).
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 
-#include "base/fatal_error.h"
+#include "base/result_file.h"
 #include "kinetics/kinetic_reactions.h"
 
 namespace
@@ -155,13 +152,6 @@ void WriteSettings(std::ostream& os, const CKinReactData& d)
     os << "\n";
 }
 
-// Ends the run for an echo file that could not be opened or written, with
-// the reason the system gave.
-[[noreturn]] void EchoNotWritten(const std::string& file_name)
-{
-    trx::FatalError("Error: the echo file ", file_name,
-                    " cannot be written: ", std::strerror(errno != 0 ? errno : EIO), "\n");
-}
 }  // namespace
 
 void WriteKineticsEcho(std::ostream& echo, std::ostream& console)
@@ -182,14 +172,11 @@ bool KRWrite(const std::string& base_name)
 {
     if (kinreact_registry.empty() && kinblob_registry.empty() && kinreactdata_registry.empty())
         return true;
-    const std::string file_name = base_name + "_echo";
-    errno = 0;
-    std::ofstream echo(file_name, std::ios::out | std::ios::app);
+    // A file that cannot be opened or written is noted and ends the run when
+    // the result files are checked.
+    trx::ResultFile echo(base_name + "_echo", std::ios::app);
     if (!echo)
-        EchoNotWritten(file_name);
+        return false;
     WriteKineticsEcho(echo, std::cout);
-    echo.close();
-    if (!echo)
-        EchoNotWritten(file_name);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
+#include "base/run_warnings.h"
 #include "geo/geo_objects.h"
 
 namespace
@@ -17,6 +18,7 @@ void PutBack(std::istream& in, std::streampos position)
 void WarnPassedOverLine(const char* block, const std::string& line)
 {
     trx::InputWarning("\"" + line + "\" is no keyword of " + block + "; the line is passed over");
+    trx::CountWarning();
 }
 }  // namespace
 

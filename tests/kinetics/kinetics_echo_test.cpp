@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "base/result_file.h"
 #include "tests/kinetics/krc_fixture.h"
 
 namespace trx::test
@@ -151,10 +152,16 @@ TEST_F(KineticsEcho, FileThatCannotBeWrittenEndsTheRun)
 {
     Read("#KINREACTIONDATA\n#STOP\n");
     const std::string missing = (dir_.path() / "no_such_dir" / "m").string();
-    const CallResult r = Capture([&] { KRWrite(missing); });
+    const CallResult r = Capture(
+        [&]
+        {
+            EXPECT_FALSE(KRWrite(missing));
+            trx::CheckResultFiles();
+        });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "Error: the echo file " + missing +
-                         "_echo cannot be written: No such file or directory\n");
+    EXPECT_EQ(r.out, "Error: the result file " + missing +
+                         "_echo could not be written: it cannot be opened (No such file or "
+                         "directory)\n");
 }
 
 // The members that the echo of a blob class with the modified Sherwood
