@@ -856,8 +856,13 @@ void CFiniteElementStd::AssembleElement()
             BuildTransportSystem();
             break;
         case 7:
+            // Newton and JFNK iterations solve for increments; without an
+            // iteration type the system is solved for the heads themselves.
             if (NonlinearType(*process) > 0)
-                NotAvailable("the Newton overland element");
+            {
+                CalcOverlandCoefficients();
+                break;
+            }
             BuildParabolicSystem();
             AddToGlobalSystem(2);
             break;

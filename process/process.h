@@ -138,6 +138,11 @@ public:
     std::string TypeName() const { return convertProcessTypeToString(getType()); }
     // True when type_words is not empty and its first word contains "DYNAMIC".
     bool IsDynamic() const;
+    // True when the process's equation system is solved for the increments of
+    // its unknowns (Newton and JFNK iteration, the deformation processes), so
+    // that Dirichlet values and linearised source terms enter as increments;
+    // false when it is solved for the unknowns themselves.
+    bool SolvesForIncrements() const;
 
     // ---- Value tables -----------------------------------------------------
     // Slot of the node variable of exactly `name`: the first match from slot 0
