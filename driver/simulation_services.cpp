@@ -313,6 +313,7 @@ void SimulationServices::WriteOutput(double time, int step, bool force)
 void SimulationServices::DestroyModel()
 {
     PCSDestroyAll();
+    KRDelete();
 }
 
 // ---- Deformation -----------------------------------------------------------
