@@ -324,7 +324,8 @@ process::CQVProcessDeformation& DeformationOf(CQVProcess& p)
 {
     auto* deformation = dynamic_cast<process::CQVProcessDeformation*>(&p);
     if (deformation == nullptr)
-        trx::FatalError("Error: the ", p.TypeName(), " process of the deformation slot was not read "
+        trx::FatalError("Error: the ", p.TypeName(),
+                        " process of the deformation slot was not read "
                         "as a deformation process\n");
     return *deformation;
 }

@@ -79,8 +79,8 @@ const ConstitutiveModel& ModelOf(const CSolidProperties& solid)
         if (row.model == solid.plasticity_model)
         {
             if (row.refused)
-                trx::FatalError("Error: the solid ", solid.Describe(), " asks for plasticity model ",
-                                row.model, " (", row.name,
+                trx::FatalError("Error: the solid ", solid.Describe(),
+                                " asks for plasticity model ", row.model, " (", row.name,
                                 "), which has no stress integration: the deformation process "
                                 "cannot use it\n");
             if (row.integrate == nullptr)
@@ -120,7 +120,8 @@ void CFiniteElementVec::AssembleContinuum(int update)
     if (swelling && flow_process != nullptr)
         swelling_rate =
             flow_process->ElementValueAt(
-                element_index, flow_process->RequireElementValueSlot("n_sw_rate", true, "CFiniteElementVec::AssembleContinuum")) /
+                element_index, flow_process->RequireElementValueSlot(
+                                   "n_sw_rate", true, "CFiniteElementVec::AssembleContinuum")) /
             element_dimension;
     if (heat_coupled)
         for (int j = 0; j < node_count; ++j)
@@ -208,8 +209,8 @@ void CFiniteElementVec::AssembleContinuum(int update)
             const double S = point_saturation;
             const double S_old = InterpolateNodalValues(saturation_old, 1);
             const double c = s.swelling_pressure_parameter;
-            const double drop = s.swelling_pressure_type == 1 ? 2.0 * S * (S - S_old) * c
-                                                              : c * (S - S_old);
+            const double drop =
+                s.swelling_pressure_type == 1 ? 2.0 * S * (S - S_old) * c : c * (S - S_old);
             for (int a = 0; a < 3; ++a)
                 stress[a] -= drop;
         }
@@ -311,7 +312,8 @@ void CFiniteElementVec::AssembleGlobalStiffness()
     double c = -1.0;
     if (dynamic)
     {
-        const double dt = process->time_record != nullptr ? process->time_record->step_size : current_dt;
+        const double dt =
+            process->time_record != nullptr ? process->time_record->step_size : current_dt;
         b = beta1 * dt * dt / 2.0;
         c = -beta2 * dt / 2.0;
         const double* M = mass->EntryAddress(0);

@@ -75,7 +75,8 @@ std::unique_ptr<Math_Group::Matrix> NewMatrix(int rows, int columns)
 }
 }  // namespace
 
-CFiniteElementVec::CFiniteElementVec(CQVProcess* owner, int coordinate_system_code, int element_order)
+CFiniteElementVec::CFiniteElementVec(CQVProcess* owner, int coordinate_system_code,
+                                     int element_order)
     : CElement(coordinate_system_code, element_order)
 {
     process = deformation_process = owner;
@@ -193,9 +194,9 @@ void CFiniteElementVec::ConfigureFlowCoupling()
     if (flow_kind == 2)
     {
         own_coupling_saturation_ = NewMatrix(kMaxDisplacementUnknowns, kMaxElementNodes);
-        const bool newton = process->numerics != nullptr &&
-                            process->numerics->nonlinear_iteration_type ==
-                                NonlinearIterationType::NEWTON;
+        const bool newton =
+            process->numerics != nullptr &&
+            process->numerics->nonlinear_iteration_type == NonlinearIterationType::NEWTON;
         if (newton && f.type_code == 42)
             own_coupling_jacobi_ = NewMatrix(kMaxDisplacementUnknowns, kMaxElementNodes);
     }
@@ -220,9 +221,10 @@ void CFiniteElementVec::SelectMaterials()
     }
     if (group < 0 || static_cast<std::size_t>(group) >= medium_registry.size() ||
         medium_registry[static_cast<std::size_t>(group)] == nullptr)
-        trx::FatalError("Error in CFiniteElementVec::SelectMaterials: no medium (.mmp) for "
-                        "material group ",
-                        group, " of element ", element_index, "\n");
+        trx::FatalError(
+            "Error in CFiniteElementVec::SelectMaterials: no medium (.mmp) for "
+            "material group ",
+            group, " of element ", element_index, "\n");
     medium = medium_registry[static_cast<std::size_t>(group)];
 }
 
@@ -268,7 +270,8 @@ void CFiniteElementVec::AssembleElement(int update)
                         kMaxElementNodes, " nodes and ", kMaxDisplacementUnknowns, " unknowns\n");
     SizeElementMatrices();
     SelectMaterials();
-    if (element_index < 0 || static_cast<std::size_t>(element_index) >= gauss_stress_registry.size() ||
+    if (element_index < 0 ||
+        static_cast<std::size_t>(element_index) >= gauss_stress_registry.size() ||
         gauss_stress_registry[static_cast<std::size_t>(element_index)] == nullptr)
         trx::FatalError("Error in CFiniteElementVec::AssembleElement: element ", element_index,
                         " has no Gauss-point stress record\n");
@@ -297,8 +300,8 @@ void CFiniteElementVec::AssembleElement(int update)
     }
     else
     {
-        eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data()
-                                                                      : nullptr;
+        eqs_rhs =
+            process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
         for (int i = 0; i < n; ++i)
             equation_indices[i] = mesh_element->nodes[i]->eqs_index;
         for (int k = 0; k < kMaxDofShifts && k < kMaxDegreesOfFreedom; ++k)
@@ -341,8 +344,9 @@ void CFiniteElementVec::AssembleElement(int update)
 
     // Step 8.
     if (strong_discontinuity && record->localized)
-        trx::NotBuiltYet("the enhanced-strain element of a strong discontinuity "
-                         "(CFiniteElementVec::AssembleEnhancedStrain)");
+        trx::NotBuiltYet(
+            "the enhanced-strain element of a strong discontinuity "
+            "(CFiniteElementVec::AssembleEnhancedStrain)");
     AssembleContinuum(update);
 
     // Step 9.
@@ -368,7 +372,8 @@ void CFiniteElementVec::GatherDisplacementIncrements()
         const bool with_total = solid->time_dependent_mode > 0 && p.excavation_material_group < 0;
         for (int k = 0; k < d; ++k)
         {
-            const double* increment = p.node_values[static_cast<std::size_t>(displacement_slots[k])].data();
+            const double* increment =
+                p.node_values[static_cast<std::size_t>(displacement_slots[k])].data();
             const double* total =
                 p.node_values[static_cast<std::size_t>(displacement_slots[k] + 1)].data();
             for (int i = 0; i < n; ++i)
@@ -379,17 +384,20 @@ void CFiniteElementVec::GatherDisplacementIncrements()
     }
     // Newmark prediction from the acceleration increments, the saved
     // accelerations of the step start and the velocities.
-    const double dt = process->time_record != nullptr ? process->time_record->step_size : current_dt;
+    const double dt =
+        process->time_record != nullptr ? process->time_record->step_size : current_dt;
     const std::vector<double>* saved = saved_solution;
     for (int k = 0; k < d; ++k)
     {
-        const double* increment = p.node_values[static_cast<std::size_t>(displacement_slots[k])].data();
+        const double* increment =
+            p.node_values[static_cast<std::size_t>(displacement_slots[k])].data();
         const double* velocity = p.node_values[static_cast<std::size_t>(velocity_slots[k])].data();
         const long block = p.dof_shift[k];
         for (int i = 0; i < n; ++i)
         {
-            const double s =
-                saved != nullptr && !saved->empty() ? (*saved)[static_cast<std::size_t>(block + nodes[i])] : 0.0;
+            const double s = saved != nullptr && !saved->empty()
+                                 ? (*saved)[static_cast<std::size_t>(block + nodes[i])]
+                                 : 0.0;
             const double da = increment[nodes[i]];
             displacement_increments[k][i] =
                 (beta1 * da + s) * dt * dt / 2.0 + velocity[nodes[i]] * dt;
@@ -433,7 +441,8 @@ void CFiniteElementVec::DecideExcavation()
         if (first_iteration)
             solid->excavated = below;
     }
-    if (p.excavation_material_group >= 0 && mesh_element->patch_index == p.excavation_material_group)
+    if (p.excavation_material_group >= 0 &&
+        mesh_element->patch_index == p.excavation_material_group)
     {
         int valid = 0;
         const double front = GetCurveValue(p.excavation_curve, 0, current_time, valid);
@@ -511,23 +520,28 @@ void CFiniteElementVec::WriteElementMatrices() const
 {
     std::ostream& out = *process->element_matrix_file;
     out << "### Element: " << element_index << "\n";
-    out << "---Stiffness matrix: " << "\n";
+    out << "---Stiffness matrix: "
+        << "\n";
     stiffness->Write(out);
-    out << "---RHS: " << "\n";
+    out << "---RHS: "
+        << "\n";
     rhs->Write(out);
     if (coupling != nullptr)
     {
-        out << "Pressue coupling matrix: " << "\n";
+        out << "Pressue coupling matrix: "
+            << "\n";
         coupling->Write(out);
     }
     if (coupling_saturation != nullptr)
     {
-        out << "Saturation depedent pressue coupling matrix: " << "\n";
+        out << "Saturation depedent pressue coupling matrix: "
+            << "\n";
         coupling_saturation->Write(out);
     }
     if (coupling_jacobi != nullptr)
     {
-        out << "Jacobi pressue coupling matrix: " << "\n";
+        out << "Jacobi pressue coupling matrix: "
+            << "\n";
         coupling_jacobi->Write(out);
     }
 }

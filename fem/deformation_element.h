@@ -113,8 +113,8 @@ public:
 
     // ======== Fields ============================================================
     // process and deformation_process (both the owner): see the kernel.
-    CQVProcess* flow_process = nullptr;   // first flow process, or null
-    CQVProcess* heat_process = nullptr;   // first HEAT_TRANSPORT process, or null
+    CQVProcess* flow_process = nullptr;  // first flow process, or null
+    CQVProcess* heat_process = nullptr;  // first HEAT_TRANSPORT process, or null
     // The process's saved solution (accelerations and pressure rate at the
     // start of a dynamic step); set by the process.
     const std::vector<double>* saved_solution = nullptr;
@@ -140,13 +140,13 @@ public:
     int strain_slots[kMaxStressComponents] = {-1, -1, -1, -1, -1, -1};
     int plastic_strain_slot = -1;
     // Slots of the flow and heat processes (first slots of the names).
-    int pressure_slot = -1;       // PRESSURE1 (HEAD for kind 10)
-    int pressure_rate_slot = -1;  // PRESSURE_RATE1 of a dynamic liquid coupling
-    int pressure2_slot = -1;      // PRESSURE2 (kind 2)
-    int saturation_slot = -1;     // SATURATION1
+    int pressure_slot = -1;           // PRESSURE1 (HEAD for kind 10)
+    int pressure_rate_slot = -1;      // PRESSURE_RATE1 of a dynamic liquid coupling
+    int pressure2_slot = -1;          // PRESSURE2 (kind 2)
+    int saturation_slot = -1;         // SATURATION1
     int initial_pressure_slot = -1;   // PRESSURE1_Ini
     int initial_pressure2_slot = -1;  // PRESSURE2_Ini
-    int temperature_slot = -1;    // TEMPERATURE1
+    int temperature_slot = -1;        // TEMPERATURE1
 
     // Materials of the bound element (not owned).
     CSolidProperties* solid = nullptr;
@@ -160,9 +160,9 @@ public:
     std::unique_ptr<Math_Group::Matrix> tangent;
     // Element matrices: the own ones or the bound element's cached ones.
     // Unknowns d n (d the dimension, n quadratic nodes), m corner nodes.
-    Math_Group::Matrix* stiffness = nullptr;  // d n x d n
-    Math_Group::Matrix* rhs = nullptr;        // d n x 1 (rows beyond d n unused)
-    Math_Group::Matrix* coupling = nullptr;   // C, d n x m; null without flow
+    Math_Group::Matrix* stiffness = nullptr;            // d n x d n
+    Math_Group::Matrix* rhs = nullptr;                  // d n x 1 (rows beyond d n unused)
+    Math_Group::Matrix* coupling = nullptr;             // C, d n x m; null without flow
     Math_Group::Matrix* coupling_saturation = nullptr;  // C_S (kind 2)
     Math_Group::Matrix* coupling_jacobi = nullptr;      // C_J (kind 2, Newton, code 42)
     Math_Group::Matrix* mass = nullptr;                 // n x n (dynamic)

@@ -26,8 +26,8 @@ void CFiniteElementVec::ExtrapolateStressStrain()
     const int m = node_count;
     record = gauss_stress_registry[static_cast<std::size_t>(element_index)];
     for (int i = 0; i < m; ++i)
-        element_counts[i] =
-            std::max<double>(1.0, static_cast<double>(mesh_element->nodes[i]->connected_elements.size()));
+        element_counts[i] = std::max<double>(
+            1.0, static_cast<double>(mesh_element->nodes[i]->connected_elements.size()));
     const Math_Group::Matrix& current = *record->current_stress;
     const int points = std::min(gauss_point_count, current.Cols());
     double gauss[kMaxGaussPoints] = {};

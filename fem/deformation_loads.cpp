@@ -122,7 +122,8 @@ void CFiniteElementVec::CouplingLoad(double* P, double* F, const bool* marked)
     const double a = solid->biot_constant;
     const int bishop = solid->bishop_model;
     const double c = solid->bishop_parameter;
-    const auto initial = [&](int slot, int j) { return slot >= 0 ? f.NodeValueAt(nodes[j], slot) : 0.0; };
+    const auto initial = [&](int slot, int j)
+    { return slot >= 0 ? f.NodeValueAt(nodes[j], slot) : 0.0; };
     switch (flow_kind)
     {
         case 0:
@@ -146,7 +147,8 @@ void CFiniteElementVec::CouplingLoad(double* P, double* F, const bool* marked)
                     P[j] = 0.0;
                     continue;
                 }
-                const double Se = bishop >= 1 && bishop <= 2 ? EffectiveSaturation(*medium, unzeroed) : 0.0;
+                const double Se =
+                    bishop >= 1 && bishop <= 2 ? EffectiveSaturation(*medium, unzeroed) : 0.0;
                 switch (bishop)
                 {
                     case 1:

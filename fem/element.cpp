@@ -371,7 +371,8 @@ void CElement::ConfigNumerics(int element_type_code)
         gauss_points_per_axis = PyramidPoints(order);
     else
         gauss_points_per_axis = c->points_per_axis;
-    gauss_point_count = GaussPointCount(element_type_code, gauss_points_per_axis, prism_axis_points);
+    gauss_point_count =
+        GaussPointCount(element_type_code, gauss_points_per_axis, prism_axis_points);
     shape_function = c->shape;
     grad_shape_function = c->grad;
     shape_function_hq = c->shape_hq;
@@ -1198,7 +1199,8 @@ void CElement::ExtrapolateToNodes(const double* gauss_values, double* node_value
     const int points = std::min(gauss_point_count, kMaxGaussPoints);
     const int start = element_type == kTet ? 1 : 0;
     double stored[kMaxGaussPoints];
-    const int used = std::min(kMaxGaussPoints, std::max({points, start + n, gauss_points_per_axis}));
+    const int used =
+        std::min(kMaxGaussPoints, std::max({points, start + n, gauss_points_per_axis}));
     std::fill(stored, stored + used, 0.0);
     for (int g = 0; g < points; ++g)
         if (t.slots[g] >= 0)

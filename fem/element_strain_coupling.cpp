@@ -69,7 +69,8 @@ void CFiniteElementStd::CalcStrainCouplingMatrix(int flag)
     SetOrder(1);
     if (std::ostream* out = MatrixFile())
     {
-        *out << "---Strain couping matrix: " << "\n";
+        *out << "---Strain couping matrix: "
+             << "\n";
         coupling_matrix->Write(*out);
     }
 }
@@ -108,9 +109,10 @@ void CFiniteElementStd::AssembleStrainCoupling(int k)
                                           : std::fabs(solid->biot_constant);
     if (dynamic)
     {
-        const double beta0 = process->numerics != nullptr && process->numerics->HasDynamicParameters()
-                                 ? process->numerics->dynamic_damping[0]
-                                 : 0.0;
+        const double beta0 =
+            process->numerics != nullptr && process->numerics->HasDynamicParameters()
+                ? process->numerics->dynamic_damping[0]
+                : 0.0;
         d *= beta0 * dt;
     }
     else
@@ -151,10 +153,9 @@ void CFiniteElementStd::AssembleStrainCoupling(int k)
                         const int velocity = process->RequireNodeValueSlot(
                             kVelocityNames[a], false, "CFiniteElementStd::AssembleStrainCoupling");
                         const long o = a == 0 ? 0 : process->dof_shift[a];
-                        const double s =
-                            saved != nullptr && !saved->empty()
-                                ? (*saved)[static_cast<std::size_t>(node + o)]
-                                : 0.0;
+                        const double s = saved != nullptr && !saved->empty()
+                                             ? (*saved)[static_cast<std::size_t>(node + o)]
+                                             : 0.0;
                         delta[a * nq + q] = -(process->NodeValueAt(node, old_slot) * d +
                                               process->NodeValueAt(node, velocity) + s * dt);
                         break;
@@ -192,7 +193,8 @@ void CFiniteElementStd::AssembleMultiphaseStrainRHS()
         {
             const double total = deformation.NodeValueAt(nodes[q], displacement_slots_new[a]);
             delta[a][q] =
-                totals ? total : total - deformation.NodeValueAt(nodes[q], displacement_slots_old[a]);
+                totals ? total
+                       : total - deformation.NodeValueAt(nodes[q], displacement_slots_old[a]);
         }
     LoadQuadraticNodeCoordinates();
     const double dt = ProcessStepSize("CFiniteElementStd::AssembleMultiphaseStrainRHS");

@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
-
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"

@@ -50,8 +50,7 @@ CQVProcess* FirstProcessOfTypes(std::initializer_list<ProcessType> types)
 // `element_theta` the weight is the one of the numerics of the variable's
 // process.
 double DependentValue(const CMediumProperties& m, const std::string& name,
-                      const medium_access::Kernel* element,
-                      double theta, bool element_theta)
+                      const medium_access::Kernel* element, double theta, bool element_theta)
 {
     const CQVProcess* owner = PCSFindByVariableName(name);
     if (!owner)
@@ -71,8 +70,7 @@ double DependentValue(const CMediumProperties& m, const std::string& name,
 
 // Porosity by the model, for element e evaluated through `element`.
 double EvaluatePorosity(CMediumProperties& m, long e, const medium_access::Kernel* element,
-                        double theta,
-                        bool of_element)
+                        double theta, bool of_element)
 {
     const char* unknown = "Unknown porosity model!";
     auto report_unknown = [&]
@@ -118,8 +116,8 @@ double EvaluatePorosity(CMediumProperties& m, long e, const medium_access::Kerne
             return m.porosity =
                        of_element ? m.porosity_model_values[0] : DistributedValue(m, e, "POROSITY");
         case 12:
-            return m.porosity = m.PorosityVolumetricStrain(e, m.porosity_model_values[0],
-                                                           const_cast<medium_access::Kernel*>(element));
+            return m.porosity = m.PorosityVolumetricStrain(
+                       e, m.porosity_model_values[0], const_cast<medium_access::Kernel*>(element));
         case 13:
         {
             const CQVProcess* flow =
@@ -198,7 +196,8 @@ double CMediumProperties::PorositySwellingInterlayer(long e, double saturation, 
     return n;
 }
 
-double CMediumProperties::PorosityVolumetricStrain(long, double n0, FiniteElement::CElement* element)
+double CMediumProperties::PorosityVolumetricStrain(long, double n0,
+                                                   FiniteElement::CElement* element)
 {
     const double n = n0 + VolumetricStrain(element, "PorosityVolumetricStrain");
     return n < kEpsilon ? 1e-6 : n;

@@ -30,7 +30,7 @@ namespace FiniteElement
 {
 class CElement;
 class CFiniteElementStd;
-}
+}  // namespace FiniteElement
 
 // The solid phase that takes up the friction between phases
 // ($INTERPHASE_FRICTION); 0 for a word that names none.

@@ -22,7 +22,8 @@ void CQVProcessDeformation::GlobalAssembly()
                             newton_step == 1;
     if (!dom_registry.empty())
     {
-        std::cout << "      Domain Decomposition" << "\n";
+        std::cout << "      Domain Decomposition"
+                  << "\n";
         for (std::size_t i = 0; i < dom_registry.size(); ++i)
         {
             AssembleDomain(dom_registry[i]);

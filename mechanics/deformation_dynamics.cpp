@@ -14,8 +14,8 @@
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
 #include "fem/deformation_element.h"
-#include "math/eqs_record.h"
 #include "math/dirichlet_residual.h"
+#include "math/eqs_record.h"
 #include "mechanics/deformation_process.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_node.h"
@@ -75,7 +75,8 @@ void CQVProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool into_equat
     for (const CBCNodeRecord* r : bc_node_records)
     {
         int j = 0;
-        while (j < static_cast<int>(names.size()) && names[static_cast<std::size_t>(j)] != r->variable_name)
+        while (j < static_cast<int>(names.size()) &&
+               names[static_cast<std::size_t>(j)] != r->variable_name)
             ++j;
         if (j == static_cast<int>(names.size()))
         {
@@ -140,9 +141,9 @@ void CQVProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool into_equat
             const double da = NodeValueAt(node, acceleration[k]);
             const double s = saved(k, node);
             const double v = NodeValueAt(node, velocity[k]);
-            SetNodeValueAt(node, displacement[k],
-                           NodeValueAt(node, displacement[k]) + dt * v +
-                               (s + beta1 * da) * dt * dt / 2.0);
+            SetNodeValueAt(
+                node, displacement[k],
+                NodeValueAt(node, displacement[k]) + dt * v + (s + beta1 * da) * dt * dt / 2.0);
             SetNodeValueAt(node, velocity[k], v + beta0 * dt * da + dt * s);
         }
     }

@@ -56,7 +56,8 @@ void CQVProcessDeformation::RunExcavation()
         ResetGaussPointStress(true);
     ExtrapolateStressStrain();
 
-    std::cout << "\n ***Excavation simulation: 2. Excavating..." << "\n";
+    std::cout << "\n ***Excavation simulation: 2. Excavating..."
+              << "\n";
     step_call_count = 0;
     ZeroIncrements(true);
     gravity_active = false;
@@ -156,9 +157,9 @@ void CQVProcessDeformation::ExcavateElements()
             for (const long v : nodes)
             {
                 const long equation = dof_shift[k] + v;
-                const bool known =
-                    std::any_of(st_node_records.begin(), st_node_records.end(),
-                                [&](const CSTNodeRecord* r) { return r->msh_node_number == equation; });
+                const bool known = std::any_of(st_node_records.begin(), st_node_records.end(),
+                                               [&](const CSTNodeRecord* r)
+                                               { return r->msh_node_number == equation; });
                 if (known)
                     continue;
                 auto* record = new CSTNodeRecord();
@@ -223,8 +224,8 @@ void CQVProcessDeformation::UpdateExcavatedElements()
             MeshLib::CElem* e = mesh->elements[i];
             CElementGaussStress& record = *gauss_stress_registry[i];
             record.initial_stress = *record.current_stress;
-            const bool gone = Listed(excavated_groups, e->patch_index) ||
-                              (front && e->excavation_state >= 0);
+            const bool gone =
+                Listed(excavated_groups, e->patch_index) || (front && e->excavation_state >= 0);
             const bool deactivated =
                 any_deactivated_subdomains && Listed(deactivated_subdomains, e->patch_index);
             if (gone)

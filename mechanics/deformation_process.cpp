@@ -9,7 +9,6 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -33,7 +32,8 @@ namespace
 {
 constexpr const char* kBannerRule = "      ================================================";
 constexpr const char* kDashedRule = "      ------------------------------------------------";
-constexpr const char* kDiverged = "\n  Attention: Newton-Raphson step is diverged. Programme halt!\n";
+constexpr const char* kDiverged =
+    "\n  Attention: Newton-Raphson step is diverged. Programme halt!\n";
 constexpr const char* kStrainNames[] = {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ", "STRAIN_XY",
                                         "STRAIN_XZ", "STRAIN_YZ", "STRAIN_PLS"};
 
@@ -123,7 +123,8 @@ void CQVProcessDeformation::SetUp()
                         "system of its own; use PICARD or NEWTON\n");
 
     for (int k = 0; k < primary_variable_count; ++k)
-        new_level_slots_.push_back(RequireNodeValueSlot(primary_variable_names[k], false, kWhere) + 1);
+        new_level_slots_.push_back(RequireNodeValueSlot(primary_variable_names[k], false, kWhere) +
+                                   1);
     static constexpr const char* kDisplacementNames[3] = {"DISPLACEMENT_X1", "DISPLACEMENT_Y1",
                                                           "DISPLACEMENT_Z1"};
     for (int k = 0; k < deformation_dimension && k < 3; ++k)
@@ -165,7 +166,8 @@ void CQVProcessDeformation::SetUp()
 
 double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
 {
-    std::cout << "\n" << kBannerRule << "\n"
+    std::cout << "\n"
+              << kBannerRule << "\n"
               << "    ->Process " << loop_process_number << ": " << TypeName() << "\n"
               << kBannerRule << "\n";
     int max_iterations = numerics->nonlinear_max_iterations;
@@ -178,6 +180,7 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
         MarkExcavatedElements();
 
     ++step_call_count;
+    linear_solve_failed = false;
     load_factor = 1.0;
     const bool dynamic = deformation_element->dynamic;
     const bool linear = deformation_coupling_mode <= 100 && !dynamic;
@@ -219,9 +222,6 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
             ExecuteLinearSolver();
             if (eqs->iterations == kLinearSolverFailed || !std::isfinite(VectorNorm(true)))
             {
-                std::cout << "Error in CQVProcessDeformation::SolveTimeStep - the linear solver "
-                             "found no solution for the "
-                          << TypeName() << " process: the step is rejected\n";
                 for (int k = 0; k < primary_variable_count; ++k)
                 {
                     double* values = NodeValueArray(new_level_slots_[static_cast<std::size_t>(k)]);
@@ -231,8 +231,9 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
                 }
                 ZeroIncrements(false);
                 ExchangeSavedSolution(0);
-                accepted = false;
-                return std::numeric_limits<double>::infinity();
+                return RejectFailedSolve(
+                    "the linear solver found no solution for the " + TypeName() + " process",
+                    "CQVProcessDeformation::SolveTimeStep");
             }
             if (linear)
             {
@@ -282,10 +283,18 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
                 std::cout << "      -->End of Newton-Raphson iteration: " << newton_step << "/"
                           << max_iterations << "\n"
                           << std::scientific << std::setprecision(2) << "         NR-Error"
-                          << "  " << "RHS Norm 0" << "  " << "RHS Norm  " << "  "
-                          << "Unknowns Norm" << "  " << "Damping" << "\n"
+                          << "  "
+                          << "RHS Norm 0"
+                          << "  "
+                          << "RHS Norm  "
+                          << "  "
+                          << "Unknowns Norm"
+                          << "  "
+                          << "Damping"
+                          << "\n"
                           << "         " << error << "  " << initial_rhs_norm << "  " << r << "   "
-                          << u << "   " << "   " << damping << "\n"
+                          << u << "   "
+                          << "   " << damping << "\n"
                           << kDashedRule << "\n";
             }
             if (error > 100.0 && newton_step > 1)
@@ -364,7 +373,8 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
 double CQVProcessDeformation::VectorNorm(bool of_solution) const
 {
     const std::vector<double>& v = of_solution ? eqs->x : eqs->b;
-    const int blocks = deformation_element->dynamic ? deformation_dimension : primary_variable_count;
+    const int blocks =
+        deformation_element->dynamic ? deformation_dimension : primary_variable_count;
     double sum = 0.0;
     for (int k = 0; k < blocks; ++k)
     {
@@ -449,7 +459,8 @@ void CQVProcessDeformation::SaveSolution(int level_shift)
         return;
     for (int k = 0; k < primary_variable_count; ++k)
     {
-        const double* values = NodeValueArray(new_level_slots_[static_cast<std::size_t>(k)] - level_shift);
+        const double* values =
+            NodeValueArray(new_level_slots_[static_cast<std::size_t>(k)] - level_shift);
         const long block = dof_shift[k];
         for (int j = 0; j < primary_node_counts[static_cast<std::size_t>(k)]; ++j)
             saved_solution[static_cast<std::size_t>(block + j)] = values[j];
@@ -485,8 +496,9 @@ void CQVProcessDeformation::InitialGuessFromLastStep()
         const long block = dof_shift[k];
         const int count = primary_node_counts[static_cast<std::size_t>(k)];
         const double* increments =
-            k < deformation_dimension ? NodeValueArray(new_level_slots_[static_cast<std::size_t>(k)] - 1)
-                                      : nullptr;
+            k < deformation_dimension
+                ? NodeValueArray(new_level_slots_[static_cast<std::size_t>(k)] - 1)
+                : nullptr;
         for (int j = 0; j < count; ++j)
             x[static_cast<std::size_t>(block + j)] = increments != nullptr ? increments[j] : 0.0;
     }

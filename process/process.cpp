@@ -1,7 +1,5 @@
 #include "process/process.h"
 
-#include "mechanics/deformation_globals.h"
-
 #include <algorithm>
 
 #include "base/fatal_error.h"
@@ -14,6 +12,7 @@
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
 #include "math/sparse_matrix_dok.h"
+#include "mechanics/deformation_globals.h"
 #include "process/boundary_condition.h"
 #include "process/source_term_group.h"
 

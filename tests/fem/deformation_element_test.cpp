@@ -85,9 +85,11 @@ Field PatchField(int dimension, bool axisymmetric)
         };
     if (dimension == 2)
         return [](double x, double y, double) {
-            return std::array<double, 3>{1e-3 + 1e-4 * x + 2e-4 * y, -2e-3 - 3e-4 * x + 4e-4 * y, 0};
+            return std::array<double, 3>{1e-3 + 1e-4 * x + 2e-4 * y, -2e-3 - 3e-4 * x + 4e-4 * y,
+                                         0};
         };
-    return [](double x, double y, double z) {
+    return [](double x, double y, double z)
+    {
         return std::array<double, 3>{1e-4 * x + 2e-4 * y - 1e-4 * z + 1e-3,
                                      -3e-4 * x + 4e-4 * y + 5e-4 * z,
                                      2e-4 * x - 6e-4 * y + 3e-4 * z - 2e-3};
@@ -120,8 +122,7 @@ protected:
     {
         FiniteElement::CFiniteElementVec& e = Element();
         const int n = e.node_count_hq;
-        const auto equation = [&](int u)
-        { return e.dof_shift[u / n] + e.equation_indices[u % n]; };
+        const auto equation = [&](int u) { return e.dof_shift[u / n] + e.equation_indices[u % n]; };
         EQSRecord::Select(Process().eqs);
         return MXGet(equation(a), equation(b));
     }
@@ -232,8 +233,8 @@ std::vector<double> SymmetricEigenvalues(std::vector<double> a, int n)
                 if (std::fabs(apq) < 1e-300)
                     continue;
                 const double theta = (a[q * n + q] - a[p * n + p]) / (2.0 * apq);
-                const double t = (theta >= 0 ? 1.0 : -1.0) /
-                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double t =
+                    (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt(t * t + 1.0);
                 const double s = t * c;
                 for (int k = 0; k < n; ++k)
@@ -358,7 +359,10 @@ TEST_F(DeformationElement, KeptElementMatricesReceiveTheAssembly)
     Build(OneElement(MshElemType::QUAD, kQuad));
     Process().keep_element_matrices = 1;
     Process().CreateElementMatrixSets();
-    SetIncrements([](double x, double y, double) { return std::array<double, 3>{1e-3 * y, 2e-3 * x, 0}; });
+    SetIncrements(
+        [](double x, double y, double) {
+            return std::array<double, 3>{1e-3 * y, 2e-3 * x, 0};
+        });
     FiniteElement::CFiniteElementVec& e = Bind(0);
     ASSERT_FALSE(Capture([&] { e.AssembleElement(0); }).exit_code);
     const CElementMatrixSet& set = *Process().element_matrix_sets[0];

@@ -125,8 +125,7 @@ TEST_F(DeformationLoads, UniformPressureLoadsTheBoundaryIntegral)
     {
         AddElasticSolid(E, nu);
         AddMedium();
-        CQVProcess* flow =
-            AddFlow(ProcessType::LIQUID_FLOW, 1, {"PRESSURE1", "PRESSURE1"});
+        CQVProcess* flow = AddFlow(ProcessType::LIQUID_FLOW, 1, {"PRESSURE1", "PRESSURE1"});
         SetAll(*flow, "PRESSURE1", kPressure);
         Build(three_d ? BuildMesh(kUnitCube, {{MshElemType::HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}}})
                       : UnitSquare());
@@ -136,7 +135,8 @@ TEST_F(DeformationLoads, UniformPressureLoadsTheBoundaryIntegral)
         double resultant[3] = {};
         for (int v = 0; v < Mesh().all_node_count; ++v)
         {
-            const std::array<double, 3> f = BoundaryIntegral(*Mesh().nodes[static_cast<std::size_t>(v)], d);
+            const std::array<double, 3> f =
+                BoundaryIntegral(*Mesh().nodes[static_cast<std::size_t>(v)], d);
             for (int k = 0; k < d; ++k)
             {
                 EXPECT_NEAR(B(k, v), kPressure * f[static_cast<std::size_t>(k)], 1e-10 * kPressure)
@@ -210,7 +210,8 @@ TEST_F(DeformationLoads, NegativeBiotConstantIgnoresSuction)
     const FiniteElement::CFiniteElementVec& e = Element();
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < e.node_count_hq; ++i)
-            EXPECT_NEAR(B(k, e.nodes[i]), f[static_cast<std::size_t>(i + k * e.node_count_hq)], 1e-9);
+            EXPECT_NEAR(B(k, e.nodes[i]), f[static_cast<std::size_t>(i + k * e.node_count_hq)],
+                        1e-9);
 }
 
 // $NEGLECT_H_INI_EFFECT 2: only the change of pressure since the start
@@ -286,7 +287,10 @@ TEST_F(DeformationLoads, FlowSideLosesTheVolumetricStrainRate)
     deformation_coupling_mode = 110;
     time_.step_size = 4.0;
     constexpr double strain = 1e-3;
-    SetIncrements([](double x, double y, double) { return std::array<double, 3>{strain * x, strain * y, 0}; });
+    SetIncrements(
+        [](double x, double y, double) {
+            return std::array<double, 3>{strain * x, strain * y, 0};
+        });
     FiniteElement::CFiniteElementStd& flow = *Process().element_object;
     MeshLib::CElem* element = Mesh().elements[0];
     element->quadratic = true;
@@ -311,9 +315,9 @@ TEST_F(DeformationLoads, TwoPhaseLoadIsGasPressureLessSaturationTimesCapillaryPr
     CMediumProperties* medium = AddMedium();
     medium->capillary_pressure_model = 2;
     medium->capillary_pressure_values[0] = 0.7;
-    CQVProcess* flow = AddFlow(ProcessType::MULTI_PHASE_FLOW, 1212,
-                               {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2",
-                                "SATURATION1", "SATURATION1"});
+    CQVProcess* flow =
+        AddFlow(ProcessType::MULTI_PHASE_FLOW, 1212,
+                {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2", "SATURATION1", "SATURATION1"});
     SetAll(*flow, "PRESSURE1", 3e3);
     SetAll(*flow, "PRESSURE2", 1e5);
     SetAll(*flow, "SATURATION1", 0.7);

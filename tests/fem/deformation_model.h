@@ -140,7 +140,8 @@ protected:
         EXPECT_FALSE(configured.exit_code) << configured.out;
         // As the configuration sets it for the numerics record of the type.
         const NonlinearIterationType iteration = numerics_->nonlinear_iteration_type;
-        if (iteration == NonlinearIterationType::NEWTON || iteration == NonlinearIterationType::JFNK)
+        if (iteration == NonlinearIterationType::NEWTON ||
+            iteration == NonlinearIterationType::JFNK)
             deformation_coupling_mode = p->type_code == 4 ? 101 : 110;
         p->AllocateValueTables(mesh_->all_node_count, static_cast<long>(mesh_->elements.size()));
         int dimension = 0;
@@ -156,7 +157,10 @@ protected:
     }
 
     // The process object Build sets up (a test may derive its own).
-    virtual process::CQVProcessDeformation* NewProcess() { return new process::CQVProcessDeformation(); }
+    virtual process::CQVProcessDeformation* NewProcess()
+    {
+        return new process::CQVProcessDeformation();
+    }
 
     FiniteElement::CFiniteElementVec& Element() { return *process_->deformation_element; }
     CFEMesh& Mesh() { return *mesh_; }
@@ -182,7 +186,8 @@ protected:
             const MeshLib::CNode& node = *mesh_->nodes[static_cast<std::size_t>(n)];
             const std::array<double, 3> value = u(node.x, node.y, node.z);
             for (int k = 0; k < d; ++k)
-                p.SetNodeValueAt(n, Element().displacement_slots[k], value[static_cast<std::size_t>(k)]);
+                p.SetNodeValueAt(n, Element().displacement_slots[k],
+                                 value[static_cast<std::size_t>(k)]);
         }
     }
 

@@ -73,7 +73,8 @@ TEST_F(DynamicDeformation, NewmarkUpdateOfTheFreeNodes)
     Process().saved_solution[static_cast<std::size_t>(Process().dof_shift[0] + v)] = 4.0;
     Process().saved_solution[static_cast<std::size_t>(Process().dof_shift[2] + v)] = 5.0;
     ASSERT_FALSE(Update().exit_code);
-    EXPECT_DOUBLE_EQ(At(v, "DISPLACEMENT_X1"), 1.0 + kDt * 2.0 + (4.0 + kBeta1 * 3.0) * kDt * kDt / 2);
+    EXPECT_DOUBLE_EQ(At(v, "DISPLACEMENT_X1"),
+                     1.0 + kDt * 2.0 + (4.0 + kBeta1 * 3.0) * kDt * kDt / 2);
     EXPECT_DOUBLE_EQ(At(v, "VELOCITY_DM_X"), 2.0 + kDt * (4.0 + kBeta0 * 3.0));
     EXPECT_DOUBLE_EQ(At(v, "PRESSURE1"), 100.0 + kDt * (5.0 + kBeta0 * 10.0));
 }
@@ -117,7 +118,8 @@ TEST_F(DynamicDeformation, ConditionsFixTheIncrements)
     EXPECT_EQ(b[static_cast<std::size_t>(Process().dof_shift[1] + 1)], 0.0);
     EXPECT_EQ(b[static_cast<std::size_t>(Process().dof_shift[2] + 0)], 0.0);
     EXPECT_EQ(b[static_cast<std::size_t>(Process().dof_shift[0] + 2)], 1.0);
-    EXPECT_EQ(b.size(), static_cast<std::size_t>(Process().dof_shift[2] + Mesh().linear_node_count));
+    EXPECT_EQ(b.size(),
+              static_cast<std::size_t>(Process().dof_shift[2] + Mesh().linear_node_count));
 }
 
 TEST_F(DynamicDeformation, ConditionOnAnotherVariableEndsTheRun)

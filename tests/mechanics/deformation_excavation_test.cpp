@@ -39,15 +39,18 @@ protected:
             AddElasticSolid(1e7, 0.25, kDensity);
             AddMedium();
         }
-        dir_.Write("m.gli",
-                   "#POINTS\n0 1 2 0\n1 1 1 0\n2 2 1 0\n"
-                   "#POLYLINE\n $NAME\n  WALL\n $EPSILON\n  1e-6\n $POINTS\n  0\n  1\n  2\n#STOP\n");
+        dir_.Write(
+            "m.gli",
+            "#POINTS\n0 1 2 0\n1 1 1 0\n2 2 1 0\n"
+            "#POLYLINE\n $NAME\n  WALL\n $EPSILON\n  1e-6\n $POINTS\n  0\n  1\n  2\n#STOP\n");
         SetModelPaths(base());
-        Capture([&] {
-            GEORead(base());
-            std::vector<std::string> errors;
-            GEOLIB::readGLIFile(base() + ".gli", geo_, geo_name_, errors);
-        });
+        Capture(
+            [&]
+            {
+                GEORead(base());
+                std::vector<std::string> errors;
+                GEOLIB::readGLIFile(base() + ".gli", geo_, geo_name_, errors);
+            });
     }
     void TearDown() override
     {
@@ -60,9 +63,10 @@ protected:
     // The EXCAVATION source term of group `group` along WALL.
     void AddExcavationTerm(int group)
     {
-        dir_.Write("m.st", "#SOURCE_TERM\n $PCS_TYPE\n  DEFORMATION\n $PRIMARY_VARIABLE\n  "
-                           "EXCAVATION\n $GEO_TYPE\n  POLYLINE WALL\n  GROUP " +
-                               std::to_string(group) + "\n $DIS_TYPE\n  CONSTANT 1.0\n#STOP\n");
+        dir_.Write("m.st",
+                   "#SOURCE_TERM\n $PCS_TYPE\n  DEFORMATION\n $PRIMARY_VARIABLE\n  "
+                   "EXCAVATION\n $GEO_TYPE\n  POLYLINE WALL\n  GROUP " +
+                       std::to_string(group) + "\n $DIS_TYPE\n  CONSTANT 1.0\n#STOP\n");
         const CallResult r = Capture([&] { STRead(base(), geo_, geo_name_); });
         ASSERT_FALSE(r.exit_code) << r.out;
         ASSERT_EQ(st_registry.size(), 1u);
@@ -70,10 +74,19 @@ protected:
 
     process::CQVProcessDeformation& BuildSquare(const std::string& num_type = "EXCAVATION")
     {
-        auto mesh = BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0},
-                               {0, 2, 0}, {1, 2, 0}, {2, 2, 0}},
-                              {{MshElemType::QUAD, {0, 1, 4, 3}}, {MshElemType::QUAD, {1, 2, 5, 4}},
-                               {MshElemType::QUAD, {3, 4, 7, 6}}, {MshElemType::QUAD, {4, 5, 8, 7}}});
+        auto mesh = BuildMesh({{0, 0, 0},
+                               {1, 0, 0},
+                               {2, 0, 0},
+                               {0, 1, 0},
+                               {1, 1, 0},
+                               {2, 1, 0},
+                               {0, 2, 0},
+                               {1, 2, 0},
+                               {2, 2, 0}},
+                              {{MshElemType::QUAD, {0, 1, 4, 3}},
+                               {MshElemType::QUAD, {1, 2, 5, 4}},
+                               {MshElemType::QUAD, {3, 4, 7, 6}},
+                               {MshElemType::QUAD, {4, 5, 8, 7}}});
         mesh->elements[3]->patch_index = 1;
         process::CQVProcessDeformation& p =
             Build(std::move(mesh), ProcessType::DEFORMATION, {},
@@ -101,8 +114,8 @@ protected:
     }
     double At(long node, const char* name, bool new_level = false)
     {
-        return Process().NodeValueAt(node,
-                                     Process().FindNodeValueSlot(name, false) + (new_level ? 1 : 0));
+        return Process().NodeValueAt(
+            node, Process().FindNodeValueSlot(name, false) + (new_level ? 1 : 0));
     }
 
     TempDir dir_;

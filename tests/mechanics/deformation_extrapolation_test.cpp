@@ -74,13 +74,24 @@ TEST_P(ConstantStress, ReachesEveryCornerUnchanged)
 INSTANTIATE_TEST_SUITE_P(
     DeformationExtrapolation, ConstantStress,
     testing::Values(
-        CellCase{"quadrilateral", MshElemType::QUAD, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 0},
+        CellCase{
+            "quadrilateral", MshElemType::QUAD, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 0},
         CellCase{"triangle", MshElemType::TRIANGLE, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0},
         CellCase{"hexahedron",
                  MshElemType::HEXAHEDRON,
-                 {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+                 {{0, 0, 0},
+                  {1, 0, 0},
+                  {1, 1, 0},
+                  {0, 1, 0},
+                  {0, 0, 1},
+                  {1, 0, 1},
+                  {1, 1, 1},
+                  {0, 1, 1}},
                  0},
-        CellCase{"tetrahedron", MshElemType::TETRAHEDRON, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0},
+        CellCase{"tetrahedron",
+                 MshElemType::TETRAHEDRON,
+                 {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                 0},
         CellCase{"prism",
                  MshElemType::PRISM,
                  {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}},
@@ -147,8 +158,10 @@ TEST_F(NodeStresses, NodeStrainsAccumulateTheIncrements)
 {
     Build(BuildMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
                     {{MshElemType::QUAD, {0, 1, 2, 3}}, {MshElemType::QUAD, {1, 4, 5, 2}}}));
-    SetIncrements([](double x, double y, double)
-                  { return std::array<double, 3>{1e-3 * x + 2e-4 * y, -5e-4 * y, 0}; });
+    SetIncrements(
+        [](double x, double y, double) {
+            return std::array<double, 3>{1e-3 * x + 2e-4 * y, -5e-4 * y, 0};
+        });
     for (int pass = 1; pass <= 2; ++pass)
     {
         ASSERT_FALSE(Capture([&] { Process().UpdateGaussPointStress(); }).exit_code);

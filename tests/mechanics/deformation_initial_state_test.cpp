@@ -148,11 +148,11 @@ TEST_F(InitialState, InitialPorePressureLeavesTheInitialStress)
 TEST_F(InitialState, InitialPressuresOfAMultiphaseFlowAreKept)
 {
     AddElasticSolid(1e7, 0.25);
-    CQVProcess* flow = ProcessWithValues(
-        processes_, ProcessType::MULTI_PHASE_FLOW,
-        {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2", "SATURATION1", "SATURATION1",
-         "PRESSURE1_Ini", "PRESSURE2_Ini"},
-        64);
+    CQVProcess* flow =
+        ProcessWithValues(processes_, ProcessType::MULTI_PHASE_FLOW,
+                          {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2", "SATURATION1",
+                           "SATURATION1", "PRESSURE1_Ini", "PRESSURE2_Ini"},
+                          64);
     flow->type_code = 1212;
     has_flow_process = true;
     std::fill(flow->node_values[0].begin(), flow->node_values[0].end(), 3e3);

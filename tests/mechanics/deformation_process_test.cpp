@@ -252,6 +252,7 @@ TEST_F(DeformationColumn, FailedSolveRejectsTheStepWithoutTouchingTheNodeValues)
                   std::string::npos)
             << r.out;
         EXPECT_FALSE(p.accepted);
+        EXPECT_TRUE(p.linear_solve_failed);
         EXPECT_EQ(Top(), before);
         TearDown();
         AddElasticSolid(E, nu);
