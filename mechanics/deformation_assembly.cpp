@@ -45,7 +45,9 @@ void CQVProcessDeformation::GlobalAssembly()
         IncorporateBoundaryConditions(-1);
 }
 
-void CQVProcessDeformation::AssembleElements()
+void CQVProcessDeformation::AssembleElements() { RunActiveElements(0); }
+
+void CQVProcessDeformation::RunActiveElements(int mode)
 {
     FiniteElement::CFiniteElementVec& element = *deformation_element;
     element.domain = nullptr;
@@ -56,7 +58,7 @@ void CQVProcessDeformation::AssembleElements()
             continue;
         e->quadratic = true;
         element.LoadMeshElement(e, false);
-        element.AssembleElement(0);
+        element.AssembleElement(mode);
     }
 }
 
@@ -108,18 +110,5 @@ void CQVProcessDeformation::AssembleDomain(CSubDomain* domain)
         ExchangeSavedSolution(2);
 }
 
-void CQVProcessDeformation::UpdateGaussPointStress()
-{
-    FiniteElement::CFiniteElementVec& element = *deformation_element;
-    element.domain = nullptr;
-    element.domain_node_indices = nullptr;
-    for (MeshLib::CElem* e : mesh->elements)
-    {
-        if (!e->marked)
-            continue;
-        e->quadratic = true;
-        element.LoadMeshElement(e, false);
-        element.AssembleElement(1);
-    }
-}
+void CQVProcessDeformation::UpdateGaussPointStress() { RunActiveElements(1); }
 }  // namespace process

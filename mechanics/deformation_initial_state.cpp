@@ -91,6 +91,23 @@ double EffectivePressure(int flow_code, const CSolidProperties& solid, double p1
             return 0.0;
     }
 }
+
+// PRESSURE1 (and with `second` PRESSURE2) of the first `n` nodes of `flow`,
+// of its new level when `from_new` else its old one, into the *_Ini
+// variables.
+void KeepInitialPressures(CQVProcess& flow, long n, bool from_new, bool second)
+{
+    const auto copy = [&](const char* from, const char* to)
+    {
+        const double* source =
+            flow.NodeValueArray(flow.RequireNodeValueSlot(from, from_new, kWhere));
+        double* target = flow.NodeValueArray(flow.RequireNodeValueSlot(to, false, kWhere));
+        std::copy(source, source + n, target);
+    };
+    copy("PRESSURE1", "PRESSURE1_Ini");
+    if (second)
+        copy("PRESSURE2", "PRESSURE2_Ini");
+}
 }  // namespace
 
 void CQVProcessDeformation::InitStressStrainVariables()
@@ -208,17 +225,8 @@ void CQVProcessDeformation::StoreInitialPressures()
     const int code = flow->type_code;
     if (code != 1 && code != 41 && code != 14 && code != 42 && code != 1212)
         return;
-    CQVProcess& f = *const_cast<CQVProcess*>(flow);
-    const long n = mesh->linear_node_count;
-    const auto copy = [&](const char* from, const char* to)
-    {
-        const double* source = f.NodeValueArray(f.RequireNodeValueSlot(from, false, kWhere));
-        double* target = f.NodeValueArray(f.RequireNodeValueSlot(to, false, kWhere));
-        std::copy(source, source + n, target);
-    };
-    copy("PRESSURE1", "PRESSURE1_Ini");
-    if (code == 42 || code == 1212)
-        copy("PRESSURE2", "PRESSURE2_Ini");
+    KeepInitialPressures(*const_cast<CQVProcess*>(flow), mesh->linear_node_count, false,
+                         code == 42 || code == 1212);
 }
 
 void CQVProcessDeformation::ApplyPorePressureToStress()
@@ -266,16 +274,7 @@ void CQVProcessDeformation::ResetStressAndInitialPressures()
     const int kind = deformation_element->flow_kind;
     if (neglect_initial_head_effect != 2 || kind < 0 || kind > 2)
         return;
-    CQVProcess& f = *deformation_element->flow_process;
-    const long n = mesh->linear_node_count;
-    const auto copy = [&](const char* from, const char* to)
-    {
-        const double* source = f.NodeValueArray(f.RequireNodeValueSlot(from, true, kWhere));
-        double* target = f.NodeValueArray(f.RequireNodeValueSlot(to, false, kWhere));
-        std::copy(source, source + n, target);
-    };
-    copy("PRESSURE1", "PRESSURE1_Ini");
-    if (kind == 2)
-        copy("PRESSURE2", "PRESSURE2_Ini");
+    KeepInitialPressures(*deformation_element->flow_process, mesh->linear_node_count, true,
+                         kind == 2);
 }
 }  // namespace process

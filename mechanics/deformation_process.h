@@ -177,6 +177,10 @@ public:
     double last_step_value = 1e10;
 
 private:
+    // Every active element of the whole mesh through AssembleElement(mode):
+    // 0 assembly, 1 stress update.
+    void RunActiveElements(int mode);
+
     // The new-level slot of every primary variable, and the total
     // displacements by component (set-up).
     std::vector<int> new_level_slots_;
