@@ -18,8 +18,3 @@ void CQVProcess::AddFCTCorrection()
 {
     NotAvailable("CQVProcess::AddFCTCorrection");
 }
-
-void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
-{
-    NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");
-}
