@@ -199,6 +199,15 @@ const CQVProcess* HydrogenProcess()
     return found;
 }
 
+// The sums read the process's values at every node of the first mesh.
+void RequireValuesAtNodes(const CQVProcess& p, std::size_t nodes, const char* where)
+{
+    const std::size_t held = p.node_values.empty() ? 0 : p.node_values.front().size();
+    if (held < nodes)
+        trx::FatalError("Error: ", where, ": the ", p.TypeName(), " process has values at ", held,
+                        " nodes, the first mesh has ", nodes, "\n");
+}
+
 // The new level of the first primary variable.
 int FirstPrimaryNewLevel(const CQVProcess& p, const char* where)
 {
@@ -226,6 +235,9 @@ void CSimulation::WriteComponentMassCSV(const std::vector<CQVProcess*>& flow_lis
         saturated ? kNoValueSlot : flow.RequireNodeValueSlot("SATURATION1", true, kComponentWhere);
     const int concentration = FirstPrimaryNewLevel(transport, kComponentWhere);
     NodePoreVolumes pore_volumes(FirstMesh(kComponentWhere), true, kComponentWhere);
+    RequireValuesAtNodes(transport, pore_volumes.NodeCount(), kComponentWhere);
+    if (!saturated)
+        RequireValuesAtNodes(flow, pore_volumes.NodeCount(), kComponentWhere);
     std::vector<std::string> lines = LinesBefore(file_name, StepIndex(flow), kComponentHeader);
     double mass = 0.0;
     double volume = 0.0;
@@ -249,6 +261,9 @@ void CSimulation::WriteGasMassCSV(CQVProcess& p)
     const int saturation = p.RequireNodeValueSlot("SATURATION1", false, kGasWhere);
     const int dissolved = hydrogen ? FirstPrimaryNewLevel(*hydrogen, kGasWhere) : kNoValueSlot;
     NodePoreVolumes pore_volumes(FirstMesh(kGasWhere), false, kGasWhere);
+    RequireValuesAtNodes(p, pore_volumes.NodeCount(), kGasWhere);
+    if (hydrogen)
+        RequireValuesAtNodes(*hydrogen, pore_volumes.NodeCount(), kGasWhere);
     std::vector<std::string> lines = LinesBefore(file_name, StepIndex(p), kGasHeader);
     double gas = 0.0;
     double water = 0.0;

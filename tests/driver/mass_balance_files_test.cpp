@@ -146,6 +146,14 @@ TEST_F(MassBalanceFiles, ComponentMassNeedsAFlowProcessWithItsSaturation)
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, c.message);
     }
+    // A transport process on another mesh than the first.
+    CQVProcess* groundwater = Add(ProcessType::GROUNDWATER_FLOW, {"HEAD", "HEAD"}, steps);
+    tracer->node_values.assign(2, std::vector<double>(2, 0.0));
+    const CallResult r = Run([&] { CSimulation::WriteComponentMassCSV({groundwater}, *tracer); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out,
+              "Error: CSimulation::WriteComponentMassCSV: the MASS_TRANSPORT process has "
+              "values at 2 nodes, the first mesh has 3\n");
 }
 
 // Gas at pressures 1e5, 2e5 and 3e5 Pa with density 1 + 1e-5 p (2, 3, 4)

@@ -30,33 +30,23 @@ TEST(MassBalanceModels, ClosedColumnKeepsTheTracerMass)
 {
     constexpr int kSteps = 20;
     constexpr double kDt = 10.0;
-    const ModelFiles files = {
-        {".pcs", SteadyFlowAndTransport()},
-        {".mcp", Block("#COMPONENT_PROPERTIES", {"$NAME", " Tracer", "$MOBILE", " 1", "$DIFFUSION",
-                                                 " 1 1.0e-4", "$OutputMassOfComponentInModel"}) +
-                     "#STOP\n"},
-        {".msh", LineMesh(20, 0.5)},
-        {".gli",
-         "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 0.25 0.0 0.0\n#POLYLINE\n $NAME\n  "
-         "LEFT_HALF\n $EPSILON\n  1e-3\n $POINTS\n  0\n  1\n#STOP\n"},
-        {".bc",
-         Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) + "#STOP\n"},
-        {".ic",
-         Condition("#INITIAL_CONDITION", kGroundwater, "HEAD", "DOMAIN", 1.0) +
-             Condition("#INITIAL_CONDITION", kTransport, "Tracer", "DOMAIN", 0.0) +
-             Condition("#INITIAL_CONDITION", kTransport, "Tracer", "POLYLINE LEFT_HALF", 1.0) +
-             "#STOP\n"},
-        {".mmp",
-         Block("#MEDIUM_PROPERTIES",
-               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
-                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
-                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.0 0.0"}) +
-             "#STOP\n"},
-        {".mfp", kWater},
-        {".num", Numerics(kGroundwater) + Numerics(kTransport) + "#STOP\n"},
-        {".tim", TimeSteps(kGroundwater, kSteps, kSteps * kDt) +
-                     TimeSteps(kTransport, kSteps, kSteps * kDt) + "#STOP\n"},
-        {".out", DomainOutputs(kTransport, "Tracer", {kSteps * kDt})}};
+    // The tracer column of the other transport models, at rest and closed.
+    ModelFiles files = TracerColumn(20, kSteps, kSteps * kDt, Numerics(kTransport));
+    files[".mcp"] =
+        Block("#COMPONENT_PROPERTIES", {"$NAME", " Tracer", "$MOBILE", " 1", "$DIFFUSION",
+                                        " 1 1.0e-4", "$OutputMassOfComponentInModel"}) +
+        "#STOP\n";
+    files[".gli"] =
+        "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 0.25 0.0 0.0\n#POLYLINE\n $NAME\n  LEFT_HALF\n"
+        " $EPSILON\n  1e-3\n $POINTS\n  0\n  1\n#STOP\n";
+    files[".bc"] =
+        Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) + "#STOP\n";
+    files[".ic"] =
+        Condition("#INITIAL_CONDITION", kGroundwater, "HEAD", "DOMAIN", 1.0) +
+        Condition("#INITIAL_CONDITION", kTransport, "Tracer", "DOMAIN", 0.0) +
+        Condition("#INITIAL_CONDITION", kTransport, "Tracer", "POLYLINE LEFT_HALF", 1.0) +
+        "#STOP\n";
+    files[".out"] = DomainOutputs(kTransport, "Tracer", {kSteps * kDt});
     // The model lies in a folder of its own, run from the one above it.
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "model");
