@@ -147,6 +147,10 @@ CFiniteElementStd::CFiniteElementStd(CQVProcess* owner, int coordinate_system_co
     head_based = process->primary_variable_word == "HEAD" ||
                  (process->primary_variable_count > 0 && process->primary_variable_names[0] == "HEAD");
     ConfigureKind();
+    if (SupgMethod(*process) > 0 && process_kind != 5 && process_kind != 6)
+        trx::FatalError("Error: the numerics of the ", process->TypeName(),
+                        " process ask for SUPG weighting ($ELE_SUPG), which only HEAT_TRANSPORT "
+                        "and MASS_TRANSPORT take\n");
     AllocateMatrices();
     if (!mass_balance_notice_printed)
     {
