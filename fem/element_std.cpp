@@ -867,14 +867,14 @@ void CFiniteElementStd::AssembleElement()
             break;
         case 8:
             if (medium->diffusion_model == 1)
-                NotAvailable("the thermal vapour diffusion of Richards flow");
+                CalcRichardsVapourMatrices();
             BuildParabolicSystem();
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
                 NotAvailable("the strain coupling of a deformation process");
             if (NonlinearType(*process) == 1)
-                NotAvailable("the numerical Newton derivatives of Richards flow");
+                NumericalDerivativesRichards();
             AddToGlobalSystem(2);
             break;
         case 9:
