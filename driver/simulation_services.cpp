@@ -310,4 +310,5 @@ void SimulationServices::WriteOutput(double time, int step, bool force)
 void SimulationServices::DestroyModel()
 {
     PCSDestroyAll();
+    KRDelete();
 }

@@ -114,7 +114,10 @@ bool CFiniteElementStd::UniformFluidDensity() const
 void CFiniteElementStd::CalcMass()
 {
     if (process_kind == 3)
-        NotAvailable("the upwinded two-phase mass matrix");
+    {
+        CalcUpwindedTwoPhaseMass();
+        return;
+    }
     const int n = node_count;
     double* m = Entries(mass);
     const int stride = mass->Cols();
@@ -262,12 +265,32 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
 
 void CFiniteElementStd::CalcLaplace()
 {
-    if (process_kind == 3 || (process_kind >= 11 && process_kind != 14))
-        NotAvailable("the multi-unknown Laplace matrix");
     const int n = node_count;
     const int d = problem_dimension;
     double* l = Entries(laplace);
     const int stride = laplace->Cols();
+    if (process_kind == 11 || process_kind == 12)
+    {
+        // Two unknowns; the blocks of a point in increasing order (block 0
+        // keeps the saturation the others read).
+        int gi = 0, gj = 0, gk = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, gi, gj, gk);
+            GlobalShapeGradients(1);
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                {
+                    if (process_kind == 11)
+                        CalCoefLaplaceMultiphase(false, a * 2 + b);
+                    else
+                        CalCoefLaplacePSGLOBAL(false, a * 2 + b);
+                    AddLaplaceOf(d, n, l + a * n * stride + b * n, stride, dshape,
+                                 coefficient_tensor, fkt);
+                }
+        }
+        return;
+    }
     if (process_kind == 14)
     {
         // Four unknowns; only the diagonal blocks have a tensor.

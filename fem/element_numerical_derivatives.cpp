@@ -23,7 +23,7 @@ void CFiniteElementStd::NumericalDerivativesRichards()
     // The weight of the new level in the flow system, of which these are
     // derivatives.
     const double weight = FlowWeight(*process);
-    const bool buoyancy = coordinate_system % 10 == 2 && fluid->with_gravity;
+    const bool vertical = coordinate_system % 10 == 2;
     ElementPermeability(false);
     double k[9];
     for (int i = 0; i < d * d; ++i)
@@ -49,12 +49,10 @@ void CFiniteElementStd::NumericalDerivativesRichards()
                            ds / eps;
         if (dkr == 0.0)
             continue;
-        double gradient[3] = {0.0, 0.0, 0.0};
-        for (int m = 0; m < d; ++m)
-            for (int i = 0; i < n; ++i)
-                gradient[m] += dshape[m * n + i] * nodal_new[i];
-        if (buoyancy)
-            gradient[d - 1] += fluid->Density() * gravity_constant;
+        double gradient[3];
+        Gradient(dshape, nodal_new, n, d, gradient);
+        if (vertical)
+            gradient[d - 1] += fluid->Density() * kNewtonGravity;
         const double f = tu * dkr / fluid->Viscosity() * fkt;
         double flux[3] = {0.0, 0.0, 0.0};
         for (int m = 0; m < d; ++m)

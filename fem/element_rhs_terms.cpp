@@ -21,11 +21,11 @@ void CFiniteElementStd::AssembleGravityRHS()
 {
     if (coordinate_system % 10 != 2 || !fluid->with_gravity)
         return;
-    if (process_kind == 11 || process_kind == 12)
-        NotAvailable("the two-phase buoyancy");
     const int n = node_count;
     const int d = problem_dimension;
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    // The multiphase kinds: the buoyancy of both phase equations.
+    const int blocks = process_kind == 11 || process_kind == 12 ? 2 : 1;
+    std::fill(nodal_rhs, nodal_rhs + blocks * n, 0.0);
     // Density and tensor the same at every point: one evaluation at the last
     // point, weighted by the sum of the points' weights.
     const bool uniform = UniformFluidDensity() && UniformLaplaceCoefficient();
@@ -36,27 +36,36 @@ void CFiniteElementStd::AssembleGravityRHS()
         GlobalShapeGradients(1);
         EvaluateShapeFunctions(1);
         const double rho = fluid->Density();
-        CalCoefLaplace(true, 0);
         const double f = GravityDensity(rho) * w;
-        for (int j = 0; j < n; ++j)
+        for (int b = 0; b < blocks; ++b)
         {
-            double sum = 0.0;
-            for (int k = 0; k < d; ++k)
-                sum += dshape[k * n + j] * coefficient_tensor[k * d + d - 1];
-            nodal_rhs[j] -= f * sum;
+            if (process_kind == 11)
+                CalCoefLaplaceMultiphase(true, 2 * b + 1);
+            else if (process_kind == 12)
+                CalCoefLaplacePSGLOBAL(true, 2 * b);
+            else
+                CalCoefLaplace(true, 0);
+            for (int j = 0; j < n; ++j)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < d; ++k)
+                    sum += dshape[k * n + j] * coefficient_tensor[k * d + d - 1];
+                nodal_rhs[b * n + j] -= f * sum;
+            }
         }
     }
-    const int shift = FlowRHSShift();
-    AddRHS(&shift, 1, 1.0);
+    int shifts[2];
+    FlowRHSShifts(shifts);
+    AddRHS(shifts, blocks, 1.0);
 }
 
-int CFiniteElementStd::FlowRHSShift() const
+void CFiniteElementStd::FlowRHSShifts(int* shifts) const
 {
     const int s = TensDigitFour(process->type_code) ? deformation_dimension : 0;
-    int shift = dof_shift[s];
+    shifts[0] = dof_shift[s];
+    shifts[1] = dof_shift[s + 1];
     if (process->type_code == 22 && UnknownCount(*process) > 1)
-        shift += dof_shift[process->continuum];
-    return shift;
+        shifts[0] += dof_shift[process->continuum];
 }
 
 void CFiniteElementStd::CalcRichardsVapourMatrices()
@@ -133,8 +142,9 @@ void CFiniteElementStd::CalcRichardsVapourMatrices()
         }
         nodal_rhs[a] = -flux - stored / dt;
     }
-    const int shift = FlowRHSShift();
-    AddRHS(&shift, 1, 1.0);
+    int shifts[2];
+    FlowRHSShifts(shifts);
+    AddRHS(shifts, 1, 1.0);
 }
 
 void CFiniteElementStd::AssembleThermalExpansionRHS()

@@ -14,11 +14,6 @@ namespace
 }
 }  // namespace
 
-void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
-{
-    NotAvailable("CQVProcess::CO2PhaseTransition");
-}
-
 void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
 {
     NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");

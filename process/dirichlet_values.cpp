@@ -195,11 +195,6 @@ struct DirichletTarget
     const CSubDomain* domain = nullptr;
 };
 
-bool DeformationCode(int code)
-{
-    return code == 4 || code == 41 || code == 42;
-}
-
 int IterationTypeOf(const CQVProcess& p)
 {
     return p.numerics == nullptr ? -1 : static_cast<int>(p.numerics->nonlinear_iteration_type);
@@ -332,7 +327,7 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         return;
     const DirichletTarget target = SelectTarget(*this, subdomain);
     const int iteration_type = IterationTypeOf(*this);
-    const bool increment_form = iteration_type >= 1 || DeformationCode(type_code);
+    const bool increment_form = SolvesForIncrements();
     bool active = true;
 
     for (std::size_t p = range.begin; p < range.end; ++p)

@@ -46,7 +46,10 @@ double ClimateInterpolation::GetIndexedValueOrMinusOne(std::size_t k) const
 
 CSourceTerm::CSourceTerm() : DistributionInfo(DistributionType::INVALID_DIS_TYPE) {}
 
-CSourceTerm::~CSourceTerm() = default;
+CSourceTerm::~CSourceTerm()
+{
+    FreeNodeHistory();
+}
 
 std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                                  const std::string& unique_geo_name)
@@ -207,8 +210,8 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
         values.Read(analytical_r);
         values.Read(analytical_q);
         values.Read(analytical_p);
-        values.Read(analytical_term_count, trx::kAtLeastZero);
-        values.Read(analytical_update_interval);
+        values.Read(analytical_term_count, trx::Between(2, trx::kNoBound));
+        values.Read(analytical_update_interval, trx::kAtLeastOne);
         values.Read(analytical_factor);
         analytical = true;
         analytical_variable_names.push_back(convertPrimaryVariableToString(primary_variable_));
@@ -380,10 +383,10 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
     {
         int count = 0;
         unsigned max_terms = 0;
-        for (const CSourceTerm* st : st_registry)
+        for (CSourceTerm* st : st_registry)
             if (st->analytical)
             {
-                ++count;
+                st->analytical_index = count++;
                 if (st->analytical_term_count > max_terms)
                     max_terms = st->analytical_term_count;
             }
