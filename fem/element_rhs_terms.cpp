@@ -103,14 +103,14 @@ void CFiniteElementStd::CalcRichardsVapourMatrices()
         const double s0 = medium->StorageFunction(e, theta);
         const double j = std::exp(p / (t * kVapourGasConstant * rho_w));
         const double diffusion = std::pow(t / kDiffusionReferenceTemperature, kDiffusionExponent) *
-                                 medium->diffusion_coefficient * tortuosity * (1.0 - sw) *
-                                 porosity;
+                                 medium->diffusion_coefficient * tortuosity * (1.0 - sw) * porosity;
         const double q = s0 * porosity * sw;
         // The change of the vapour density (relative to the liquid's) with
         // the temperature at the point's capillary pressure.
-        const double y = (SaturatedVapourDensityDerivative(t) * j -
-                          SaturatedVapourDensity(t) * j * p / (rho_w * kVapourGasConstant * t * t)) /
-                         rho_w;
+        const double y =
+            (SaturatedVapourDensityDerivative(t) * j -
+             SaturatedVapourDensity(t) * j * p / (rho_w * kVapourGasConstant * t * t)) /
+            rho_w;
         const double z = diffusion * tu * y * fkt;
         const double c = ((1.0 - sw) * y + q) * fkt * porosity;
         for (int a = 0; a < n; ++a)

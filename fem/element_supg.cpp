@@ -83,9 +83,8 @@ double CFiniteElementStd::CalcSUPGParameter(const double* v, int gauss_point)
     const std::array<int, 3>& settings = SupgSettings(*process);
     const int d = problem_dimension;
     // The element is made for heat and mass transport only when SUPG is on.
-    const double* tensor = process_kind == 5
-                               ? medium->HeatConductivityTensor(element_index)
-                               : medium->MassDispersionTensorNew(gauss_point, 0);
+    const double* tensor = process_kind == 5 ? medium->HeatConductivityTensor(element_index)
+                                             : medium->MassDispersionTensorNew(gauss_point, 0);
     double k = ScalarDiffusivity(tensor, d, settings[2]);
     if (process_kind == 5)
         k /= fluid->SpecificHeatCapacity() * fluid->Density();

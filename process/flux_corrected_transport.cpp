@@ -67,7 +67,8 @@ void CQVProcess::FCTAssembly()
     if (numerics->nonlinear_iteration_type == NonlinearIterationType::NEWTON ||
         numerics->nonlinear_iteration_type == NonlinearIterationType::JFNK)
         trx::FatalError("Error: ", kWhere, ": the flux-corrected transport ($FEM_FCT) of the ",
-                        TypeName(), " process solves for the values, not for Newton increments: "
+                        TypeName(),
+                        " process solves for the values, not for Newton increments: "
                         "use a PICARD iteration ($NON_LINEAR_ITERATIONS)\n");
     const double dt = FCTStepSize();
     const double theta = numerics->linear_time_weighting;
@@ -84,7 +85,8 @@ void CQVProcess::FCTAssembly()
     const int shift = dof_shift[deformation_dimension];
     std::vector<int> row(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
-        row[static_cast<std::size_t>(k)] = mesh->nodes[static_cast<std::size_t>(k)]->eqs_index + shift;
+        row[static_cast<std::size_t>(k)] =
+            mesh->nodes[static_cast<std::size_t>(k)]->eqs_index + shift;
     const auto r = [&row](int k) { return row[static_cast<std::size_t>(k)]; };
 
     std::vector<char> dirichlet(static_cast<std::size_t>(n), 0);

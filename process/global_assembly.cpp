@@ -80,9 +80,10 @@ void CQVProcess::GlobalAssembly()
     if (fct_pass)
     {
         if (!dom_registry.empty())
-            trx::FatalError("Error: CQVProcess::GlobalAssembly: the flux-corrected transport "
-                            "($FEM_FCT) of the ",
-                            TypeName(), " process does not run on sub-domains (.ddc)\n");
+            trx::FatalError(
+                "Error: CQVProcess::GlobalAssembly: the flux-corrected transport "
+                "($FEM_FCT) of the ",
+                TypeName(), " process does not run on sub-domains (.ddc)\n");
         // The elements of the pass divide by the step size as well.
         FCTStepSize();
         if (fct_antidiffusive_fluxes)

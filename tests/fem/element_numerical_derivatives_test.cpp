@@ -31,9 +31,9 @@ protected:
             code == 12 ? std::vector<trx::test::Xyz>{{0, 0, 0}, {0, 0, 1}}
                        : std::vector<trx::test::Xyz>{{0, 0, 0}, {1, 0, 0}};
         UseElement(MshElemType::LINE, nodes, code);
-        process = AddProcess(ProcessType::RICHARDS_FLOW, 14, {"PRESSURE1"},
-                             {"SATURATION1", "SATURATION1", "VELOCITY_X1", "VELOCITY_Y1",
-                              "VELOCITY_Z1"});
+        process =
+            AddProcess(ProcessType::RICHARDS_FLOW, 14, {"PRESSURE1"},
+                       {"SATURATION1", "SATURATION1", "VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"});
         process->numerics->nonlinear_iteration_type = NonlinearIterationType::NEWTON;
         CMediumProperties& m = AddMedium(1e-12, 0.4, 0.0);
         m.geo_dimension = 1;

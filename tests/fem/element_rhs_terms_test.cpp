@@ -151,7 +151,8 @@ protected:
     }
     // The right-hand side of the vapour term with the temperatures (old,
     // new) at the two nodes.
-    std::array<double, 2> Rhs(const std::array<double, 2>& t_old, const std::array<double, 2>& t_new)
+    std::array<double, 2> Rhs(const std::array<double, 2>& t_old,
+                              const std::array<double, 2>& t_new)
     {
         const int t = heat->FindNodeValueSlot("TEMPERATURE1", false);
         for (int k = 0; k < 2; ++k)
@@ -171,7 +172,10 @@ protected:
         return SaturatedVapourDensity(t) * std::exp(-1e4 / (1000.0 * 461.5 * t)) / 1000.0;
     }
     // The air-filled pore fraction and vapour diffusivity of the element.
-    double AirPores() const { return (1.0 - medium->SaturationCapillaryPressureFunction(1e4)) * 0.4; }
+    double AirPores() const
+    {
+        return (1.0 - medium->SaturationCapillaryPressureFunction(1e4)) * 0.4;
+    }
     double Diffusivity(double t_celsius) const
     {
         return std::pow((t_celsius + 273.15) / 273.15, 1.8) * 2.5e-5 * 0.8 * AirPores();

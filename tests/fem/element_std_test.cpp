@@ -248,8 +248,9 @@ TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Error: not built yet: the strain coupling of a deformation process of "
-                          "the GROUNDWATER_FLOW process (element kind 2)\n");
+    EXPECT_EQ(result.out,
+              "Error: not built yet: the strain coupling of a deformation process of "
+              "the GROUNDWATER_FLOW process (element kind 2)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

@@ -28,8 +28,8 @@ protected:
     // (transverse 0, no diffusion, no flow process: saturated), the Darcy
     // velocity v at every Gauss point, $ELE_SUPG (method, length, diffusivity).
     FiniteElement::CFiniteElementStd& Transport(MshElemType::type type,
-                                                const std::vector<trx::test::Xyz>& nodes,
-                                                int code, const std::array<double, 3>& v,
+                                                const std::vector<trx::test::Xyz>& nodes, int code,
+                                                const std::array<double, 3>& v,
                                                 std::array<int, 3> supg, double aL = 0.1)
     {
         UseElement(type, nodes, code);
@@ -105,8 +105,8 @@ TEST_F(Supg, ZeroVelocityGivesNoTauAndNoWeights)
     {
         SCOPED_TRACE(method);
         current_dt = 1.0;
-        FiniteElement::CFiniteElementStd& e =
-            Transport(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21, {0, 0, 0}, {method, 0, 0});
+        FiniteElement::CFiniteElementStd& e = Transport(
+            MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21, {0, 0, 0}, {method, 0, 0});
         const double v[3] = {0.0, 0.0, 0.0};
         double tau = 7.0;
         double w[3] = {7.0, 7.0, 7.0};
@@ -208,9 +208,10 @@ TEST_F(Supg, MassMatrixGainsTheStreamlineTermAndKeepsItsColumnSums)
     const double tau = Langevin(10.0) * 2.0;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
-            EXPECT_NEAR(trx::test::At(e.mass, i, j),
-                        c * 2.0 / 6.0 * (i == j ? 2.0 : 1.0) + (i == 0 ? -1.0 : 1.0) * tau * c * 0.25,
-                        1e-14);
+            EXPECT_NEAR(
+                trx::test::At(e.mass, i, j),
+                c * 2.0 / 6.0 * (i == j ? 2.0 : 1.0) + (i == 0 ? -1.0 : 1.0) * tau * c * 0.25,
+                1e-14);
     EXPECT_NE(trx::test::At(e.mass, 0, 1), trx::test::At(e.mass, 1, 0));
     for (int j = 0; j < 2; ++j)
         EXPECT_NEAR(trx::test::At(e.mass, 0, j) + trx::test::At(e.mass, 1, j), c, 1e-14);

@@ -33,7 +33,7 @@ constexpr double kDarcyFlux = 1e-4;
 constexpr double kPorosity = 0.25;
 constexpr double kPoreVelocity = kDarcyFlux / kPorosity;
 constexpr double kElementSize = kLength / kElements;
-constexpr double kDispersivity = kElementSize / 10.0;  // grid Peclet number 10
+constexpr double kDispersivity = kElementSize / 10.0;         // grid Peclet number 10
 constexpr double kStep = 0.5 * kElementSize / kPoreVelocity;  // Courant number 0.5
 constexpr int kSteps = 80;
 // The initial front: the nodal values step from 1 at 0.2 m to 0 at 0.21 m.
@@ -45,38 +45,40 @@ ModelFiles StepFront(const std::vector<std::string>& transport_numerics)
 {
     const std::string flow = "GROUNDWATER_FLOW";
     const std::string transport = "MASS_TRANSPORT";
-    std::vector<std::string> numerics = {"$PCS_TYPE", " " + transport, "$LINEAR_SOLVER",
-                                         " 2 1 1.0e-14 1000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
+    std::vector<std::string> numerics = {"$PCS_TYPE",
+                                         " " + transport,
+                                         "$LINEAR_SOLVER",
+                                         " 2 1 1.0e-14 1000 1.0 1 2",
+                                         "$NON_LINEAR_ITERATIONS",
                                          " PICARD LMAX 1 0.0 10.0"};
     numerics.insert(numerics.end(), transport_numerics.begin(), transport_numerics.end());
-    return {{".pcs", SteadyFlowAndTransport()},
-            {".mcp", TracerComponent()},
-            {".msh", LineMesh(kElements, kLength)},
-            {".gli", "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 0.2 0.0 0.0\n2 " + Number(kLength) +
-                         " 0.0 0.0 $NAME RIGHT\n#POLYLINE\n $NAME\n  BLOCK\n $EPSILON\n  1e-6\n"
-                         " $POINTS\n  0\n  1\n#STOP\n"},
-            {".bc", Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT LEFT", 1.0) +
-                        Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT RIGHT", 0.0) +
-                        "#STOP\n"},
-            {".ic", Condition("#INITIAL_CONDITION", flow, "HEAD", "DOMAIN", 0.0) +
-                        Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
-                        Condition("#INITIAL_CONDITION", transport, "Tracer", "POLYLINE BLOCK",
-                                  1.0) +
-                        "#STOP\n"},
-            {".mmp", Block("#MEDIUM_PROPERTIES",
-                           {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
-                            " 1 " + Number(kPorosity), "$STORAGE", " 1 0.0", "$TORTUOSITY",
-                            " 1 1.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4",
-                            "$MASS_DISPERSION", " 1 " + Number(kDispersivity) + " 0.0"}) +
-                         "#STOP\n"},
-            {".mfp", kWater},
-            {".num", Numerics(flow) + Block("#NUMERICS", numerics) + "#STOP\n"},
-            {".tim", TimeSteps(flow, kSteps, kSteps * kStep) +
-                         TimeSteps(transport, kSteps, kSteps * kStep) + "#STOP\n"},
-            {".out", Block("#OUTPUT", {"$NOD_VALUES", " Tracer", "$GEO_TYPE", " DOMAIN",
-                                       "$PCS_TYPE", " " + transport, "$TIM_TYPE", " STEPS 1",
-                                       "$DAT_TYPE", " TECPLOT"}) +
-                         "#STOP\n"}};
+    return {
+        {".pcs", SteadyFlowAndTransport()},
+        {".mcp", TracerComponent()},
+        {".msh", LineMesh(kElements, kLength)},
+        {".gli", "#POINTS\n0 0.0 0.0 0.0 $NAME LEFT\n1 0.2 0.0 0.0\n2 " + Number(kLength) +
+                     " 0.0 0.0 $NAME RIGHT\n#POLYLINE\n $NAME\n  BLOCK\n $EPSILON\n  1e-6\n"
+                     " $POINTS\n  0\n  1\n#STOP\n"},
+        {".bc", Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT LEFT", 1.0) +
+                    Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT RIGHT", 0.0) + "#STOP\n"},
+        {".ic", Condition("#INITIAL_CONDITION", flow, "HEAD", "DOMAIN", 0.0) +
+                    Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
+                    Condition("#INITIAL_CONDITION", transport, "Tracer", "POLYLINE BLOCK", 1.0) +
+                    "#STOP\n"},
+        {".mmp", Block("#MEDIUM_PROPERTIES",
+                       {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
+                        " 1 " + Number(kPorosity), "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0",
+                        "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4", "$MASS_DISPERSION",
+                        " 1 " + Number(kDispersivity) + " 0.0"}) +
+                     "#STOP\n"},
+        {".mfp", kWater},
+        {".num", Numerics(flow) + Block("#NUMERICS", numerics) + "#STOP\n"},
+        {".tim", TimeSteps(flow, kSteps, kSteps * kStep) +
+                     TimeSteps(transport, kSteps, kSteps * kStep) + "#STOP\n"},
+        {".out",
+         Block("#OUTPUT", {"$NOD_VALUES", " Tracer", "$GEO_TYPE", " DOMAIN", "$PCS_TYPE",
+                           " " + transport, "$TIM_TYPE", " STEPS 1", "$DAT_TYPE", " TECPLOT"}) +
+             "#STOP\n"}};
 }
 
 // The tracer of every step (the initial state first) after a normal end.
@@ -98,7 +100,8 @@ void ExpectStepsAndMassBalance(const std::vector<ResultZone>& zones)
         const ResultZone& now = zones[s];
         ASSERT_EQ(now.nodes.size(), static_cast<std::size_t>(kElements + 1));
         const double change = LineIntegral(now, kPorosity) - LineIntegral(zones[s - 1], kPorosity);
-        const double carried = kStep * kDarcyFlux * (now.nodes.front().value - now.nodes.back().value);
+        const double carried =
+            kStep * kDarcyFlux * (now.nodes.front().value - now.nodes.back().value);
         EXPECT_NEAR(change, carried, 1e-13) << "step " << s;
     }
     // The nodal profile holds the tracer of [0, 0.205] m at the start.
