@@ -56,18 +56,27 @@ protected:
         }
         Prepare(process);
     }
-    // L(p) of the element.
-    Matrix2 Laplace(const Pressures& p)
+    // The local matrix `m` of the element after `compute` at p (m zeroed
+    // first).
+    template <class Compute>
+    Matrix2 After(const Pressures& p, Math_Group::Matrix* FiniteElement::CFiniteElementStd::*m,
+                  Compute compute)
     {
         SetPressures(p);
         FiniteElement::CFiniteElementStd& e = *process->element_object;
-        *e.laplace = 0.0;
-        e.CalcLaplace();
-        Matrix2 l{};
+        *(e.*m) = 0.0;
+        compute(e);
+        Matrix2 out{};
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j)
-                l[i][j] = trx::test::At(e.laplace, i, j);
-        return l;
+                out[i][j] = trx::test::At(e.*m, i, j);
+        return out;
+    }
+    // L(p) of the element.
+    Matrix2 Laplace(const Pressures& p)
+    {
+        return After(p, &FiniteElement::CFiniteElementStd::laplace,
+                     [](FiniteElement::CFiniteElementStd& e) { e.CalcLaplace(); });
     }
     // L(p) p minus the buoyancy right-hand side at p.
     Pressures Residual(const Pressures& p)
@@ -83,15 +92,8 @@ protected:
     // What NumericalDerivativesRichards adds to a zero matrix at p.
     Matrix2 Added(const Pressures& p)
     {
-        SetPressures(p);
-        FiniteElement::CFiniteElementStd& e = *process->element_object;
-        *e.stiffness = 0.0;
-        e.NumericalDerivativesRichards();
-        Matrix2 a{};
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-                a[i][j] = trx::test::At(e.stiffness, i, j);
-        return a;
+        return After(p, &FiniteElement::CFiniteElementStd::stiffness,
+                     [](FiniteElement::CFiniteElementStd& e) { e.NumericalDerivativesRichards(); });
     }
     // The derivative of the residual less L(p), by central differences.
     Matrix2 Expected(const Pressures& p)

@@ -87,6 +87,20 @@ protected:
         solid_registry.push_back(solid);
         return *solid;
     }
+    // A heat-transport element on the reference triangle with conduction
+    // 1.5 (solid conductivity mode 2 below its ramp) and heat capacity 4
+    // (medium heat capacity, solid capacity mode 0), no flow, dt = 0.5. The
+    // element is made by the caller.
+    void HeatTriangle()
+    {
+        UseElement(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21);
+        process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
+        AddMedium().heat_capacity = 4.0;
+        AddFluid();
+        AddConductingSolid(1.5);
+        SetLevels(process, "TEMPERATURE1");
+        eqs = AddEquationSystem(process);
+    }
     void Assemble()
     {
         FiniteElement::CFiniteElementStd& e = *process->element_object;
@@ -181,17 +195,9 @@ TEST_F(ElementSystems, LumpedMassPutsTheRowSumsOnTheDiagonal)
 
 TEST_F(ElementSystems, SteadyAndTransientHeatTransport)
 {
-    // Heat conduction 1.5 (solid conductivity mode 2 below its ramp), heat
-    // capacity 4 (medium heat capacity, solid capacity mode 0), no flow:
-    // transient K = C/dt + theta L, r = (C/dt - (1 - theta) L) T_old;
+    // Transient K = C/dt + theta L, r = (C/dt - (1 - theta) L) T_old;
     // STEADY: K = theta L, r = -(1 - theta) L T_old.
-    UseElement(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21);
-    process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
-    AddMedium().heat_capacity = 4.0;
-    AddFluid();
-    AddConductingSolid(1.5);
-    SetLevels(process, "TEMPERATURE1");
-    eqs = AddEquationSystem(process);
+    HeatTriangle();
     MakeElement(process);
     process->numerics->linear_time_weighting = 0.5;
 
@@ -208,18 +214,11 @@ TEST_F(ElementSystems, SteadyAndTransientHeatTransport)
 
 TEST_F(ElementSystems, FluxCorrectedPassKeepsTheConsistentMassOutOfTheMatrix)
 {
-    // The heat element of the transient case in its flux-corrected pass
-    // (dt = 0.5): the matrix gets L alone; the consistent mass C = 4 kM goes
-    // into the process's pairs (off-diagonal entries only) and its row sums
-    // 2/3 into the lumped mass and, times T_old / dt, into the right-hand
-    // side.
-    UseElement(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21);
-    process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
-    AddMedium().heat_capacity = 4.0;
-    AddFluid();
-    AddConductingSolid(1.5);
-    SetLevels(process, "TEMPERATURE1");
-    eqs = AddEquationSystem(process);
+    // The heat element in its flux-corrected pass: the matrix gets L alone;
+    // the consistent mass C = 4 kM goes into the process's pairs
+    // (off-diagonal entries only) and its row sums 2/3 into the lumped mass
+    // and, times T_old / dt, into the right-hand side.
+    HeatTriangle();
     process->numerics->fem_fct = 1;
     process->fct_antidiffusive_fluxes = std::make_unique<Math_Group::SparseMatrixDOK>(3, 3);
     process->fct_lumped_mass = std::make_unique<Math_Group::Matrix>(3, 1);
