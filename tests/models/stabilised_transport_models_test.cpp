@@ -138,11 +138,14 @@ TEST(StabilisedTransportModels, FluxCorrectedFrontStaysBoundedInPlaceAndConserve
     const double excursion = LargestExcursion(zones);
     testing::Test::RecordProperty("fct_excursion", Number(excursion));
     EXPECT_LE(excursion, 1e-10);
+    double front_error = 0.0;
     for (std::size_t s = 0; s < zones.size(); s += 10)
     {
         const double exact = kFrontStart + kPoreVelocity * zones[s].time;
         EXPECT_NEAR(FrontPosition(zones[s]), exact, 2.0 * kElementSize) << "step " << s;
+        front_error = std::max(front_error, std::fabs(FrontPosition(zones[s]) - exact));
     }
+    testing::Test::RecordProperty("fct_front_error_m", Number(front_error));
 }
 
 TEST(StabilisedTransportModels, SupgLowersTheGalerkinOvershootAndConservesMass)
@@ -161,6 +164,8 @@ TEST(StabilisedTransportModels, SupgLowersTheGalerkinOvershootAndConservesMass)
     EXPECT_LT(stabilised, 0.5 * plain);
     const double exact = kFrontStart + kPoreVelocity * supg.back().time;
     EXPECT_NEAR(FrontPosition(supg.back()), exact, 2.0 * kElementSize);
+    testing::Test::RecordProperty("supg_front_error_m",
+                                  Number(std::fabs(FrontPosition(supg.back()) - exact)));
 }
 }  // namespace
 }  // namespace trx::test
