@@ -10,7 +10,6 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
@@ -362,12 +361,6 @@ void CFiniteElementStd::UseOwnMatrices()
     aux_matrix = own_aux_.get();
     aux_matrix1 = own_aux1_.get();
     fct_lumped_mass = own_fct_lumped_mass_.get();
-}
-
-void CFiniteElementStd::NotAvailable(const char* what) const
-{
-    trx::NotBuiltYet(std::string(what) + " of the " + process->TypeName() +
-                     " process (element kind " + std::to_string(process_kind) + ")");
 }
 
 void CFiniteElementStd::MissingVariable(const CQVProcess* owner, const std::string& name,

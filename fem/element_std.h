@@ -518,8 +518,6 @@ private:
     // The record of the bound element (index `offset` + element_index);
     // a missing record ends the run naming `where`.
     CElementGaussValues& GaussRecord(long offset, const char* where) const;
-    // Ends the run: `what` of the process is not built yet.
-    [[noreturn]] void NotAvailable(const char* what) const;
     // The variable a slot stands for when the process lacks it.
     [[noreturn]] void MissingVariable(const CQVProcess* owner, const std::string& name,
                                       const char* where) const;

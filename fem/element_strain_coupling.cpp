@@ -105,6 +105,10 @@ void CFiniteElementStd::AssembleStrainCoupling(int k)
     if (dynamic)
         mode = 2;
     const double dt = ProcessStepSize("CFiniteElementStd::AssembleStrainCoupling");
+    if (solid == nullptr)
+        trx::FatalError("Error: CFiniteElementStd::AssembleStrainCoupling: the ", process->TypeName(),
+                        " element ", element_index, " is coupled to the ", deformation.TypeName(),
+                        " process but its material group has no solid (.msp)\n");
     double d = medium->storage_model == 7 ? medium->storage_model_values[0]
                                           : std::fabs(solid->biot_constant);
     if (dynamic)
