@@ -23,6 +23,7 @@
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
 #include "process/process.h"
+#include "process/process_lookup.h"
 #include "process/process_reader.h"
 #include "process/process_shutdown.h"
 #include "process/source_term.h"
@@ -143,7 +144,7 @@ void SimulationServices::ReadMeshes(const std::string& base_name, GEOLIB::GEOObj
     if (meshes.empty())
         return;
     mesh_registry.insert(mesh_registry.end(), meshes.begin(), meshes.end());
-    MSHConstructGrids();
+    MSHConstructGrids(PCSFindByTypeName("FLUID_MOMENTUM") != nullptr);
 }
 
 void SimulationServices::ReadParticles(const std::string& base_name)

@@ -291,7 +291,7 @@ void CQVProcess::Create()
     if (write_element_matrices)
         OpenElementMatrixFile(*this);
     if (getType() == ProcessType::GROUNDWATER_FLOW)
-        MSHDefineFreeSurfaceNodes(this, MMPFreeSurfaceSettings());
+        MSHDefineFreeSurfaceNodes(mesh, MMPFreeSurfaceSettings(), free_surface);
     CreateMediumGroup(*this);
     AttachNumerics(*this);
     if (numerics->fem_fct > 0)

@@ -176,39 +176,3 @@ void PCSSetTimeControlBackup(CQVProcess* process)
         process->time_control_backup = true;
 }
 
-CFEMesh* PCSGetMesh(const CQVProcess* process)
-{
-    return process->mesh;
-}
-
-std::string PCSGetTypeName(const CQVProcess* process)
-{
-    return process->TypeName();
-}
-
-int PCSFindNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end)
-{
-    return process->FindNodeValueSlot(name, from_end);
-}
-
-int PCSRequireNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end,
-                            const std::string& where)
-{
-    return process->RequireNodeValueSlot(name, from_end, where);
-}
-
-double PCSNodeValueAt(const CQVProcess* process, long node, int slot)
-{
-    return process->NodeValueAt(node, slot);
-}
-
-void PCSSetFreeSurfaceState(CQVProcess* process, int state)
-{
-    process->free_surface = state;
-}
-
-void PCSGetMobileNodeGeometry(const CQVProcess* process, std::string& type, std::string& name)
-{
-    type = process->mobile_node_geometry_type;
-    name = process->mobile_node_geometry_name;
-}

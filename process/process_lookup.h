@@ -4,14 +4,12 @@
 // Every lookup searches process_registry from its first entry, so the first
 // match wins, and returns a non-owning pointer or null. A type name outside
 // the process-type vocabulary converts to INVALID_PROCESS, which no process
-// has. The record accessors at the end serve the mesh code, which sees a
-// process only through them.
+// has.
 
 #include <string>
 
 #include "base/keyword_vocabularies.h"
 
-class CFEMesh;
 class CQVProcess;
 
 // ---- Lookups -----------------------------------------------------------------
@@ -56,22 +54,6 @@ int MFPGetCount();
 int GetQVProcessDensityFlow();
 CQVProcess* GetQVProcessProcessingAndActivation(const std::string& process_name);
 
-// ---- Record accessors for the mesh and the control-file readers -------------------
+// ---- Record accessor for the control-file readers ----------------------------------
 // Sets the process's "backup for time control" flag (null is ignored).
 void PCSSetTimeControlBackup(CQVProcess* process);
-// The process's mesh, or null.
-CFEMesh* PCSGetMesh(const CQVProcess* process);
-// The process's type name ("GROUNDWATER_FLOW", ...).
-std::string PCSGetTypeName(const CQVProcess* process);
-// CQVProcess::FindNodeValueSlot: -2 when the process has no such variable.
-int PCSFindNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end);
-// CQVProcess::RequireNodeValueSlot: a missing variable ends the run.
-int PCSRequireNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end,
-                            const std::string& where);
-// The value at a node in a slot found by PCSFindNodeValueSlot.
-double PCSNodeValueAt(const CQVProcess* process, long node, int slot);
-// Sets the process's free-surface state (1 once its mesh has mobile nodes).
-void PCSSetFreeSurfaceState(CQVProcess* process, int state);
-// The two texts of the process's mobile-node geometry: a type text that
-// contains "DOMAIN", "LAYER" or "SURFACE", and a name.
-void PCSGetMobileNodeGeometry(const CQVProcess* process, std::string& type, std::string& name);

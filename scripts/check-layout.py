@@ -23,9 +23,7 @@ ALLOWED = {
     "base": LOW,
     "math": MATH,
     "geo": GEO,
-    # Free-surface node columns move with the head of the flow process, and
-    # element geometry asks whether a momentum process exists.
-    "mesh": MESH + ["process"],
+    "mesh": MESH,
     "driver": MESH + MODEL + ["driver"],
 }
 for folder in MODEL:

@@ -171,23 +171,9 @@ TEST_F(ProcessLookup, RetiredEntryPoints)
               "GetQVProcessProcessingAndActivation - to be removed\n");
 }
 
-TEST_F(ProcessLookup, RecordAccessorsOfTheMesh)
+TEST_F(ProcessLookup, TimeControlBackupFlag)
 {
     CQVProcess* p = Add(ProcessType::GROUNDWATER_FLOW, {"HEAD"});
-    p->AllocateValueTables(2, 0);
-    p->SetNodeValueAt(1, 1, 4.5);
-    p->mobile_node_geometry_type = "LAYER";
-    p->mobile_node_geometry_name = "1-2";
-    EXPECT_EQ(PCSGetTypeName(p), "GROUNDWATER_FLOW");
-    EXPECT_EQ(PCSGetMesh(p), nullptr);
-    EXPECT_EQ(PCSFindNodeValueSlot(p, "HEAD", true), 1);
-    EXPECT_EQ(PCSNodeValueAt(p, 1, 1), 4.5);
-    PCSSetFreeSurfaceState(p, 1);
-    EXPECT_EQ(p->free_surface, 1);
-    std::string type, name;
-    PCSGetMobileNodeGeometry(p, type, name);
-    EXPECT_EQ(type, "LAYER");
-    EXPECT_EQ(name, "1-2");
     PCSSetTimeControlBackup(nullptr);
     PCSSetTimeControlBackup(p);
     EXPECT_TRUE(p->time_control_backup);

@@ -38,6 +38,8 @@ def main():
              'process/bad.cpp:1: includes "driver/simulation.h"'),
             ("geo/sub/bad.h", '  #  include "control/numerics.h"\n',
              'geo/sub/bad.h:1: includes "control/numerics.h"'),
+            ("mesh/bad.cpp", '#include "process/process.h"\n',
+             'mesh/bad.cpp:1: includes "process/process.h"'),
         ]
         for path, text, expected in cases:
             plant(root, path, text)
