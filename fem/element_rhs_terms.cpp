@@ -65,7 +65,7 @@ void CFiniteElementStd::AssembleThermalExpansionRHS()
     const double theta = TimeWeight(*process);
     const double beta_s = 3.0 * expansion_s;
     const double biot = solid != nullptr ? solid->biot_constant : 0.0;
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
@@ -110,7 +110,7 @@ void AddCouplingTerms(CFiniteElementStd& e, const CElementGaussValues& record, d
 {
     const int n = e.node_count;
     const int d = e.problem_dimension;
-    const double dt = current_dt;
+    const double dt = e.process->StepSize();
     std::fill(e.nodal_rhs, e.nodal_rhs + n, 0.0);
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < e.gauss_point_count; ++g)

@@ -222,7 +222,8 @@ void CFiniteElementStd::AssembleRHSVector()
     StorageMass(*this);
     CalcLaplace();
     // Before the first step (no step size yet) there is no storage term.
-    const double a = current_dt > 0.0 ? 1.0 / current_dt : 0.0;
+    const double dt = process->StepSize();
+    const double a = dt > 0.0 ? 1.0 / dt : 0.0;
     const double* m = Entries(mass);
     const double* l = Entries(laplace);
     double* k = Entries(stiffness);

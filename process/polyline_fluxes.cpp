@@ -253,7 +253,7 @@ void CQVProcess::CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const 
 
     // The polyline's accumulated total: a new one at the first step.
     const int step = time_record != nullptr ? time_record->step_count : current_time_step;
-    const double dt = time_record != nullptr ? time_record->step_size : current_dt;
+    const double dt = StepSize();
     std::size_t entry = output_polylines.size();
     if (step != 0)
         for (std::size_t i = output_polylines.size(); i-- > 0;)

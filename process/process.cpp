@@ -4,6 +4,7 @@
 
 #include "base/fatal_error.h"
 #include "control/numerics.h"
+#include "control/time_discretization.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
@@ -124,6 +125,11 @@ void CQVProcess::AssembleBoundaryTerms()
         NoElementMatrices();
     IncorporateSourceTerms(-1);
     IncorporateBoundaryConditions(-1);
+}
+
+double CQVProcess::StepSize() const
+{
+    return time_record != nullptr ? time_record->step_size : 0.0;
 }
 
 bool CQVProcess::IsDynamic() const

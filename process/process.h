@@ -139,6 +139,11 @@ public:
     // True when type_words is not empty and its first word contains "DYNAMIC".
     bool IsDynamic() const;
 
+    // The size of the step being computed for this process: the step_size of
+    // its time record, which the time loop sets for every process that runs
+    // in the step (0 without a record).
+    double StepSize() const;
+
     // ---- Value tables -----------------------------------------------------
     // Slot of the node variable of exactly `name`: the first match from slot 0
     // upwards, or the last match when `from_end`; kNoValueSlot when absent.

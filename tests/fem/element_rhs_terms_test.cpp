@@ -93,7 +93,7 @@ TEST_F(RhsTerms, ThermalExpansionOfFluidAndSolidAndRichardsPointsUnderSuction)
     }
     eqs = AddEquationSystem(process);
     has_heat_process = true;
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     FiniteElement::CFiniteElementStd& e = MakeElement(process);
     ASSERT_EQ(e.coupled_process, heat);
     auto rhs_at = [&](double pressure)

@@ -75,7 +75,6 @@ protected:
         CPDelete();
         GaussValuesDelete();
         gravity_constant = 9.81;
-        current_dt = 0.0;
         current_time_step = 0;
         FiniteElement::CFiniteElementStd::ResetRunState();
     }

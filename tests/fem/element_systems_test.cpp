@@ -156,7 +156,7 @@ TEST_F(ElementSystems, ASteadyFlowSystemHasNoStorageTerm)
         ExpectSystem(Combine(0.5, l, 0.0, kK), Times(Combine(-0.5, l, 0.0, kK), kOld));
     }
     EQSRecord::Reset(eqs);
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     FiniteElement::CFiniteElementStd& e = *process->element_object;
     e.LoadMeshElement(Mesh().elements[0]);
     e.AssembleRHSVector();
@@ -295,7 +295,7 @@ TEST_F(ElementSystems, DualContinuumTransferCouplesTheContinuaByTheirFractions)
 TEST_F(ElementSystems, StandAloneRightHandSideIsTheSystemTimesTheNewLevel)
 {
     LiquidTriangle();
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     FiniteElement::CFiniteElementStd& e = *process->element_object;
     e.LoadMeshElement(Mesh().elements[0]);
     e.AssembleRHSVector();

@@ -220,6 +220,7 @@ protected:
         transport_->primary_variable_names[0] = "C1";
         transport_->primary_variable_count = 1;
         transport_->component_index = 0;
+        transport_->time_record = &time_;
         transport_->node_values.assign(2, std::vector<double>(mesh.nodes.size(), 0.0));
         auto* medium = new CMediumProperties;
         medium->porosity_model = 1;
@@ -246,14 +247,15 @@ protected:
     std::vector<double> Fluxes(const GEOLIB::Polyline& polyline, const std::string& name, int step,
                                double dt)
     {
-        current_time_step = step;
-        current_dt = dt;
+        time_.step_count = step;
+        time_.step_size = dt;
         std::vector<double> out(5, -1.0);
         transport_->CalcPolylineMassFluxes(polyline, name, out.data());
         return out;
     }
 
     std::unique_ptr<CFEMesh> mesh_;
+    CTimeDiscretization time_;
     CQVProcess* flow_ = nullptr;
     CQVProcess* transport_ = nullptr;
 };
