@@ -24,6 +24,7 @@
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
+#include "output/output_times.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -216,9 +217,10 @@ void CSimulation::SetTimeFrame()
     end_time = 0.0;
     std::size_t longest_steps = 0;
     bool pi_control = false;
+    const std::vector<double> output_times = OUTOutputTimes();
     for (CTimeDiscretization* tim : time_registry)
     {
-        tim->AddOutputTimesToCriticalTimes();
+        tim->AddOutputTimesToCriticalTimes(output_times);
         start_time = std::min(start_time, tim->start_time);
         end_time = std::max(end_time, tim->end_time);
         longest_steps = std::max(longest_steps, tim->step_history.size());

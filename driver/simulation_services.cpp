@@ -89,6 +89,7 @@ void SimulationServices::ReadOutputs(const std::string& base_name,
 void SimulationServices::ReadTimeStepping(const std::string& base_name)
 {
     TIMRead(base_name);
+    PCSSetTimeControlBackups();
 }
 
 void SimulationServices::ReadSolids(const std::string& base_name)
@@ -132,7 +133,7 @@ void SimulationServices::WriteKineticReactions(const std::string& base_name)
 
 void SimulationServices::ReadNumerics(const std::string& base_name)
 {
-    NUMRead(base_name);
+    NUMRead(base_name, PCSGetTypes());
 }
 
 void SimulationServices::ReadMeshes(const std::string& base_name, GEOLIB::GEOObjects& geo_obj,

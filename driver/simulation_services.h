@@ -43,7 +43,9 @@ public:
                                        const std::string& geo_name);  // ICRead
     virtual void ReadOutputs(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
                              const std::string& geo_name);     // OUTRead
-    virtual void ReadTimeStepping(const std::string& base_name);  // TIMRead
+    // TIMRead, then the processes take the records' backup requests
+    // (PCSSetTimeControlBackups).
+    virtual void ReadTimeStepping(const std::string& base_name);
     virtual void ReadSolids(const std::string& base_name);        // MSPRead
     virtual void ReadMedia(const std::string& base_name);         // MMPRead
     virtual void ReadReactionInterface(const std::string& base_name);  // REIRead

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "control/time_discretization.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
@@ -63,6 +64,15 @@ CQVProcess* PCSFindByType(ProcessType type)
     if (type == ProcessType::INVALID_PROCESS)
         return nullptr;
     return FindFirst([type](const CQVProcess& p) { return p.getType() == type; });
+}
+
+std::vector<ProcessType> PCSGetTypes()
+{
+    std::vector<ProcessType> types;
+    types.reserve(process_registry.size());
+    for (const CQVProcess* p : process_registry)
+        types.push_back(p->getType());
+    return types;
 }
 
 CQVProcess* PCSFindByTypeNameAndVariable(const std::string& type_name,
@@ -170,9 +180,11 @@ CQVProcess* GetQVProcessProcessingAndActivation(const std::string&)
     return nullptr;
 }
 
-void PCSSetTimeControlBackup(CQVProcess* process)
+void PCSSetTimeControlBackups()
 {
-    if (process != nullptr)
-        process->time_control_backup = true;
+    for (const CTimeDiscretization* tim : time_registry)
+        for (const std::string& type_name : tim->backup_process_types)
+            if (CQVProcess* process = PCSFindByTypeName(type_name))
+                process->time_control_backup = true;
 }
 

@@ -7,6 +7,7 @@
 // has.
 
 #include <string>
+#include <vector>
 
 #include "base/keyword_vocabularies.h"
 
@@ -17,6 +18,8 @@ class CQVProcess;
 CQVProcess* PCSFindByTypeName(const std::string& type_name);
 // First process of the type.
 CQVProcess* PCSFindByType(ProcessType type);
+// The type of every process, in registry order.
+std::vector<ProcessType> PCSGetTypes();
 // First process of the type whose first primary variable is exactly
 // `variable_name`.
 CQVProcess* PCSFindByTypeNameAndVariable(const std::string& type_name,
@@ -54,6 +57,8 @@ int MFPGetCount();
 int GetQVProcessDensityFlow();
 CQVProcess* GetQVProcessProcessingAndActivation(const std::string& process_name);
 
-// ---- Record accessor for the control-file readers ----------------------------------
-// Sets the process's "backup for time control" flag (null is ignored).
-void PCSSetTimeControlBackup(CQVProcess* process);
+// ---- What the control-file records ask of the processes ------------------------
+// After "<base>.tim" is read: the first process of every type name of a time
+// record's backup_process_types gets its "backup for time control" flag (a
+// name that no process has marks nothing).
+void PCSSetTimeControlBackups();

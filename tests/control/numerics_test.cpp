@@ -4,7 +4,6 @@
 
 #include "base/keyword_line_reader.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
 
 namespace
 {
@@ -21,10 +20,11 @@ protected:
         NUMDelete();
     }
 
-    CallResult Read(const std::string& text)
+    // Reads the text as "<dir>/m.num" for a model of processes of these types.
+    CallResult Read(const std::string& text, const std::vector<ProcessType>& model_types = {})
     {
         dir_.Write("m.num", text);
-        return Capture([&] { EXPECT_TRUE(NUMRead((dir_.path() / "m").string())); });
+        return Capture([&] { EXPECT_TRUE(NUMRead((dir_.path() / "m").string(), model_types)); });
     }
 
     std::string File() const { return (dir_.path() / "m.num").string(); }
@@ -135,11 +135,10 @@ TEST_F(Numerics, CouplingControlWithoutNonLinearSettingsServesBoth)
 
 TEST_F(Numerics, CoupledProcessNamesAPrimaryVariableAProcessOrNothing)
 {
-    trx::test::ProcessRegistryScope registry;
-    registry.Add(ProcessType::HEAT_TRANSPORT);
     const auto r = Read(
         "#NUMERICS\n$COUPLING_CONTROL\nLMAX 1e-3\n$COUPLED_PROCESS\nHEAT_TRANSPORT 1 3\n"
-        "#NUMERICS\n$COUPLED_PROCESS\nMASS_TRANSPORT 1 3\n");
+        "#NUMERICS\n$COUPLED_PROCESS\nMASS_TRANSPORT 1 3\n",
+        {ProcessType::HEAT_TRANSPORT});
     ASSERT_EQ(numerics_registry.size(), 2u);
     EXPECT_EQ(numerics_registry[0]->coupled_pcs_type_name, "HEAT_TRANSPORT");
     EXPECT_EQ(numerics_registry[0]->coupled_pv_name, "NONE");
@@ -369,7 +368,7 @@ TEST_F(Numerics, DefaultsByProcessTypeName)
 
 TEST_F(Numerics, MissingFileIsSilentAndStopEndsTheFile)
 {
-    const auto r = Capture([] { EXPECT_FALSE(NUMRead("/nonexistent/dir/m")); });
+    const auto r = Capture([] { EXPECT_FALSE(NUMRead("/nonexistent/dir/m", {})); });
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(numerics_registry.empty());
     Read("#NUMERICS\n$PCS_TYPE\nA\n#STOP\n#NUMERICS\n$PCS_TYPE\nB\n");

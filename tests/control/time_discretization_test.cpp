@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "output/output.h"
+#include "output/output_times.h"
+#include "process/process_lookup.h"
 #include "tests/support/process_registry_scope.h"
 #include "tests/support/capture.h"
 
@@ -183,6 +185,7 @@ TEST_F(TimeStepping, ErrorControlMarksTheRecordsProcessForBackup)
         "#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nMASS_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n");
+    PCSSetTimeControlBackups();
     EXPECT_EQ(time_registry.size(), 3u);
     // The first block's record belongs to the GROUNDWATER_FLOW process; the
     // third names a type that no process has.
@@ -343,11 +346,11 @@ TEST_F(TimeStepping, OutputTimesBecomeSortedCriticalTimesOnce)
     t.critical_times = {2.0};
     AddOutput({0.5});
     AddOutput({2.0});
-    t.AddOutputTimesToCriticalTimes();
+    t.AddOutputTimesToCriticalTimes(OUTOutputTimes());
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 2.0}));
     OUTDelete();
     AddOutput({3.0, 1.0, 3.0});
-    t.AddOutputTimesToCriticalTimes();
+    t.AddOutputTimesToCriticalTimes(OUTOutputTimes());
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 1.0, 2.0, 3.0}));
 }
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(Config, MonolithicDeformationWithTwoPhases)
         "num",
         "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
         "#STOP\n",
-        NUMRead);
+        ReadNumericsOfModel);
     const CQVProcess& p = ConfigOne("DEFORMATION_H2");
     const int all = mesh_->all_node_count;
     const int linear = mesh_->linear_node_count;
@@ -267,7 +267,7 @@ TEST_F(Config, DeformationCouplingModes)
         ReadFile("num",
                  std::string("#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  ") +
                      c.iteration + " ERNORM 5 1e-6\n#STOP\n",
-                 NUMRead);
+                 ReadNumericsOfModel);
         const CQVProcess& p = ConfigOne(c.type_line);
         EXPECT_EQ(deformation_coupling_mode, c.mode);
         if (p.type_code == 41)

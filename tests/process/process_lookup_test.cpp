@@ -170,14 +170,6 @@ TEST_F(ProcessLookup, RetiredEntryPoints)
               "GetQVProcessProcessingAndActivation - to be removed\n"
               "GetQVProcessProcessingAndActivation - to be removed\n");
 }
-
-TEST_F(ProcessLookup, TimeControlBackupFlag)
-{
-    CQVProcess* p = Add(ProcessType::GROUNDWATER_FLOW, {"HEAD"});
-    PCSSetTimeControlBackup(nullptr);
-    PCSSetTimeControlBackup(p);
-    EXPECT_TRUE(p->time_control_backup);
-}
 }  // namespace
 
 namespace

@@ -25,6 +25,7 @@
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
 #include "process/process.h"
+#include "process/process_lookup.h"
 #include "process/process_reader.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
@@ -122,6 +123,11 @@ protected:
         Write(extension, text);
         const CallResult r = Capture([&] { reader(Base()); });
         ASSERT_FALSE(r.exit_code) << r.out;
+    }
+    // NUMRead for a model of the processes read so far.
+    static bool ReadNumericsOfModel(const std::string& base)
+    {
+        return NUMRead(base, PCSGetTypes());
     }
     // Config of every process, in registry order.
     CallResult ConfigAll()
