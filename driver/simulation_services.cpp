@@ -25,7 +25,7 @@
 #include "process/process.h"
 #include "process/process_lookup.h"
 #include "process/process_reader.h"
-#include "process/process_shutdown.h"
+#include "driver/model_shutdown.h"
 #include "process/source_term.h"
 #include "process/sub_domain.h"
 

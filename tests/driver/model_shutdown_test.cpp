@@ -1,4 +1,4 @@
-#include "process/process_shutdown.h"
+#include "driver/model_shutdown.h"
 
 #include <gtest/gtest.h>
 

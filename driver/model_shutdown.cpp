@@ -1,7 +1,7 @@
 // PCSDestroyAll: the fixed shutdown order of processes and model registries
-// (see process/process_shutdown.h).
+// (see driver/model_shutdown.h).
 
-#include "process/process_shutdown.h"
+#include "driver/model_shutdown.h"
 
 #include "control/functions.h"
 #include "control/numerics.h"
