@@ -24,7 +24,7 @@
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
-#include "output/output_times.h"
+#include "output/output_requests.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 

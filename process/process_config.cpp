@@ -393,8 +393,6 @@ void CQVProcess::ConfigDeformation()
         dof_shift[d + 1] = dof_shift[d] + linear;
     }
     primary_new_level_slots.assign(primary_node_counts.size(), 0);
-    if (type_code != 4)
-        SetMonolithicDeformationType(*this);
 }
 
 void CQVProcess::ConfigFluidMomentum()

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output.h"
-#include "output/output_times.h"
+#include "output/output_requests.h"
 #include "process/process_lookup.h"
 #include "tests/support/process_registry_scope.h"
 #include "tests/support/capture.h"

@@ -1,4 +1,4 @@
-#include "output/output_times.h"
+#include "output/output_requests.h"
 
 #include "output/output.h"
 
