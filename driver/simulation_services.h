@@ -69,7 +69,10 @@ public:
     // ---- Set-up ---------------------------------------------------------
     // Sub-domains from "<base>.ddc" (DOMRead).
     virtual void ReadSubDomains(const std::string& base_name);
-    virtual void ConfigureProcess(CQVProcess& process);        // CQVProcess::Config
+    // The medium output selection of the output definitions, then
+    // CQVProcess::Config; a monolithic deformation process then takes every
+    // record of the model (SetMonolithicDeformationType).
+    virtual void ConfigureProcess(CQVProcess& process);
     virtual void CreateProcess(CQVProcess& process);           // CQVProcess::Create
     virtual void SetElementDynamicFlag(CQVProcess& process);   // CQVProcess::SetElementDynamicFlag
     // With sub-domains: DOMCreate, then per process MarkDeactivatedElements,

@@ -9,3 +9,11 @@ std::vector<double> OUTOutputTimes()
         times.insert(times.end(), out->output_times.begin(), out->output_times.end());
     return times;
 }
+
+std::vector<std::vector<std::string>> OutputNodeValueNames()
+{
+    std::vector<std::vector<std::string>> names;
+    for (const COutput* output : output_registry)
+        names.push_back(output->node_value_names);
+    return names;
+}
