@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "process/process_info.h"
+#include "base/process_info.h"
 
 class CQVProcess;
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "geo/geo_info.h"
-#include "process/process_info.h"
+#include "base/process_info.h"
 
 class CFEMesh;
 class CQVProcess;

@@ -30,7 +30,7 @@
 
 #include "geo/geo_info.h"
 #include "process/linear_distribution_function.h"
-#include "process/process_info.h"
+#include "base/process_info.h"
 
 namespace GEOLIB
 {

@@ -127,6 +127,11 @@ void CQVProcess::AssembleBoundaryTerms()
     IncorporateBoundaryConditions(-1);
 }
 
+int ProcessInfo::getOwnerComponentIndex() const
+{
+    return owner_process_->component_index;
+}
+
 double CQVProcess::StepSize() const
 {
     return time_record != nullptr ? time_record->step_size : 0.0;

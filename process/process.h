@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "base/keyword_vocabularies.h"
-#include "process/process_info.h"
+#include "base/process_info.h"
 
 class AlignedDoubleArray;
 class CBCNodeRecord;

@@ -37,7 +37,7 @@
 #include "geo/station.h"
 #include "math/inverse_distance_interpolation.h"
 #include "process/linear_distribution_function.h"
-#include "process/process_info.h"
+#include "base/process_info.h"
 
 namespace GEOLIB
 {
