@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "control/time_curves.h"
-#include "materials/medium_element_access.h"
+#include "materials/model_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
 #include "math/vector_helpers.h"

@@ -2,7 +2,7 @@
 
 #include "base/fatal_error.h"
 #include "control/time_curves.h"
-#include "materials/medium_element_access.h"
+#include "materials/model_access.h"
 #include "materials/medium_properties.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"

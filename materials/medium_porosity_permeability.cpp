@@ -14,7 +14,7 @@
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
 #include "fem/gauss_values.h"
-#include "materials/medium_element_access.h"
+#include "materials/model_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
 #include "math/vector_helpers.h"

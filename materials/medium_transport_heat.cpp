@@ -15,7 +15,7 @@
 #include "fem/gauss_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
-#include "materials/medium_element_access.h"
+#include "materials/model_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
 #include "math/vector_helpers.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/time_curves.h"
-#include "materials/medium_element_access.h"
+#include "materials/model_access.h"
 #include "process/process.h"
 
 namespace trx::test

@@ -1,4 +1,4 @@
-#include "materials/medium_element_access.h"
+#include "materials/model_access.h"
 
 #include "fem/element_std.h"
 #include "process/process.h"
