@@ -7,6 +7,7 @@
 #include "control/numerics.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
+#include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "geo/gl_geo_read.h"
 #include "materials/component_properties.h"
@@ -15,6 +16,7 @@
 #include "math/eqs_record.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
+#include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "process/boundary_condition.h"
@@ -56,4 +58,13 @@ void PCSDestroyAll()
     CURDelete();
 
     CPDelete();
+
+    PCSResetRunState();
+    current_time = 0.0;
+    current_dt = 0.0;
+    current_time_step = 0;
+    rwpt_substeps = -1;
+    gravity_constant = 9.81;
+    mesh_max_dim = -1;
+    FiniteElement::CFiniteElementStd::ResetRunState();
 }

@@ -16,6 +16,7 @@
 #include "chemistry/reaction_interface.h"
 #include "control/time_discretization.h"
 #include "driver/model_input.h"
+#include "fem/element_model_access.h"
 #include "geo/geo_objects.h"
 #include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
@@ -74,6 +75,7 @@ CSimulation::CSimulation(const std::string& base_name,
 
 void CSimulation::SetUp(const std::string& base_name)
 {
+    material_access::SetModelAccess(&FiniteElement::ElementModelAccess::Instance());
     ReadModelInput(base_name, *geo_objects, geo_name, *services_);
     services_->ReadSubDomains(base_name);
     M2SetStorageConstants(mesh_max_dim);

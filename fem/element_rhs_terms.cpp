@@ -7,6 +7,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
+#include "fem/medium_element_values.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mechanics/solid_properties.h"
@@ -74,7 +75,7 @@ void CFiniteElementStd::AssembleThermalExpansionRHS()
         EvaluateShapeFunctions(1);
         const double t_new = InterpolateNodalValues(coupled_new, 1);
         const double dT = t_new - InterpolateNodalValues(coupled_old, 1);
-        const double porosity = medium->Porosity(element_index, theta);
+        const double porosity = MediumPorosity(*medium, element_index, theta);
         const double pressure = InterpolateNodalValues(nodal_new, 1);
         double saturation = 1.0;
         if (process_kind == 8 && pressure < 0.0)

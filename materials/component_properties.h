@@ -94,5 +94,7 @@ extern std::map<std::string, int> component_name_index;
 bool CPRead(const std::string& base_name);
 // `mobile` of the component; 0 (with a log line) for a number never read.
 int CPGetMobile(int number);
+// Entries of component_registry.
+int CPGetComponentCount();
 // Deletes every component and empties both maps.
 void CPDelete();

@@ -103,7 +103,7 @@ double CFluidProperties::Density(double* variables)
         break;
     case 10:
     {
-        const double shifted = material_access::HeatProcessRead() ? T_0 + T : T_0;
+        const double shifted = material_access::Model().HeatProcessRead() ? T_0 + T : T_0;
         v[1] = shifted;
         int valid;
         rho = FCTInterpolateMatrix(shifted, p, fluid_name, valid);
@@ -182,10 +182,10 @@ double CFluidProperties::Viscosity(double* variables)
         break;
     case 3:
     {
-        const bool heat = material_access::HeatProcessRead();
+        const bool heat = material_access::Model().HeatProcessRead();
         if (mode == 1 && heat)
-            if (const CQVProcess* h = material_access::ProcessOfType(ProcessType::HEAT_TRANSPORT))
-                v[1] = material_access::NodeValue(
+            if (const CQVProcess* h = material_access::Model().ProcessOfType(ProcessType::HEAT_TRANSPORT))
+                v[1] = material_access::Model().NodeValue(
                     h, node, material_access::NewLevelSlot(h, "TEMPERATURE1"));
         const double Tv = heat ? viscosity_temperature_shift + v[1]
                                : T_0 + viscosity_temperature_shift;
@@ -243,8 +243,8 @@ double CFluidProperties::CubicEOSDensity(int i, double* variables)
     const bool ideal = eos_name == "IDEAL";
     if (eos_name == "VTPR" || eos_name == "PR" || ideal)
         if (const CQVProcess* mcf =
-                material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
-            LoadEOSParameters(material_access::PrimaryVariableName(mcf, i));
+                material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
+            LoadEOSParameters(material_access::Model().PrimaryVariableName(mcf, i));
     double Z = 1.0;
     if (!ideal)
     {
@@ -312,9 +312,9 @@ double CFluidProperties::ViscosityConcentrationRatio(double x, double T) const
 double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, int kind)
 {
     const CQVProcess* multiphase =
-        material_access::ProcessOfType(ProcessType::MULTI_PHASE_FLOW);
+        material_access::Model().ProcessOfType(ProcessType::MULTI_PHASE_FLOW);
     if ((density_model == 18 || viscosity_model == 18) &&
-        (!multiphase || material_access::PhaseTransitionModel(multiphase) != 1))
+        (!multiphase || material_access::Model().PhaseTransitionModel(multiphase) != 1))
     {
         // Exit code 1: a run that cannot go on is a failure.
         std::fputs("The Phase_Transition_Model should be used together with the density and "
@@ -338,7 +338,7 @@ double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, 
     {
         if (!elem.marked || !element)
             return 0.0;
-        return material_access::InterpolateAtElementPoint(element, multiphase, slot);
+        return material_access::Model().InterpolateLinear(element, multiphase, slot);
     }
     const int count = elem.GetNodeCount(elem.quadratic);
     double weighted = 0.0;
@@ -350,7 +350,7 @@ double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, 
         const double dy = n.y - elem.gravity_centre[1];
         const double dz = n.z - elem.gravity_centre[2];
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        weighted += material_access::NodeValue(multiphase, elem.node_indices[k], slot) / d;
+        weighted += material_access::Model().NodeValue(multiphase, elem.node_indices[k], slot) / d;
         weights += 1.0 / d;
     }
     return weighted / weights;

@@ -316,7 +316,7 @@ double CFluidProperties::MCFDiffusionCoefficient(int i, double* variables)
         return component_diffusion[i - 2];
     if (!IsMixtureEos(eos_name))
         return 0.0;
-    const CQVProcess* mcf = material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
+    const CQVProcess* mcf = material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
     if (!mcf)
         return 0.0;
     const double p = variables[0];
@@ -325,11 +325,11 @@ double CFluidProperties::MCFDiffusionCoefficient(int i, double* variables)
     double S2 = 0.0;
     for (int k = 2; k <= component_count + 1; ++k)
     {
-        LoadEOSParameters(material_access::PrimaryVariableName(mcf, k));
+        LoadEOSParameters(material_access::Model().PrimaryVariableName(mcf, k));
         S1 += 1.0 / molar_mass;
         S2 += std::cbrt(diffusion_volume);
     }
-    LoadEOSParameters(material_access::PrimaryVariableName(mcf, i));
+    LoadEOSParameters(material_access::Model().PrimaryVariableName(mcf, i));
     const double M = 1.0 / (S1 - 1.0 / molar_mass);
     const double d = S2 - std::cbrt(diffusion_volume);
     return 0.0143 * std::pow(T, 1.75) / (std::sqrt(2.0 * M) * p * d * d);

@@ -158,11 +158,6 @@ bool PCSTestMMPGroups()
     return true;
 }
 
-int CPGetComponentCount()
-{
-    return static_cast<int>(component_registry.size());
-}
-
 int GetQVProcessDensityFlow()
 {
     static bool first_call = true;

@@ -48,10 +48,6 @@ double PCSElementMeanOfFlowNodeValue(long element, int flow_type_code,
 // material-group test (MSHTestMMPGroups) once per process, ignores its
 // results and returns true.
 bool PCSTestMMPGroups();
-// Entries of component_registry and (defined with the fluids) of
-// fluid_registry.
-int CPGetComponentCount();
-int MFPGetCount();
 // Retired entry points: 0 (null), with their notice ("... - to be removed"):
 // GetQVProcessDensityFlow on its first call only, the other on every call.
 int GetQVProcessDensityFlow();

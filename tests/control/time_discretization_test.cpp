@@ -5,7 +5,7 @@
 #include "output/output.h"
 #include "output/output_requests.h"
 #include "process/process_lookup.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 #include "tests/support/capture.h"
 
 namespace
@@ -177,7 +177,7 @@ TEST_F(TimeStepping, SelfAdaptiveEntriesThenTheNextKeyword)
 
 TEST_F(TimeStepping, ErrorControlMarksTheRecordsProcessForBackup)
 {
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     CQVProcess* groundwater = registry.Add(ProcessType::GROUNDWATER_FLOW);
     CQVProcess* heat = registry.Add(ProcessType::HEAT_TRANSPORT);
     CQVProcess* liquid = registry.Add(ProcessType::LIQUID_FLOW);

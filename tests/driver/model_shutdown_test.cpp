@@ -16,13 +16,13 @@
 #include "mechanics/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
+#include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
-#include "process/sub_domain.h"
 #include "process/sub_domain.h"
 #include "tests/process/condition_fixture.h"
 
@@ -106,6 +106,29 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
 
     PCSDestroyAll();  // empty registries: nothing to do
     EXPECT_TRUE(process_registry.empty());
-    PCSResetRunState();
+}
+
+// A model read after the shutdown sees none of the run-wide state of the
+// one before.
+TEST(ProcessShutdown, RunWideStateStartsAgain)
+{
+    has_heat_process = has_flow_process = true;
+    flow_process_index = 2;
+    current_time = 5.0;
+    current_dt = 2.0;
+    current_time_step = 3;
+    rwpt_substeps = 4;
+    gravity_constant = 1.0;
+    mesh_max_dim = 2;
+    PCSDestroyAll();
+    EXPECT_FALSE(has_heat_process);
+    EXPECT_FALSE(has_flow_process);
+    EXPECT_EQ(flow_process_index, -1);
+    EXPECT_EQ(current_time, 0.0);
+    EXPECT_EQ(current_dt, 0.0);
+    EXPECT_EQ(current_time_step, 0);
+    EXPECT_EQ(rwpt_substeps, -1);
+    EXPECT_EQ(gravity_constant, 9.81);
+    EXPECT_EQ(mesh_max_dim, -1);
 }
 }  // namespace

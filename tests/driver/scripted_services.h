@@ -30,7 +30,7 @@
 #include "mesh/mesh_registry.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -276,7 +276,7 @@ public:
 
     std::vector<std::string> calls;
     TempDir dir;
-    ProcessRegistryScope processes;
+    FreshModel processes;
     ScriptedServices* services = nullptr;  // owned by sim; gone when Build ended the run
     std::unique_ptr<CSimulation> sim;
 

@@ -24,7 +24,7 @@
 #include "mesh/fem_mesh.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -103,7 +103,7 @@ protected:
                            const std::vector<std::string>& secondaries, double dt = 1.0)
     {
         if (!processes_)
-            processes_ = std::make_unique<ProcessRegistryScope>();
+            processes_ = std::make_unique<FreshModel>();
         CQVProcess* p = processes_->Add(type);
         p->type_code = type_code;
         p->mesh = mesh_.get();
@@ -208,7 +208,7 @@ protected:
 
 private:
     std::unique_ptr<CFEMesh> mesh_;
-    std::unique_ptr<ProcessRegistryScope> processes_;
+    std::unique_ptr<FreshModel> processes_;
     std::vector<std::unique_ptr<CNumerics>> numerics_;
     std::vector<std::unique_ptr<CTimeDiscretization>> times_;
     std::vector<EQSRecord*> equation_systems_;

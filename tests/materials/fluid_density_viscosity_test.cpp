@@ -15,7 +15,7 @@
 #include "tests/fem/fem_test_support.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ class FluidModels : public testing::Test
 {
 protected:
     CFluidProperties fluid;
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 struct DensityCase

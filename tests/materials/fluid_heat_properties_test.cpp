@@ -10,7 +10,7 @@
 #include "materials/fluid_properties.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ class FluidHeat : public testing::Test
 {
 protected:
     CFluidProperties fluid;
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 TEST_F(FluidHeat, HeatCapacityAndConductivityOfAFreshFluid)

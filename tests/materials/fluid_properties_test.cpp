@@ -11,7 +11,7 @@
 #include "process/process.h"
 #include "tests/fem/fem_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -37,7 +37,7 @@ protected:
     }
 
     TempDir dir_;
-    trx::test::ProcessRegistryScope processes_;
+    trx::test::FreshModel processes_;
     bool read_result_ = false;
 };
 
@@ -331,7 +331,7 @@ protected:
         fluid.element = element.get();
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::TestElement line;
     CNumerics numerics;
     CQVProcess* flow = nullptr;

@@ -10,7 +10,7 @@
 #include "mesh/mesh_element.h"
 #include "tests/materials/medium_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -45,7 +45,7 @@ protected:
 
     CMediumProperties medium;
     trx::test::ElementStandIn element;
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 // Aperture law with k = 1e-12, c5 = 2e-3, c0 = 1e-3: b0^3 = 6 k / c5 = 3 c0^3,

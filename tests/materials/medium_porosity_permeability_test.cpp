@@ -13,7 +13,7 @@
 #include "tests/materials/medium_test_support.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -62,7 +62,7 @@ protected:
         flow->SetElementValueAt(0, slot + 1, new_value);
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::ElementStandIn element;
     std::unique_ptr<CFEMesh> mesh;
     CQVProcess* flow = nullptr;

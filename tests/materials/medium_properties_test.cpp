@@ -7,7 +7,7 @@
 
 #include "mesh/mesh_registry.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -44,7 +44,7 @@ protected:
         return m;
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 TEST_F(MediumRegistry, MediaBelongToTheLastProcessWhoseMeshUsesThem)

@@ -7,7 +7,7 @@
 #include "materials/medium_properties.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ protected:
     }
     CMediumProperties& Medium(int i = 0) { return *medium_registry.at(i); }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::TempDir dir;
     bool ok = false;
 };

@@ -16,7 +16,7 @@
 #include "tests/materials/medium_test_support.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -89,7 +89,7 @@ protected:
     }
     void AddFlowProcess() { processes.Add(ProcessType::LIQUID_FLOW); }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::ElementStandIn element;
     std::unique_ptr<CFEMesh> mesh;
     CQVProcess* own = nullptr;

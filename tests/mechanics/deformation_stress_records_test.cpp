@@ -18,7 +18,7 @@
 #include "mechanics/solid_properties.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -90,7 +90,7 @@ protected:
     std::string FileName() const { return model_base_name + ".sts"; }
 
     trx::test::TempDir dir_;
-    trx::test::ProcessRegistryScope processes_;
+    trx::test::FreshModel processes_;
     std::unique_ptr<CFEMesh> mesh_;
     CNumerics numerics_{"DEFORMATION"};
     std::string saved_base_;

@@ -8,7 +8,7 @@
 
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ protected:
     const CSolidProperties& Solid() const { return *solid_registry.at(0); }
 
     TempDir dir_;
-    trx::test::ProcessRegistryScope processes_;
+    trx::test::FreshModel processes_;
 };
 
 TEST_F(SolidFile, ABlockWithOnlyANameKeepsEveryStartValue)

@@ -8,7 +8,7 @@
 
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 #include "tests/mesh/mesh_test_support.h"
 
 namespace
@@ -46,7 +46,7 @@ protected:
         return flags;
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     CQVProcess* process = nullptr;
 };
 

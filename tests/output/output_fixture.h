@@ -22,7 +22,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -160,7 +160,7 @@ protected:
     }
 
     TempDir dir_;
-    ProcessRegistryScope processes_;
+    FreshModel processes_;
     GEOLIB::GEOObjects geo_;
     std::string geo_name_;
 };

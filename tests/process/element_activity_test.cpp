@@ -7,7 +7,7 @@
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -54,7 +54,7 @@ protected:
         return {around.begin(), around.end()};
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     std::unique_ptr<CFEMesh> mesh;
     CQVProcess* process = nullptr;
 };

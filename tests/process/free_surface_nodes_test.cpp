@@ -11,7 +11,7 @@
 #include "mesh/free_surface.h"
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -35,7 +35,7 @@ protected:
         process->node_values = {old_level, new_level};
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     std::unique_ptr<CFEMesh> mesh = trx::test::MakeNodePlanes(3);
     CQVProcess* process = nullptr;
 };

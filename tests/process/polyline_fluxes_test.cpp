@@ -12,7 +12,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -98,7 +98,7 @@ protected:
         return p;
     }
 
-    trx::test::ProcessRegistryScope processes_;
+    trx::test::FreshModel processes_;
     Polylines polylines_;
 };
 

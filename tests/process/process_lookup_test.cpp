@@ -9,7 +9,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ protected:
         return p;
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
 };
 
 TEST_F(ProcessLookup, FirstMatchWins)
@@ -176,7 +176,7 @@ namespace
 {
 TEST(MaterialGroupTest, EmptyRegistryTestsNothing)
 {
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     EXPECT_FALSE(PCSTestMMPGroups());
 
     // One mesh with material group 1 and no medium: the mesh test fails,

@@ -32,7 +32,7 @@
 #include "process/sub_domain.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -155,7 +155,7 @@ protected:
     }
 
     TempDir dir_;
-    ProcessRegistryScope registry_;
+    FreshModel registry_;
     int saved_dimension_ = 0;
 };
 }  // namespace trx::test

@@ -6,7 +6,7 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "tests/process/step_fixture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ using SecondaryVariables = trx::test::StepFixture;
 
 TEST_F(SecondaryVariables, LiquidDensityFromTheOldPressureAndTheHeatProcess)
 {
-    trx::test::ProcessRegistryScope scope;
+    trx::test::FreshModel scope;
     StepProcess& p = MakeProcess(ProcessType::LIQUID_FLOW, {"PRESSURE1"}, 3, {"DENSITY1"});
     auto* fluid = new CFluidProperties();
     fluid->density_model = 6;  // rho0 (1 + a (p - p0) + b (T - T0))

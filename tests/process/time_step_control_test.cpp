@@ -16,7 +16,7 @@
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -52,7 +52,7 @@ protected:
         tim.adaptive_multipliers = {1.5, 0.5};
     }
 
-    ProcessRegistryScope processes;
+    FreshModel processes;
     CTimeDiscretization tim;
 };
 

@@ -6,7 +6,7 @@
 
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ protected:
         return std::find(s.begin(), s.end(), name) != s.end();
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     int saved_dimension = 0;
 };
 

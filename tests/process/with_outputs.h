@@ -11,7 +11,7 @@
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -37,7 +37,7 @@ protected:
                                         p.secondary_variable_names + p.secondary_variable_count);
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     int saved_dimension = 0;
 };
 

@@ -10,21 +10,21 @@
 
 namespace trx::test
 {
-class ProcessRegistryScope
+class FreshModel
 {
 public:
-    ProcessRegistryScope()
+    FreshModel()
     {
         PCSDeleteAll();
         PCSResetRunState();
     }
-    ~ProcessRegistryScope()
+    ~FreshModel()
     {
         PCSDeleteAll();
         PCSResetRunState();
     }
-    ProcessRegistryScope(const ProcessRegistryScope&) = delete;
-    ProcessRegistryScope& operator=(const ProcessRegistryScope&) = delete;
+    FreshModel(const FreshModel&) = delete;
+    FreshModel& operator=(const FreshModel&) = delete;
 
     // Appends a new process of the type with these node-value slot names
     // (process_index and process_number: its position) and returns it.
