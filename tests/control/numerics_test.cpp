@@ -4,6 +4,7 @@
 
 #include "base/keyword_line_reader.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -15,11 +16,6 @@ using Tolerances = std::array<double, 6>;
 class Numerics : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        NUMDelete();
-    }
-
     // Reads the text as "<dir>/m.num" for a model of processes of these types.
     CallResult Read(const std::string& text, const std::vector<ProcessType>& model_types = {})
     {
@@ -35,6 +31,7 @@ protected:
         return *numerics_registry.at(0);
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
 };
 

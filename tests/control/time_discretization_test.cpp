@@ -24,13 +24,6 @@ void AddOutput(const std::vector<double>& times)
 class TimeStepping : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        TIMDelete();
-        OUTDelete();
-        rwpt_substeps = -1;
-    }
-
     CallResult Read(const std::string& text)
     {
         dir_.Write("m.tim", text);
@@ -57,6 +50,7 @@ protected:
         return Read("#TIME_STEPPING\n$TIME_CONTROL\n" + entries);
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
 };
 
@@ -177,10 +171,9 @@ TEST_F(TimeStepping, SelfAdaptiveEntriesThenTheNextKeyword)
 
 TEST_F(TimeStepping, ErrorControlMarksTheRecordsProcessForBackup)
 {
-    trx::test::FreshModel registry;
-    CQVProcess* groundwater = registry.Add(ProcessType::GROUNDWATER_FLOW);
-    CQVProcess* heat = registry.Add(ProcessType::HEAT_TRANSPORT);
-    CQVProcess* liquid = registry.Add(ProcessType::LIQUID_FLOW);
+    CQVProcess* groundwater = model_.Add(ProcessType::GROUNDWATER_FLOW);
+    CQVProcess* heat = model_.Add(ProcessType::HEAT_TRANSPORT);
+    CQVProcess* liquid = model_.Add(ProcessType::LIQUID_FLOW);
     Read(
         "#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"

@@ -61,7 +61,7 @@ TEST_F(RhsTerms, NoBuoyancyWithoutAVerticalAxisAlsoWhenAxisymmetric)
         e.AssembleGravityRHS();
         for (double v : eqs->b)
             EXPECT_EQ(v, 0.0);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 

@@ -24,8 +24,6 @@ using trx::test::Capture;
 class Components : public ::testing::Test
 {
 protected:
-    void TearDown() override { CPDelete(); }
-
     CallResult Read(const std::string& text)
     {
         dir.Write("m.mcp", text);

@@ -22,13 +22,6 @@ using trx::test::TempDir;
 class FluidFile : public testing::Test
 {
 protected:
-    void SetUp() override { MFPDelete(); }
-    void TearDown() override
-    {
-        MFPDelete();
-        gravity_constant = 9.81;
-    }
-
     // Writes the text as "<dir>/m.mfp" and reads it.
     trx::test::CallResult Read(const std::string& text)
     {
@@ -36,8 +29,8 @@ protected:
         return Capture([&] { read_result_ = MFPRead((dir_.path() / "m").string()); });
     }
 
-    TempDir dir_;
     trx::test::FreshModel processes_;
+    TempDir dir_;
     bool read_result_ = false;
 };
 

@@ -16,13 +16,6 @@ using trx::test::Capture;
 class MediumRegistry : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MMPDelete();
-        MMPGroupDelete();
-        MSHDelete();
-    }
-
     // A mesh in mesh_registry whose elements have these material groups.
     static CFEMesh* Mesh(std::initializer_list<int> groups)
     {

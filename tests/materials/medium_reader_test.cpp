@@ -17,12 +17,6 @@ using trx::test::Capture;
 class MediumReader : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MMPDelete();
-        SetModelPaths("");
-    }
-
     // Reads "#MEDIUM_PROPERTIES" + `block` (+ "#STOP") as "<dir>/m.mmp".
     CallResult Read(const std::string& text)
     {

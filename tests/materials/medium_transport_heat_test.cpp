@@ -67,14 +67,8 @@ protected:
 
         gauss_values_registry.push_back(new CElementGaussValues(own, *mesh->elements[0]));
     }
-    void TearDown() override
-    {
-        GaussValuesDelete();
-        fluid_registry.clear();
-        MSPDelete();
-        CPDelete();
-        current_time_step = 0;
-    }
+    // The fluids are the test's own.
+    void TearDown() override { fluid_registry.clear(); }
 
     void Velocity(double vx, double vy, double vz, int g = 0)
     {

@@ -18,9 +18,6 @@ using trx::test::TempDir;
 class SolidFile : public testing::Test
 {
 protected:
-    void SetUp() override { MSPDelete(); }
-    void TearDown() override { MSPDelete(); }
-
     // Reads "#SOLID_PROPERTIES" + `block` + "#STOP" as "<dir>/m.msp".
     trx::test::CallResult Read(const std::string& block)
     {
@@ -29,8 +26,8 @@ protected:
     }
     const CSolidProperties& Solid() const { return *solid_registry.at(0); }
 
-    TempDir dir_;
     trx::test::FreshModel processes_;
+    TempDir dir_;
 };
 
 TEST_F(SolidFile, ABlockWithOnlyANameKeepsEveryStartValue)

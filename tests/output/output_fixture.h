@@ -31,15 +31,8 @@ class OutputTest : public testing::Test
 protected:
     void TearDown() override
     {
-        OUTDelete();
-        MSHDelete();
         SetOutputWriterHooks(DefaultOutputWriters());
         SetProcessFluxHooks(DefaultProcessFluxes());
-        current_time = 0.0;
-        current_time_step = 0;
-        GEORemoveAll();
-        MFPDelete();
-        MMPDelete();
     }
 
     // Two media, and the second element of the first mesh in the second.
@@ -159,8 +152,8 @@ protected:
         return std::filesystem::exists(dir_.path() / file);
     }
 
-    TempDir dir_;
     FreshModel processes_;
+    TempDir dir_;
     GEOLIB::GEOObjects geo_;
     std::string geo_name_;
 };

@@ -36,11 +36,6 @@ protected:
         curve_table.assign(1, CurveRecord{{{1.0, 1.0}}});
         curve_table.push_back(CurveRecord{{{0.0, 0.0}, {10.0, 10.0}}});
     }
-    void TearDown() override
-    {
-        curve_table.assign(1, CurveRecord{{{1.0, 1.0}}});
-        current_time = 0.0;
-    }
     std::vector<int> States() const
     {
         std::vector<int> s;

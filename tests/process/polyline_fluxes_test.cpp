@@ -83,14 +83,6 @@ std::unique_ptr<CFEMesh> TwoSquares(bool xz_plane = false)
 class PolylineFluxes : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MMPDelete();
-        CPDelete();
-        current_time_step = 0;
-        current_dt = 0.0;
-    }
-
     CQVProcess* Flow(ProcessType type, CFEMesh& mesh)
     {
         CQVProcess* p = processes_.Add(type);
@@ -379,11 +371,7 @@ protected:
         eqs_.b.assign(3, 5.0);
         flow_->eqs = &eqs_;
     }
-    void TearDown() override
-    {
-        flow_->eqs = nullptr;
-        PolylineFluxes::TearDown();
-    }
+    void TearDown() override { flow_->eqs = nullptr; }
 
     std::unique_ptr<CFEMesh> mesh_;
     CQVProcess* flow_ = nullptr;

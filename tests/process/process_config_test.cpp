@@ -261,7 +261,7 @@ TEST_F(Config, DeformationCouplingModes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.type_line) + " " + c.iteration);
-        TearDown();
+        PCSDestroyAll();
         ProcessModel::SetUp();
         mesh_ = AddMesh(trx::test::MakeVerticalStrip(2));
         ReadFile("num",

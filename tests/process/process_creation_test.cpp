@@ -183,7 +183,7 @@ TEST_F(Create, TimeRecordUnitAndControl)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.unit);
-        TearDown();
+        PCSDestroyAll();
         SetUp();
         ReadFile("tim",
                  std::string("#TIME_STEPPING\n $PCS_TYPE\n  LIQUID_FLOW\n $TIME_STEPS\n  4 2.5\n"
@@ -362,7 +362,7 @@ TEST_F(Create, ElementMatrixFile)
     EXPECT_TRUE(std::filesystem::exists(Base() + "_HEAT_TRANSPORT_element_matrix.txt"));
 
     // A file that cannot be opened: a warning, and creation goes on.
-    TearDown();
+    PCSDestroyAll();
     ProcessModel::SetUp();
     AddMesh(trx::test::MakeVerticalStrip(2));
     SetModelPaths((dir_.path() / "missing" / "m").string());

@@ -54,35 +54,7 @@ inline std::unique_ptr<CFEMesh> MakeVerticalStrip(int n)
 class ProcessModel : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved_dimension_ = mesh_max_dim;
-        SetModelPaths(Base());
-    }
-    void TearDown() override
-    {
-        DOMDelete();
-        PCSDeleteAll();
-        PCSResetRunState();
-        GaussValuesDelete();
-        EQSDelete();
-        NUMDelete();
-        TIMDelete();
-        BCDelete();
-        BCGroupDeleteAll();
-        ICDelete();
-        STDelete();
-        STGroupDelete();
-        MMPGroupDelete();
-        MMPDelete();
-        MFPDelete();
-        MSPDelete();
-        CPDelete();
-        OUTDelete();
-        MSHDelete();
-        SetModelPaths("");
-        mesh_max_dim = saved_dimension_;
-    }
+    void SetUp() override { SetModelPaths(Base()); }
 
     std::string Base() const { return (dir_.path() / "m").string(); }
     // Writes "<base>.<extension>".
@@ -154,8 +126,7 @@ protected:
         return {p.element_variable_names, p.element_variable_names + p.element_variable_count};
     }
 
-    TempDir dir_;
     FreshModel registry_;
-    int saved_dimension_ = 0;
+    TempDir dir_;
 };
 }  // namespace trx::test

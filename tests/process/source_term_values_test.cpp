@@ -32,8 +32,7 @@ protected:
     void TearDown() override
     {
         EQSRecord::Destroy(eqs_);
-        medium_registry.clear();
-        ConditionFixture::TearDown();
+        medium_registry.clear();  // the medium is the test's
     }
 
     // An OVERLAND_FLOW process whose time record has a step of 10 s.
@@ -159,8 +158,7 @@ TEST_F(STValues, TransferToTheSurroundingsSplitsByPorosity)
         GetSourceTermNodeValue(value, record_, st);
         EXPECT_EQ(value, 0.0) << "a node without weight exchanges nothing";
         STDelete();
-        ReleaseRecords(p);
-        process_registry.clear();
+        PCSDeleteAll();
     }
 }
 

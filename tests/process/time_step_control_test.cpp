@@ -28,13 +28,6 @@ class StepControl : public testing::Test
 {
 protected:
     StepControl() { current_time = 1.0; }
-    ~StepControl() override
-    {
-        current_time = 0.0;
-        NUMDelete();
-        MMPDelete();
-        MFPDelete();
-    }
 
     CQVProcess* Add(ProcessType type)
     {

@@ -15,9 +15,6 @@ using Names = std::vector<std::string>;
 class VariableTables : public testing::Test
 {
 protected:
-    void SetUp() override { saved_dimension = mesh_max_dim; }
-    void TearDown() override { mesh_max_dim = saved_dimension; }
-
     CQVProcess* Process(ProcessType type, int type_code = 0)
     {
         CQVProcess* p = registry.Add(type);
@@ -40,7 +37,6 @@ protected:
     }
 
     trx::test::FreshModel registry;
-    int saved_dimension = 0;
 };
 
 TEST_F(VariableTables, LiquidFlowSlots)

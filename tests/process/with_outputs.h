@@ -19,12 +19,6 @@ namespace trx::test
 class WithOutputs : public testing::Test
 {
 protected:
-    void SetUp() override { saved_dimension = mesh_max_dim; }
-    void TearDown() override
-    {
-        OUTDelete();
-        mesh_max_dim = saved_dimension;
-    }
     void AddOutput(const std::vector<std::string>& node_value_names)
     {
         auto* output = new COutput(output_registry.size());
@@ -38,7 +32,6 @@ protected:
     }
 
     trx::test::FreshModel registry;
-    int saved_dimension = 0;
 };
 
 }  // namespace trx::test

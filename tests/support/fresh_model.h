@@ -1,11 +1,19 @@
 #pragma once
-// Test helper: a process_registry of the test's own. On entry and on leave
-// the run-wide process state is reset and every process in the registry is
-// deleted, so tests neither see nor leave processes of others.
+// The one fixture of the model's tests: a fresh, empty model while it lives.
+// On entry and on leave PCSDestroyAll empties every registry of the model
+// and resets its run-wide state (driver/model_shutdown.h), as the program
+// does when a run ends, and the model paths are cleared; in between the
+// material properties read the model through the access the program's set-up
+// installs. A test fixture holds one
+// as a member (before the objects it owns), a test without a fixture one as
+// a local. Whatever the test puts into a registry belongs to the registry
+// from then on.
 
 #include <initializer_list>
-#include <string>
 
+#include "base/model_paths.h"
+#include "driver/model_shutdown.h"
+#include "fem/element_model_access.h"
 #include "process/process.h"
 
 namespace trx::test
@@ -14,14 +22,17 @@ class FreshModel
 {
 public:
     FreshModel()
+        : previous_access_(
+              material_access::SetModelAccess(&FiniteElement::ElementModelAccess::Instance()))
     {
-        PCSDeleteAll();
-        PCSResetRunState();
+        PCSDestroyAll();
+        SetModelPaths("");
     }
     ~FreshModel()
     {
-        PCSDeleteAll();
-        PCSResetRunState();
+        PCSDestroyAll();
+        SetModelPaths("");
+        material_access::SetModelAccess(previous_access_);
     }
     FreshModel(const FreshModel&) = delete;
     FreshModel& operator=(const FreshModel&) = delete;
@@ -39,5 +50,8 @@ public:
         process_registry.push_back(p);
         return p;
     }
+
+private:
+    const material_access::ModelAccess* previous_access_;
 };
 }  // namespace trx::test
