@@ -185,8 +185,7 @@ double CFiniteElementStd::CalCoefMass()
             return MediumPorosity(*medium, e, theta) / pressure;
         }
         default:
-            std::cout << kNoMassKind;
-            return 0.0;
+            trx::FatalError(kNoMassKind);
     }
 }
 
@@ -199,9 +198,9 @@ double CFiniteElementStd::CalCoefAdvection()
             if (fluid->density_model == 14 && medium->diffusion_model == 1 &&
                 coupled_process != nullptr)
             {
+                // No concentration in a heat element: entry 2 is 0.
                 double v[3] = {InterpolateNodalValues(coupled_new, 1),
-                               InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin,
-                               static_cast<double>(element_index)};
+                               InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin, 0.0};
                 const double cp = fluid->SpecificHeatCapacity(v);
                 return cp * fluid->Density(v);
             }
@@ -223,7 +222,7 @@ double CFiniteElementStd::CalCoefAdvection()
         }
         default:
             if (process_kind > 10)
-                std::cout << kNoAdvectionKind;
+                trx::FatalError(kNoAdvectionKind);
             return 0.0;
     }
 }
@@ -250,11 +249,12 @@ double CFiniteElementStd::CalCoefAirHeatCoupling(int kind)
 
 double CFiniteElementStd::CalCoefPressureHeatCoupling(int kind)
 {
-    const double e = static_cast<double>(element_index);
+    // The Gauss point's pressure and temperature; a heat element carries no
+    // concentration (entry 2 is 0).
     double state[3] = {InterpolateNodalValues(coupled_new, 1),
-                       InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin, e};
+                       InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin, 0.0};
     const double rho = fluid->Density(state);
-    double reference[3] = {kReferencePressure, kReferenceTemperature, e};
+    double reference[3] = {kReferencePressure, kReferenceTemperature, 0.0};
     const double rho_ref = fluid->Density(reference);
     switch (kind)
     {

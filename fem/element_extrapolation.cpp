@@ -129,6 +129,27 @@ void CFiniteElementStd::AddToNodeValues(CQVProcess& target, int slot, const doub
     AddToNodeValues(target, &slot, node, 1, cap);
 }
 
+void CFiniteElementStd::ExtrapolateReactionRate(CQVProcess* target)
+{
+    CQVProcess& p = target != nullptr ? *target : *process;
+    constexpr const char* kWhere = "CFiniteElementStd::ExtrapolateReactionRate";
+    const int slots[2] = {p.RequireNodeValueSlot("REACT_RATE_N", true, kWhere),
+                          p.RequireNodeValueSlot("SOLID_DENSITY_N", true, kWhere)};
+    const CElementGaussValues::TneqValues& values = *TNEQRecord(kWhere).tneq;
+    const double tu = time_unit_factor;
+    double rate[kMaxGaussColumns];
+    double density[kMaxGaussColumns];
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        rate[g] = values.reaction_rate[static_cast<std::size_t>(g)] * tu;
+        density[g] = values.solid_density_new[static_cast<std::size_t>(g)];
+    }
+    double node[2][kMaxElementNodes];
+    ExtrapolateToNodes(rate, node[0]);
+    ExtrapolateToNodes(density, node[1]);
+    AddToNodeValues(p, slots, node, 2, false);
+}
+
 void CFiniteElementStd::ExtrapolateVelocity(CQVProcess* target, int component)
 {
     if (component < 0 || component > 2)

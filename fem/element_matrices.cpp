@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/medium_element_values.h"
@@ -153,10 +154,8 @@ void CFiniteElementStd::CalcMass()
             m[b * stride + a] = m[a * stride + b];
 }
 
-void CFiniteElementStd::CalcLumpedMass()
+double CFiniteElementStd::LumpedVolume(bool area_factor)
 {
-    const int n = node_count;
-    *mass = 0.0;
     double volume = 0.0;
     if (axisymmetric)
     {
@@ -167,7 +166,16 @@ void CFiniteElementStd::CalcLumpedMass()
     else
         // The thickness or cross-section factor of a 1-D or 2-D element, as
         // the Gauss weights carry it.
-        volume = mesh_element->volume * (element_dimension < 3 ? mesh_element->area : 1.0);
+        volume = mesh_element->volume *
+                 (area_factor && element_dimension < 3 ? mesh_element->area : 1.0);
+    return volume;
+}
+
+void CFiniteElementStd::CalcLumpedMass()
+{
+    const int n = node_count;
+    *mass = 0.0;
+    const double volume = LumpedVolume(true);
     SetCenterPoint();
     const double c = CalCoefMass();
     process->neumann_coefficient = c;
@@ -231,12 +239,30 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
 
 void CFiniteElementStd::CalcLaplace()
 {
-    if (process_kind == 3 || process_kind >= 11)
+    if (process_kind == 3 || (process_kind >= 11 && process_kind != 14))
         NotAvailable("the multi-unknown Laplace matrix");
     const int n = node_count;
     const int d = problem_dimension;
     double* l = Entries(laplace);
     const int stride = laplace->Cols();
+    if (process_kind == 14)
+    {
+        // Four unknowns; only the diagonal blocks have a tensor.
+        int gi = 0, gj = 0, gk = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, gi, gj, gk);
+            GlobalShapeGradients(1);
+            EvaluateShapeFunctions(1);
+            for (int a = 0; a < 4; ++a)
+            {
+                CalCoefLaplaceTNEQ(a * 4 + a);
+                AddLaplaceOf(d, n, l + a * n * stride + a * n, stride, dshape, coefficient_tensor,
+                             fkt);
+            }
+        }
+        return;
+    }
     const bool unconfined = process_kind == 2 && medium->unconfined_flow_group == 1 &&
                             element_dimension == 2 &&
                             !(process->mesh != nullptr && process->mesh->HasCrossSection());
@@ -268,13 +294,30 @@ void CFiniteElementStd::CalcLaplace()
     }
 }
 
+void CFiniteElementStd::CalcLaplaceMCF()
+{
+    const int n = node_count;
+    const int d = problem_dimension;
+    const int unknowns = std::min(UnknownCount(*process), kMaxMCFUnknowns);
+    double* l = Entries(laplace);
+    const int stride = laplace->Cols();
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double fkt = GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        EvaluateShapeFunctions(1);
+        CalCoefLaplaceMCF(g);
+        // The tensors hold their diagonals only.
+        for (int a = 0; a < unknowns; ++a)
+            AddLaplaceOf(d, n, l + a * n * stride + a * n, stride, dshape, mcf_laplace[a], fkt);
+    }
+}
+
 void CFiniteElementStd::CalCoefContent()
 {
     if (process_kind > 10)
-    {
-        std::cout << kNoContentKind;
-        return;
-    }
+        trx::FatalError(kNoContentKind);
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);
@@ -293,10 +336,7 @@ void CFiniteElementStd::CalCoefContent()
 void CFiniteElementStd::CalCoefStorage()
 {
     if (process_kind > 10)
-    {
-        std::cout << kNoStorageKind;
-        return;
-    }
+        trx::FatalError(kNoStorageKind);
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);

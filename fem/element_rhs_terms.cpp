@@ -171,9 +171,9 @@ void CFiniteElementStd::AssembleAirHeatCouplingRHS()
         {
             if (!gravity)
                 return;
+            // Pressure and temperature of the Gauss point; no concentration.
             double state[3] = {InterpolateNodalValues(nodal_new, 1),
-                               InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin,
-                               static_cast<double>(element_index)};
+                               InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin, 0.0};
             const double rho = fluid->Density(state);
             const double mu = fluid->Viscosity(state);
             ElementPermeability(false);

@@ -303,7 +303,9 @@ void CFiniteElementStd::ConfigureKind()
 
 void CFiniteElementStd::AllocateMatrices()
 {
-    const int d = process_kind >= 11 && process_kind <= 13 ? kMultiUnknownMatrixSize
+    // A multi-componential hexahedron of four components has 8 x 6 rows:
+    // kind 13 takes the full size.
+    const int d = process_kind == 11 || process_kind == 12 ? kMultiUnknownMatrixSize
                                                             : kElementBufferSize;
     if (MultiUnknownKind(process_kind))
         own_mass_multi_ = Square(d);
@@ -796,7 +798,7 @@ double CFiniteElementStd::ProcessStepSize(const char* where) const
     if (process->time_record == nullptr)
         trx::FatalError("Error: ", where, ": the ", process->TypeName(),
                         " process has no time stepping (.tim)\n");
-    return process->time_record->step_size;
+    return process->StepSize();
 }
 
 double CFiniteElementStd::GravityDensity(double density) const
@@ -854,8 +856,13 @@ void CFiniteElementStd::AssembleElement()
             BuildTransportSystem();
             break;
         case 7:
+            // Newton and JFNK iterations solve for increments; without an
+            // iteration type the system is solved for the heads themselves.
             if (NonlinearType(*process) > 0)
-                NotAvailable("the Newton overland element");
+            {
+                CalcOverlandCoefficients();
+                break;
+            }
             BuildParabolicSystem();
             AddToGlobalSystem(2);
             break;
@@ -883,9 +890,15 @@ void CFiniteElementStd::AssembleElement()
         case 12:
             NotAvailable("the PS_GLOBAL assembly");
         case 13:
-            NotAvailable("the multi-componential flow assembly");
+            BuildParabolicSystem();
+            AssembleMultiComponentGravityRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         case 14:
-            NotAvailable("the TNEQ assembly");
+            BuildParabolicSystem();
+            AssembleTNEQSourceRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         default:
             std::cout << kNoValidKind;
             break;

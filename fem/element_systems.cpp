@@ -54,20 +54,53 @@ void CFiniteElementStd::BuildParabolicSystem()
     dynamic = !p.type_words.empty() && p.type_words.front().rfind("DYNAMIC", 0) == 0;
     if (dynamic)
         NotAvailable("the dynamic flow system of a deformation coupling");
-    if (process_kind == 3 || process_kind >= 11)
+    if (process_kind == 3 || process_kind == 11 || process_kind == 12)
         NotAvailable("the multi-unknown flow system");
-    const int n = node_count;
+    // Kinds 13 and 14 build one system of all their unknowns, block after
+    // block: M the multi-unknown mass, Q = L + A + C.
+    const bool blocks = process_kind == 13 || process_kind == 14;
     const int unknowns = UnknownCount(p);
+    const int n = blocks ? node_count * unknowns : node_count;
     const int c = unknowns > 1 ? dof_shift[p.continuum] : 0;
     const int s = TensDigitFour(p.type_code) ? deformation_dimension : 0;
 
     // A steady process has no storage (M stays 0): its solution is the
     // steady one whatever the medium's storage and the step size.
     const bool steady = SteadyProcess(p);
-    *mass = 0.0;
+    Math_Group::Matrix* storage_mass = blocks ? mass_multi : mass;
+    *storage_mass = 0.0;
     *laplace = 0.0;
-    StorageMass(*this);
-    CalcLaplace();
+    if (blocks)
+    {
+        *advection = 0.0;
+        *content = 0.0;
+    }
+    if (process_kind == 13)
+    {
+        if (!steady)
+        {
+            if (MassLumping(p))
+                CalcLumpedMassMCF();
+            else
+                CalcMassMCF();
+        }
+        CalcLaplaceMCF();
+        CalcAdvectionMCF();
+        CalcContentMCF();
+    }
+    else if (process_kind == 14)
+    {
+        if (!steady)
+            CalcMassTNEQ();
+        CalcLaplace();
+        CalcAdvectionTNEQ();
+        CalcContentTNEQ();
+    }
+    else
+    {
+        StorageMass(*this);
+        CalcLaplace();
+    }
     if (dual_continuum && process_kind == 8 && two_continua_)
         AssembleContinuumTransfer();
     // The coefficient the lumped mass left (none without a mass matrix).
@@ -75,34 +108,65 @@ void CFiniteElementStd::BuildParabolicSystem()
         p.time_record->time_control_type == TimeControlType::NEUMANN)
         process->neumann_coefficient /= coefficient_tensor[0];
 
-    // K = M / dt + theta L; W2 = M / dt - (1 - theta) L.
+    // K = M / dt + theta Q; W2 = M / dt - (1 - theta) Q.
     const double a = 1.0 / ProcessStepSize("CFiniteElementStd::BuildParabolicSystem");
     const double theta = FlowWeight(p);
-    const double* m = Entries(mass);
+    const double* m = Entries(storage_mass);
     const double* l = Entries(laplace);
+    const double* adv = blocks ? Entries(advection) : nullptr;
+    const double* con = blocks ? Entries(content) : nullptr;
     double* k = Entries(stiffness);
     double* w2 = Entries(aux_matrix1);
-    const int ms = mass->Cols();
+    const int ms = storage_mass->Cols();
     const int ls = laplace->Cols();
+    const int as = blocks ? advection->Cols() : 0;
+    const int cs = blocks ? content->Cols() : 0;
     const int ks = stiffness->Cols();
     const int ws = aux_matrix1->Cols();
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
             const double mij = a * m[i * ms + j];
-            const double lij = l[i * ls + j];
-            k[i * ks + j] = mij + theta * lij;
-            w2[i * ws + j] = mij - (1.0 - theta) * lij;
+            double qij = l[i * ls + j];
+            if (blocks)
+                qij += adv[i * as + j] + con[i * cs + j];
+            k[i * ks + j] = mij + theta * qij;
+            w2[i * ws + j] = mij - (1.0 - theta) * qij;
         }
 
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    if (NonlinearType(p) > 0)
+    // The Newton form of kinds 13 and 14 carries no such term.
+    if (NonlinearType(p) > 0 && !blocks)
         AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
-    const int old_slot = p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
-    GatherNodeValues(p, old_slot, nodes, n, nodal_old);
+    const int m_nodes = node_count;
+    if (process_kind == 13)
+        for (int u = 0; u < unknowns; ++u)
+            GatherNodeValues(p, variable_slots[static_cast<std::size_t>(u)], nodes, m_nodes,
+                             nodal_old + u * m_nodes);
+    else
+    {
+        const int old_slot =
+            p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
+        GatherNodeValues(p, old_slot, nodes, m_nodes, nodal_old);
+        if (process_kind == 14)
+        {
+            GatherNodeValues(p, temperature_slot_old, nodes, m_nodes, nodal_old + m_nodes);
+            GatherNodeValues(p, temperature2_slot_old, nodes, m_nodes, nodal_old + 2 * m_nodes);
+            GatherNodeValues(p, concentration_slot_old, nodes, m_nodes, nodal_old + 3 * m_nodes);
+        }
+    }
     AddProduct(aux_matrix1, nodal_old, nodal_rhs, n, 1.0);
-    const int shift = dof_shift[s] + c;
-    AddRHS(&shift, 1, 1.0);
+    if (!blocks)
+    {
+        const int shift = dof_shift[s] + c;
+        AddRHS(&shift, 1, 1.0);
+        return;
+    }
+    int shifts[kMaxMCFUnknowns];
+    const int count = std::min(unknowns, static_cast<int>(kMaxMCFUnknowns));
+    for (int b = 0; b < count; ++b)
+        shifts[b] = dof_shift[s + b];
+    AddRHS(shifts, count, 1.0);
 }
 
 void CFiniteElementStd::BuildTransportSystem()
@@ -163,8 +227,15 @@ void CFiniteElementStd::BuildTransportSystem()
             MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
         }
     }
-    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    // Newton solves for the increment: the right-hand side is the residual,
+    // r -= K u_new, as in the parabolic system.
+    if (NonlinearType(p) > 0)
+    {
+        GatherNodeValues(p, primary_slot_new, nodes, n, nodal_new);
+        AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
+    }
+    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
     AddRHS(&shift, 1, 1.0);
 }

@@ -26,9 +26,8 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
         case 12:
             NotAvailable("the two-phase Gauss-point velocities");
         case 13:
-            NotAvailable("the multi-componential Gauss-point velocities");
-        case 14:
-            NotAvailable("the TNEQ Gauss-point velocities");
+            CalcGaussVelocities();
+            return;
         default:
             break;
     }
@@ -49,25 +48,37 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
     const double tu = time_unit_factor;
     // One velocity for every point when its gradient, tensor and density are
     // the same at each: computed at the last point, copied to the others.
-    const bool uniform = UniformLaplaceCoefficient() && (!gravity || UniformFluidDensity());
+    const bool tneq = process_kind == 14;
+    const bool uniform =
+        !tneq && UniformLaplaceCoefficient() && (!gravity || UniformFluidDensity());
     int gi = 0, gj = 0, gk = 0;
     for (int g = uniform ? gauss_point_count - 1 : 0; g < gauss_point_count; ++g)
     {
         GetGaussData(g, gi, gj, gk);
         GlobalShapeGradients(1);
         EvaluateShapeFunctions(1);
-        CalCoefLaplace(true, 0);
+        // TNEQ: the tensor carries the density at the point's
+        // theta-weighted state (kept in tneq_state), which the velocity
+        // takes out again.
+        double density = 1.0;
+        if (tneq)
+        {
+            CalCoefLaplaceTNEQ(0);
+            density = fluid->Density(tneq_state);
+        }
+        else
+            CalCoefLaplace(true, 0);
         double gradient[3] = {0.0, 0.0, 0.0};
         for (int k = 0; k < d; ++k)
             for (int j = 0; j < n; ++j)
                 gradient[k] += dshape[k * n + j] * nodal_new[j];
         if (gravity)
-            gradient[d - 1] += fluid->Density() * gravity_constant;
+            gradient[d - 1] += (tneq ? density : fluid->Density()) * gravity_constant;
         for (int i = 0; i < d; ++i)
         {
             double sum = 0.0;
             for (int j = 0; j < d; ++j)
-                sum += coefficient_tensor[i * d + j] * gradient[j];
+                sum += coefficient_tensor[i * d + j] / density * gradient[j];
             v[i * columns + g] -= sum / tu;
         }
     }

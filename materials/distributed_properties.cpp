@@ -9,6 +9,8 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/message_log.h"
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "geo/gl_geo_point.h"
 #include "materials/medium_properties.h"
@@ -71,7 +73,7 @@ void WriteSortedFiles(const CFEMesh& mesh, const std::string& mesh_type)
     const auto& names = mesh.element_property_names;
     for (std::size_t k = 0; k < names.size(); ++k)
     {
-        std::ofstream out(FileNameWord(names[k]) + "_sorted");
+        trx::ResultFile out(FileNameWord(names[k]) + "_sorted", std::ios::trunc);
         if (!out)
         {
             std::cout << "Warning in CMediumProperties::WriteDistributedELEProperties: no MMP "
@@ -145,7 +147,8 @@ const TecplotShape* TecplotShapeOf(MshElemType::type type)
     for (const TecplotShape& s : kTecplotShapes)
         if (s.type == type)
             return &s;
-    std::cerr << "CMediumProperties::WriteTecplotDistributedProperties MshElemType not handled\n";
+    trx::WarningToStderr(
+        "CMediumProperties::WriteTecplotDistributedProperties MshElemType not handled\n");
     return nullptr;
 }
 }  // namespace
@@ -190,14 +193,13 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
     std::ifstream in(file_name);
     if (!in)
     {
-        std::cout << "Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
-                     "data\n";
-        return;
+        trx::FatalError(
+            "Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
+            "data\n");
     }
     if (!ContainsKeyword(ReadContentLine(in), "#MEDIUM_PROPERTIES_DISTRIBUTED"))
     {
-        std::cout << "Keyword #MEDIUM_PROPERTIES_DISTRIBUTED not found\n";
-        return;
+        trx::FatalError("Keyword #MEDIUM_PROPERTIES_DISTRIBUTED not found\n");
     }
     const char* no_data =
         "Error in CMediumProperties::SetDistributedELEProperties - no enough data sets\n";
@@ -212,8 +214,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             return;
         if (line.empty())
         {
-            std::cout << no_data;
-            return;
+            trx::FatalError(no_data);
         }
         if (ContainsKeyword(line, "$MSH_TYPE"))
         {
@@ -221,16 +222,14 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             mesh = MSHGet(mesh_type);
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
         }
         else if (ContainsKeyword(line, "$MMP_TYPE"))
         {
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
             property.clear();
             in >> property;
@@ -247,13 +246,11 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             const char kind = distribution.empty() ? ' ' : distribution[0];
             if (kind != 'E' && kind != 'N' && kind != 'G')
             {
-                std::cout << " Unknown interpolation option for the values!\n";
-                continue;
+                trx::FatalError(" Unknown interpolation option for the values!\n");
             }
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
             if (kind == 'E')
             {
@@ -263,8 +260,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                     double value = 0.0;
                     if (!(in >> number >> value))
                     {
-                        std::cout << no_data;
-                        return;
+                        trx::FatalError(no_data);
                     }
                     element->element_property_values.push_back(value);
                     if (area)
@@ -288,10 +284,9 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                 double p[4];
                 if (!(numbers >> p[0] >> p[1] >> p[2] >> p[3]))
                 {
-                    std::cout << "Error in CMediumProperties::SetDistributedELEProperties: "
-                              << file_name << ": not four numbers in the point line \"" << point
-                              << "\"\n";
-                    return;
+                    trx::FatalError(
+                        "Error in CMediumProperties::SetDistributedELEProperties: ", file_name,
+                        ": not four numbers in the point line \"", point, "\"\n");
                 }
                 x.push_back(p[0]);
                 y.push_back(p[1]);
@@ -320,8 +315,9 @@ void CMediumProperties::WriteTecplotDistributedProperties()
 {
     if (!mesh)
         return;
-    std::ofstream out(FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) +
-                      "_PROPERTIES.tec");
+    trx::ResultFile out(
+        FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec",
+        std::ios::trunc);
     if (!out)
         return;
     out << std::scientific << std::setprecision(12);

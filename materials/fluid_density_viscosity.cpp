@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal_error.h"
 #include "base/key_wait.h"
 #include "base/program_exit.h"
 #include "control/functions.h"
@@ -37,16 +38,16 @@ double NonNegative(double x)
     return x < 0.0 ? 0.0 : x;
 }
 
-double InvalidDensity()
+// A model without a formula: the run ends (the last value would be used as
+// if the model had given it).
+[[noreturn]] double InvalidDensity()
 {
-    std::fputs(kNoValidDensityModel, stdout);
-    return last_density;
+    trx::FatalError(kNoValidDensityModel);
 }
 
-double InvalidViscosity()
+[[noreturn]] double InvalidViscosity()
 {
-    std::fputs(kNoValidViscosityModel, stdout);
-    return last_viscosity;
+    trx::FatalError(kNoValidViscosityModel);
 }
 
 // Mass fraction of the first of two components from its mole fraction x.
@@ -110,7 +111,9 @@ double CFluidProperties::Density(double* variables)
         break;
     }
     case 14:
-        rho = rho_0 * std::exp(drho_dp * (NonNegative(p) - p_0) + drho_dT * NonNegative(x) +
+        // Exponential in pressure, temperature and concentration about the
+        // reference state (p_0, T_0, 0).
+        rho = rho_0 * std::exp(drho_dp * (NonNegative(p) - p_0) + drho_dT * (NonNegative(T) - T_0) +
                                drho_dC * NonNegative(x));
         break;
     case 15:
@@ -126,8 +129,7 @@ double CFluidProperties::Density(double* variables)
     case 18:
         if (!given)
         {
-            std::fputs(kDensityModel18Dummy, stdout);
-            rho = 1000.0;
+            trx::FatalError(kDensityModel18Dummy);
             break;
         }
         v[2] = phase;

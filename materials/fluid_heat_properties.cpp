@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal_error.h"
 #include "control/time_curves.h"
 #include "materials/eos/if97_region1.h"
 #include "materials/fluid_properties.h"
@@ -28,9 +29,11 @@ constexpr const char* kNoValidPhaseDiffusionModel =
 // The models of the function that need the equations of state of the pure
 // substances (not available here) report this and return the documented
 // fallback.
-void ReportModel(const char* message)
+// A model without a formula for this property: the run ends (the value would
+// be one the model never gave).
+[[noreturn]] void ReportModel(const char* message)
 {
-    std::fputs(message, stdout);
+    trx::FatalError(message);
 }
 
 bool IsMixtureEos(const std::string& eos_name)

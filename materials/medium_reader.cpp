@@ -13,6 +13,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "materials/medium_properties.h"
 #include "materials/model_access.h"
 
@@ -156,7 +157,7 @@ void ReadPorosity(Medium& m, std::istream& in, const char* keyword)
             break;
         }
         default:
-            std::cerr << "Error in MMPRead: no valid porosity model\n";
+            trx::WarningToStderr("Error in MMPRead: no valid porosity model\n");
     }
 }
 

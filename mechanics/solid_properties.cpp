@@ -16,6 +16,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "materials/material_process_access.h"
 
@@ -720,7 +721,7 @@ void CSolidProperties::BeddingNormTransform(Math_Group::Matrix& T, const double*
         std::copy(rows, rows + 9, A);
     }
     if (std::fabs(A[0]) > 1.0)
-        std::fputs("WARNING: Please check the input value for $BEDDING_NORM !\n", stdout);
+        trx::Warning("WARNING: Please check the input value for $BEDDING_NORM !\n");
     TensorTransformationMatrix(A, T, 6);
 }
 

@@ -138,6 +138,11 @@ public:
     std::string TypeName() const { return convertProcessTypeToString(getType()); }
     // True when type_words is not empty and its first word contains "DYNAMIC".
     bool IsDynamic() const;
+    // True when the process's equation system is solved for the increments of
+    // its unknowns (Newton and JFNK iteration, the deformation processes), so
+    // that Dirichlet values and linearised source terms enter as increments;
+    // false when it is solved for the unknowns themselves.
+    bool SolvesForIncrements() const;
 
     // The size of the step being computed for this process: the step_size of
     // its time record, which the time loop sets for every process that runs
@@ -242,6 +247,10 @@ public:
     double ExecuteIteration();
     int ExecuteLinearSolver();
     int ExecuteLinearSolver(EQSRecord* eqs_record);
+    // Reports a solve of ExecuteIteration that gave no solution (`reason`),
+    // sets linear_solve_failed, clears accepted and returns an infinite
+    // iteration error; the node values are left as they are.
+    double RejectFailedSolve(const std::string& reason);
     void PrintIterationReport(bool detailed);
     void RestorePrimaryVariables();
     double ComputeIterationError(ErrorMethod method, bool as_iteration, bool as_coupling);
@@ -510,7 +519,20 @@ public:
     int nonconverged_count = 0;
     int stagnation_count = 0;
     int nonlinear_iteration = 0;
+    // The last ExecuteLinearSolver of an iteration's first solve: its
+    // iterations, or -1 when the solver failed or stopped at its limit.
     int linear_solver_iterations = 0;
+    // Set when a solve of the current iteration failed (the solver's -1) or
+    // gave a solution that is not finite: the step is rejected before any
+    // node value changes. Cleared at the start of every step.
+    bool linear_solve_failed = false;
+    // Solves of the whole run that stopped at their iteration limit, and
+    // whether the current step has reported one (reported once per step).
+    int solver_limit_count = 0;
+    bool solver_limit_reported = false;
+    // Euclidean norm of the right-hand side of the last iteration, taken
+    // before the solver may scale it (the BNORM test).
+    double rhs_norm = 0.0;
     int outer_coupling_iteration = 0;
     int inner_coupling_iteration = 0;
     // Errors of the last iteration, coupling and time-control evaluation.

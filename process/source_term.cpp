@@ -11,6 +11,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "geo/geo_io.h"
 #include "geo/xml_stn_interface.h"
 #include "process/condition_component.h"
@@ -45,7 +46,10 @@ double ClimateInterpolation::GetIndexedValueOrMinusOne(std::size_t k) const
 
 CSourceTerm::CSourceTerm() : DistributionInfo(DistributionType::INVALID_DIS_TYPE) {}
 
-CSourceTerm::~CSourceTerm() = default;
+CSourceTerm::~CSourceTerm()
+{
+    FreeNodeHistory();
+}
 
 std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                                  const std::string& unique_geo_name)
@@ -188,11 +192,12 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::CONSTANT_NEUMANN:
         values.Read(geo_node_value);
         if (geo_node_value == 0.0)
-            std::cout << "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
-                         "distribution type "
-                      << word
-                      << ", which actually does nothing. There might be a mistake in yoru ST "
-                         "file. \n";
+            trx::Warning(
+                "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
+                "distribution type ",
+                word,
+                ", which actually does nothing. There might be a mistake in yoru ST "
+                "file. \n");
         break;
     case DistributionType::TRANSFER_SURROUNDING:
         values.Read(transfer_coefficient);
@@ -205,8 +210,8 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
         values.Read(analytical_r);
         values.Read(analytical_q);
         values.Read(analytical_p);
-        values.Read(analytical_term_count, trx::kAtLeastZero);
-        values.Read(analytical_update_interval);
+        values.Read(analytical_term_count, trx::Between(2, trx::kNoBound));
+        values.Read(analytical_update_interval, trx::kAtLeastOne);
         values.Read(analytical_factor);
         analytical = true;
         analytical_variable_names.push_back(convertPrimaryVariableToString(primary_variable_));
@@ -358,7 +363,7 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         const std::streampos start = in.tellg();
         const std::streampos end = st->Read(in, geo_obj, unique_geo_name);
         if (end == start)
-            std::cerr << "WARNING: in STRead: could not read source term\n";
+            trx::FatalErrorToStderr("WARNING: in STRead: could not read source term\n");
         else
         {
             if (st->getVariable() == PrimaryVariable::DISPLACEMENT_N)
@@ -378,10 +383,10 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
     {
         int count = 0;
         unsigned max_terms = 0;
-        for (const CSourceTerm* st : st_registry)
+        for (CSourceTerm* st : st_registry)
             if (st->analytical)
             {
-                ++count;
+                st->analytical_index = count++;
                 if (st->analytical_term_count > max_terms)
                     max_terms = st->analytical_term_count;
             }

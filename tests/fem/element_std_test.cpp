@@ -44,7 +44,7 @@ TEST_F(ElementStd, LetterKindAndMatrixSizeFollowTheProcessType)
         {ProcessType::MULTI_PHASE_FLOW, 'V', 11, 40},
         {ProcessType::DEFORMATION_H2, 'V', 11, 40},
         {ProcessType::PS_GLOBAL, 'P', 12, 40},
-        {ProcessType::MULTI_COMPONENTIAL_FLOW, 'S', 13, 40},
+        {ProcessType::MULTI_COMPONENTIAL_FLOW, 'S', 13, 64},
         {ProcessType::TNEQ, 'N', 14, 64},
         {ProcessType::NO_PCS, 'N', 14, 64},
         {ProcessType::DEFORMATION_FLOW, 'L', 0, 64},

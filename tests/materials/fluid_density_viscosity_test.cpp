@@ -54,17 +54,19 @@ TEST_F(FluidModels, DensityModelsWithGivenVariables)
         {3, 5e5, 300, 0.3, [](auto& f) { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0)); }},
         {4, 5e5, 310, 0, [](auto& f) { return f.rho_0 * (1 + f.drho_dT * (310 - f.T_0)); }},
         {5, 5e5, 310, 0.3,
-         [](auto& f) {
-             return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0));
-         }},
+         [](auto& f)
+         { return f.rho_0 * (1 + f.drho_dC * (0.3 - f.C_0) + f.drho_dT * (310 - f.T_0)); }},
         {6, 5e5, 310, 0,
-         [](auto& f) {
-             return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0));
-         }},
+         [](auto& f)
+         { return f.rho_0 * (1 + f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (310 - f.T_0)); }},
         {7, 2e5, 300, 0, [](auto& f) { return f.molar_mass * 2e5 / (8314.41 * 300); }},
+        // The temperature term takes the temperature, the concentration
+        // term the concentration.
         {14, 5e5, 300, 0.2,
-         [](auto& f) {
-             return f.rho_0 * std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * 0.2 + f.drho_dC * 0.2);
+         [](auto& f)
+         {
+             return f.rho_0 * std::exp(f.drho_dp * (5e5 - f.p_0) + f.drho_dT * (300 - f.T_0) +
+                                       f.drho_dC * 0.2);
          }},
         {19, 5e5, 300, 0, [](auto&) { return 1000.0; }},
     };
@@ -80,35 +82,31 @@ TEST_F(FluidModels, DensityWithoutAnyVariablesFetchesNothingWithoutAnElement)
 {
     fluid.density_model = 19;
     EXPECT_EQ(fluid.Density(), 1000.0);
+    // Model 18 needs its variables: a dummy density would stand for it.
     fluid.density_model = 18;
-    double result = 0.0;
-    const auto r = Capture([&] { result = fluid.Density(); });
+    const auto r = Capture([&] { fluid.Density(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, " Error - Density Model 18 not implemented, usind dummy density of 1000.\n");
-    EXPECT_EQ(result, 1000.0);
 }
 
-TEST_F(FluidModels, ModelsWithoutAFormulaReturnTheLastValueOfAnyFluid)
+TEST_F(FluidModels, ModelsWithoutAFormulaEndTheRun)
 {
-    CFluidProperties other;
-    other.density_model = 1;
-    other.rho_0 = 777.0;
-    other.Density();
+    // The last value of any fluid would stand for this one's.
     fluid.density_model = 9;
-    double rho = 0.0;
-    const auto r = Capture([&] { rho = fluid.Density(); });
+    const auto r = Capture([&] { fluid.Density(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Error in CFluidProperties::Density: no valid model\n");
-    EXPECT_EQ(rho, 777.0);
 
+    CFluidProperties other;
     other.viscosity_model = 1;
     other.mu_0 = 3e-3;
     other.Viscosity();
     fluid.viscosity_model = 19;
     EXPECT_EQ(fluid.Viscosity(), 3e-3);
     fluid.viscosity_model = 7;
-    double mu = 0.0;
-    const auto v = Capture([&] { mu = fluid.Viscosity(); });
+    const auto v = Capture([&] { fluid.Viscosity(); });
+    EXPECT_EQ(v.exit_code, 1);
     EXPECT_EQ(v.out, "Error in CFluidProperties::Viscosity: no valid model\n");
-    EXPECT_EQ(mu, 3e-3);
 }
 
 TEST_F(FluidModels, DensityModel10ReadsTheMatrixFunctionOfTheSubstance)

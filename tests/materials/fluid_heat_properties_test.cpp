@@ -51,22 +51,18 @@ TEST_F(FluidHeat, IF97HeatCapacityMatchesTheVerificationTable)
     }
 }
 
-TEST_F(FluidHeat, ModelsOfTheEquationsOfStateReportThemselves)
+TEST_F(FluidHeat, ModelsOfTheEquationsOfStateEndTheRun)
 {
+    // Their stored value would stand for the property.
     fluid.heat_capacity_model = 9;
     fluid.heat_conductivity_model = 2;
     double v[3] = {1e5, 300, 0};
-    double c = 0.0;
-    double k = 0.0;
-    const auto r = Capture([&] {
-        c = fluid.SpecificHeatCapacity(v);
-        k = fluid.HeatConductivity(v);
-    });
-    EXPECT_EQ(r.out,
-              "Error in CFluidProperties::SpecificHeatCapacity: no valid model\n"
-              "Error in CFluidProperties::HeatConductivity: no valid model\n");
-    EXPECT_EQ(c, 4680.0);
-    EXPECT_EQ(k, 0.6);
+    const auto c = Capture([&] { fluid.SpecificHeatCapacity(v); });
+    EXPECT_EQ(c.exit_code, 1);
+    EXPECT_EQ(c.out, "Error in CFluidProperties::SpecificHeatCapacity: no valid model\n");
+    const auto k = Capture([&] { fluid.HeatConductivity(v); });
+    EXPECT_EQ(k.exit_code, 1);
+    EXPECT_EQ(k.out, "Error in CFluidProperties::HeatConductivity: no valid model\n");
 }
 
 TEST_F(FluidHeat, ConstantMixtureHeatProperties)
@@ -211,10 +207,9 @@ TEST_F(FluidHeat, PhaseDiffusionModels)
     fluid.diffusion_model = 1;
     EXPECT_EQ(fluid.PhaseDiffusion(v), 2.13e-6);
     fluid.diffusion_model = 7;
-    double D = 0.0;
-    const auto r = Capture([&] { D = fluid.PhaseDiffusion(v); });
+    const auto r = Capture([&] { fluid.PhaseDiffusion(v); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Error in CFluidProperties::PhaseDiffusion: no valid model\n");
-    EXPECT_EQ(D, 2.13e-6);
 }
 
 TEST_F(FluidHeat, MultiComponentDiffusion)
