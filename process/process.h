@@ -26,7 +26,10 @@
 //
 // Many members are implemented in their own files of process/ (configuration,
 // creation, iteration, assembly, conditions, velocities, ...); this header
-// declares them all.
+// declares them all. The header with process/process.cpp (the value and
+// variable tables and the run-wide state) is the process record, which the
+// elements read: it sits below fem/, the other files of process/ above it
+// (docs/layout.md).
 
 #include <fstream>
 #include <istream>
