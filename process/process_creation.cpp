@@ -26,7 +26,7 @@
 #include "math/dense_matrix.h"
 #include "math/eqs_record.h"
 #include "math/sparse_matrix_dok.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/free_surface.h"
 #include "mesh/mesh_registry.h"

@@ -13,7 +13,7 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "math/eqs_record.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"

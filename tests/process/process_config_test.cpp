@@ -9,7 +9,7 @@
 #include "kinetics/reactive_system_kinetics.h"
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "tests/process/process_model_fixture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geo/geo_info.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"

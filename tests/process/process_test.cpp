@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fem/gauss_values.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "mesh/mesh_element.h"
 #include "process/boundary_condition.h"
 #include "process/source_term_group.h"

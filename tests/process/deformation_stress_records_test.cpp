@@ -13,7 +13,7 @@
 
 #include "base/model_paths.h"
 #include "control/numerics.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "tests/mesh/mesh_test_support.h"
