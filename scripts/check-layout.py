@@ -3,7 +3,7 @@
 
 The floors, lowest first, are written down in docs/layout.md; FLOORS below is
 the same order as data. A floor is made of parts: a folder ("fem/"), or the
-files of a folder that a pattern names ("mechanics/deformation_*"). A file
+files of a folder that a pattern names ("process/process.*"). A file
 belongs to the part that names it most precisely: a file pattern before a
 folder, a longer folder before a shorter one. A file may include the files
 of its own floor and of the floors below it. Tests, benchmarks and fuzz
@@ -23,13 +23,13 @@ FLOORS = [
     ("mesh", ["mesh/"]),
     ("control-file records", ["control/"]),
     # The solids of mechanics/ and the reactive solid's kinetics are
-    # material properties; the deformation process is a process.
+    # material properties.
     ("material properties", ["materials/", "mechanics/", "kinetics/reactive_system_kinetics.*"]),
     # What the elements read of their process: the record with its value
     # tables, the process lookups and the sub-domains.
     ("process records", ["process/process.*", "process/process_lookup.*", "process/sub_domain.*"]),
     ("elements", ["fem/"]),
-    ("processes", ["process/", "mechanics/deformation_*"]),
+    ("processes", ["process/"]),
     ("output", ["output/"]),
     ("coupled subsystems", ["kinetics/", "chemistry/", "particles/", "coupling/"]),
     ("program", ["driver/"]),

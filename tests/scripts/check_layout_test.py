@@ -30,10 +30,9 @@ def main():
         # The record of a process is below the elements, its step above them.
         plant(root, "fem/e.cpp", '#include "process/process.h"\n#include "materials/m.h"\n')
         plant(root, "process/process_lookup.cpp", '#include "materials/m.h"\n')
-        # Solids are material properties, the deformation process a process.
+        # Solids are material properties.
         plant(root, "materials/m.cpp", '#include "mechanics/solid_properties.h"\n')
-        plant(root, "mechanics/deformation_process.h", '#include "process/process.h"\n'
-              '#include "fem/element.h"\n')
+        plant(root, "mechanics/solid_properties.h", '#include "materials/m.h"\n')
         code, out = run(root)
         if code != 0:
             failures.append(f"clean tree refused: {out}")
