@@ -240,7 +240,7 @@ CSimulation::~CSimulation()
 {
     geo_objects.reset();
     solution_buffers = PrimarySolutionBuffers();
-    teardown_.Run();
+    teardown_.DestroyOnce();
     // A run that ends on an error unwinds through here without the notice.
     if (std::uncaught_exceptions() > 0)
         return;
