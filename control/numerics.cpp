@@ -256,7 +256,8 @@ CNumerics::CNumerics(const std::string& type_name) : pcs_type_name(type_name)
     }
 }
 
-std::streampos CNumerics::Read(std::istream& in, const std::vector<ProcessType>& model_process_types)
+std::streampos CNumerics::Read(std::istream& in,
+                               const std::vector<ProcessType>& model_process_types)
 {
     std::string line;
     bool new_block = false;

@@ -129,8 +129,7 @@ Element* ElementModelAccess::ElementObjectOf(const CQVProcess* process) const
     return process->element_object;
 }
 
-const std::vector<std::string>& ElementModelAccess::NodeValueNames(
-    const CQVProcess* process) const
+const std::vector<std::string>& ElementModelAccess::NodeValueNames(const CQVProcess* process) const
 {
     return process->node_value_names;
 }
@@ -147,9 +146,8 @@ int ElementModelAccess::RequireNodeValueSlot(const CQVProcess* process, const st
     return process->RequireNodeValueSlot(name, from_end, where);
 }
 
-int ElementModelAccess::RequireElementValueSlot(const CQVProcess* process,
-                                                const std::string& name, bool from_end,
-                                                const std::string& where) const
+int ElementModelAccess::RequireElementValueSlot(const CQVProcess* process, const std::string& name,
+                                                bool from_end, const std::string& where) const
 {
     return process->RequireElementValueSlot(name, from_end, where);
 }
@@ -264,7 +262,7 @@ bool ElementModelAccess::GaussPointVelocity(long element, int gauss_point, int p
     if (element < 0 || element >= static_cast<long>(gauss_values_registry.size()))
         return false;
     gauss_values_registry[static_cast<std::size_t>(element)]->GetPhaseVelocity(gauss_point, phase,
-                                                                                v);
+                                                                               v);
     return true;
 }
 

@@ -186,7 +186,8 @@ double CFluidProperties::Viscosity(double* variables)
     {
         const bool heat = material_access::Model().HeatProcessRead();
         if (mode == 1 && heat)
-            if (const CQVProcess* h = material_access::Model().ProcessOfType(ProcessType::HEAT_TRANSPORT))
+            if (const CQVProcess* h =
+                    material_access::Model().ProcessOfType(ProcessType::HEAT_TRANSPORT))
                 v[1] = material_access::Model().NodeValue(
                     h, node, material_access::NewLevelSlot(h, "TEMPERATURE1"));
         const double Tv = heat ? viscosity_temperature_shift + v[1]

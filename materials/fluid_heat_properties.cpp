@@ -319,7 +319,8 @@ double CFluidProperties::MCFDiffusionCoefficient(int i, double* variables)
         return component_diffusion[i - 2];
     if (!IsMixtureEos(eos_name))
         return 0.0;
-    const CQVProcess* mcf = material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
+    const CQVProcess* mcf =
+        material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
     if (!mcf)
         return 0.0;
     const double p = variables[0];

@@ -678,7 +678,7 @@ double NewLevelNodeValue(const std::string& name, long node)
     if (!process)
         return 0.0;
     return material_access::Model().NodeValue(process, node,
-                                      material_access::NewLevelSlot(process, name));
+                                              material_access::NewLevelSlot(process, name));
 }
 
 constexpr const char* kNoMfpData = "MFPGetNodeValue: no MFP data\n";
@@ -714,12 +714,13 @@ double MFPGetNodeValue(long node, const std::string& property_name, int fluid_in
             material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
         if (mcf)
         {
-            const int count =
-                std::min(fluid.component_count + 2, material_access::Model().PrimaryVariableCount(mcf));
+            const int count = std::min(fluid.component_count + 2,
+                                       material_access::Model().PrimaryVariableCount(mcf));
             for (int k = 0; k < count; ++k)
                 values[k] = material_access::Model().NodeValue(
                     mcf, node,
-                    material_access::OldLevelSlot(mcf, material_access::Model().PrimaryVariableName(mcf, k)));
+                    material_access::OldLevelSlot(
+                        mcf, material_access::Model().PrimaryVariableName(mcf, k)));
         }
     }
 

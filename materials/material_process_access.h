@@ -84,8 +84,7 @@ private:
 // `weighted` receives the value (the old level for kGaussPointOld), entries
 // i of `old_level` and `new_level` the two levels (not for kGaussPointOld).
 // At most `capacity` names are fetched. Returns the number fetched.
-int FetchElementVariables(const Element* element,
-                          const std::vector<std::string>& names, VariableCache& cache,
-                          ElementFetch kind, double* weighted, double* old_level,
-                          double* new_level, int capacity);
+int FetchElementVariables(const Element* element, const std::vector<std::string>& names,
+                          VariableCache& cache, ElementFetch kind, double* weighted,
+                          double* old_level, double* new_level, int capacity);
 }  // namespace material_access

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "control/time_curves.h"
-#include "materials/model_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "math/vector_helpers.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/stress_invariants.h"
@@ -29,8 +29,7 @@ double PrincipalStressCurveFactor(int curve, const Element* element, const char*
     for (int i = 0; i < components; ++i)
         stress[i] = DeformationValue(element, kStresses[i], where);
     double principal[3], directions[9];
-    PrincipalStresses(stress, principal, directions,
-                      Model().Axisymmetric(element) ? 3 : dimension);
+    PrincipalStresses(stress, principal, directions, Model().Axisymmetric(element) ? 3 : dimension);
     return CurveValue(curve, principal[0]);
 }
 }  // namespace

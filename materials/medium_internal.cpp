@@ -2,8 +2,8 @@
 
 #include "base/fatal_error.h"
 #include "control/time_curves.h"
-#include "materials/model_access.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"

@@ -12,9 +12,9 @@
 #include "base/message_log.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
-#include "materials/model_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "math/vector_helpers.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
@@ -95,9 +95,9 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
                 return m.porosity = CurveValue(m.porosity_curve, value_of(0));
             const CQVProcess* p =
                 Require(m.process, m, "a process for porosity model 0", "Porosity");
-            return m.porosity =
-                       CurveValue(m.porosity_curve, DependentValue(m, Model().PrimaryVariableName(p, 0),
-                                                                   element, theta, of_element));
+            return m.porosity = CurveValue(m.porosity_curve,
+                                           DependentValue(m, Model().PrimaryVariableName(p, 0),
+                                                          element, theta, of_element));
         }
         case 1:
             return m.porosity = m.porosity_model_values[0];

@@ -13,9 +13,9 @@
 #include "control/time_discretization.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
-#include "materials/model_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "math/vector_helpers.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
@@ -252,7 +252,8 @@ double CMediumProperties::HeatCapacity(long e, double theta,
             {
                 const double p = access.CoupledValue(element);
                 const CQVProcess* own = access.Process(element);
-                s = SaturationCapillaryPressureFunction(own && access.TypeCode(own) == 1212 ? p : -p);
+                s = SaturationCapillaryPressureFunction(own && access.TypeCode(own) == 1212 ? p
+                                                                                            : -p);
             }
             return heat_capacity = solid.HeatCapacityWithPhaseChange(t, n, s);
         }

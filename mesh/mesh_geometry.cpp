@@ -129,8 +129,7 @@ void CFEMesh::FillTransformMatrices(bool momentum_process)
     if (only_solids)
         return;
     const bool plane = coordinate_system == 21 || coordinate_system == 22;
-    if (coordinate_system != 32 &&
-        !(plane && (mixed_dimensions || momentum_process)))
+    if (coordinate_system != 32 && !(plane && (mixed_dimensions || momentum_process)))
         return;
     for (CElem* e : elements)
     {

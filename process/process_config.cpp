@@ -249,8 +249,7 @@ void CQVProcess::ConfigGroundwaterFlow()
     linear_solver_properties_name = "LINEAR_SOLVER_PROPERTIES_HEAD";
     AddMediumOutputVariables();
     if (mesh != nullptr)
-        mesh->DefineMobileNodes(mobile_node_geometry_type, mobile_node_geometry_name,
-                                free_surface);
+        mesh->DefineMobileNodes(mobile_node_geometry_type, mobile_node_geometry_name, free_surface);
 }
 
 void CQVProcess::ConfigRichardsFlow()

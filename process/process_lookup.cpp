@@ -182,4 +182,3 @@ void PCSSetTimeControlBackups()
             if (CQVProcess* process = PCSFindByTypeName(type_name))
                 process->time_control_backup = true;
 }
-

@@ -5,8 +5,8 @@
 #include "output/output.h"
 #include "output/output_requests.h"
 #include "process/process_lookup.h"
-#include "tests/support/fresh_model.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "mesh/mesh_registry.h"
-#include "tests/fem/fem_test_support.h"
 #include "process/process.h"
+#include "tests/fem/fem_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 

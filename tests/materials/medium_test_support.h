@@ -24,7 +24,8 @@ struct ElementStandIn : FiniteElement::ElementModelAccess
 
     int GaussPoint(const material_access::Element*) const override { return gauss_point; }
     long Index(const material_access::Element*) const override { return index; }
-    double Interpolate(const material_access::Element*, const CQVProcess* p, int slot) const override
+    double Interpolate(const material_access::Element*, const CQVProcess* p,
+                       int slot) const override
     {
         return p->NodeValueAt(node, slot);
     }
@@ -51,7 +52,10 @@ struct ElementStandIn : FiniteElement::ElementModelAccess
     double PrimaryOld(const material_access::Element*) const override { return primary_old; }
     double PrimaryNew(const material_access::Element*) const override { return primary_new; }
     double SecondVariable(const material_access::Element*) const override { return second; }
-    int CoordinateSystem(const material_access::Element*) const override { return coordinate_system; }
+    int CoordinateSystem(const material_access::Element*) const override
+    {
+        return coordinate_system;
+    }
     bool Axisymmetric(const material_access::Element*) const override { return axisymmetric; }
 
     int gauss_point = 0;

@@ -8,8 +8,8 @@
 
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
-#include "tests/support/fresh_model.h"
 #include "tests/mesh/mesh_test_support.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {

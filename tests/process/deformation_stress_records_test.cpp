@@ -13,9 +13,9 @@
 
 #include "base/model_paths.h"
 #include "control/numerics.h"
-#include "process/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
+#include "process/deformation_process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fem/gauss_values.h"
-#include "process/deformation_process.h"
 #include "mesh/mesh_element.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 #include "process/source_term_group.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
