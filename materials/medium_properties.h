@@ -14,7 +14,11 @@
 // Tensor results (permeability, heat conductivity, dispersion) are nine
 // doubles, row-major d x d, in buffers that the next call of the same
 // function overwrites; scalar results are also left in a member. None of the
-// evaluation functions is re-entrant.
+// evaluation functions is re-entrant. The medium's process and element are
+// handles: the medium reads them through the model's access
+// (materials/model_access.h), and the element values its models compute for
+// the process tables it leaves in element_values for the element code to
+// write (fem/medium_element_values.h).
 
 #include <array>
 #include <istream>
