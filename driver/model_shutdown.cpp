@@ -10,6 +10,7 @@
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "geo/gl_geo_read.h"
+#include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -58,6 +59,7 @@ void PCSDestroyAll()
     CURDelete();
 
     CPDelete();
+    KRDelete();
 
     PCSResetRunState();
     current_time = 0.0;

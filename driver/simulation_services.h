@@ -113,6 +113,6 @@ public:
     // ---- Shutdown ---------------------------------------------------------
     // Destroys the equation systems, processes, meshes, sub-domains,
     // conditions, materials, outputs, numerics, time records, functions,
-    // curves and the older geometry (PCSDestroyAll).
+    // curves, the older geometry and the kinetic records (PCSDestroyAll).
     virtual void DestroyModel();
 };

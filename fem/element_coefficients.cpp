@@ -99,23 +99,8 @@ double CFiniteElementStd::CalCoefMass()
             {
                 CSolidProperties& s = solid != nullptr ? *solid
                                                        : *MSPGetForGroup(mesh_element->patch_index);
-                if (std::fabs(s.solid_bulk_modulus) < kSmallestNormal)
-                {
-                    // The grain bulk modulus from E and nu, kept in the solid.
-                    double youngs = s.youngs_modulus;
-                    double poisson = s.poisson_ratio;
-                    if (s.youngs_modulus_type >= 10 && s.youngs_modulus_type <= 13 &&
-                        s.youngs_modulus_data)
-                    {
-                        const Math_Group::Matrix& m = *s.youngs_modulus_data;
-                        const double d0 = m(0, 0), d1 = m(1, 0), d2 = m(2, 0);
-                        youngs = (2.0 * d0 + d1) / 3.0;
-                        poisson = (d1 * d2 / d0 + d2 + s.poisson_ratio) / 3.0;
-                    }
-                    s.solid_bulk_modulus = youngs / 3.0 / (1.0 - 2.0 * poisson);
-                }
                 const double alpha = s.biot_constant;
-                c = (alpha - n) * (1.0 - alpha) / s.solid_bulk_modulus + beta * n;
+                c = (alpha - n) * (1.0 - alpha) / GrainBulkModulus(s) + beta * n;
             }
             if (medium->storage_effstress_model > 0)
                 c *= medium->StorageFunctionEffStress(e, node_count, this);
@@ -128,7 +113,7 @@ double CFiniteElementStd::CalCoefMass()
             return medium->unconfined_flow_group < 1 ? medium->StorageFunction(e, theta)
                                                      : MediumPorosity(*medium, e, theta);
         case 3:
-            NotAvailable("the two-phase mass coefficient");
+            return CalCoefMassTwoPhase();
         case 5:
             point_temperature = InterpolateNodalValues(nodal_new, 1);
             return medium->HeatCapacity(e, theta, this) / time_unit_factor;

@@ -180,7 +180,7 @@ void CFiniteElementStd::ExtrapolateVelocities(CQVProcess* target, int first, int
                         ? velocity_write_slots_[k]
                         : p.RequireNodeValueSlot(kNames1[k], true, kWhere);
         if (record == nullptr)
-            record = &GaussRecord(0, kWhere);
+            record = own && process_kind == 3 ? &PhaseGaussRecord(kWhere) : &GaussRecord(0, kWhere);
         if (!second_phase)
             continue;
         slots2[c] = own && velocity2_write_slots_[k] >= 0

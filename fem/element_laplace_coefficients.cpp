@@ -151,7 +151,8 @@ void CFiniteElementStd::CalCoefLaplace(bool velocity_mode, int gauss_point_index
             return;
         }
         case 3:
-            NotAvailable("the two-phase Laplace coefficient");
+            CalCoefLaplaceTwoPhaseKind(velocity_mode);
+            return;
         case 5:
         {
             CSolidProperties& s =

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
+#include "fem/gauss_values.h"
 #include "fem/medium_element_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
@@ -114,12 +115,38 @@ bool CFiniteElementStd::UniformFluidDensity() const
 void CFiniteElementStd::CalcMass()
 {
     if (process_kind == 3)
-        NotAvailable("the upwinded two-phase mass matrix");
-    if (SupgMethod(*process) > 0)
-        NotAvailable("the SUPG weighting ($ELE_SUPG)");
+    {
+        CalcUpwindedTwoPhaseMass();
+        return;
+    }
     const int n = node_count;
     double* m = Entries(mass);
     const int stride = mass->Cols();
+    if (SupgMethod(*process) > 0)
+    {
+        // M_ij += (N_i + tau W_i) c N_j: not symmetric.
+        const CElementGaussValues& record = GaussRecord(0, "CFiniteElementStd::CalcMass");
+        int i = 0, j = 0, k = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, i, j, k);
+            EvaluateShapeFunctions(1);
+            GlobalShapeGradients(1);
+            const double c = CalCoefMass() * fkt;
+            const double v[3] = {record.velocity(0, g), record.velocity(1, g),
+                                 record.velocity(2, g)};
+            double tau = 0.0;
+            CalcSUPGWeightingFunction(v, g, tau, supg_weights);
+            for (int a = 0; a < n; ++a)
+            {
+                const double ca = (shape[a] + tau * supg_weights[a]) * c;
+                double* row = m + a * stride;
+                for (int b = 0; b < n; ++b)
+                    row[b] += ca * shape[b];
+            }
+        }
+        return;
+    }
     const double* products = UniformMassCoefficient() ? UniformShapeProducts() : nullptr;
     if (products != nullptr)
     {
@@ -239,12 +266,32 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
 
 void CFiniteElementStd::CalcLaplace()
 {
-    if (process_kind == 3 || (process_kind >= 11 && process_kind != 14))
-        NotAvailable("the multi-unknown Laplace matrix");
     const int n = node_count;
     const int d = problem_dimension;
     double* l = Entries(laplace);
     const int stride = laplace->Cols();
+    if (process_kind == 11 || process_kind == 12)
+    {
+        // Two unknowns; the blocks of a point in increasing order (block 0
+        // keeps the saturation the others read).
+        int gi = 0, gj = 0, gk = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, gi, gj, gk);
+            GlobalShapeGradients(1);
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                {
+                    if (process_kind == 11)
+                        CalCoefLaplaceMultiphase(false, a * 2 + b);
+                    else
+                        CalCoefLaplacePSGLOBAL(false, a * 2 + b);
+                    AddLaplaceOf(d, n, l + a * n * stride + b * n, stride, dshape,
+                                 coefficient_tensor, fkt);
+                }
+        }
+        return;
+    }
     if (process_kind == 14)
     {
         // Four unknowns; only the diagonal blocks have a tensor.

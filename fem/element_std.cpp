@@ -90,6 +90,7 @@ bool KindReadsPrimary(int kind)
     {
         case 0:
         case 2:
+        case 3:
         case 5:
         case 6:
         case 7:
@@ -119,6 +120,9 @@ bool AssembledType(ProcessType type)
         case ProcessType::RICHARDS_FLOW:
         case ProcessType::FLUID_FLOW:
         case ProcessType::AIR_FLOW:
+        case ProcessType::TWO_PHASE_FLOW:
+        case ProcessType::MULTI_PHASE_FLOW:
+        case ProcessType::PS_GLOBAL:
             return true;
         default:
             return false;
@@ -147,6 +151,10 @@ CFiniteElementStd::CFiniteElementStd(CQVProcess* owner, int coordinate_system_co
     head_based = process->primary_variable_word == "HEAD" ||
                  (process->primary_variable_count > 0 && process->primary_variable_names[0] == "HEAD");
     ConfigureKind();
+    if (SupgMethod(*process) > 0 && process_kind != 5 && process_kind != 6)
+        trx::FatalError("Error: the numerics of the ", process->TypeName(),
+                        " process ask for SUPG weighting ($ELE_SUPG), which only HEAT_TRANSPORT "
+                        "and MASS_TRANSPORT take\n");
     AllocateMatrices();
     if (!mass_balance_notice_printed)
     {
@@ -273,9 +281,15 @@ void CFiniteElementStd::ConfigureKind()
             set_velocities();
             set_shifts();
             break;
+        case 'T':
+            // PRESSURE1 of the pressure process, SATURATION2 of the
+            // saturation process.
+            if (!first_primary.empty())
+                set_primary(first_primary);
+            set_velocities();
+            break;
         case 'U':
         case 'C':
-        case 'T':
             break;
         default:
             // Deformation types and the invalid type: as L, without the
@@ -492,6 +506,10 @@ void CFiniteElementStd::LinkCoupledVariables(CQVProcess* linked, const int* shif
         if (two_continua_ && pressure2_slot_old < 0)
             MissingVariable(process, "PRESSURE2", kWhere);
     }
+    if (process_kind == 3 && coupled_process == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the TWO_PHASE_FLOW process ", linked->process_number,
+                        " has no partner: the pressure process and the saturation process of a "
+                        "two-phase model are the first two processes (.pcs)\n");
 }
 
 void CFiniteElementStd::ResolveFluids()
@@ -738,6 +756,11 @@ void CFiniteElementStd::PrepareElementAssembly()
             GatherNodeValues(*coupled_process, coupled_slot_new + 2, nodes, m, coupled2_new);
         }
     }
+    // The second-phase saturation of a two-phase pair: the partner's for the
+    // pressure process, the process's own for the saturation process.
+    if (process_kind == 3)
+        std::memcpy(saturation_values, p.process_number == 0 ? coupled_new : nodal_new,
+                    sizeof(double) * static_cast<std::size_t>(m));
 }
 
 void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
@@ -839,7 +862,21 @@ void CFiniteElementStd::AssembleElement()
             AddToGlobalSystem(2);
             break;
         case 3:
-            NotAvailable("the two-phase flow assembly");
+            // The pair: 0 the pressure process, 1 the saturation process
+            // (set up so by the process configuration).
+            if (process->process_number != 0 && process->process_number != 1)
+                trx::FatalError("Error: CFiniteElementStd::AssembleElement: the TWO_PHASE_FLOW "
+                                "process ", process->process_number,
+                                " is neither the pressure process (0) nor the saturation "
+                                "process (1) of its pair\n");
+            BuildParabolicSystem();
+            if (process->process_number == 0)
+                AssembleCapillaryPressureRHS();
+            else
+                AssembleTwoPhaseRHS();
+            AssembleTwoPhaseGravityRHS();
+            AddToGlobalSystem(2);
+            break;
         case 4:
             if (saturation_slot >= 0)
                 GatherNodeValues(*process, saturation_slot, nodes, node_count, saturation_values);
@@ -850,7 +887,7 @@ void CFiniteElementStd::AssembleElement()
                 coupled_process != nullptr)
                 AssemblePressureHeatCouplingRHS();
             if (medium->evaporation_model == 647)
-                NotAvailable("the latent heat of a multiphase coupling");
+                AssembleLatentHeatRHS();
             break;
         case 6:
             BuildTransportSystem();
@@ -868,14 +905,14 @@ void CFiniteElementStd::AssembleElement()
             break;
         case 8:
             if (medium->diffusion_model == 1)
-                NotAvailable("the thermal vapour diffusion of Richards flow");
+                CalcRichardsVapourMatrices();
             BuildParabolicSystem();
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
                 NotAvailable("the strain coupling of a deformation process");
             if (NonlinearType(*process) == 1)
-                NotAvailable("the numerical Newton derivatives of Richards flow");
+                NumericalDerivativesRichards();
             AddToGlobalSystem(2);
             break;
         case 9:
@@ -886,9 +923,30 @@ void CFiniteElementStd::AssembleElement()
                 AssembleAirHeatCouplingRHS();
             break;
         case 11:
-            NotAvailable("the multiphase flow assembly");
+            BuildParabolicSystem();
+            AssembleGravityRHS();
+            if (coupled_process != nullptr && medium->diffusion_model == 1)
+                AssembleVapourHeatCouplingRHS();
+            if (deformation_process != nullptr)
+                NotAvailable("the strain coupling of a deformation process");
+            if (NonlinearType(*process) == 1)
+                NumericalDerivativesMultiphase();
+            AddToGlobalSystem(2);
+            break;
         case 12:
-            NotAvailable("the PS_GLOBAL assembly");
+            BuildParabolicSystem();
+            DumpAuxMatrix("Laplace");
+            if (process->numerics_type.find("DirectPc") != std::string::npos)
+            {
+                AssembleDirectPcRHS();
+                DumpAuxMatrix("RHS_Pc");
+            }
+            AssembleGravityRHS();
+            if (deformation_process != nullptr)
+                NotAvailable("the strain coupling of a deformation process");
+            AssembleGasThermalExpansionRHS();
+            AddToGlobalSystem(2);
+            break;
         case 13:
             BuildParabolicSystem();
             AssembleMultiComponentGravityRHS();

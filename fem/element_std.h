@@ -27,16 +27,19 @@
 // Jacobian of fem/element_overland.cpp under Newton iteration), 8 Richards
 // flow (also fluid flow and the random walk), 10 air flow, 13
 // multi-componential flow (fem/element_multi_component.cpp) and 14 TNEQ
-// (fem/element_tneq.cpp) are assembled here; 3 two-phase, 11 multiphase, 12
-// PS_GLOBAL, the strain coupling of a deformation process, the Richards
-// vapour matrices, the numerical Newton derivatives, flux-corrected
-// transport and SUPG weighting end the run with a message naming what is
-// missing. The projection of a flow field onto nodal velocities
-// (AssembleNodalVelocityEquation, fem/element_velocity_projection.cpp) is
-// assembled element by element for the velocity-reconstruction process.
-// With `domain` set (a sub-domain of a decomposed model,
-// `domain_node_indices` its local numbers of the element's nodes) the
-// element goes into the sub-domain's system.
+// (fem/element_tneq.cpp), 3 two-phase, 11 multiphase and 12 PS_GLOBAL
+// (fem/element_multiphase*.cpp) are assembled here, with SUPG weighting
+// (fem/element_supg.cpp), the flux-corrected transport matrices, the thermal
+// vapour diffusion of Richards flow and its numerical Newton derivatives
+// (fem/element_numerical_derivatives.cpp); the strain coupling of a
+// deformation process ends the run with a message naming what is missing.
+// SUPG weighting ($ELE_SUPG) of a process other than heat and mass transport
+// ends the run when its element is made. The projection of a flow field onto
+// nodal velocities (AssembleNodalVelocityEquation,
+// fem/element_velocity_projection.cpp) is assembled element by element for
+// the velocity-reconstruction process. With `domain` set (a sub-domain of a
+// decomposed model, `domain_node_indices` its local numbers of the element's
+// nodes) the element goes into the sub-domain's system.
 //
 // Hot path: no allocation and no name lookup per element or Gauss point.
 // Slots, fluids and the component are resolved at construction or once per
@@ -214,6 +217,47 @@ public:
     // expansion.
     double CalCoefPressureHeatCoupling(int kind);
 
+    // ---- two-phase (3), multiphase (11) and PS_GLOBAL (12) ----------------------
+    // Two-phase pair: process 0 solves the pressure with the total mobility,
+    // process 1 the second-phase saturation. Multiphase: capillary pressure
+    // pc and gas pressure pg; PS_GLOBAL: water pressure pw and non-wetting
+    // saturation Snw. Block = row x 2 + column. The blocks of one point are
+    // called in increasing order: block 0 keeps Sw (and, for the multiphase
+    // kind, the gas-side densities) for the later blocks.
+    double CalCoefMassMultiphase(int block);
+    double CalCoefMassPSGLOBAL(int block);
+    void CalCoefLaplaceMultiphase(bool velocity_mode, int block);
+    void CalCoefLaplacePSGLOBAL(bool velocity_mode, int block);
+    // PS_GLOBAL with $NUM_TYPE DirectPc: the gas mobility of block 2.
+    void CalCoefLaplaceDirectPc(int block);
+    // Two-phase pair: the mobility of one phase.
+    void CalCoefLaplaceTwoPhase(int phase);
+    // MULTI_PHASE_FLOW with vapour and a coupled temperature: temperature
+    // change (0, 1) and thermal vapour diffusion (2, 3).
+    double CalCoefVapourHeatCoupling(int block);
+    // PS_GLOBAL: gas thermal expansion (block 1).
+    double CalCoefGasThermalExpansion(int block);
+    // HEAT_TRANSPORT coupled to MULTI_PHASE_FLOW: blocks 0 and 1 the storage
+    // terms, 2 and 3 fill coefficient_tensor.
+    double CalCoefLatentHeat(int block);
+    void CalcMassMultiphase();
+    void CalcLumpedMassMultiphase();
+    void CalcMassPSGLOBAL();
+    void CalcLumpedMassPSGLOBAL();
+    void AssembleTwoPhaseGravityRHS();
+    void AssembleCapillaryPressureRHS();
+    void AssembleTwoPhaseRHS();
+    void AssembleDirectPcRHS();
+    void AssembleVapourHeatCouplingRHS();
+    void AssembleGasThermalExpansionRHS();
+    void AssembleLatentHeatRHS();
+    // Newton iteration of MULTI_PHASE_FLOW: the derivatives of the relative
+    // permeabilities and of the gas storage added to `stiffness`.
+    void NumericalDerivativesMultiphase();
+    // TWO_PHASE_FLOW: `velocity` 0, its column 0 the Darcy velocity at the
+    // element centre.
+    void CalcCentreVelocity();
+
     // ---- TNEQ (kind 14) ------------------------------------------------------
     // Unknowns pressure, fluid temperature, solid temperature and vapour mass
     // fraction; block = row x 4 + column. The coefficients take the
@@ -259,6 +303,36 @@ public:
     void CalCoefStorage();
     // Advection matrix of the transport kinds from the Gauss velocities.
     void CalcAdvection();
+    // Flux-corrected transport pass of the transport kinds (from the mass,
+    // Laplace, advection and storage matrices): the lumped mass and the
+    // consistent mass pairs into the process's work objects, the low-order
+    // matrix L + A + S into the global matrix, M_L / dt u_old into the
+    // right-hand side. The consistent mass never enters the global matrix.
+    void CalcFCTMatrices();
+    // Richards flow with $DIFFUSION 1: the thermal vapour diffusion of the
+    // coupled temperature into the right-hand side (mass and laplace serve
+    // as work matrices; nothing without a coupled heat process).
+    void CalcRichardsVapourMatrices();
+
+    // ---- SUPG weighting (heat and mass transport) --------------------------
+    // At Gauss point `gauss_point` (gradients evaluated): tau and the
+    // streamline weights weights[j] = v . grad N_j of the element's nodes for
+    // the velocity v (3 components). With $ELE_SUPG method 0 a warning, and
+    // neither is written.
+    void CalcSUPGWeightingFunction(const double* v, int gauss_point, double& tau, double* weights);
+    // tau of method 1 (Langevin) or 2 (reciprocal sum); 0 for v = 0 and for
+    // other methods.
+    double CalcSUPGParameter(const double* v, int gauss_point);
+    // The element's length: a line's length; the longest (length method 0 and
+    // others), shortest (1) or mean (2) edge of a 2-D or 3-D element. Length
+    // method 3 ends the run.
+    double CalcSUPGCharacteristicLength(const double* v);
+
+    // ---- Newton iteration of Richards flow ---------------------------------
+    // Adds to `stiffness` the derivative of the Darcy flux by the pressure
+    // through the relative permeability (forward differences of saturation
+    // and relative permeability), weighted like the flow system.
+    void NumericalDerivativesRichards();
 
     // ---- Gauss-point velocities and extrapolation --------------------------
     // Darcy velocity at every Gauss point into the element's record (TNEQ:
@@ -389,6 +463,10 @@ public:
     double point_vapour_density = 0.0;
     double point_vapour_pressure = 0.0;
     double point_dry_gas_density = 0.0;
+    double point_gas_density = 0.0;        // gas mixture (dry gas and vapour)
+    double point_gas_molar_factor = 0.0;   // X of the vapour diffusion
+    double point_vapour_diffusion = 0.0;   // D_v
+    double point_vapour_density_derivative = 0.0;  // G of the vapour heat coupling
     // TNEQ: theta-weighted pressure, fluid temperature and vapour mass
     // fraction of the current point (the fluid functions' arguments).
     double tneq_state[3] = {};
@@ -443,6 +521,10 @@ private:
     bool UniformLaplaceCoefficient() const;
     bool UniformMassCoefficient() const;
     bool UniformFluidDensity() const;
+    // The right-hand-side shifts of the flow kinds' (at most two) blocks:
+    // past the deformation unknowns of a monolithic coupling, the first in
+    // the continuum's block.
+    void FlowRHSShifts(int* shifts) const;
     // Right-hand side of `blocks` blocks of n entries added (sign +1) or
     // subtracted (-1) at the per-block shifts.
     void AddRHS(const int* shifts, int blocks, double sign);
@@ -506,6 +588,47 @@ private:
     // MULTI_COMPONENTIAL_FLOW: the unknowns' new-level values at the current
     // point; their count.
     int MCFPointValues(double* values) const;
+
+    // Two-phase pair: SATURATION2 at the current point (the partner's for
+    // process 0, the process's own for process 1), and fluid `phase` of the
+    // registry (fatal without it).
+    double TwoPhaseSaturation2() const;
+    CFluidProperties& PhaseFluid(int phase) const;
+    // The gas of the multiphase kinds (fatal without the fluid named GAS).
+    CFluidProperties& Gas(const char* where) const;
+    // The grain bulk modulus of `s`, derived from its Young's modulus and
+    // Poisson's ratio and kept in the solid while it is still 0.
+    static double GrainBulkModulus(CSolidProperties& s);
+    // Multiphase kind at the current point: pc, pg, Sw and the gas-side
+    // values (liquid, vapour, dry-gas and mixture densities, vapour pressure,
+    // porosity, and with vapour its diffusion and molar factor) into the
+    // point cache.
+    void MultiphasePointState(bool vapour);
+    // The 2 x 2 block mass matrix of `coefficient` (block = a x 2 + b),
+    // consistent or lumped on each block's diagonal.
+    void CalcTwoUnknownMass(double (CFiniteElementStd::*coefficient)(int), bool lumped,
+                            bool area_factor);
+    // The node pressures of the phase velocities of kinds 3, 11 and 12: p1
+    // of the first phase (the second phase of a pair's saturation process),
+    // p2 of the second phase (kinds 11 and 12).
+    void PhaseVelocityPressures(double* p1, double* p2);
+    // The Gauss record of the phase velocities (a pair's saturation process
+    // keeps them in the second set of records).
+    CElementGaussValues& PhaseGaussRecord(const char* where);
+    // The density of the body force of the first velocity.
+    double FirstPhaseDensity();
+    // CalcMultiphaseGaussVelocities of kinds 3, 11 and 12.
+    void CalcPhaseGaussVelocities();
+    // Coefficients of kind 3 (CalCoefMass, CalCoefLaplace).
+    double CalCoefMassTwoPhase();
+    void CalCoefLaplaceTwoPhaseKind(bool velocity_mode);
+    // CalcMass of kind 3: consistent, upwinded with $ELE_UPWINDING.
+    void CalcUpwindedTwoPhaseMass();
+    // laplace v (one block) into the process's own right-hand side.
+    void AddToOwnRHS(const double* v);
+    // velocity_work_ into the record's first-phase velocities, and their
+    // dump; the element-matrix file when it is written, else null.
+    std::ostream* StoreFirstPhaseVelocities(CElementGaussValues& record);
 
     // Own matrices (the public pointers point here unless borrowed).
     std::unique_ptr<Math_Group::Matrix> own_mass_;

@@ -1,16 +1,19 @@
 // Element systems of the scalar processes: the theta-weighted flow system
 // (BuildParabolicSystem), the transport system of heat, mass and air
-// (BuildTransportSystem), the transfer between the continua of a
-// dual-continuum Richards model and the stand-alone right-hand side.
+// (BuildTransportSystem) with its flux-corrected pass (CalcFCTMatrices), the
+// transfer between the continua of a dual-continuum Richards model and the
+// stand-alone right-hand side.
 
 #include <algorithm>
 #include <iostream>
 
+#include "base/fatal_error.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/medium_properties.h"
 #include "math/matrix_interface.h"
+#include "math/sparse_matrix_dok.h"
 #include "mesh/fem_mesh.h"
 
 namespace FiniteElement
@@ -54,13 +57,13 @@ void CFiniteElementStd::BuildParabolicSystem()
     dynamic = !p.type_words.empty() && p.type_words.front().rfind("DYNAMIC", 0) == 0;
     if (dynamic)
         NotAvailable("the dynamic flow system of a deformation coupling");
-    if (process_kind == 3 || process_kind == 11 || process_kind == 12)
-        NotAvailable("the multi-unknown flow system");
-    // Kinds 13 and 14 build one system of all their unknowns, block after
-    // block: M the multi-unknown mass, Q = L + A + C.
-    const bool blocks = process_kind == 13 || process_kind == 14;
+    // Kinds 11 to 14 build one system of all their unknowns, block after
+    // block: M the multi-unknown mass, Q = L (13 and 14: L + A + C).
+    const bool blocks = process_kind >= 11 && process_kind <= 14;
+    const bool with_content = process_kind == 13 || process_kind == 14;
     const int unknowns = UnknownCount(p);
-    const int n = blocks ? node_count * unknowns : node_count;
+    const int block_count = process_kind == 11 || process_kind == 12 ? 2 : unknowns;
+    const int n = blocks ? node_count * block_count : node_count;
     const int c = unknowns > 1 ? dof_shift[p.continuum] : 0;
     const int s = TensDigitFour(p.type_code) ? deformation_dimension : 0;
 
@@ -70,12 +73,24 @@ void CFiniteElementStd::BuildParabolicSystem()
     Math_Group::Matrix* storage_mass = blocks ? mass_multi : mass;
     *storage_mass = 0.0;
     *laplace = 0.0;
-    if (blocks)
+    if (with_content)
     {
         *advection = 0.0;
         *content = 0.0;
     }
-    if (process_kind == 13)
+    if (process_kind == 11 || process_kind == 12)
+    {
+        if (!steady)
+        {
+            const bool lumped = MassLumping(p);
+            if (process_kind == 11)
+                lumped ? CalcLumpedMassMultiphase() : CalcMassMultiphase();
+            else
+                lumped ? CalcLumpedMassPSGLOBAL() : CalcMassPSGLOBAL();
+        }
+        CalcLaplace();
+    }
+    else if (process_kind == 13)
     {
         if (!steady)
         {
@@ -99,7 +114,11 @@ void CFiniteElementStd::BuildParabolicSystem()
     else
     {
         StorageMass(*this);
-        CalcLaplace();
+        // The saturation process of a two-phase pair moves with the
+        // pressures of the pair: its Laplace matrix acts on them in the
+        // right-hand side (AssembleTwoPhaseRHS), not on the saturation.
+        if (process_kind != 3 || p.process_number != 1)
+            CalcLaplace();
     }
     if (dual_continuum && process_kind == 8 && two_continua_)
         AssembleContinuumTransfer();
@@ -113,14 +132,14 @@ void CFiniteElementStd::BuildParabolicSystem()
     const double theta = FlowWeight(p);
     const double* m = Entries(storage_mass);
     const double* l = Entries(laplace);
-    const double* adv = blocks ? Entries(advection) : nullptr;
-    const double* con = blocks ? Entries(content) : nullptr;
+    const double* adv = with_content ? Entries(advection) : nullptr;
+    const double* con = with_content ? Entries(content) : nullptr;
     double* k = Entries(stiffness);
     double* w2 = Entries(aux_matrix1);
     const int ms = storage_mass->Cols();
     const int ls = laplace->Cols();
-    const int as = blocks ? advection->Cols() : 0;
-    const int cs = blocks ? content->Cols() : 0;
+    const int as = with_content ? advection->Cols() : 0;
+    const int cs = with_content ? content->Cols() : 0;
     const int ks = stiffness->Cols();
     const int ws = aux_matrix1->Cols();
     for (int i = 0; i < n; ++i)
@@ -128,15 +147,15 @@ void CFiniteElementStd::BuildParabolicSystem()
         {
             const double mij = a * m[i * ms + j];
             double qij = l[i * ls + j];
-            if (blocks)
+            if (with_content)
                 qij += adv[i * as + j] + con[i * cs + j];
             k[i * ks + j] = mij + theta * qij;
             w2[i * ws + j] = mij - (1.0 - theta) * qij;
         }
 
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    // The Newton form of kinds 13 and 14 carries no such term.
-    if (NonlinearType(p) > 0 && !blocks)
+    // The Newton form of kinds 12 to 14 carries no such term.
+    if (NonlinearType(p) > 0 && process_kind <= 11)
         AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
     const int m_nodes = node_count;
     if (process_kind == 13)
@@ -148,7 +167,10 @@ void CFiniteElementStd::BuildParabolicSystem()
         const int old_slot =
             p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
         GatherNodeValues(p, old_slot, nodes, m_nodes, nodal_old);
-        if (process_kind == 14)
+        // Kind 11 keeps the old gas pressure of the preparation as block 1.
+        if (process_kind == 12)
+            GatherNodeValues(p, saturation2_slot_old, nodes, m_nodes, nodal_old + m_nodes);
+        else if (process_kind == 14)
         {
             GatherNodeValues(p, temperature_slot_old, nodes, m_nodes, nodal_old + m_nodes);
             GatherNodeValues(p, temperature2_slot_old, nodes, m_nodes, nodal_old + 2 * m_nodes);
@@ -163,7 +185,7 @@ void CFiniteElementStd::BuildParabolicSystem()
         return;
     }
     int shifts[kMaxMCFUnknowns];
-    const int count = std::min(unknowns, static_cast<int>(kMaxMCFUnknowns));
+    const int count = std::min(block_count, static_cast<int>(kMaxMCFUnknowns));
     for (int b = 0; b < count; ++b)
         shifts[b] = dof_shift[s + b];
     AddRHS(shifts, count, 1.0);
@@ -200,7 +222,10 @@ void CFiniteElementStd::BuildTransportSystem()
         CalCoefContent();
     }
     if (p.fct_pass)
-        NotAvailable("the flux-corrected transport");
+    {
+        CalcFCTMatrices();
+        return;
+    }
 
     // K = a M + theta (L + A + S); W2 = a M - (1 - theta)(L + A + S) - (1 - theta) a C.
     const double theta = TimeWeight(p);
@@ -237,6 +262,53 @@ void CFiniteElementStd::BuildTransportSystem()
     }
     GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
+    AddRHS(&shift, 1, 1.0);
+}
+
+void CFiniteElementStd::CalcFCTMatrices()
+{
+    CQVProcess& p = *process;
+    if (!p.fct_lumped_mass || !p.fct_antidiffusive_fluxes)
+        trx::FatalError("Error: CFiniteElementStd::CalcFCTMatrices: the ", p.TypeName(),
+                        " process has no flux-corrected transport data ($FEM_FCT)\n");
+    const int n = node_count;
+    const double* m = Entries(mass);
+    const int ms = mass->Cols();
+    Math_Group::Matrix& lumped = *p.fct_lumped_mass;
+    Math_Group::SparseMatrixDOK& pairs = *p.fct_antidiffusive_fluxes;
+    const double a = 1.0 / process->StepSize();
+    for (int i = 0; i < n; ++i)
+    {
+        double row = 0.0;
+        for (int j = 0; j < n; ++j)
+            row += m[i * ms + j];
+        (*fct_lumped_mass)(i, i) = row;
+        lumped(nodes[i]) += row;
+        for (int j = i + 1; j < n; ++j)
+        {
+            pairs(nodes[i], nodes[j]) += m[i * ms + j];
+            pairs(nodes[j], nodes[i]) += m[i * ms + j];
+        }
+        nodal_rhs[i] = row * a * nodal_old[i];
+    }
+    // The low-order operator L + A + S; the flux correction of the process
+    // adds its artificial diffusion, time weighting and lumped mass.
+    const double* l = Entries(laplace);
+    const double* adv = Entries(advection);
+    const double* st = Entries(storage);
+    const int ls = laplace->Cols(), as = advection->Cols(), ss = storage->Cols();
+    double* k = Entries(aux_matrix);
+    const int ks = aux_matrix->Cols();
+    const int shift = dof_shift[deformation_dimension];
+    for (int i = 0; i < n; ++i)
+    {
+        const int row = equation_indices[i] + shift;
+        for (int j = 0; j < n; ++j)
+        {
+            k[i * ks + j] = l[i * ls + j] + adv[i * as + j] + st[i * ss + j];
+            MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
+        }
+    }
     AddRHS(&shift, 1, 1.0);
 }
 

@@ -26,12 +26,13 @@ int NewLevelSlot(const CQVProcess* process, const std::string& name)
     return Model().RequireNodeValueSlot(process, name, true, kWhere);
 }
 
-bool ComponentMolarMass(int component, double& molar_mass)
+bool ComponentGasData(int component, double& molar_mass, int& substance)
 {
     const auto found = component_registry.find(component);
     if (found == component_registry.end() || !found->second)
         return false;
     molar_mass = found->second->molar_weight;
+    substance = found->second->fluid_id;
     return true;
 }
 

@@ -29,9 +29,10 @@ bool FirstProcessIsTNEQ();
 int OldLevelSlot(const CQVProcess* process, const std::string& name);
 int NewLevelSlot(const CQVProcess* process, const std::string& name);
 
-// Molar mass of component `component` of component_registry; false when
-// there is no such component.
-bool ComponentMolarMass(int component, double& molar_mass);
+// Molar mass ($MOLAR_WEIGHT, kg/mol) and substance number (fluid_id) of
+// component `component` of component_registry; false when there is no such
+// component.
+bool ComponentGasData(int component, double& molar_mass, int& substance);
 // The medium's saturation at capillary pressure pc.
 double SaturationAtCapillaryPressure(CMediumProperties* medium, double pc);
 

@@ -14,16 +14,6 @@ namespace
 }
 }  // namespace
 
-void CQVProcess::AddFCTCorrection()
-{
-    NotAvailable("CQVProcess::AddFCTCorrection");
-}
-
-void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
-{
-    NotAvailable("CQVProcess::CO2PhaseTransition");
-}
-
 void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
 {
     NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");

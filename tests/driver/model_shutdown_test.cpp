@@ -9,6 +9,7 @@
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "geo/gl_polyline.h"
+#include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -75,6 +76,8 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     dom_registry.push_back(new CSubDomain());
     dom_registry.back()->eqs = EQSRecord::Init(EQSRecord::Create(2, 3));
     node_domain_count.assign(12, 1);
+    kinreact_registry.push_back(new CKinReact());
+    kinreactdata_registry.push_back(new CKinReactData());
 
     PCSDestroyAll();
 
@@ -103,6 +106,8 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_TRUE(component_name_index.empty());
     EXPECT_TRUE(dom_registry.empty());
     EXPECT_TRUE(node_domain_count.empty());
+    EXPECT_TRUE(kinreact_registry.empty());
+    EXPECT_TRUE(kinreactdata_registry.empty());
 
     PCSDestroyAll();  // empty registries: nothing to do
     EXPECT_TRUE(process_registry.empty());

@@ -237,18 +237,20 @@ TEST_F(ElementStd, AKindWithoutAssemblyWritesItsErrorAndAssemblesNothing)
 
 TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
 {
+    // A groundwater element that a deformation process couples to.
     Quad();
-    CQVProcess* p = AddProcess(ProcessType::MULTI_PHASE_FLOW, 1212, {"PRESSURE1", "PRESSURE2"},
-                               {"SATURATION1"});
+    CQVProcess* p = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
     AddMedium();
-    AddFluid(1000.0, 1e-3, "LIQUID");
-    AddEquationSystem(p, 8);
+    AddFluid();
+    AddEquationSystem(p);
     FiniteElement::CFiniteElementStd& e = MakeElement(p);
+    e.deformation_process = p;
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Error: not built yet: the multiphase flow assembly of the "
-                          "MULTI_PHASE_FLOW process (element kind 11)\n");
+    EXPECT_EQ(result.out,
+              "Error: not built yet: the strain coupling of a deformation process of "
+              "the GROUNDWATER_FLOW process (element kind 2)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

@@ -69,17 +69,44 @@ inline std::string QuadStripMesh(int n, int m, double length, double height)
     return text.str();
 }
 
-// The names of a Tecplot VARIABLES line, in quotes: how many there are,
-// and the position of `name` among them in `column` (unchanged when absent).
+// The names of a Tecplot VARIABLES line (after "=", quoted or not, separated
+// by commas or blanks): how many there are, and the position of `name` among them
+// in `column` (unchanged when absent).
 inline int TecplotVariables(const std::string& line, const std::string& name, int& column)
 {
     int count = 0;
-    for (std::size_t at = line.find('"'); at != std::string::npos;
-         at = line.find('"', line.find('"', at + 1) + 1), ++count)
+    const std::size_t size = line.size();
+    for (std::size_t at = line.find('=') + 1; at < size;)
     {
-        const std::size_t end = line.find('"', at + 1);
-        if (line.substr(at + 1, end - at - 1) == name)
+        const char c = line[at];
+        if (c == ' ' || c == ',' || c == '\t' || c == '\r')
+        {
+            ++at;
+            continue;
+        }
+        std::size_t end;
+        std::string word;
+        if (c == '"')
+        {
+            end = line.find('"', at + 1);
+            if (end == std::string::npos)
+                end = size;
+            word = line.substr(at + 1, end - at - 1);
+            ++end;
+        }
+        else
+        {
+            end = line.find_first_of(" ,\t\r", at);
+            if (end == std::string::npos)
+                end = size;
+            word = line.substr(at, end - at);
+        }
+        const std::size_t first = word.find_first_not_of(' ');
+        const std::size_t last = word.find_last_not_of(' ');
+        if (first != std::string::npos && word.substr(first, last - first + 1) == name)
             column = count;
+        ++count;
+        at = end;
     }
     return count;
 }
