@@ -46,6 +46,8 @@ class CElem;
 
 namespace FiniteElement
 {
+class CFiniteElementStd;
+
 // Nodes of the largest element (the 20-node hexahedron).
 constexpr int kMaxElementNodes = 20;
 // Degrees of freedom an element can shift into the global system.
@@ -99,6 +101,8 @@ public:
     virtual ~CElement();
     CElement(const CElement&) = delete;
     CElement& operator=(const CElement&) = delete;
+    // The scalar element this is (null for any other element kind).
+    virtual const CFiniteElementStd* ScalarElement() const { return nullptr; }
 
     // Binds the element: its index, node counts, type configuration, node
     // numbers and node coordinates (global with `keep_global_coordinates`,

@@ -89,6 +89,7 @@ public:
     // of a run prints "->  Gass flow is formulated as mass balance.".
     CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order);
     ~CFiniteElementStd() override;
+    const CFiniteElementStd* ScalarElement() const override { return this; }
 
     // ---- construction and dispatch ------------------------------------
     // Once per process after creation: the deformation process and the

@@ -30,7 +30,7 @@ class CMediumProperties;
 class CompProperties;
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 // The property kinds that MFPGetNodeValue selects by the first letter of a
@@ -182,7 +182,7 @@ public:
     int phase = 0;  // position in fluid_registry, with the two-fluid rule of MFPRead
 
     // Working state of one evaluation.
-    FiniteElement::CFiniteElementStd* element = nullptr;  // set by the element's SelectMaterials
+    FiniteElement::CElement* element = nullptr;  // set by the element's SelectMaterials
     int node = 0;
     int density_model = 1;
     int viscosity_model = 1;
@@ -283,6 +283,8 @@ void MFPDelete();
 CFluidProperties* MFPGet(const std::string& name);
 // The first fluid whose fluid_id equals the substance number, or null.
 CFluidProperties* MFPGetByPhase(int substance);
+// Entries of fluid_registry.
+int MFPGetCount();
 // A property ("VISCOSITY", "DENSITY", "HEAT_CONDUCTIVITY",
 // "SPECIFIC_HEAT_CAPACITY": the first letter decides) of the fluid at
 // `fluid_index` (the first for a negative index) from the node values of

@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "materials/medium_element_access.h"
-
 class CMediumProperties;
 class CSolidProperties;
 class CQVProcess;
-
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 namespace medium_detail
 {
-using Element = FiniteElement::CFiniteElementStd;
+using Element = FiniteElement::CElement;
 
 // Position of the first entry equal to `name` in `names`, -1 when there is
 // none. Positions are kept from one call to the next: a list is searched once
@@ -47,8 +44,8 @@ double DistributedValue(const CMediumProperties& m, long e, const char* property
 CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char* where);
 // A node variable of the element's deformation process at its current
 // point.
-double DeformationValue(const medium_access::Kernel* element, const char* name, const char* where);
+double DeformationValue(const Element* element, const char* name, const char* where);
 // Sum of the normal strains: as many as the element's dimension, 3 when it
 // is axisymmetric.
-double VolumetricStrain(const medium_access::Kernel* element, const char* where);
+double VolumetricStrain(const Element* element, const char* where);
 }  // namespace medium_detail

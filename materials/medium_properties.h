@@ -14,7 +14,11 @@
 // Tensor results (permeability, heat conductivity, dispersion) are nine
 // doubles, row-major d x d, in buffers that the next call of the same
 // function overwrites; scalar results are also left in a member. None of the
-// evaluation functions is re-entrant.
+// evaluation functions is re-entrant. The medium's process and element are
+// handles: the medium reads them through the model's access
+// (materials/model_access.h), and the element values its models compute for
+// the process tables it leaves in element_values for the element code to
+// write (fem/medium_element_values.h).
 
 #include <array>
 #include <istream>
@@ -29,8 +33,7 @@ class CQVProcess;
 namespace FiniteElement
 {
 class CElement;
-class CFiniteElementStd;
-}  // namespace FiniteElement
+}
 
 // The solid phase that takes up the friction between phases
 // ($INTERPHASE_FRICTION); 0 for a word that names none.
@@ -45,6 +48,30 @@ enum class FrictionPhase : int
 // "SOLID", "FLUID", "NONE" exactly; any other word prints
 // "Convert error: <word> not found. \n" and gives INVALID.
 FrictionPhase convertFrictionPhase(const std::string& word);
+
+// Element values of the process tables that porosity and permeability
+// evaluations of a medium computed. The element code that asks for the
+// evaluations writes them into the tables and clears them
+// (fem/medium_element_values.h); an entry whose element is -1 is not
+// pending.
+struct MediumElementValues
+{
+    // PERMEABILITY of permeability models 3 to 7 in `permeability_process`;
+    // with `shift_permeability` (models 3 and 4) its new level moves to the
+    // old one first.
+    long permeability_element = -1;
+    CQVProcess* permeability_process = nullptr;
+    bool shift_permeability = false;
+    double permeability = 0.0;
+    // Porosity model 4 (interlayer swelling) in `swelling_process`: the new
+    // levels of POROSITY_IL and POROSITY, and n_sw with its rate n_sw_rate
+    // (both levels in the first step).
+    long swelling_element = -1;
+    CQVProcess* swelling_process = nullptr;
+    double interlayer_porosity = 0.0;
+    double swelling_porosity = 0.0;
+    double swelling = 0.0;
+};
 
 // Kozeny-Carman: k0 ((1 - n0)/(1 - n))^2 (n/n0)^3; k0 unchanged when k0 <= 0
 // or n0 or n lies outside (0, 1).
@@ -69,24 +96,25 @@ public:
     // The same for a given element object (theta from the numerics of the
     // process owning each dependent variable).
     double PorosityOfElement(FiniteElement::CElement* element);
-    // Porosity model 4: writes "POROSITY_IL", "POROSITY", "n_sw", "n_sw_rate"
-    // of the medium's process.
+    // Porosity model 4: leaves "POROSITY_IL", "POROSITY" and "n_sw" of the
+    // medium's process in element_values.
     double PorositySwellingInterlayer(long e, double saturation, double temperature);
     // Porosity model 12: n0 plus the volumetric strain at the element's point.
     double PorosityVolumetricStrain(long e, double n0, FiniteElement::CElement* element);
-    // The permeability tensor of element e (shared buffer, see top).
+    // The permeability tensor of element e (shared buffer, see top); models
+    // 3 to 7 leave the element's PERMEABILITY in element_values.
     double* PermeabilityTensor(long e);
     // Stress factors of models 2 and 3 into factors[0..2]; temperature in K.
     void PermeabilityFunctionStress(double* factors, double temperature);
     // Completes the joint-closure coefficients of stress model 3 (reader).
     void SetPermeabilityStressModel3Parameters();
     double PermeabilityFunctionEffStress(long e, int node_count,
-                                         FiniteElement::CFiniteElementStd* element);
+                                         FiniteElement::CElement* element);
     double PermeabilityFunctionStrain(long e, int node_count,
-                                      FiniteElement::CFiniteElementStd* element);
+                                      FiniteElement::CElement* element);
     double PermeabilityFunctionPressure(long e, double pressure);
     double NonlinearFlowFunction(long e, int gauss_point, double, double,
-                                 FiniteElement::CFiniteElementStd* element);
+                                 FiniteElement::CElement* element);
     // k0 ((n - nc)/(n0 - nc))^m with nc, m from the update values; k0
     // unchanged when k0, n0 or n lies outside (0, 1).
     double PermeabilityPorosityPowerLaw(double k0, double n0, double n) const;
@@ -102,16 +130,16 @@ public:
     // --- transport and heat --------------------------------------------
     double StorageFunction(long e, double theta, double = 0.0);
     double StorageFunctionEffStress(long e, int node_count,
-                                    FiniteElement::CFiniteElementStd* element);
+                                    FiniteElement::CElement* element);
     double TortuosityFunction(long e, double, double theta, double = 0.0);
-    double HeatCapacity(long e, double theta, FiniteElement::CFiniteElementStd* element);
+    double HeatCapacity(long e, double theta, FiniteElement::CElement* element);
     double* HeatConductivityTensor(long e);
     double* HeatDispersionTensorNew(int gauss_point);
     // phase 0, or 10 for the gas phase.
     double* MassDispersionTensorNew(int gauss_point, int phase);
     // kind 0 flow, 1 heat, 2 mass; `state` goes to the fluid functions.
     double* DispersionTensorMCF(int gauss_point, int kind, int component, double* state);
-    double HeatTransferCoefficient(long e, double theta, FiniteElement::CFiniteElementStd* element);
+    double HeatTransferCoefficient(long e, double theta, FiniteElement::CElement* element);
 
     FrictionPhase GetFrictionPhase() const { return friction_phase; }
 
@@ -128,7 +156,7 @@ public:
     int number = -1;  // position in medium_registry
     std::string pcs_type_name;
     CQVProcess* process = nullptr;                                // not owned
-    FiniteElement::CFiniteElementStd* current_element = nullptr;  // not owned
+    FiniteElement::CElement* current_element = nullptr;  // not owned
     GeoType geo_type = GeoType::DOMAIN;
     std::string geo_name;
     std::vector<std::string> geo_name_list;
@@ -253,6 +281,8 @@ public:
     double tortuosity = 0.0;
     double heat_capacity = 0.0;
     std::array<double, 9> heat_conductivity_tensor{};
+    // What the evaluations computed for the process tables.
+    MediumElementValues element_values;
 };
 
 // All media in file order; the position is the material group. Owns them.

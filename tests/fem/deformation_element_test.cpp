@@ -16,6 +16,7 @@
 #include "base/keyword_vocabularies.h"
 #include "control/time_curves.h"
 #include "fem/element_matrix_set.h"
+#include "fem/element_model_access.h"
 #include "tests/fem/deformation_model.h"
 #include "tests/materials/medium_test_support.h"
 
@@ -304,6 +305,24 @@ TEST_F(DeformationElement, NoInternalForceWhileTheStressIsTheInitialStress)
         EXPECT_EQ((*e.rhs)(i, 0), 0.0);
     for (double b : Process().eqs->b)
         EXPECT_EQ(b, 0.0);
+}
+
+// The materials read a deformation element as any element (its kernel);
+// the values only a scalar element keeps are 0 or null for it.
+TEST_F(DeformationElement, MaterialsReadTheElementAsAKernel)
+{
+    Build(OneElement(MshElemType::QUAD, kQuad));
+    FiniteElement::CFiniteElementVec& e = Bind(0);
+    e.gauss_point = 2;
+    const material_access::ModelAccess& model = FiniteElement::ElementModelAccess::Instance();
+    EXPECT_EQ(model.Index(&e), 0);
+    EXPECT_EQ(model.GaussPoint(&e), 2);
+    EXPECT_EQ(model.Process(&e), &Process());
+    EXPECT_EQ(model.DeformationProcess(&e), &Process());
+    EXPECT_EQ(model.GasFluid(&e), nullptr);
+    EXPECT_EQ(model.PorePressure(&e), 0.0);
+    EXPECT_EQ(model.Temperature(&e), 0.0);
+    EXPECT_EQ(model.CoupledValue(&e), 0.0);
 }
 
 TEST_F(DeformationElement, ExcavatedElementAddsNoStiffnessAndReleasesItsStress)

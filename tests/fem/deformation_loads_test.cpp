@@ -47,7 +47,7 @@ protected:
     // before Build (value tables long enough for the quadratic nodes).
     CQVProcess* AddFlow(ProcessType type, int code, std::initializer_list<const char*> names)
     {
-        CQVProcess* flow = ProcessWithValues(processes_, type, names, 64);
+        CQVProcess* flow = ProcessWithValues(model_, type, names, 64);
         flow->type_code = code;
         has_flow_process = true;
         return flow;
@@ -398,7 +398,7 @@ TEST_F(DeformationLoads, TemperatureRiseOfAConstrainedElement)
 {
     AddElasticSolid(E, nu)->thermal_expansion = 1e-5;
     AddMedium();
-    CQVProcess* heat = ProcessWithValues(processes_, ProcessType::HEAT_TRANSPORT,
+    CQVProcess* heat = ProcessWithValues(model_, ProcessType::HEAT_TRANSPORT,
                                          {"TEMPERATURE1", "TEMPERATURE1"}, 64);
     has_heat_process = true;
     std::fill(heat->node_values[0].begin(), heat->node_values[0].end(), 10.0);

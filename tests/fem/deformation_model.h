@@ -23,17 +23,17 @@
 #include "math/eqs_record.h"
 #include "math/matrix_interface.h"
 #include "mechanics/deformation_globals.h"
-#include "mechanics/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 #include "process/initial_condition.h"
 #include "process/source_term.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -69,6 +69,8 @@ inline CMediumProperties* AddMedium(double porosity = 0.1)
 class DeformationModel : public ::testing::Test
 {
 protected:
+    // Also between the cases of one test: the process's own equation system
+    // and a fresh, empty model.
     void TearDown() override
     {
         if (process_ != nullptr)
@@ -76,21 +78,8 @@ protected:
             EQSRecord::Destroy(process_->eqs);
             process_->eqs = nullptr;
         }
-        PCSDeleteAll();
         process_ = nullptr;
-        for (CElementGaussStress* r : gauss_stress_registry)
-            delete r;
-        gauss_stress_registry.clear();
-        MMPDelete();
-        MFPDelete();
-        MSPDelete();
-        ICDelete();
-        STDelete();
-        GaussValuesDelete();
-        ResetDeformationGlobals();
-        current_time = 0.0;
-        current_dt = 0.0;
-        current_time_step = 0;
+        PCSDestroyAll();
         mesh_max_dim = saved_max_dim_;
     }
 
@@ -197,7 +186,7 @@ protected:
     std::unique_ptr<CNumerics> numerics_;
     CTimeDiscretization time_;
     process::CQVProcessDeformation* process_ = nullptr;
-    ProcessRegistryScope processes_;
+    FreshModel model_;
     int saved_max_dim_ = mesh_max_dim;
 };
 }  // namespace trx::test

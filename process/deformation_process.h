@@ -29,7 +29,7 @@ public:
     // records.
     ~CQVProcessDeformation() override;
 
-    // ---- Set-up and the step (mechanics/deformation_process.cpp) ----------
+    // ---- Set-up and the step (process/deformation_process.cpp) ----------
     // One-time set-up at the end of CQVProcess::Create: the element objects,
     // the tolerances, the solids' elasticity, the Gauss-point stresses with
     // their initial state and the initial pore pressure. Without solids
@@ -79,7 +79,7 @@ public:
     void ExchangeSavedSolution(int mode);
 
     // ---- Initial stress, pore pressure, excavation ---------------------------
-    // (mechanics/deformation_initial_state.cpp, deformation_excavation.cpp)
+    // (process/deformation_initial_state.cpp, deformation_excavation.cpp)
     // The records' initial stresses from stress initial conditions, solid
     // parameters or <base>.sts; the node strains := 0. A stress component
     // the problem dimension lacks is ignored with a warning naming the
@@ -108,7 +108,7 @@ public:
     void ResetStressAndInitialPressures();
 
     // ---- Dynamics and extrapolation -------------------------------------------
-    // (mechanics/deformation_dynamics.cpp, deformation_extrapolation.cpp)
+    // (process/deformation_dynamics.cpp, deformation_extrapolation.cpp)
     // Dirichlet conditions of displacement, velocity and PRESSURE1 of a
     // dynamic process: into the equations (`into_equations`: the increments
     // are fixed) or into the node values, with the Newmark update of
@@ -124,7 +124,7 @@ public:
     // run (exit code 1).
     void WriteRestartFiles();
 
-    // ---- Gauss-point stress records (mechanics/deformation_stress_records.cpp)
+    // ---- Gauss-point stress records (process/deformation_stress_records.cpp)
     // Appends one CElementGaussStress per mesh element, in element order, to
     // gauss_stress_registry: the numerics record's Gauss points per axis,
     // the working stress for internal code 4 with a flow process, the

@@ -2,7 +2,7 @@
 // Newton-Raphson iteration on the displacement increment), the bookkeeping of
 // increments, totals and the saved solution, and the end of the process.
 
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,11 +10,11 @@
 #include "base/keyword_vocabularies.h"
 #include "fem/deformation_element.h"
 #include "math/dense_matrix.h"
-#include "mechanics/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
+#include "process/deformation_process.h"
 #include "process/initial_condition.h"
 
 namespace process

@@ -122,7 +122,7 @@ TEST_F(InitialState, InitialPorePressureLeavesTheInitialStress)
 {
     AddElasticSolid(1e7, 0.25)->biot_constant = 0.8;
     CQVProcess* flow =
-        ProcessWithValues(processes_, ProcessType::LIQUID_FLOW, {"PRESSURE1", "PRESSURE1"}, 64);
+        ProcessWithValues(model_, ProcessType::LIQUID_FLOW, {"PRESSURE1", "PRESSURE1"}, 64);
     flow->type_code = 1;
     has_flow_process = true;
     for (auto& level : flow->node_values)
@@ -149,7 +149,7 @@ TEST_F(InitialState, InitialPressuresOfAMultiphaseFlowAreKept)
 {
     AddElasticSolid(1e7, 0.25);
     CQVProcess* flow =
-        ProcessWithValues(processes_, ProcessType::MULTI_PHASE_FLOW,
+        ProcessWithValues(model_, ProcessType::MULTI_PHASE_FLOW,
                           {"PRESSURE1", "PRESSURE1", "PRESSURE2", "PRESSURE2", "SATURATION1",
                            "SATURATION1", "PRESSURE1_Ini", "PRESSURE2_Ini"},
                           64);

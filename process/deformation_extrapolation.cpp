@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "fem/deformation_element.h"
-#include "mechanics/deformation_process.h"
 #include "mechanics/stress_invariants.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
+#include "process/deformation_process.h"
 
 namespace process
 {

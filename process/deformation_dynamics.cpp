@@ -16,10 +16,10 @@
 #include "fem/deformation_element.h"
 #include "math/dirichlet_residual.h"
 #include "math/eqs_record.h"
-#include "mechanics/deformation_process.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_node.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 
 namespace process
 {

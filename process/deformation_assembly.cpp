@@ -8,9 +8,9 @@
 #include "fem/deformation_element.h"
 #include "fem/element_std.h"
 #include "math/eqs_record.h"
-#include "mechanics/deformation_process.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
+#include "process/deformation_process.h"
 #include "process/sub_domain.h"
 
 namespace process
@@ -45,7 +45,10 @@ void CQVProcessDeformation::GlobalAssembly()
         IncorporateBoundaryConditions(-1);
 }
 
-void CQVProcessDeformation::AssembleElements() { RunActiveElements(0); }
+void CQVProcessDeformation::AssembleElements()
+{
+    RunActiveElements(0);
+}
 
 void CQVProcessDeformation::RunActiveElements(int mode)
 {
@@ -110,5 +113,8 @@ void CQVProcessDeformation::AssembleDomain(CSubDomain* domain)
         ExchangeSavedSolution(2);
 }
 
-void CQVProcessDeformation::UpdateGaussPointStress() { RunActiveElements(1); }
+void CQVProcessDeformation::UpdateGaussPointStress()
+{
+    RunActiveElements(1);
+}
 }  // namespace process
