@@ -15,12 +15,12 @@
 // is configured or run.
 //
 // Built so far: reading and echo, the configuration
-// (kinetics/kinetics_configuration.cpp) and the rate laws
-// (kinetics/rate_laws.h). The node-wise step, mineral kinetics, the NAPL
-// phase and NAPL dissolution, reaction deactivation and the concentration
-// copies are not built yet (kinetics/kinetics_pending.cpp): a model that asks
-// for one of them ends with a message naming it when it is first needed
-// (exit code 1).
+// (kinetics/kinetics_configuration.cpp), the rate laws (kinetics/rate_laws.h)
+// and the node-wise step (kinetics/kinetic_step.cpp). Mineral kinetics, the
+// NAPL phase and NAPL dissolution, reaction deactivation and the
+// concentration copies are not built yet (kinetics/kinetics_pending.cpp): a
+// model that asks for one of them ends with a message naming it when it is
+// first needed (exit code 1).
 
 #include <ostream>
 #include <string>

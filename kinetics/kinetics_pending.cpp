@@ -1,6 +1,6 @@
-// The parts of the kinetics that are not built yet: the node-wise step,
-// mineral kinetics, the NAPL phase after reactions and NAPL dissolution,
-// reaction deactivation and the concentration copies. Each ends the run naming itself when a
+// The parts of the kinetics that are not built yet: mineral kinetics, the
+// NAPL phase after reactions and NAPL dissolution, reaction deactivation
+// and the concentration copies. Each ends the run naming itself when a
 // model asks for it; the units that build them replace these.
 
 #include "base/not_built.h"
@@ -13,11 +13,6 @@ namespace
     trx::NotBuiltYet("kinetic reactions (" + where + ")");
 }
 }  // namespace
-
-void CKinReactData::ExecuteKineticReactions()
-{
-    KineticsNotBuilt("CKinReactData::ExecuteKineticReactions");
-}
 
 double MechanismTerm::Evaluate(const double*, long) const
 {
