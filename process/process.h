@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "base/keyword_vocabularies.h"
+#include "materials/eos/vle_phase.h"
 #include "process/process_info.h"
 
 class AlignedDoubleArray;
@@ -90,22 +91,8 @@ constexpr int kMassTransportListReserve = 6;
 constexpr int kNoValueSlot = -2;
 
 // One phase (gas, liquid or precipitated salt) exchanged with the CO2 phase
-// partition: temperature in K, pressure in bar, density in g/cm3, volume in
-// cm3, mass in g, amounts in mol. A value the partition does not compute is
-// marked -1.
-struct PhaseRecord
-{
-    std::string name;
-    double temperature = 0.0;
-    double pressure = 0.0;
-    double density = 0.0;
-    double viscosity = 0.0;
-    double volume = 0.0;
-    double mass = 0.0;
-    double co2 = 0.0;
-    double h2o = 0.0;
-    double nacl = 0.0;
-};
+// partition (materials/eos/vle_phase.h).
+using PhaseRecord = VLEPhase;
 
 class CQVProcess : public ProcessInfo
 {
@@ -275,8 +262,15 @@ public:
     // then AssembleDomainSystems.
     void AssembleSubDomains(int iteration_type, bool keep_global_coordinates);
     void SetCPL();
+    // The flux-corrected pass of a transport process ($FEM_FCT), after its
+    // elements and before source terms and Dirichlet values: the low-order
+    // theta scheme with the lumped mass and the limited antidiffusive fluxes
+    // (process/flux_corrected_transport.cpp). A Newton iteration, a missing
+    // work object and a step size that is not positive end the run.
     void FCTAssembly();
-    void AddFCTCorrection();
+    // current_dt, which the flux-corrected pass divides by; a step size that
+    // is not positive ends the run.
+    double FCTStepSize() const;
     int AssembleDomainSystems();
     void IncorporateBoundaryConditions(int subdomain);
     void IncorporateBoundaryConditionsFluidMomentum(int subdomain, int component);
@@ -323,8 +317,22 @@ public:
     void AssembleParabolicEquationRHSVector(MeshLib::CNode* node);
 
     // ---- CO2 phase properties ------------------------------------------------
+    // DENSITY1 and VISCOSITY1 of every node of the first mesh with liquid
+    // (SATURATION1 above 0), DENSITY2 and VISCOSITY2 of every node with gas
+    // (below 1), at the node's gas pressure and temperature (the old level
+    // in the first step, then the new level): the brine density consistent
+    // with the molalities of the dissolved CO2 and NaCl concentrations, the
+    // gas density of CO2 with the water of H2O_gas (process/co2_phase_roles.h)
+    // and fixed viscosities (process/co2_phase_properties.cpp). A density
+    // that cannot be computed waits for the key and ends the run (exit 1).
     void CalcDensityViscosityCO2H2ONaCl();
+    // Phase equilibrium of CO2, water and salt node by node
+    // (process/co2_phase_transition.cpp): mode 1 (before the flow solution)
+    // takes the liquid water and the gas CO2 from their transport processes,
+    // mode 0 (after it) from DENSITY1 and DENSITY2.
     static void CO2PhaseTransition(CQVProcess* multiphase_process, int mode);
+    // CO2PhasePartition and CO2PhaseEquilibriumBisection
+    // (materials/eos/co2_phase_partition.h).
     void PhasePartition(double temperature, double pressure, PhaseRecord& gas, PhaseRecord& liquid,
                         PhaseRecord& solid, int mode);
     void PhaseEquilibriumBisection(PhaseRecord& gas, PhaseRecord& liquid, PhaseRecord& solid,
