@@ -4,6 +4,8 @@
 #include "base/not_built.h"
 #include "base/run_warnings.h"
 #include "control/time_discretization.h"
+#include "materials/component_properties.h"
+#include "materials/eos/co2_solubility.h"
 #include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_node.h"
@@ -20,6 +22,7 @@ constexpr double kLargestPressure = 1000.0;
 constexpr double kPascalToBar = 1e-5;
 // Pressure head (m) to bar with the liquid density: rho g / 1e5.
 constexpr double kGravity = 9.81;
+constexpr double kWaterMolesPerKilogram = 55.50843506;
 
 [[noreturn]] void ReactionInterfaceNotBuilt(const std::string& where)
 {
@@ -130,9 +133,34 @@ double REACTINT::GetPressure(long node)
     return p;
 }
 
-double REACTINT::GetCO2Solubility(long)
+double REACTINT::GetCO2Solubility(long node)
 {
-    ReactionInterfaceNotBuilt("REACTINT::GetCO2Solubility");
+    constexpr const char* kWhere = "REACTINT::GetCO2Solubility";
+    const double T = GetTemperature(node);
+    const double p = GetPressure(node);
+    // Concentrations per volume of water become molalities by f; per weight
+    // they are molalities already.
+    double f = 1.0;
+    if (mol_per_volume)
+    {
+        if (node < 0 || static_cast<std::size_t>(node) >= water_concentration.size() ||
+            !(water_concentration[static_cast<std::size_t>(node)] > 0.0))
+            trx::FatalError("Error: ", kWhere,
+                            ": the reaction interface has no water concentration above 0 at node ",
+                            node, "\n");
+        f = kWaterMolesPerKilogram / water_concentration[static_cast<std::size_t>(node)];
+    }
+    double sodium = 0.0;
+    for (const auto& [number, component] : component_registry)
+        if (component != nullptr && component->name == sodium_species_name)
+        {
+            const CQVProcess* owner = component->getOwnerProcess();
+            if (owner != nullptr)
+                sodium = owner->NodeValueAt(
+                    node, 1 + owner->RequireNodeValueSlot(component->name, false, kWhere));
+            break;
+        }
+    return CO2SolubilityMolality(T, p, f * sodium) / f;
 }
 
 bool REACTINT::IsDriedOut(long node) const

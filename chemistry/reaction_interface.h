@@ -9,8 +9,8 @@
 // of every step. Every caller uses the first record.
 //
 // Built so far: the node questions the chemistry asks (temperature,
-// pressure, the linear liquid density) and the members the kinetic reactions
-// read. The rest is not built yet: without "<base>.rei" the registry stays
+// pressure, the CO2 solubility, the linear liquid density) and the members
+// the kinetic reactions read. The rest is not built yet: without "<base>.rei" the registry stays
 // empty and nothing runs; a model that has the file ends at REIRead with a
 // message naming it (exit code 1).
 
@@ -68,7 +68,12 @@ public:
     // process, its variable or a LIQUID fluid that the code needs ends the
     // run (exit code 1).
     double GetPressure(long node);
-    // The CO2 solubility of the node in concentration units.
+    // The CO2 solubility of the node in concentration units: the molality of
+    // CO2 in the brine at the node's temperature, pressure and sodium
+    // molality (the new level of the component named sodium_species_name, 0
+    // without one), brought back by the water concentration with
+    // mol_per_volume. Per volume a node without a water concentration above
+    // 0 ends the run (exit code 1).
     double GetCO2Solubility(long node);
     // Whether the node is dried out ($WATER_SATURATION_LIMIT given and the
     // node's flag set).

@@ -1,5 +1,6 @@
 // The node questions of the reaction interface: temperature, pressure in
-// bar by the flow code, the dried-out flag and the linear liquid density.
+// bar by the flow code, the CO2 solubility, the dried-out flag and the
+// linear liquid density.
 
 #include "chemistry/reaction_interface.h"
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "control/time_discretization.h"
+#include "materials/component_properties.h"
+#include "materials/eos/co2_solubility.h"
 #include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_node.h"
@@ -25,6 +28,7 @@ protected:
     void TearDown() override
     {
         MFPDelete();
+        CPDelete();
         current_time_step = 0;
     }
     // A process of `type` with the node variables given, each two slots
@@ -141,6 +145,38 @@ TEST_F(ReactionInterface, DriedOutNodesNeedTheSaturationLimit)
     EXPECT_FALSE(rei_.IsDriedOut(0));
     EXPECT_TRUE(rei_.IsDriedOut(1));
     EXPECT_FALSE(rei_.IsDriedOut(2));
+}
+
+TEST_F(ReactionInterface, CO2SolubilityAtTheSodiumMolalityOfTheNode)
+{
+    // 350 K, 100 bar; Na 2 mol per m3 of water at 1000 kg/m3 water (molality
+    // 0.002), new level at node 1.
+    rei_.temperature = 350.0;
+    rei_.pressure = 100.0;
+    rei_.sodium_species_name = "Na";
+    current_time_step = 1;
+    auto* sodium = new CompProperties();
+    sodium->name = "Na";
+    sodium->number = 0;
+    component_registry[0] = sodium;
+    CQVProcess& na = Process(ProcessType::MASS_TRANSPORT, {"Na"}, false);
+    na.node_values[1] = {0.0, 2.0};
+    sodium->setOwnerProcess(&na);
+    // Per weight the concentration is the molality.
+    EXPECT_DOUBLE_EQ(rei_.GetCO2Solubility(1), CO2SolubilityMolality(350.0, 100.0, 2.0));
+    // Per volume: molality 0.002, and the molality back in mol per m3.
+    rei_.mol_per_volume = true;
+    rei_.water_concentration = {1000.0 * 55.50843506, 1000.0 * 55.50843506};
+    EXPECT_NEAR(rei_.GetCO2Solubility(1), 1000.0 * CO2SolubilityMolality(350.0, 100.0, 0.002),
+                1e-12 * 1000.0);
+    // Without a sodium component the brine is fresh water.
+    rei_.sodium_species_name = "NaCl";
+    EXPECT_NEAR(rei_.GetCO2Solubility(1), 1000.0 * CO2SolubilityMolality(350.0, 100.0, 0.0),
+                1e-12 * 1000.0);
+    // Per volume a node needs its water concentration.
+    const CallResult r = Capture([&] { rei_.GetCO2Solubility(2); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("no water concentration above 0 at node 2"), std::string::npos) << r.out;
 }
 
 TEST(LiquidDensityLinear, FallsLinearlyFrom293KelvinAndTakesNegativeTemperaturesAsZero)
