@@ -74,7 +74,7 @@ public:
     // of their lists. Reports each fault on standard output.
     bool CheckConsistency();
 
-    // ---- Rate laws (kinetics/monod_growth.cpp, kinetics/phase_volumes.cpp) --
+    // ---- Rate laws (kinetics/monod_growth.cpp, kinetics/node_quantities.cpp)
     // The Monod growth term of the reaction at the node for the
     // concentrations c[1..n] (component i at c[i + 1]): biomass times the
     // rate constant (or the temperature model's rate), the _drmc_ activity

@@ -95,6 +95,23 @@ protected:
         return m;
     }
 
+    // The aqueous A (component 1) and the NAPL N (component 2, molar density
+    // 800) of one blob class, dissolving at order 1 with k a = 0.5 x 2 up to
+    // the solubility 3.
+    void MakeNaplDissolution()
+    {
+        MakeModel({{"A", 0}});
+        AddTransported("N", 3).molar_density = 800.0;
+        Configured(
+            "#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  1e-4\n"
+            "#REACTION\n $NAME\n  D\n $TYPE\n  NAPLdissolution\n $EQUATION\n  N = A\n"
+            " $NAPL_PROPERTIES\n  B1\n $REACTION_ORDER\n  1\n");
+        CKinBlob& blob = *kinblob_registry.front();
+        blob.node_interfacial_areas = {2.0, 2.0};
+        blob.node_mass_transfer_coefficients = {0.5, 0.5};
+        Reaction(0).node_max_solubilities = {3.0, 3.0};
+    }
+
     static constexpr double kStep = 2.0;
 };
 
@@ -270,16 +287,7 @@ TEST_F(RateLaws, LangmuirReactionsOnOneSurfaceShareItsCapacity)
 
 TEST_F(RateLaws, NaplDissolutionIsLimitedToTheNaplPresent)
 {
-    MakeModel({{"A", 0}});
-    AddTransported("N", 3).molar_density = 800.0;
-    Configured(
-        "#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  1e-4\n"
-        "#REACTION\n $NAME\n  D\n $TYPE\n  NAPLdissolution\n $EQUATION\n  N = A\n"
-        " $NAPL_PROPERTIES\n  B1\n $REACTION_ORDER\n  1\n");
-    CKinBlob& blob = *kinblob_registry.front();
-    blob.node_interfacial_areas = {2.0, 2.0};
-    blob.node_mass_transfer_coefficients = {0.5, 0.5};
-    Reaction(0).node_max_solubilities = {3.0, 3.0};
+    MakeNaplDissolution();
     // q = k_a (Csat - C_A) = 1 x 2; the water holds 0.25.
     std::vector<double> dc = Rates(State({1.0, 10.0}));
     EXPECT_DOUBLE_EQ(dc[2], -2.0);
@@ -422,15 +430,7 @@ TEST_F(RateLaws, JacobianEntriesThatAreNotTheExactDerivative)
 
 TEST_F(RateLaws, NaplDissolutionJacobianWhileTheRateIsAndIsNotLimited)
 {
-    MakeModel({{"A", 0}});
-    AddTransported("N", 3).molar_density = 800.0;
-    Configured(
-        "#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  1e-4\n"
-        "#REACTION\n $NAME\n  D\n $TYPE\n  NAPLdissolution\n $EQUATION\n  N = A\n"
-        " $NAPL_PROPERTIES\n  B1\n $REACTION_ORDER\n  1\n");
-    kinblob_registry.front()->node_interfacial_areas = {2.0, 2.0};
-    kinblob_registry.front()->node_mass_transfer_coefficients = {0.5, 0.5};
-    Reaction(0).node_max_solubilities = {3.0, 3.0};
+    MakeNaplDissolution();
     // Order 1, not limited: dfdy[N][A] = k_a, dfdy[A][A] = -k_a / V_A.
     Matrix J = Jacobian(State({1.0, 10.0}));
     EXPECT_DOUBLE_EQ(J[2][1], 1.0);
