@@ -16,7 +16,7 @@
 #include "mesh/mesh_node.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -25,12 +25,6 @@ namespace
 class ReactionInterface : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MFPDelete();
-        CPDelete();
-        current_time_step = 0;
-    }
     // A process of `type` with the node variables given, each two slots
     // (old 10 times the slot's position plus the node, new one more),
     // made the flow process when `flow`.
@@ -52,7 +46,7 @@ protected:
             flow_process_index = p->process_index;
         return *p;
     }
-    ProcessRegistryScope processes_;
+    FreshModel processes_;
     REACTINT rei_;
 };
 

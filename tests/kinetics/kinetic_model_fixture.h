@@ -3,8 +3,8 @@
 // and the node-wise step: a mesh of the test's choice (a line of nodes by
 // default), components each carried by a MASS_TRANSPORT process of its own
 // (two time levels of node values), porous media, a time record and the
-// ".krc" read through KRRead and configured by KRConfig. Everything is
-// emptied when the test ends.
+// ".krc" read through KRRead and configured by KRConfig. The model is the
+// fresh model of the input fixture, emptied when the test ends.
 
 #include <gtest/gtest.h>
 
@@ -20,29 +20,20 @@
 #include "mesh/mesh_registry.h"
 #include "tests/kinetics/krc_fixture.h"
 #include "tests/mesh/mesh_test_support.h"
-#include "tests/support/process_registry_scope.h"
 
 namespace trx::test
 {
 class KineticModel : public KrcFixture
 {
 protected:
+    // Empties the model (also between the cases of a table), the reaction
+    // interface with it.
     void TearDown() override
     {
         for (REACTINT* rei : reactint_registry)
             delete rei;
         reactint_registry.clear();
-        TIMDelete();
-        MMPDelete();
-        MFPDelete();
-        MSPDelete();
-        MSHDelete();
-        current_time = 0.0;
-        current_dt = 0.0;
-        current_time_step = 0;
-        KrcFixture::TearDown();
-        PCSDeleteAll();
-        PCSResetRunState();
+        PCSDestroyAll();
     }
 
     // Puts the mesh into mesh_registry (the first mesh from now on).
@@ -60,7 +51,7 @@ protected:
     {
         CompProperties& c = AddComponent(name);
         c.transport_phase = phase;
-        CQVProcess* p = processes_.Add(ProcessType::MASS_TRANSPORT, {name.c_str(), name.c_str()});
+        CQVProcess* p = model_.Add(ProcessType::MASS_TRANSPORT, {name.c_str(), name.c_str()});
         p->primary_variable_names[0] = name;
         p->primary_variable_count = 1;
         p->node_values.assign(2, std::vector<double>(NodeCount(), value));
@@ -105,7 +96,5 @@ protected:
     }
     CKinReactData& Settings() const { return *kinreactdata_registry.front(); }
     CKinReact& Reaction(std::size_t i) const { return *kinreact_registry.at(i); }
-
-    ProcessRegistryScope processes_;
 };
 }  // namespace trx::test

@@ -352,7 +352,7 @@ TEST_F(KineticsConfiguration, MicrobesStartActiveAndTheirEnergySumIsChecked)
 TEST_F(KineticsConfiguration, TheInitialNaplDensityNeedsTheFlowProcessAndItsDensity)
 {
     MakeModel(3);
-    CQVProcess* flow = processes_.Add(ProcessType::PS_GLOBAL, {"PRESSURE1", "PRESSURE1"});
+    CQVProcess* flow = model_.Add(ProcessType::PS_GLOBAL, {"PRESSURE1", "PRESSURE1"});
     flow->mesh = mesh_registry.front();
     flow_process_index = 0;
     const CallResult no_density = Capture([] { SetInitialNAPLDensity(); });

@@ -41,7 +41,7 @@ protected:
     // and `new_value` at every node (two slots), made the flow process.
     CQVProcess& Flow(ProcessType type, const char* name, double old_value, double new_value)
     {
-        CQVProcess* p = processes_.Add(type, {"PRESSURE1", "PRESSURE1", name, name});
+        CQVProcess* p = model_.Add(type, {"PRESSURE1", "PRESSURE1", name, name});
         p->node_values = {std::vector<double>(NodeCount(), 0.0),
                           std::vector<double>(NodeCount(), 0.0),
                           std::vector<double>(NodeCount(), old_value),
