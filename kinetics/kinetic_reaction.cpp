@@ -535,6 +535,30 @@ bool NaplDissolutionConsistent(const CKinReact& r)
     }
     return ok;
 }
+
+// The mineral kinetics needs an equilibrium constant, a reactive surface
+// area and a mineral that is a component of the model.
+bool MineralKineticsConsistent(const CKinReact& r)
+{
+    bool ok = true;
+    if (r.equilibrium_constants.empty())
+    {
+        std::cout << " No $EQUILIBRIUM_CONSTANT in Reaction " << r.name << "\n";
+        ok = false;
+    }
+    if (r.reactive_surface_areas.empty())
+    {
+        std::cout << " No $REACTIVE_SURFACE_AREA in Reaction " << r.name << "\n";
+        ok = false;
+    }
+    if (component_name_index.find(r.mineral_name) == component_name_index.end())
+    {
+        std::cout << " Mineral " << r.mineral_name << " ($MINERALNAME) of Reaction " << r.name
+                  << " is no component of the model \n";
+        ok = false;
+    }
+    return ok;
+}
 }  // namespace
 
 bool CKinReact::CheckConsistency()
@@ -584,6 +608,8 @@ bool CKinReact::CheckConsistency()
             ok = false;
         }
     if (type == "NAPLdissolution" && !NaplDissolutionConsistent(*this))
+        ok = false;
+    if (type == "Mineralkinetics" && !MineralKineticsConsistent(*this))
         ok = false;
     return ok;
 }

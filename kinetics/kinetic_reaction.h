@@ -43,6 +43,13 @@ struct MonodTerm
 // "$MECHANISMTERM").
 struct MechanismTerm
 {
+    // The term at the node for the concentrations c (1-based: c[i + 1] is
+    // component i): k25 with the Arrhenius factor of the node's temperature
+    // (298.15 K without a reaction interface) times the activity of each
+    // species raised to its exponent; a species named "pH" enters as
+    // 10^-(its value).
+    double Evaluate(const double* c, long node) const;
+
     int species_count = 0;             // entries of species_names and exponents
     std::vector<int> species_numbers;  // component numbers of the names (configuration)
     std::vector<std::string> species_names;
@@ -69,6 +76,43 @@ public:
     // True when the reaction is usable; lowers term counts above the length
     // of their lists. Reports each fault on standard output.
     bool CheckConsistency();
+
+    // ---- Mineral kinetics (kinetics/mineral_kinetics.cpp) -------------------
+    // Concentration vectors are 1-based: c[i + 1] holds component i.
+    // Omega = (product of the partners' activities raised to -nu) / Km at
+    // the node; 0 for a reaction without partners.
+    double GetSaturationState(const double* c, long node) const;
+    // Sum of the mechanism terms; with d = 1 - Omega^theta below 0 and
+    // precipitation_by_baseterm_only, only the terms without species.
+    double MineralRateCoefficient(const double* c, long node, double d) const;
+    // Rate of the mineral (mol per reference volume and second; negative
+    // while it dissolves), with the limit of scale_dcdt over a step dt.
+    double MineralKineticsRate(const double* c, long node, double dt, double omega) const;
+
+    // ---- NAPL dissolution (kinetics/napl_dissolution.cpp) ---------------------
+    // Once per kinetic step with NAPL dissolution reactions: the flow
+    // process's nodal velocities, the time levels of the NAPL components and
+    // the flow process, the switch-off bits of every such reaction.
+    static void NAPLDissolutionPreprocessing();
+    // Maximum solubility of the NAPL (or gas) component at the node, with the
+    // liquid density rho_w. An unknown temperature model ends the run.
+    double GetMaxSolubility(long node, double rho_w) const;
+
+    // ---- Volumes of the phases (kinetics/phase_volumes.cpp) -------------------
+    // The volume fraction that the concentration of `component` refers to:
+    // porosity times water saturation (liquid), the solid or bio-phase
+    // fraction, 1 (phase code 3). An unknown phase code is reported and
+    // gives 0.
+    double GetReferenceVolume(int component, long node) const;
+    // Volume fraction of a phase (0 pores, 1 solid, 2 bio, 3 one) at the
+    // node: from the reaction interface's porosity, else averaged over the
+    // node's elements weighted by the inverse distance to their centres.
+    static double GetPhaseVolumeAtNode(long node, double theta, int phase);
+    // True when the reaction acts at the node (no switch-off bit set there).
+    bool IsActiveAt(long node) const
+    {
+        return switched_off_nodes.empty() || !switched_off_nodes[static_cast<std::size_t>(node)];
+    }
 
     std::string name = "NULL";
     std::string type = "NULL";

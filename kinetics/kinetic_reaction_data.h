@@ -30,7 +30,21 @@ public:
 
     // The kinetic step over all nodes (books "ReactDeact").
     void ExecuteKineticReactions();
+    // Before the node loop of a step with "Mineralkinetics" reactions: the
+    // ionic strength and activity coefficients of every node, the reactive
+    // surface areas of the step, and with "$DEBUG_OUTPUT" at a dump step
+    // (step 1, every tenth and the last prescribed step)
+    // "<base>_Activities.dump" and "<base>_EquilibriumConstants.dump".
+    void PreprocessMinkin();
+    // After an accepted step with "$COPY_CONCENTRATIONS": the new
+    // concentrations of every transport process copied to the mirror nodes
+    // (BATCH, RADIAL, 2DIN3D). A mesh the mode cannot serve is reported and
+    // switches the copy off for the rest of the run.
     void CopyConcentrations();
+    // After an accepted step with "Mineralkinetics" reactions: the reactive
+    // surface areas of the area models 1 to 4 from the change of the mineral
+    // over the step, and with "$DEBUG_OUTPUT" at a dump step
+    // "<base>_reactivesurfaceareas.dump".
     void WriteReactiveSurfaceAreas();
 
     int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
@@ -105,14 +119,14 @@ public:
     int nodes_with_reactions_calculated = 0;
     bool debug_output = false;    // "$DEBUG_OUTPUT"
     std::string debug_file_name;  // "<base>_KR_Debug_out.txt" with debug output (configuration)
-    std::string dump_file_name;   // the mineral dump being written
+    std::string dump_file_name;   // the mineral dump written last
     std::ofstream debug_file;
-    std::ofstream dump_file;
     // One per node: the element-volume-weighted organic carbon content of the
     // media around the node (configuration).
     std::vector<double> node_organic_carbon;
-    // With an activity model above 0: per node its value, and per node one
-    // coefficient per component (configuration, then the mineral kinetics).
+    // With an activity model above 0: per node its ionic strength, and per
+    // node one activity coefficient per component number (configuration,
+    // then the mineral kinetics).
     std::vector<double> node_activity_model_values;
     std::vector<std::vector<double>> node_activity_coefficients;
     int activity_model = 0;

@@ -75,8 +75,3 @@ void CKinReactData::CopyConcentrations()
 {
     KineticsNotBuilt("CKinReactData::CopyConcentrations");
 }
-
-void CKinReactData::WriteReactiveSurfaceAreas()
-{
-    KineticsNotBuilt("CKinReactData::WriteReactiveSurfaceAreas");
-}

@@ -365,5 +365,36 @@ TEST_F(Consistency, NaplDissolutionNeedsItsBlobAndAUsableComponent)
         EXPECT_EQ(out.out, c.out);
     }
 }
+
+TEST_F(Consistency, MineralKineticsNeedsItsConstantAreaAndMineral)
+{
+    AddComponent("Calcite");
+    const struct
+    {
+        bool constant, area;
+        const char* mineral;
+        std::string out;
+    } cases[] = {
+        {true, true, "Calcite", ""},
+        {false, true, "Calcite", " No $EQUILIBRIUM_CONSTANT in Reaction R\n"},
+        {true, false, "Calcite", " No $REACTIVE_SURFACE_AREA in Reaction R\n"},
+        {true, true, "Quartz",
+         " Mineral Quartz ($MINERALNAME) of Reaction R is no component of the model \n"},
+    };
+    for (const auto& c : cases)
+    {
+        CKinReact r = Usable();
+        r.type = "Mineralkinetics";
+        r.mineral_name = c.mineral;
+        if (c.constant)
+            r.equilibrium_constants = {1e-8};
+        if (c.area)
+            r.reactive_surface_areas = {1.0};
+        bool ok = false;
+        const CallResult out = Capture([&] { ok = r.CheckConsistency(); });
+        EXPECT_EQ(ok, c.out.empty()) << c.out;
+        EXPECT_EQ(out.out, c.out);
+    }
+}
 }  // namespace
 }  // namespace trx::test

@@ -29,7 +29,8 @@ constexpr const char* kKrcGli =
 
 // A ".krc" that uses every keyword of every block once (the lists with
 // several lines). Its NAPL dissolution reaction needs the component "N" with
-// a NAPL density (KrcFixture::AddNaplComponent).
+// a NAPL density, its mineral reaction the component "Calcite"
+// (KrcFixture::AddReactionComponents).
 constexpr const char* kEveryKeywordKrc =
     "; every keyword\n"
     "#REACTION\n"
@@ -170,8 +171,12 @@ protected:
         return *c;
     }
 
-    // The NAPL component of kEveryKeywordKrc.
-    void AddNaplComponent() { AddComponent("N").molar_density = 800.0; }
+    // The NAPL and the mineral component of kEveryKeywordKrc.
+    void AddReactionComponents()
+    {
+        AddComponent("N").molar_density = 800.0;
+        AddComponent("Calcite");
+    }
 
     TempDir dir_;
     GEOLIB::GEOObjects geo_;
