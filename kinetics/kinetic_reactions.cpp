@@ -49,11 +49,6 @@ void MicrobeDataConfig()
     KineticsNotBuilt("MicrobeDataConfig");
 }
 
-void CalcPhaseTransitionAfterReactions()
-{
-    KineticsNotBuilt("CalcPhaseTransitionAfterReactions");
-}
-
 bool AnyNAPLDissolutionReactions()
 {
     return !kinreactdata_registry.empty() &&
@@ -69,9 +64,4 @@ bool AnyMineralKineticReactions()
 void CKinReactData::ExecuteKineticReactions()
 {
     KineticsNotBuilt("CKinReactData::ExecuteKineticReactions");
-}
-
-void CKinReactData::CopyConcentrations()
-{
-    KineticsNotBuilt("CKinReactData::CopyConcentrations");
 }
