@@ -16,6 +16,16 @@
 
 struct KrcGeometry;
 
+// The NAPL of each blob class at the node being integrated: before the
+// integration the sum of its components' concentrations and its volume (sum
+// of C / molar density), after it its volume. One entry per blob class.
+struct NAPLBlobVolumes
+{
+    std::vector<double> concentration_sums;
+    std::vector<double> volumes;
+    std::vector<double> volumes_after;
+};
+
 class CKinReactData
 {
 public:
@@ -46,6 +56,17 @@ public:
     // over the step, and with "$DEBUG_OUTPUT" at a dump step
     // "<base>_reactivesurfaceareas.dump".
     void WriteReactiveSurfaceAreas();
+    // ---- NAPL dissolution at a node (kinetics/napl_dissolution.cpp) --------
+    // Before the integration of the node (C: its concentrations, 1-based):
+    // the maximum solubility of every NAPL dissolution reaction active
+    // there, the mass-transfer coefficient of every blob class, the
+    // interfacial area of every gas-dissolving class, and the NAPL volumes of
+    // the classes (napl_blob_volumes).
+    void PrepareNaplMassTransfer(long node, const double* C);
+    // After it: the interfacial area of every class scaled by the change of
+    // its NAPL volume to the power Geometry_expo; a class whose NAPL vanished
+    // gets 1e-20.
+    void UpdateBlobInterfacialAreas(long node, const double* C);
 
     int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
     double relative_error = 1e-10;  // accuracy of the node-wise integration
@@ -120,6 +141,7 @@ public:
     bool debug_output = false;    // "$DEBUG_OUTPUT"
     std::string debug_file_name;  // "<base>_KR_Debug_out.txt" with debug output (configuration)
     std::string dump_file_name;   // the mineral dump written last
+    NAPLBlobVolumes napl_blob_volumes;  // of the node being integrated
     std::ofstream debug_file;
     // One per node: the element-volume-weighted organic carbon content of the
     // media around the node (configuration).
