@@ -93,7 +93,7 @@ TEST_F(ConcentrationCopies, MeshesTheModeCannotServeSwitchItOff)
         EXPECT_EQ(Run().out, " CopyConcentrations \n" + c.out) << c.out;
         EXPECT_FALSE(s.copy_concentrations);
         EXPECT_EQ(Run().out, "");  // off for the rest of the run
-        TearDown();
+        EmptyModel();
     }
 }
 

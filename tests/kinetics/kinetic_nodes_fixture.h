@@ -2,8 +2,8 @@
 // A small kinetic model set up by hand for the tests of the rate laws and
 // the steps around them: a chain of line elements (mesh_registry), the
 // components with one MASS_TRANSPORT process each, a flow process when a
-// test adds one, the kinetic settings and a reaction interface; all of it is
-// removed after each test.
+// test adds one, the kinetic settings and a reaction interface, in a fresh
+// model; the reaction interface is removed after each test with the model.
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,21 @@
 #include "mesh/mesh_registry.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
 class KineticNodes : public testing::Test
 {
 protected:
-    void TearDown() override
+    void TearDown() override { EmptyModel(); }
+    // Empties the model for the next case of a test.
+    static void EmptyModel()
     {
         for (REACTINT* rei : reactint_registry)
             delete rei;
         reactint_registry.clear();
-        KRDelete();
-        CPDelete();
-        MFPDelete();
-        MMPDelete();
-        MSHDelete();
-        TIMDelete();
-        current_time_step = 0;
+        PCSDestroyAll();
     }
 
     // The mesh: `nodes` nodes on the x axis, 1 m apart, joined by lines.
@@ -53,7 +49,7 @@ protected:
     // (old, new).
     CQVProcess* AddProcess(ProcessType type, std::initializer_list<const char*> names)
     {
-        CQVProcess* p = registry_.Add(type);
+        CQVProcess* p = model_.Add(type);
         p->mesh = mesh_registry.front();
         for (const char* name : names)
             p->AddPrimaryVariable(name, "");
@@ -136,6 +132,6 @@ protected:
         return *f;
     }
 
-    ProcessRegistryScope registry_;
+    FreshModel model_;
 };
 }  // namespace trx::test
