@@ -15,7 +15,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -25,13 +25,6 @@ class ReactionInterface : public testing::Test
 {
 protected:
     void SetUp() override { mesh_ = BuildLineMesh(2); }
-    void TearDown() override
-    {
-        current_time_step = 0;
-        MFPDelete();
-        CPDelete();
-    }
-
     // A process of `type` on the two-node mesh with these variables, each
     // kept at two levels; the values of `name` are old, new at both nodes.
     CQVProcess* Add(ProcessType type, std::initializer_list<const char*> names)
@@ -53,8 +46,8 @@ protected:
         }
     }
 
+    FreshModel registry_;
     std::unique_ptr<CFEMesh> mesh_;
-    ProcessRegistryScope registry_;
     REACTINT rei_;
 };
 
