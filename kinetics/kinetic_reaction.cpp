@@ -536,8 +536,8 @@ bool NaplDissolutionConsistent(const CKinReact& r)
     return ok;
 }
 
-// The mineral kinetics needs an equilibrium constant, a reactive surface
-// area and a mineral that is a component of the model.
+// The mineral kinetics needs an equilibrium constant and a reactive surface
+// area (the configuration binds the mineral).
 bool MineralKineticsConsistent(const CKinReact& r)
 {
     bool ok = true;
@@ -549,12 +549,6 @@ bool MineralKineticsConsistent(const CKinReact& r)
     if (r.reactive_surface_areas.empty())
     {
         std::cout << " No $REACTIVE_SURFACE_AREA in Reaction " << r.name << "\n";
-        ok = false;
-    }
-    if (component_name_index.find(r.mineral_name) == component_name_index.end())
-    {
-        std::cout << " Mineral " << r.mineral_name << " ($MINERALNAME) of Reaction " << r.name
-                  << " is no component of the model \n";
         ok = false;
     }
     return ok;

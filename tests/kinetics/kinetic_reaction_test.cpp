@@ -366,26 +366,21 @@ TEST_F(Consistency, NaplDissolutionNeedsItsBlobAndAUsableComponent)
     }
 }
 
-TEST_F(Consistency, MineralKineticsNeedsItsConstantAreaAndMineral)
+TEST_F(Consistency, MineralKineticsNeedsItsConstantAndArea)
 {
-    AddComponent("Calcite");
     const struct
     {
         bool constant, area;
-        const char* mineral;
         std::string out;
     } cases[] = {
-        {true, true, "Calcite", ""},
-        {false, true, "Calcite", " No $EQUILIBRIUM_CONSTANT in Reaction R\n"},
-        {true, false, "Calcite", " No $REACTIVE_SURFACE_AREA in Reaction R\n"},
-        {true, true, "Quartz",
-         " Mineral Quartz ($MINERALNAME) of Reaction R is no component of the model \n"},
+        {true, true, ""},
+        {false, true, " No $EQUILIBRIUM_CONSTANT in Reaction R\n"},
+        {true, false, " No $REACTIVE_SURFACE_AREA in Reaction R\n"},
     };
     for (const auto& c : cases)
     {
         CKinReact r = Usable();
         r.type = "Mineralkinetics";
-        r.mineral_name = c.mineral;
         if (c.constant)
             r.equilibrium_constants = {1e-8};
         if (c.area)

@@ -380,7 +380,7 @@ void ExpectSameTerms(const std::vector<MonodTerm>& echoed, const std::vector<Mon
 
 TEST_F(KineticsEcho, EchoReadBackGivesTheRecordsItWasWrittenFrom)
 {
-    AddReactionComponents();
+    AddNaplComponent();
     Read(kEveryKeywordKrc);
     Capture([&] { KRWrite(base()); });
     EchoReader reader(ReadFile(EchoFile()));

@@ -31,8 +31,7 @@ constexpr const char* kKrcGli =
 
 // A ".krc" that uses every keyword of every block once (the lists with
 // several lines). Its NAPL dissolution reaction needs the component "N" with
-// a NAPL density, its mineral reaction the component "Calcite"
-// (KrcFixture::AddReactionComponents).
+// a NAPL density (KrcFixture::AddNaplComponent).
 constexpr const char* kEveryKeywordKrc =
     "; every keyword\n"
     "#REACTION\n"
@@ -167,12 +166,8 @@ protected:
         return *c;
     }
 
-    // The NAPL and the mineral component of kEveryKeywordKrc.
-    void AddReactionComponents()
-    {
-        AddComponent("N").molar_density = 800.0;
-        AddComponent("Calcite");
-    }
+    // The NAPL component of kEveryKeywordKrc.
+    void AddNaplComponent() { AddComponent("N").molar_density = 800.0; }
 
     FreshModel model_;
     TempDir dir_;

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(KrcRead, EveryKeywordOfEveryBlock)
 {
-    AddReactionComponents();
+    AddNaplComponent();
     const CallResult r = Read(kEveryKeywordKrc);
     EXPECT_FALSE(r.exit_code);
     EXPECT_EQ(r.out.substr(0, 14), "KinReact Read\n");
