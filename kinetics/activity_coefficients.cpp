@@ -41,8 +41,8 @@ double NeutralActivityCoefficient(bool is_water, double I)
 
 double ActivityCoefficient(long node, int component)
 {
-    return kinreactdata_registry.front()
-        ->node_activity_coefficients[static_cast<std::size_t>(node)][static_cast<std::size_t>(component)];
+    return kinreactdata_registry.front()->node_activity_coefficients[static_cast<std::size_t>(
+        node)][static_cast<std::size_t>(component)];
 }
 
 int KineticActivityModel()

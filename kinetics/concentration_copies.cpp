@@ -78,8 +78,10 @@ bool MeshServesCopyMode(const CKinReactData& s, const CFEMesh& mesh, int& side)
     {
         if (BatchMeshServes(s, mesh))
             return true;
-        trx::Warning("\n", " Copy Concentrations only for a single (batch) line element with one "
-                           "deactivated node!", kSwitchedOff, "\n");
+        trx::Warning("\n",
+                     " Copy Concentrations only for a single (batch) line element with one "
+                     "deactivated node!",
+                     kSwitchedOff, "\n");
         return false;
     }
     if (!s.copy_mode_radial && !s.copy_mode_2din3d)
@@ -125,7 +127,9 @@ void BuildRadialCopies(CKinReactData& s, const CFEMesh& mesh, int side)
         if (!first)
             continue;
         first = false;
-        std::cout << "\n" << "copy_nodes[i] = " << "\n";
+        std::cout << "\n"
+                  << "copy_nodes[i] = "
+                  << "\n";
         for (int i = 0; i < 8 && static_cast<std::size_t>(i) < copy.size(); ++i)
             std::cout << "          " << i << " = " << copy[static_cast<std::size_t>(i)] << "\n";
     }
@@ -164,7 +168,8 @@ void CKinReactData::CopyConcentrations()
 {
     if (!copy_concentrations)
         return;
-    std::cout << " CopyConcentrations " << "\n";
+    std::cout << " CopyConcentrations "
+              << "\n";
     if (mesh_registry.empty())
         return;
     const CFEMesh& mesh = *mesh_registry.front();
@@ -206,5 +211,6 @@ void CKinReactData::CopyConcentrations()
             }
         }
     }
-    std::cout << "     at " << copied << " of " << n << " nodes." << "\n";
+    std::cout << "     at " << copied << " of " << n << " nodes."
+              << "\n";
 }

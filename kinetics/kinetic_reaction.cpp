@@ -535,24 +535,6 @@ bool NaplDissolutionConsistent(const CKinReact& r)
     }
     return ok;
 }
-
-// The mineral kinetics needs an equilibrium constant and a reactive surface
-// area (the configuration binds the mineral).
-bool MineralKineticsConsistent(const CKinReact& r)
-{
-    bool ok = true;
-    if (r.equilibrium_constants.empty())
-    {
-        std::cout << " No $EQUILIBRIUM_CONSTANT in Reaction " << r.name << "\n";
-        ok = false;
-    }
-    if (r.reactive_surface_areas.empty())
-    {
-        std::cout << " No $REACTIVE_SURFACE_AREA in Reaction " << r.name << "\n";
-        ok = false;
-    }
-    return ok;
-}
 }  // namespace
 
 bool CKinReact::CheckConsistency()
@@ -602,8 +584,6 @@ bool CKinReact::CheckConsistency()
             ok = false;
         }
     if (type == "NAPLdissolution" && !NaplDissolutionConsistent(*this))
-        ok = false;
-    if (type == "Mineralkinetics" && !MineralKineticsConsistent(*this))
         ok = false;
     return ok;
 }

@@ -88,6 +88,11 @@ public:
     // Rate of the mineral (mol per reference volume and second; negative
     // while it dissolves), with the limit of scale_dcdt over a step dt.
     double MineralKineticsRate(const double* c, long node, double dt, double omega) const;
+    // Km and the reactive surface area at the node (the one value when
+    // uniform or constant). A reaction without "$EQUILIBRIUM_CONSTANT" or
+    // "$REACTIVE_SURFACE_AREA" ends the run naming it (exit code 1).
+    double EquilibriumConstantAt(long node) const;
+    double SurfaceAreaAt(long node) const;
 
     // ---- NAPL dissolution (kinetics/napl_dissolution.cpp) ---------------------
     // Once per kinetic step with NAPL dissolution reactions: the flow

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/fatal_error.h"
+#include "base/model_paths.h"
 #include "chemistry/reaction_interface.h"
 #include "kinetics/activity_coefficients.h"
 #include "kinetics/kinetic_reaction.h"
@@ -18,6 +20,12 @@ constexpr double kGasConstant = 8.314472;                               // J/(mo
 // A mineral at or below this concentration has nothing left to dissolve.
 constexpr double kNoMineralLeft = 1.1e-7;
 
+[[noreturn]] void NoMineralValue(const std::string& reaction, const char* keyword)
+{
+    trx::FatalError("Error in ", model_base_name, ".krc: the Mineralkinetics reaction ", reaction,
+                    " has no ", keyword, "\n");
+}
+
 // A concentration as it enters products and powers: 1e-20 for a negative one.
 double Positive(double c)
 {
@@ -25,12 +33,30 @@ double Positive(double c)
 }
 }  // namespace
 
+double CKinReact::EquilibriumConstantAt(long node) const
+{
+    if (equilibrium_constants.empty())
+        NoMineralValue(name, "$EQUILIBRIUM_CONSTANT");
+    return equilibrium_constant_uniform || equilibrium_constants.size() == 1
+               ? equilibrium_constants[0]
+               : equilibrium_constants[static_cast<std::size_t>(node)];
+}
+
+double CKinReact::SurfaceAreaAt(long node) const
+{
+    if (reactive_surface_areas.empty())
+        NoMineralValue(name, "$REACTIVE_SURFACE_AREA");
+    return surface_area_constant || reactive_surface_areas.size() == 1
+               ? reactive_surface_areas[0]
+               : reactive_surface_areas[static_cast<std::size_t>(node)];
+}
+
 double MechanismTerm::Evaluate(const double* c, long node) const
 {
     const double T = reactint_registry.empty() ? kReferenceTemperature
                                                : reactint_registry.front()->GetTemperature(node);
-    double v = rate_constant *
-               std::exp((1.0 / T - kInverseReferenceTemperature) * (activation_energy / -kGasConstant));
+    double v = rate_constant * std::exp((1.0 / T - kInverseReferenceTemperature) *
+                                        (activation_energy / -kGasConstant));
     const bool activities = KineticActivityModel() > kNoActivityModel;
     const double w = MolalityFactor(node);
     for (std::size_t j = 0; j < species_numbers.size() && j < exponents.size(); ++j)
@@ -50,9 +76,7 @@ double CKinReact::GetSaturationState(const double* c, long node) const
 {
     if (mineral_partner_numbers.empty())
         return 0.0;
-    const double Km = equilibrium_constant_uniform || equilibrium_constants.size() == 1
-                          ? equilibrium_constants[0]
-                          : equilibrium_constants[static_cast<std::size_t>(node)];
+    const double Km = EquilibriumConstantAt(node);
     const bool activities = KineticActivityModel() > kNoActivityModel;
     const double w = MolalityFactor(node);
     double P = 1.0;
@@ -83,9 +107,7 @@ double CKinReact::MineralRateCoefficient(const double* c, long node, double d) c
 double CKinReact::MineralKineticsRate(const double* c, long node, double dt, double omega) const
 {
     const int m = mineral_component_number;
-    const double A = surface_area_constant || reactive_surface_areas.size() == 1
-                         ? reactive_surface_areas[0]
-                         : reactive_surface_areas[static_cast<std::size_t>(node)];
+    const double A = SurfaceAreaAt(node);
     const double Q = std::pow(omega, theta);
     if (Q < 1.0 && c[m + 1] <= kNoMineralLeft)
         return 0.0;

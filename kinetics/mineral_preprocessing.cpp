@@ -77,16 +77,16 @@ double NodePorosity(const CKinReact& r, long node, bool initial)
     if (reactint_registry.empty())
         return r.GetPhaseVolumeAtNode(node, 1.0, 0);
     const REACTINT& rei = *reactint_registry.front();
-    return (initial ? rei.node_initial_porosity : rei.node_porosity)[static_cast<std::size_t>(node)];
+    return (initial ? rei.node_initial_porosity
+                    : rei.node_porosity)[static_cast<std::size_t>(node)];
 }
 
 // Step 1, every tenth step and the last prescribed step of the first time
 // record write the mineral dumps.
 bool IsMineralDumpStep()
 {
-    const long last = time_registry.empty()
-                          ? -1
-                          : static_cast<long>(time_registry.front()->step_history.size());
+    const long last =
+        time_registry.empty() ? -1 : static_cast<long>(time_registry.front()->step_history.size());
     return current_time_step == 1 || current_time_step % 10 == 0 || current_time_step == last;
 }
 
@@ -113,8 +113,8 @@ void ComputeIonicStrengths(CKinReactData& s, long n)
     std::vector<Contribution> contributions;
     for (const auto& [number, component] : component_registry)
         if (ComponentNodeValues values = ComponentValues(number))
-            contributions.push_back({values, 0.5 * component->valence * component->valence,
-                                     component->name == "pH"});
+            contributions.push_back(
+                {values, 0.5 * component->valence * component->valence, component->name == "pH"});
     s.node_activity_model_values.assign(static_cast<std::size_t>(n), 0.0);
     double smallest = 1000.0;
     double largest = 0.0;
@@ -258,10 +258,7 @@ void WriteEquilibriumConstantsDump(CKinReactData& s, const std::vector<CKinReact
     {
         os << node << " ";
         for (const CKinReact* r : reactions)
-            os << (r->equilibrium_constant_uniform || r->equilibrium_constants.size() == 1
-                       ? r->equilibrium_constants[0]
-                       : r->equilibrium_constants[static_cast<std::size_t>(node)])
-               << " ";
+            os << r->EquilibriumConstantAt(node) << " ";
         os << "\n";
     }
     os.flush();
@@ -280,7 +277,8 @@ void CKinReactData::PreprocessMinkin()
     };
 
     if (activity_model == kChemAppActivities)
-        trx::Warning(" Warning: in PreprocessMinKin: Activity model = 3, but CAP is not defined. \n");
+        trx::Warning(
+            " Warning: in PreprocessMinKin: Activity model = 3, but CAP is not defined. \n");
     else
         warn_non_uniform_km();
 
@@ -347,9 +345,10 @@ void CKinReactData::WriteReactiveSurfaceAreas()
                     double ratio = 1.0;
                     if (dissolved)
                     {
-                        const double c0 = static_cast<std::size_t>(j) < r->mineral_node_values.size()
-                                              ? r->mineral_node_values[static_cast<std::size_t>(j)]
-                                              : 0.0;
+                        const double c0 =
+                            static_cast<std::size_t>(j) < r->mineral_node_values.size()
+                                ? r->mineral_node_values[static_cast<std::size_t>(j)]
+                                : 0.0;
                         const double s = (1.0 - phi0) * c0 * Vm;
                         // Without an initial volume the area keeps its value.
                         if (s > 0.0)

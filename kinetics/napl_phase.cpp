@@ -153,8 +153,7 @@ void CO2PhaseTransitionAfterReactions(CQVProcess& flow, const CKinReact& reactio
         double liquid_volume = 0.0;
         double co2_density = 0.0;
         VLE_isochoric_phase_volumes(T, p, gas_volume, liquid_volume, gas.Old(i), gas.New(i),
-                                    theta * dissolved.Old(i), theta * A_new, n_w, n_w,
-                                    co2_density);
+                                    theta * dissolved.Old(i), theta * A_new, n_w, n_w, co2_density);
         flow.SetNodeValueAt(i, p2, p * 100000.0);
         const double c = 1e-6 / phi;
         const double S1_new = 1.0 - (c * gas_volume) / (c * liquid_volume + c * gas_volume);
@@ -179,8 +178,8 @@ void CalcPhaseTransitionAfterReactions()
     if (flow->getType() == ProcessType::MULTI_PHASE_FLOW)
     {
         if (const CKinReact* reaction = FirstNaplDissolutionReaction())
-            CO2PhaseTransitionAfterReactions(RequireFlowProcess("CalcPhaseTransitionAfterReactions"),
-                                             *reaction);
+            CO2PhaseTransitionAfterReactions(
+                RequireFlowProcess("CalcPhaseTransitionAfterReactions"), *reaction);
     }
     else if (flow->getType() == ProcessType::PS_GLOBAL)
         CalcNewNAPLSat();
@@ -196,7 +195,8 @@ void CalcNewNAPLSat()
     const int s1 = NewSlot(flow, "SATURATION1", kWhere);
     const int s2_first = ps_global ? FirstSlot(flow, "SATURATION2", kWhere) : -1;
     const int s2_new = ps_global ? NewSlot(flow, "SATURATION2", kWhere) : -1;
-    const bool gas_dissolution = !kinblob_registry.empty() && kinblob_registry.front()->gas_dissolution;
+    const bool gas_dissolution =
+        !kinblob_registry.empty() && kinblob_registry.front()->gas_dissolution;
     if (gas_dissolution)
     {
         for (long i = 0; i < n; ++i)

@@ -36,7 +36,8 @@ TEST(ActivityCoefficients, BothModelsAtAnIonicStrengthOfOneHundredth)
                  {2, 0.6605535734823188, 0.662047703250203}};
     for (const auto& c : cases)
     {
-        EXPECT_NEAR(DebyeHueckelActivityCoefficient(c.z, 4.0, I, dh), c.debye_hueckel, 1e-12) << c.z;
+        EXPECT_NEAR(DebyeHueckelActivityCoefficient(c.z, 4.0, I, dh), c.debye_hueckel, 1e-12)
+            << c.z;
         EXPECT_NEAR(DaviesActivityCoefficient(c.z, I, dh), c.davies, 1e-12) << c.z;
     }
     EXPECT_NEAR(NeutralActivityCoefficient(false, I), 1.0023052380778996, 1e-14);

@@ -72,12 +72,16 @@ TEST_F(ConcentrationCopies, MeshesTheModeCannotServeSwitchItOff)
         std::vector<int> off;
         std::string out;
     } cases[] = {
-        {"BATCH", false, {0, 1},
+        {"BATCH",
+         false,
+         {0, 1},
          "\n Copy Concentrations only for a single (batch) line element with one deactivated "
-         "node!" + off},
-        {"RADIAL", true, {},
-         "\n Copy Cons only for hex elements !" + off},
-        {"RADIAL", false, {0, 4},
+         "node!" +
+             off},
+        {"RADIAL", true, {}, "\n Copy Cons only for hex elements !" + off},
+        {"RADIAL",
+         false,
+         {0, 4},
          "\n Copy Cons - Please switch off one model side for reaction calculation !" + off},
     };
     for (const auto& c : cases)

@@ -365,31 +365,5 @@ TEST_F(Consistency, NaplDissolutionNeedsItsBlobAndAUsableComponent)
         EXPECT_EQ(out.out, c.out);
     }
 }
-
-TEST_F(Consistency, MineralKineticsNeedsItsConstantAndArea)
-{
-    const struct
-    {
-        bool constant, area;
-        std::string out;
-    } cases[] = {
-        {true, true, ""},
-        {false, true, " No $EQUILIBRIUM_CONSTANT in Reaction R\n"},
-        {true, false, " No $REACTIVE_SURFACE_AREA in Reaction R\n"},
-    };
-    for (const auto& c : cases)
-    {
-        CKinReact r = Usable();
-        r.type = "Mineralkinetics";
-        if (c.constant)
-            r.equilibrium_constants = {1e-8};
-        if (c.area)
-            r.reactive_surface_areas = {1.0};
-        bool ok = false;
-        const CallResult out = Capture([&] { ok = r.CheckConsistency(); });
-        EXPECT_EQ(ok, c.out.empty()) << c.out;
-        EXPECT_EQ(out.out, c.out);
-    }
-}
 }  // namespace
 }  // namespace trx::test

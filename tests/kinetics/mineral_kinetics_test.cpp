@@ -90,8 +90,8 @@ TEST_F(MineralRate, DissolutionFollowsTheSaturationStateAndTheArrheniusTerms)
         r_->theta = s.theta;
         r_->eta = s.eta;
         EXPECT_NEAR(r_->MineralRateCoefficient(c, 0, 1.0), K(s.T, 0.05), 1e-18) << s.T;
-        const double expected = -2.0 * K(s.T, 0.05) *
-                                std::pow(1.0 - std::pow(omega, s.theta), s.eta) / 0.75;
+        const double expected =
+            -2.0 * K(s.T, 0.05) * std::pow(1.0 - std::pow(omega, s.theta), s.eta) / 0.75;
         EXPECT_NEAR(Rate(c), expected, 1e-12 * std::abs(expected)) << s.T << " " << s.theta;
     }
     // 25 degrees C: R = -2 (1e-5 + 1e-3 0.05) 0.8 / 0.75.
@@ -141,6 +141,20 @@ TEST_F(MineralRate, NoMineralNearEquilibriumOrNoPartnersGiveNoDissolution)
     EXPECT_EQ(r_->GetSaturationState(at_equilibrium, 0), 0.0);
 }
 
+TEST_F(MineralRate, AReactionWithoutItsConstantOrAreaEndsTheRun)
+{
+    const double c[] = {0.0, 1.0, 0.05, 0.04};
+    r_->equilibrium_constants.clear();
+    const CallResult no_km = Capture([&] { r_->GetSaturationState(c, 0); });
+    EXPECT_EQ(no_km.exit_code, 1);
+    EXPECT_EQ(no_km.out,
+              "Error in .krc: the Mineralkinetics reaction R has no $EQUILIBRIUM_CONSTANT\n");
+    r_->reactive_surface_areas.clear();
+    const CallResult no_area = Capture([&] { r_->MineralKineticsRate(c, 0, 1.0, 0.5); });
+    EXPECT_EQ(no_area.exit_code, 1);
+    EXPECT_NE(no_area.out.find("has no $REACTIVE_SURFACE_AREA"), std::string::npos) << no_area.out;
+}
+
 TEST_F(MineralRate, ActivitiesMolalitiesWaterAndPhEnterTheState)
 {
     AddComponent("H2O", 0);
@@ -159,8 +173,8 @@ TEST_F(MineralRate, ActivitiesMolalitiesWaterAndPhEnterTheState)
 
     // "pH" enters as 10^-(w C gamma), any other species as gamma C w.
     const MechanismTerm ph = Term(1e-3, 0.0, {"pH", "A"}, {4, 1}, {1.0, 2.0});
-    EXPECT_NEAR(ph.Evaluate(c, 0), 1e-3 * std::pow(10.0, -(0.5 * 3.0) * 0.7) * std::pow(0.8 * 0.05 * 0.5, 2.0),
-                1e-18);
+    EXPECT_NEAR(ph.Evaluate(c, 0),
+                1e-3 * std::pow(10.0, -(0.5 * 3.0) * 0.7) * std::pow(0.8 * 0.05 * 0.5, 2.0), 1e-18);
     Settings().activity_model = 0;
     rei_->moles_per_volume = false;
     EXPECT_NEAR(ph.Evaluate(c, 0), 1e-3 * 1e-3 * 0.05 * 0.05, 1e-18);

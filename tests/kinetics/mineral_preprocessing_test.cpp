@@ -46,7 +46,10 @@ protected:
         r_->surface_area_value = value;
         r_->reactive_surface_areas.assign(3, value);
     }
-    double Area(long node) const { return r_->reactive_surface_areas[static_cast<std::size_t>(node)]; }
+    double Area(long node) const
+    {
+        return r_->reactive_surface_areas[static_cast<std::size_t>(node)];
+    }
     CallResult Prepare(int step)
     {
         current_time_step = step;
@@ -104,9 +107,10 @@ TEST_F(MineralPreparation, IonicStrengthAndActivityCoefficientsOfBothModels)
     // Above 0.1 the Debye-Hueckel model is warned about.
     Concentration("Na", 1) = Concentration("Cl", 1) = 0.2;
     Settings().activity_model = 1;
-    EXPECT_EQ(Prepare(2).out,
-              "Warning in CKinReactData::PreprocessMinkin(): I > 0.1 --> use of DH activity model is "
-              "not recomended!\n            ");
+    EXPECT_EQ(
+        Prepare(2).out,
+        "Warning in CKinReactData::PreprocessMinkin(): I > 0.1 --> use of DH activity model is "
+        "not recomended!\n            ");
 }
 
 TEST_F(MineralPreparation, ZeroIonicStrengthGivesOneAndUnservedModelsWarn)
@@ -118,7 +122,8 @@ TEST_F(MineralPreparation, ZeroIonicStrengthGivesOneAndUnservedModelsWarn)
     EXPECT_EQ(Prepare(2).out, "");
     EXPECT_EQ(Settings().node_activity_coefficients.at(0).at(1), 1.0);
 
-    const char* kKm = " Warning: in PreprocessMinKin: Km is not uniform, but CAP is not defined. \n";
+    const char* kKm =
+        " Warning: in PreprocessMinKin: Km is not uniform, but CAP is not defined. \n";
     const struct
     {
         int model;
@@ -128,7 +133,8 @@ TEST_F(MineralPreparation, ZeroIonicStrengthGivesOneAndUnservedModelsWarn)
         {0, true, ""},
         {0, false, std::string(kKm) + kKm},
         {3, true,
-         std::string(" Warning: in PreprocessMinKin: Activity model = 3, but CAP is not defined. \n") +
+         std::string(
+             " Warning: in PreprocessMinKin: Activity model = 3, but CAP is not defined. \n") +
              kKm},
         {7, true, "Unknown activity model in CKinReactData::PreprocessMinkin()!\n            "},
     };
@@ -145,10 +151,11 @@ TEST_F(MineralPreparation, ZeroIonicStrengthOfALiquidFirstComponentIsReported)
     component_registry[0]->transport_phase = 0;
     component_registry[0]->valence = 2;
     Settings().activity_model = 2;
-    EXPECT_EQ(Prepare(2).out,
-              "Warning in CKinReactData::PreprocessMinkin(): I < 0.1 --> use of Davies activity "
-              "model is not recomended!\n            "
-              "Warning in KinReactData: zero Ionic strength in PreprocessMinKin; using gamma = 1.0\n");
+    EXPECT_EQ(
+        Prepare(2).out,
+        "Warning in CKinReactData::PreprocessMinkin(): I < 0.1 --> use of Davies activity "
+        "model is not recomended!\n            "
+        "Warning in KinReactData: zero Ionic strength in PreprocessMinKin; using gamma = 1.0\n");
     EXPECT_EQ(Settings().node_activity_coefficients.at(1).at(0), 1.0);
 }
 
@@ -198,10 +205,11 @@ TEST_F(MineralPreparation, AreaModelsTwoToFourAfterTheStep)
     const struct
     {
         int model;
-        double dissolved;    // C from 2 to 1.5, initial C 2 (model 2)
+        double dissolved;     // C from 2 to 1.5, initial C 2 (model 2)
         double precipitated;  // C from 1 to 1.2
     } cases[] = {
-        {2, 3.0 * std::pow(0.7 * 1.5 / (0.75 * 2.0) * 0.3 / 0.25, a), 3.0 * std::pow(0.3 / 0.25, a)},
+        {2, 3.0 * std::pow(0.7 * 1.5 / (0.75 * 2.0) * 0.3 / 0.25, a),
+         3.0 * std::pow(0.3 / 0.25, a)},
         {3, 3.0 * std::pow(0.7 * 1.5 * kVm, a), 3.0},
         {4, 3.0 * 0.7 * 1.5 * kMolarWeight, 3.0 * std::pow(0.3 / 0.25, a)},
     };
@@ -247,8 +255,9 @@ TEST_F(MineralPreparation, DumpsOfTheDumpSteps)
     EXPECT_EQ(ReadFile(dump("_EquilibriumConstants.dump")),
               "Node R \n0 1.000000000000e-02 \n1 1.000000000000e-02 \n2 1.000000000000e-02 \n");
     Update();
-    EXPECT_EQ(ReadFile(dump("_reactivesurfaceareas.dump")),
-              "node Calcite \n0 3.000000000000e+00 \n1 3.000000000000e+00 \n2 3.000000000000e+00 \n");
+    EXPECT_EQ(
+        ReadFile(dump("_reactivesurfaceareas.dump")),
+        "node Calcite \n0 3.000000000000e+00 \n1 3.000000000000e+00 \n2 3.000000000000e+00 \n");
 
     // Step 3 is no dump step; step 7 is the last of seven prescribed steps.
     std::filesystem::remove(dump("_reactivesurfaceareas.dump"));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "materials/eos/brine_density.h"
+#include "materials/eos/dmw_pure_fluid.h"
 #include "process/napl_density.h"
 #include "tests/kinetics/kinetic_nodes_fixture.h"
 
@@ -123,6 +125,48 @@ TEST_F(NaplPhaseOf, OtherFlowProcessesAreLeftAlone)
     Flow("SATURATION1", 0) = 0.6;
     EXPECT_EQ(Capture([] { CalcPhaseTransitionAfterReactions(); }).out, "");
     EXPECT_EQ(Flow("SATURATION1", 0), 0.6);
+}
+// A multiphase CO2 model whose reactions moved nothing over the step: the
+// gas (N, 10 mol) and the dissolved CO2 (A, 1 mol in the water of 0.2 x 0.8)
+// keep the pressure of 100 bar at 323.15 K; the saturation is the liquid's
+// share of the two phase volumes, the gas concentration follows from the
+// CO2 density in the gas-filled pores, and the dissolved moles stay.
+TEST_F(NaplPhaseOf, CO2OfAMultiphaseFlowIsSplitAtTheInterfacesState)
+{
+    Mesh(2);
+    flow_ = AddFlow(ProcessType::MULTI_PHASE_FLOW, {"PRESSURE1", "PRESSURE2", "SATURATION1"});
+    AddComponent("N", 3);
+    AddComponent("A", 0);
+    CKinReact& r = AddReaction("CO2");
+    r.is_napl_dissolution = 1;
+    r.exSpecies = {0, 1};
+    for (long i = 0; i < 2; ++i)
+    {
+        Flow("SATURATION1", i) = 0.8;
+        SetConcentration("N", i, 10.0, 10.0);
+        SetConcentration("A", i, 1.0 / 0.16, 1.0 / 0.16);
+    }
+    const CallResult none = Capture([] { CalcPhaseTransitionAfterReactions(); });
+    EXPECT_EQ(none.exit_code, 1);  // the split needs the interface's state
+
+    REACTINT& rei = AddInterface(0.2);
+    rei.temperature = 323.15;
+    rei.pressure = 100.0;
+    rei.water_concentration.assign(2, 55.51 / 0.16);
+    const CallResult r2 = Capture([] { CalcPhaseTransitionAfterReactions(); });
+    ASSERT_FALSE(r2.exit_code) << r2.out;
+    const double rho = CO2Density(323.15, 100.0);
+    const double gas = 44.009 * 10.0 / rho;
+    const double liquid = (18.01528 * 55.51 + 44.009) / BrineCO2Density(323.15, 100.0, 0.0, 1.0);
+    const double S1 = liquid / (liquid + gas);
+    for (long i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(Flow("PRESSURE2", i), 100.0e5, 1e-6) << i;
+        EXPECT_NEAR(Flow("SATURATION1", i), S1, 1e-10) << i;
+        EXPECT_NEAR(Concentration("N", i), rho * 1000.0 * 0.2 * (1.0 - S1) / 0.044009,
+                    1e-9 * Concentration("N", i));
+        EXPECT_NEAR(Concentration("A", i) * Flow("SATURATION1", i) * 0.2, 1.0, 1e-12);
+    }
 }
 }  // namespace
 }  // namespace trx::test

@@ -44,9 +44,11 @@ TEST_F(PhaseVolumes, ElementValuesAreWeightedByTheInverseDistanceToTheirCentres)
     EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 0), 0.35);
     EXPECT_DOUBLE_EQ(CKinReact::GetPhaseVolumeAtNode(1, 1.0, 3), 1.0);
     medium->vol_mat_model = 3;
-    const CallResult r = Capture([] { EXPECT_EQ(CKinReact::GetPhaseVolumeAtNode(0, 1.0, 1), 0.0); });
-    EXPECT_EQ(r.out,
-              "Warning! No valid VOL_MAT model in CKinReact::GetPhaseVolumeAtNode, vol_mat_model =3\n");
+    const CallResult r =
+        Capture([] { EXPECT_EQ(CKinReact::GetPhaseVolumeAtNode(0, 1.0, 1), 0.0); });
+    EXPECT_EQ(
+        r.out,
+        "Warning! No valid VOL_MAT model in CKinReact::GetPhaseVolumeAtNode, vol_mat_model =3\n");
 }
 
 TEST_F(PhaseVolumes, ReferenceVolumeByPhaseCodeWithTheWaterSaturation)
