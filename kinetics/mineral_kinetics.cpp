@@ -20,10 +20,15 @@ constexpr double kGasConstant = 8.314472;                               // J/(mo
 // A mineral at or below this concentration has nothing left to dissolve.
 constexpr double kNoMineralLeft = 1.1e-7;
 
-[[noreturn]] void NoMineralValue(const std::string& reaction, const char* keyword)
+// The node's entry of a per-node list, or its one value when `single`; an
+// empty list (the keyword not given) ends the run naming it.
+double NodeOrSingleValue(const std::vector<double>& values, bool single, long node,
+                         const std::string& reaction, const char* keyword)
 {
-    trx::FatalError("Error in ", model_base_name, ".krc: the Mineralkinetics reaction ", reaction,
-                    " has no ", keyword, "\n");
+    if (values.empty())
+        trx::FatalError("Error in ", model_base_name, ".krc: the Mineralkinetics reaction ",
+                        reaction, " has no ", keyword, "\n");
+    return single || values.size() == 1 ? values[0] : values[static_cast<std::size_t>(node)];
 }
 
 // A concentration as it enters products and powers: 1e-20 for a negative one.
@@ -35,20 +40,14 @@ double Positive(double c)
 
 double CKinReact::EquilibriumConstantAt(long node) const
 {
-    if (equilibrium_constants.empty())
-        NoMineralValue(name, "$EQUILIBRIUM_CONSTANT");
-    return equilibrium_constant_uniform || equilibrium_constants.size() == 1
-               ? equilibrium_constants[0]
-               : equilibrium_constants[static_cast<std::size_t>(node)];
+    return NodeOrSingleValue(equilibrium_constants, equilibrium_constant_uniform, node, name,
+                             "$EQUILIBRIUM_CONSTANT");
 }
 
 double CKinReact::SurfaceAreaAt(long node) const
 {
-    if (reactive_surface_areas.empty())
-        NoMineralValue(name, "$REACTIVE_SURFACE_AREA");
-    return surface_area_constant || reactive_surface_areas.size() == 1
-               ? reactive_surface_areas[0]
-               : reactive_surface_areas[static_cast<std::size_t>(node)];
+    return NodeOrSingleValue(reactive_surface_areas, surface_area_constant, node, name,
+                             "$REACTIVE_SURFACE_AREA");
 }
 
 double MechanismTerm::Evaluate(const double* c, long node) const

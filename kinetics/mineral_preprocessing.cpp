@@ -246,19 +246,22 @@ void WriteActivitiesDump(CKinReactData& s, long n)
     os.flush();
 }
 
-void WriteEquilibriumConstantsDump(CKinReactData& s, const std::vector<CKinReact*>& reactions,
-                                   long n)
+// A dump of one column per reaction: the header `first` and each
+// reaction's name(r), then per node its number and value(r, node).
+template <class Name, class Value>
+void WriteReactionDump(CKinReactData& s, const char* suffix, const char* first,
+                       const std::vector<CKinReact*>& reactions, long n, Name name, Value value)
 {
-    trx::ResultFile os = OpenDump(s, "_EquilibriumConstants.dump");
-    os << "Node ";
+    trx::ResultFile os = OpenDump(s, suffix);
+    os << first;
     for (const CKinReact* r : reactions)
-        os << r->name << " ";
+        os << name(*r) << " ";
     os << "\n";
     for (long node = 0; node < n; ++node)
     {
         os << node << " ";
         for (const CKinReact* r : reactions)
-            os << r->EquilibriumConstantAt(node) << " ";
+            os << value(*r, node) << " ";
         os << "\n";
     }
     os.flush();
@@ -310,7 +313,10 @@ void CKinReactData::PreprocessMinkin()
         return;
     if (activity_model > kNoActivityModel && !node_activity_coefficients.empty())
         WriteActivitiesDump(*this, n);
-    WriteEquilibriumConstantsDump(*this, reactions, n);
+    WriteReactionDump(
+        *this, "_EquilibriumConstants.dump", "Node ", reactions, n,
+        [](const CKinReact& r) { return r.name; },
+        [](const CKinReact& r, long node) { return r.EquilibriumConstantAt(node); });
 }
 
 void CKinReactData::WriteReactiveSurfaceAreas()
@@ -372,16 +378,9 @@ void CKinReactData::WriteReactiveSurfaceAreas()
     }
     if (!debug_output || reactions.empty() || !IsMineralDumpStep())
         return;
-    trx::ResultFile os = OpenDump(*this, "_reactivesurfaceareas.dump");
-    os << "node ";
-    for (const CKinReact* r : reactions)
-        os << r->mineral_name << " ";
-    os << "\n";
-    for (long j = 0; j < n; ++j)
-    {
-        os << j << " ";
-        for (const CKinReact* r : reactions)
-            os << r->reactive_surface_areas[static_cast<std::size_t>(j)] << " ";
-        os << "\n";
-    }
+    WriteReactionDump(
+        *this, "_reactivesurfaceareas.dump", "node ", reactions, n,
+        [](const CKinReact& r) { return r.mineral_name; },
+        [](const CKinReact& r, long node)
+        { return r.reactive_surface_areas[static_cast<std::size_t>(node)]; });
 }
