@@ -7,7 +7,7 @@
 
 double MolalityFactor(long node)
 {
-    if (reactint_registry.empty() || !reactint_registry.front()->moles_per_volume)
+    if (reactint_registry.empty() || !reactint_registry.front()->mol_per_volume)
         return 1.0;
     return kWaterMolesPerKilogram /
            reactint_registry.front()->water_concentration[static_cast<std::size_t>(node)];

@@ -77,6 +77,28 @@ public:
     // of their lists. Reports each fault on standard output.
     bool CheckConsistency();
 
+    // ---- Rate laws (kinetics/monod_growth.cpp, kinetics/node_quantities.cpp)
+    // The Monod growth term of the reaction at the node for the
+    // concentrations c[1..n] (component i at c[i + 1]): biomass times the
+    // rate constant (or the temperature model's rate), the _drmc_ activity
+    // factor, the capacity limit of `total_biomass` (0: none) or of the
+    // specific capacity, the Monod and threshold terms except the one at
+    // `excluded_term` (-1: none) and the inhibition terms. `r` is not used.
+    // An unknown temperature model of growth ends the run (exit code 1).
+    double BacteriaGrowth(int r, const double* c, double total_biomass, int excluded_term,
+                          long node) const;
+    // The volume fraction that the concentration of `component` refers to
+    // at the node, by its phase: 0 the water-filled pores (porosity times
+    // the flow process's water saturation), 1 the solid, 2 the bio phase, 3
+    // a phase of volume 1. Any other phase is warned about and gives 0.
+    static double GetReferenceVolume(int component, long node);
+    // The volume fraction of `phase` at the node: the reaction interface's
+    // node porosity (phases 0 and 1) when it exists, else the
+    // inverse-distance weighted mean over the elements around the node of
+    // the porosity at `theta` (0), VOL_MAT (1), VOL_BIO (2) or 1 (3) of the
+    // element's medium. Any other phase is reported and counts 0.
+    static double GetPhaseVolumeAtNode(long node, double theta, int phase);
+
     // ---- Mineral kinetics (kinetics/mineral_kinetics.cpp) -------------------
     // Concentration vectors are 1-based: c[i + 1] holds component i.
     // Omega = (product of the partners' activities raised to -nu) / Km at
@@ -103,16 +125,6 @@ public:
     // liquid density rho_w. An unknown temperature model ends the run.
     double GetMaxSolubility(long node, double rho_w) const;
 
-    // ---- Volumes of the phases (kinetics/phase_volumes.cpp) -------------------
-    // The volume fraction that the concentration of `component` refers to:
-    // porosity times water saturation (liquid), the solid or bio-phase
-    // fraction, 1 (phase code 3). An unknown phase code is reported and
-    // gives 0.
-    double GetReferenceVolume(int component, long node) const;
-    // Volume fraction of a phase (0 pores, 1 solid, 2 bio, 3 one) at the
-    // node: from the reaction interface's porosity, else averaged over the
-    // node's elements weighted by the inverse distance to their centres.
-    static double GetPhaseVolumeAtNode(long node, double theta, int phase);
     // True when the reaction acts at the node (no switch-off bit set there).
     bool IsActiveAt(long node) const
     {

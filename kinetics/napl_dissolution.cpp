@@ -8,7 +8,7 @@
 #include "chemistry/reaction_interface.h"
 #include "control/numerics.h"
 #include "kinetics/kinetic_reactions.h"
-#include "kinetics/phase_volumes.h"
+#include "kinetics/rate_laws.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "math/vector_helpers.h"
@@ -20,15 +20,15 @@
 namespace
 {
 constexpr double kPi = 3.141592653589793;
-constexpr double kGasConstant = 8.314472;                  // J/(mol K)
+constexpr double kGasConstant = 8.314472;  // J/(mol K)
 constexpr double kWaterMolesPerKilogram = 55.508435061791985;
 // The interfacial area of a class whose NAPL has vanished at a node.
 constexpr double kVanishedArea = 1e-20;
 
 const CompProperties& NaplComponentOf(const CKinReact& r)
 {
-    const auto found = r.exSpecies.empty() ? component_registry.end()
-                                           : component_registry.find(r.exSpecies[0]);
+    const auto found =
+        r.exSpecies.empty() ? component_registry.end() : component_registry.find(r.exSpecies[0]);
     if (found == component_registry.end())
         trx::FatalError("Error in the NAPL dissolution: the reaction ", r.name,
                         " names no NAPL component\n");
@@ -51,8 +51,9 @@ bool AnyTemperatureDependentDissolution()
 CFluidProperties& FirstFluid()
 {
     if (fluid_registry.empty())
-        trx::FatalError("Error in the NAPL dissolution: no fluid (<base>.mfp) for the density, "
-                        "viscosity and diffusion of the water\n");
+        trx::FatalError(
+            "Error in the NAPL dissolution: no fluid (<base>.mfp) for the density, "
+            "viscosity and diffusion of the water\n");
     return *fluid_registry.front();
 }
 
@@ -69,8 +70,9 @@ void CKinReact::NAPLDissolutionPreprocessing()
     const bool suitable = flow && (flow->getType() == ProcessType::PS_GLOBAL ||
                                    flow->getType() == ProcessType::MULTI_PHASE_FLOW);
     if (!suitable)
-        trx::Warning("WARNING in CKinReact::NAPLDissolutionPreprocessing: Flow process cannot be "
-                     "used\n");
+        trx::Warning(
+            "WARNING in CKinReact::NAPLDissolutionPreprocessing: Flow process cannot be "
+            "used\n");
     else if (flow->velocities_computed)
         flow->AverageNodalVelocities();
     const std::size_t n = mesh_registry.empty() ? 0 : mesh_registry.front()->nodes.size();
@@ -103,13 +105,15 @@ double CKinReact::GetMaxSolubility(long node, double rho_w) const
     if (!temperature_dependent)
         return napl.max_solubility;
     if (temperature_model != 1 && temperature_model != 2)
-        trx::FatalError(" Unknown model for Temperature Dependence in CKinReact::GetMaxSolubility(). ",
-                        "\n", " Aborting now!", "\n");
+        trx::FatalError(
+            " Unknown model for Temperature Dependence in CKinReact::GetMaxSolubility(). ", "\n",
+            " Aborting now!", "\n");
     // Without an interface there is no temperature: T = 0 gives no number.
     if (reactint_registry.empty())
-        trx::FatalError("Error in CKinReact::GetMaxSolubility(): the temperature-dependent "
-                        "solubility of reaction ",
-                        name, " needs the temperature of a reaction interface (<base>.rei)\n");
+        trx::FatalError(
+            "Error in CKinReact::GetMaxSolubility(): the temperature-dependent "
+            "solubility of reaction ",
+            name, " needs the temperature of a reaction interface (<base>.rei)\n");
     const double T = reactint_registry.front()->GetTemperature(node);
     const std::vector<double>& p = temperature_parameters;
     const double x = std::exp((p[0] + p[1] / T + p[2] * std::log(T)) / kGasConstant);
@@ -137,7 +141,8 @@ double KinReactPoreVelocity(long node)
     if (!flow)
         return 0.0;
     const double theta = flow->numerics ? flow->numerics->linear_time_weighting : 1.0;
-    const double water = KinReactWaterSaturation(node) * CKinReact::GetPhaseVolumeAtNode(node, theta, 0);
+    const double water =
+        KinReactWaterSaturation(node) * CKinReact::GetPhaseVolumeAtNode(node, theta, 0);
     return water > 0.0 ? KinReactDarcyVelocity(node) / water : 0.0;
 }
 
@@ -206,7 +211,8 @@ void CKinReactData::PrepareNaplMassTransfer(long node, const double* c)
             if (C_N > 0.0)
             {
                 before.concentration_sums[static_cast<std::size_t>(r->blob_number)] += C_N;
-                before.volumes[static_cast<std::size_t>(r->blob_number)] += C_N / napl.molar_density;
+                before.volumes[static_cast<std::size_t>(r->blob_number)] +=
+                    C_N / napl.molar_density;
             }
         }
 

@@ -55,7 +55,7 @@ TEST_F(MolalityFactorOfANode, WaterOfTheInterfaceWithAmountsPerVolume)
     REACTINT& rei = AddInterface(0.3);
     rei.water_concentration = {55508.43506, 27754.21753};
     EXPECT_EQ(MolalityFactor(1), 1.0);  // amounts per weight
-    rei.moles_per_volume = true;
+    rei.mol_per_volume = true;
     EXPECT_DOUBLE_EQ(MolalityFactor(0), 1e-3);
     EXPECT_DOUBLE_EQ(MolalityFactor(1), 2e-3);
 }

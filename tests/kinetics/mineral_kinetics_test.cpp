@@ -165,7 +165,7 @@ TEST_F(MineralRate, ActivitiesMolalitiesWaterAndPhEnterTheState)
     Settings().activity_model = 1;
     Settings().node_activity_coefficients = {{1.0, 0.8, 0.5, 0.9, 0.7}, {}};
     // Amounts per volume of water twice as dense in water as pure water: w = 1/2.
-    rei_->moles_per_volume = true;
+    rei_->mol_per_volume = true;
     rei_->water_concentration = {2.0 * 55.50843506, 0.0};
     const double c[] = {0.0, 1.0, 0.05, 0.04, 55.0, 3.0};
     const double omega = (0.8 * 0.05 * 0.5) * (0.5 * 0.04 * 0.5) * 0.9 / 0.01;
@@ -176,7 +176,7 @@ TEST_F(MineralRate, ActivitiesMolalitiesWaterAndPhEnterTheState)
     EXPECT_NEAR(ph.Evaluate(c, 0),
                 1e-3 * std::pow(10.0, -(0.5 * 3.0) * 0.7) * std::pow(0.8 * 0.05 * 0.5, 2.0), 1e-18);
     Settings().activity_model = 0;
-    rei_->moles_per_volume = false;
+    rei_->mol_per_volume = false;
     EXPECT_NEAR(ph.Evaluate(c, 0), 1e-3 * 1e-3 * 0.05 * 0.05, 1e-18);
 }
 
