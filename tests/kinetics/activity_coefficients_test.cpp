@@ -50,7 +50,7 @@ class MolalityFactorOfANode : public KineticNodes
 
 TEST_F(MolalityFactorOfANode, WaterOfTheInterfaceWithAmountsPerVolume)
 {
-    Mesh(2);
+    UseLine(2);
     EXPECT_EQ(MolalityFactor(0), 1.0);  // no interface
     REACTINT& rei = AddInterface(0.3);
     rei.water_concentration = {55508.43506, 27754.21753};

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ConcentrationCopies, BatchLineCopiesIntoItsNodeWithoutReactions)
 {
-    Mesh(2);
+    UseLine(2);
     AddComponent("A", 0);
     SetConcentration("A", 0, 3.0, 1.0);
     SetConcentration("A", 1, 9.0, 1.0);
@@ -89,7 +89,7 @@ TEST_F(ConcentrationCopies, MeshesTheModeCannotServeSwitchItOff)
         if (c.tetrahedra)
             mesh_registry.push_back(MakeTetBox(1).release());
         else if (std::string(c.mode) == "BATCH")
-            Mesh(2);
+            UseLine(2);
         else
             UseHexahedron(true);
         AddComponent("A", 0);
@@ -97,7 +97,7 @@ TEST_F(ConcentrationCopies, MeshesTheModeCannotServeSwitchItOff)
         EXPECT_EQ(Run().out, " CopyConcentrations \n" + c.out) << c.out;
         EXPECT_FALSE(s.copy_concentrations);
         EXPECT_EQ(Run().out, "");  // off for the rest of the run
-        EmptyModel();
+        TearDown();
     }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// A small kinetic model set up by hand for the tests of the rate laws and
-// the steps around them: a chain of line elements (mesh_registry), the
-// components with one MASS_TRANSPORT process each, a flow process when a
-// test adds one, the kinetic settings and a reaction interface, in a fresh
-// model; the reaction interface is removed after each test with the model.
+// The kinetic model of KineticModel set up by hand, without a ".krc": the
+// components with one MASS_TRANSPORT process each on the first mesh, a flow
+// process when a test adds one, the kinetic settings, reactions, fluids and
+// a reaction interface.
 
 #include <gtest/gtest.h>
 
@@ -18,32 +17,14 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_registry.h"
-#include "tests/mesh/mesh_test_support.h"
-#include "tests/support/capture.h"
-#include "tests/support/fresh_model.h"
+#include "tests/kinetics/kinetic_model_fixture.h"
 
 namespace trx::test
 {
-class KineticNodes : public testing::Test
+class KineticNodes : public KineticModel
 {
 protected:
-    void TearDown() override { EmptyModel(); }
-    // Empties the model for the next case of a test.
-    static void EmptyModel()
-    {
-        for (REACTINT* rei : reactint_registry)
-            delete rei;
-        reactint_registry.clear();
-        PCSDestroyAll();
-    }
-
-    // The mesh: `nodes` nodes on the x axis, 1 m apart, joined by lines.
-    CFEMesh& Mesh(int nodes)
-    {
-        mesh_registry.push_back(BuildLineMesh(nodes).release());
-        return *mesh_registry.back();
-    }
-    long NodeCount() const { return static_cast<long>(mesh_registry.front()->nodes.size()); }
+    void SetUp() override {}
 
     // A process of `type` on the mesh whose variables each have two slots
     // (old, new).
@@ -53,7 +34,8 @@ protected:
         p->mesh = mesh_registry.front();
         for (const char* name : names)
             p->AddPrimaryVariable(name, "");
-        p->AllocateValueTables(NodeCount(), static_cast<long>(p->mesh->elements.size()));
+        p->AllocateValueTables(static_cast<long>(NodeCount()),
+                               static_cast<long>(p->mesh->elements.size()));
         return p;
     }
     // The flow process of the model.
@@ -63,19 +45,15 @@ protected:
         flow_process_index = p->process_number;
         return p;
     }
-    // Component number `size` of the phase with its own transport process.
+    // The next component, of the phase, with its own transport process.
     CompProperties& AddComponent(const std::string& name, int phase)
     {
-        auto* c = new CompProperties();
-        c->name = name;
-        c->number = static_cast<int>(component_registry.size());
-        c->transport_phase = phase;
-        component_registry[c->number] = c;
-        component_name_index[name] = c->number;
+        CompProperties& c = KineticModel::AddComponent(name);
+        c.transport_phase = phase;
         CQVProcess* p = AddProcess(ProcessType::MASS_TRANSPORT, {name.c_str()});
-        p->component_index = c->number;
-        c->setOwnerProcess(p);
-        return *c;
+        p->component_index = c.number;
+        c.setOwnerProcess(p);
+        return c;
     }
 
     static CQVProcess* Transport(const std::string& name)
@@ -131,7 +109,5 @@ protected:
         fluid_registry.push_back(f);
         return *f;
     }
-
-    FreshModel model_;
 };
 }  // namespace trx::test

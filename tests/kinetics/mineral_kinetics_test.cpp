@@ -43,7 +43,7 @@ class MineralRate : public KineticNodes
 protected:
     void SetUp() override
     {
-        Mesh(2);
+        UseLine(2);
         AddComponent("AB", 1);
         AddComponent("A", 0);
         AddComponent("B", 0);

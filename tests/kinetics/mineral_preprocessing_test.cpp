@@ -25,7 +25,7 @@ class MineralPreparation : public KineticNodes
 protected:
     void SetUp() override
     {
-        Mesh(3);
+        UseLine(3);
         CompProperties& calcite = AddComponent("Calcite", 1);
         calcite.molar_weight = kMolarWeight;
         calcite.mineral_density = kMineralDensity;

@@ -28,7 +28,7 @@ class NaplDissolution : public KineticNodes
 protected:
     void SetUp() override
     {
-        Mesh(2);
+        UseLine(2);
         flow_ = AddFlow(ProcessType::PS_GLOBAL, {"PRESSURE1", "SATURATION2", "SATURATION1",
                                                  "VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"});
         for (long i = 0; i < 2; ++i)

@@ -24,7 +24,7 @@ protected:
     void SetUp() override { Build(ProcessType::PS_GLOBAL, true); }
     void Build(ProcessType flow, bool napl)
     {
-        Mesh(2);
+        UseLine(2);
         flow_ = AddFlow(flow, {"PRESSURE1", "SATURATION2", "SATURATION1", "DENSITY2"});
         AddFluid(1000.0);
         AddFluid(700.0);
@@ -133,7 +133,7 @@ TEST_F(NaplPhaseOf, OtherFlowProcessesAreLeftAlone)
 // CO2 density in the gas-filled pores, and the dissolved moles stay.
 TEST_F(NaplPhaseOf, CO2OfAMultiphaseFlowIsSplitAtTheInterfacesState)
 {
-    Mesh(2);
+    UseLine(2);
     flow_ = AddFlow(ProcessType::MULTI_PHASE_FLOW, {"PRESSURE1", "PRESSURE2", "SATURATION1"});
     AddComponent("N", 3);
     AddComponent("A", 0);
