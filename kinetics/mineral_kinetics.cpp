@@ -10,7 +10,8 @@
 #include "base/model_paths.h"
 #include "chemistry/reaction_interface.h"
 #include "kinetics/activity_coefficients.h"
-#include "kinetics/kinetic_reaction.h"
+#include "kinetics/kinetic_reactions.h"
+#include "kinetics/rate_laws.h"
 
 namespace
 {
@@ -113,7 +114,9 @@ double CKinReact::MineralKineticsRate(const double* c, long node, double dt, dou
     const double d = 1.0 - Q;
     if (std::abs(d) < omega_threshold)
         return 0.0;
-    const double V_m = GetReferenceVolume(m, node);
+    // The reference volumes the node step holds for the node.
+    KineticNodeValues& volumes = KineticValuesAt(*kinreactdata_registry.front(), node);
+    const double V_m = ReferenceVolume(volumes, m);
     // A mineral without volume (no solid fraction, an unknown phase) has no
     // rate: dividing by it gives no number.
     if (!(V_m > 0.0))
@@ -141,7 +144,7 @@ double CKinReact::MineralKineticsRate(const double* c, long node, double dt, dou
                 R = std::max(R, -(e / dt));
                 continue;
             }
-            const double V_i = GetReferenceVolume(i, node);
+            const double V_i = ReferenceVolume(volumes, i);
             if (!(V_i > 0.0))
                 continue;  // reported by GetReferenceVolume; no bound from it
             const double bound = -(e / dt * V_i / V_m / nu);
