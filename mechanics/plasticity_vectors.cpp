@@ -1,5 +1,7 @@
 #include "mechanics/plasticity_vectors.h"
 
+#include <algorithm>
+
 void WidenElasticityMatrix(const Math_Group::Matrix& D, int ns, Math_Group::Matrix& D6)
 {
     D6 = 0.0;
@@ -23,4 +25,34 @@ double MicroStructureMeasure(const double* stress, const double* tensor, double&
     if (sum == 0.0)
         return 0.0;
     return (tensor[0] * t[0] + tensor[1] * t[1] + tensor[2] * t[2]) / sum;
+}
+
+void MatrixVector6(const Math_Group::Matrix& M, const double* v, double* r)
+{
+    std::fill(r, r + 6, 0.0);
+    M.AddVectorProduct(v, r);
+}
+
+double Dot(const double* a, const double* b, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+double Polynomial(const std::vector<double>& c, double x)
+{
+    double value = 0.0;
+    for (auto it = c.rbegin(); it != c.rend(); ++it)
+        value = value * x + *it;
+    return value;
+}
+
+double PolynomialDerivative(const std::vector<double>& c, double x)
+{
+    double value = 0.0;
+    for (std::size_t i = c.size(); i-- > 1;)
+        value = value * x + static_cast<double>(i) * c[i];
+    return value;
 }

@@ -50,37 +50,6 @@ enum MicroStructureWork
     kPrincipalRotationTransposed,
 };
 
-void Product(const Math_Group::Matrix& M, const double* v, double* r)
-{
-    std::fill(r, r + 6, 0.0);
-    M.AddVectorProduct(v, r);
-}
-
-double Dot6(const double* a, const double* b)
-{
-    double sum = 0.0;
-    for (int i = 0; i < 6; ++i)
-        sum += a[i] * b[i];
-    return sum;
-}
-
-// Derivative of sum c_i x^i.
-double PolynomialDerivative(const std::vector<double>& c, double x)
-{
-    double value = 0.0;
-    for (std::size_t i = c.size(); i-- > 1;)
-        value = value * x + static_cast<double>(i) * c[i];
-    return value;
-}
-
-double Polynomial(const std::vector<double>& c, double x)
-{
-    double value = 0.0;
-    for (auto it = c.rbegin(); it != c.rend(); ++it)
-        value = value * x + *it;
-    return value;
-}
-
 // The measure of one part and its traction sum: 1 when the tractions
 // vanish.
 double PartMeasure(const double* part, const double* tensor, double& tractions)
@@ -148,8 +117,8 @@ MicroStructureState CSolidProperties::EvaluateMicroStructure(const double* stres
         double negative[6] = {};
         for (int k = 0; k < 3; ++k)
             (principal[k] >= kEpsilon ? positive : negative)[k] = principal[k];
-        Product(Rt, negative, s.compressive);
-        Product(Rt, positive, s.tensile);
+        MatrixVector6(Rt, negative, s.compressive);
+        MatrixVector6(Rt, positive, s.tensile);
         s.compression_measure =
             PartMeasure(s.compressive, micro_structure_tensor, s.compressive_tractions);
         s.tension_measure = PartMeasure(s.tensile, micro_structure_tensor, s.tensile_tractions);
@@ -257,7 +226,7 @@ int CSolidProperties::StressIntegrationMicroStructure(int gauss_point, CElementG
     Math_Group::Matrix& D6 = work[kElasticity6];
     WidenElasticityMatrix(elastic_matrix, ns, D6);
     double bedding[6];
-    Product(micro_structure_matrices[2], trial, bedding);
+    MatrixVector6(micro_structure_matrices[2], trial, bedding);
     MicroStructureState state = EvaluateMicroStructure(bedding, kappa);
     if (state.shear <= kYieldTolerance && state.tension <= kYieldTolerance)
     {
@@ -273,8 +242,8 @@ int CSolidProperties::StressIntegrationMicroStructure(int gauss_point, CElementG
         double b[6];
         ReturnGradients(*this, surface, state, a, b);
         double Db[6];
-        Product(D6, b, Db);
-        const double q = Dot6(a, Db);
+        MatrixVector6(D6, b, Db);
+        const double q = Dot(a, Db, 6);
         if (!(q != 0.0) || !std::isfinite(q))
             RefuseGaussPointState(
                 kRoutine,
@@ -364,7 +333,7 @@ int CSolidProperties::StressIntegrationMicroStructure(int gauss_point, CElementG
     const Math_Group::Matrix& T = micro_structure_matrices[0];
     const Math_Group::Matrix& Tt = micro_structure_matrices[1];
     double global[6];
-    Product(Tt, bedding, global);
+    MatrixVector6(Tt, bedding, global);
     std::copy(global, global + ns, stress);
     Math_Group::Matrix& stored = *stored_tangent;
     stored = 0.0;

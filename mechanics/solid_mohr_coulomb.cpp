@@ -63,23 +63,6 @@ double AngleFactor(double degrees)
     return (1.0 + s) / (1.0 - s);
 }
 
-// Sum of c_i x^i.
-double Polynomial(const std::vector<double>& c, double x)
-{
-    double value = 0.0;
-    for (auto it = c.rbegin(); it != c.rend(); ++it)
-        value = value * x + *it;
-    return value;
-}
-
-double Dot(const double* a, const double* b, int n)
-{
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i)
-        sum += a[i] * b[i];
-    return sum;
-}
-
 void Cross(const double* a, const double* b, double* c)
 {
     c[0] = a[1] * b[2] - a[2] * b[1];
@@ -93,13 +76,6 @@ double RegionIndicator(const double* a, const double* b, const double* x, const 
     double c[3];
     Cross(a, b, c);
     return c[0] * (x[0] - y[0]) + c[1] * (x[1] - y[1]) + c[2] * (x[2] - y[2]);
-}
-
-// r = M v over six entries.
-void Product(const Math_Group::Matrix& M, const double* v, double* r)
-{
-    std::fill(r, r + 6, 0.0);
-    M.AddVectorProduct(v, r);
 }
 
 // E*ep = E* - R (a^T E*): the tangent of a return onto one plane along R.
@@ -128,8 +104,8 @@ void BeddingParts(const double* principal, const Math_Group::Matrix& rotation_tr
     for (int p = 0; p < 2; ++p)
     {
         double global[6];
-        Product(rotation_transposed, part[p], global);
-        Product(to_bedding, global, p == 0 ? compressive : tensile);
+        MatrixVector6(rotation_transposed, part[p], global);
+        MatrixVector6(to_bedding, global, p == 0 ? compressive : tensile);
     }
 }
 }  // namespace
@@ -293,8 +269,8 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     const double at[6] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double Rs[6];
     double Rt[6];
-    Product(E, bs, Rs);
-    Product(E, at, Rt);
+    MatrixVector6(E, bs, Rs);
+    MatrixVector6(E, at, Rt);
     const double shear_scale = Dot(as, Rs, 6);
     const double tension_scale = Dot(at, Rt, 6);
     if (!std::isfinite(shear_scale) || shear_scale == 0.0 || !std::isfinite(tension_scale) ||
@@ -451,7 +427,7 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     for (int i = 0; i < 6; ++i)
         difference[i] = returned[i] - principal[i];
     double e[6];
-    Product(C, difference, e);
+    MatrixVector6(C, difference, e);
     if (kind == Kind::kEdge)
     {
         Eep = E;
@@ -480,7 +456,7 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     // Back to the global axes: the stress Q^T sigma, the tangent Q^T E*ep Q
     // with elastic shear rows, blended with the elastic matrix by w.
     double global[6];
-    Product(work[kRotationTransposed], returned, global);
+    MatrixVector6(work[kRotationTransposed], returned, global);
     std::copy(global, global + ns, stress);
     work[kRotationTransposed].AddTripleProduct(Eep, Q, stored);
     for (int i = 3; i < 6; ++i)
