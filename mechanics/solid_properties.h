@@ -185,10 +185,6 @@ public:
     int MatCalcStressWM(int gauss_point, CElementGaussStress& record,
                         const Math_Group::Matrix& elastic_matrix, Math_Group::Matrix& tangent,
                         double* stress, int update, int solution_code);
-    // The model's yield function F at a stress, back tensor (all n
-    // components) and the seven surface parameters.
-    double YieldSurfaceValue(const double* stress, const double* back, const double* parameters,
-                             int n) const;
     // The residuals and their Jacobian (into local_jacobian) of one
     // sub-increment at the local variables x (2n + 7 entries: the stress,
     // the back tensor's components 0, 1, 3, ..., n - 1, the seven

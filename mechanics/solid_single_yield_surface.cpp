@@ -274,12 +274,6 @@ int SingleYieldSurfaceSubIncrements(const double* old_stress, const double* tria
     const int count = 1 + static_cast<int>(std::floor(100.0 * std::acos(cosine)));
     return std::clamp(count, kMinSubIncrements, kMaxSubIncrements);
 }
-double CSolidProperties::YieldSurfaceValue(const double* stress, const double* back,
-                                           const double* parameters, int n) const
-{
-    return YieldValue(stress, back, parameters, n);
-}
-
 void CSolidProperties::YieldGradient(const YieldSurfacePoint& p, double* gradient) const
 {
     StressChain(p, p.dF_dxi, p.dF_dI1, gradient);
