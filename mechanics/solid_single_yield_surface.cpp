@@ -19,7 +19,7 @@
 
 #include "base/run_warnings.h"
 #include "mechanics/gauss_stress.h"
-#include "mechanics/plasticity_settings.h"
+#include "mechanics/deformation_globals.h"
 #include "mechanics/plasticity_vectors.h"
 #include "mechanics/single_yield_surface.h"
 #include "mechanics/solid_properties.h"

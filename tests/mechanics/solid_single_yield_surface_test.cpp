@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mechanics/plasticity_settings.h"
+#include "mechanics/deformation_globals.h"
 #include "mechanics/single_yield_surface.h"
 #include "mechanics/solid_properties.h"
 #include "tests/mechanics/material_point.h"
