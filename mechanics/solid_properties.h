@@ -150,6 +150,10 @@ public:
     int StressIntegrationMohrCoulomb(int gauss_point, CElementGaussStress& record, double* stress,
                                      int update, const Math_Group::Matrix& elastic_matrix,
                                      int newton_iteration);
+    // stored_tangent into `tangent`, over the tangent's shape: the tangent
+    // that the Mohr-Coulomb and micro-structure integrations leave. A solid
+    // without one ends the run naming it.
+    void UseStoredTangent(Math_Group::Matrix& tangent) const;
     // Model 5: hoek_brown_coefficients a, s, m_b, sigma_ci (parameters 1 to
     // 4), the tensile strength s sigma_ci / m_b and the uniaxial compressive
     // strength s^a sigma_ci.
