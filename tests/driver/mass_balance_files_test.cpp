@@ -14,7 +14,7 @@
 #include "mesh/mesh_registry.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -76,7 +76,7 @@ protected:
 
     TempDir dir;
     std::string base;
-    ProcessRegistryScope processes;
+    FreshModel processes;
 };
 
 TEST_F(MassBalanceFiles, ComponentMassGrowsByOneLinePerCallAtThePrescribedTimes)

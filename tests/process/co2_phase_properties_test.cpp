@@ -23,7 +23,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -35,6 +35,7 @@ constexpr double kUnset = -7.0;
 class CO2PhaseProperties : public testing::Test
 {
 protected:
+    trx::test::FreshModel registry_;
     void SetUp() override
     {
         mesh_registry.push_back(trx::test::BuildLineMesh(3).release());
@@ -109,7 +110,6 @@ protected:
         return Capture([&] { flow_->CalcDensityViscosityCO2H2ONaCl(); });
     }
 
-    trx::test::ProcessRegistryScope registry_;
     CTimeDiscretization time_;
     CQVProcess* flow_ = nullptr;
 };
