@@ -35,7 +35,6 @@ constexpr double kUnset = -7.0;
 class CO2PhaseProperties : public testing::Test
 {
 protected:
-    trx::test::FreshModel registry_;
     void SetUp() override
     {
         mesh_registry.push_back(trx::test::BuildLineMesh(3).release());
@@ -60,13 +59,6 @@ protected:
         flow_->time_record = &time_;
         time_.step_count = 2;
     }
-    void TearDown() override
-    {
-        MSHDelete();
-        MFPDelete();
-        MMPDelete();
-    }
-
     CQVProcess* Add(ProcessType type, std::initializer_list<const char*> primaries,
                     std::initializer_list<const char*> secondaries)
     {
@@ -110,6 +102,7 @@ protected:
         return Capture([&] { flow_->CalcDensityViscosityCO2H2ONaCl(); });
     }
 
+    trx::test::FreshModel registry_;
     CTimeDiscretization time_;
     CQVProcess* flow_ = nullptr;
 };
