@@ -388,6 +388,7 @@ void CElement::NodeCoordinatesChanged()
     known_geometry_[0] = known_geometry_[1] = 0;
     known_gradients_[0] = known_gradients_[1] = 0;
     geometry_point_ = -1;
+    ++binding_;
 }
 
 void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordinates)

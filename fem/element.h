@@ -194,6 +194,10 @@ public:
     // computing them again. A new binding, a change of the rule and this call
     // drop what is kept.
     void NodeCoordinatesChanged();
+    // Number of the current binding: it changes with every LoadMeshElement
+    // and NodeCoordinatesChanged, so that values kept for the bound element
+    // can tell whether they are still its own (never 0).
+    unsigned long long Binding() const { return binding_; }
 
     // ---- bound element ----
     MeshLib::CElem* mesh_element = nullptr;
@@ -315,5 +319,6 @@ private:
     // EvaluateJacobian set (-1: none, or GlobalShapeGradients has run since).
     int geometry_point_ = -1;
     int geometry_order_ = 1;
+    unsigned long long binding_ = 1;
 };
 }  // namespace FiniteElement
