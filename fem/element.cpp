@@ -619,6 +619,9 @@ const ReferenceRule* CElement::RuleAtUnit() const
                : nullptr;
 }
 
+// The kept point geometry marks its points in 64-bit masks.
+static_assert(kMaxGaussPoints <= 64);
+
 int CElement::NaturalGradients(int eval_order)
 {
     const ReferenceRule* rule = RuleAtUnit();
@@ -642,7 +645,7 @@ int CElement::NaturalGradients(int eval_order)
         const int size = rule->dimension * rule->node_count;
         std::memcpy(dshape, &rule->dshape[gauss_point * size], size * sizeof(double));
     }
-    if (gauss_point < 0 || gauss_point >= kMaxKeptPoints)
+    if (gauss_point < 0 || gauss_point >= kMaxGaussPoints)
         return -1;
     if (rule != geometry_rule_)
     {

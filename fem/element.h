@@ -318,8 +318,6 @@ private:
         double inverse_jacobian[9];
         double gradients[3 * kMaxElementNodes];  // global dshape, as GlobalShapeGradients leaves it
     };
-    // Points of the largest rule (4 per axis on a hexahedron).
-    static constexpr int kMaxKeptPoints = 64;
     // jacobian and inverse_jacobian from the natural gradients of the order;
     // returns det J. Fatal for a vanishing determinant.
     double ComputeJacobian(int eval_order);
@@ -352,7 +350,7 @@ private:
     // known_gradients_ says that entry g holds the bound element's values
     // for the rule geometry_rule_. Entries without their bit are not read
     // (and not initialised).
-    PointGeometry kept_[2][kMaxKeptPoints];
+    PointGeometry kept_[2][kMaxGaussPoints];
     unsigned long long known_geometry_[2] = {0, 0};
     unsigned long long known_gradients_[2] = {0, 0};
     const ReferenceRule* geometry_rule_ = nullptr;
