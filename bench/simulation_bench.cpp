@@ -326,8 +326,7 @@ void BM_SimulationSteadyLiquidCube(benchmark::State& state)
     {
         for (int round = 0; round < kRounds; ++round)
         {
-            keep(trx_best, InChild([&] { return RunTrx(dir); }), round == 0, trx_totals,
-                 trx_peaks);
+            keep(trx_best, InChild([&] { return RunTrx(dir); }), round == 0, trx_totals, trx_peaks);
 #ifdef TRX_HAVE_EIGEN
             keep(eigen_best, InChild([] { return RunEigen(); }), round == 0, eigen_totals,
                  eigen_peaks);

@@ -117,9 +117,9 @@ constexpr double kCoupledStep = 10.0;
 void WriteCoupledModel(const std::filesystem::path& dir)
 {
     const std::string end = std::to_string(kCoupledSteps * kCoupledStep);
-    const std::string steps =
-        "\n $TIME_STEPS\n  " + std::to_string(kCoupledSteps) + " " + std::to_string(kCoupledStep) +
-        "\n $TIME_START\n  0.0\n $TIME_END\n  " + end + "\n";
+    const std::string steps = "\n $TIME_STEPS\n  " + std::to_string(kCoupledSteps) + " " +
+                              std::to_string(kCoupledStep) +
+                              "\n $TIME_START\n  0.0\n $TIME_END\n  " + end + "\n";
     const auto condition = [](const char* kind, const char* type, const char* variable,
                               const char* where, double value)
     {
@@ -298,48 +298,47 @@ RunFigures RunEigen(int n)
             solver.setTolerance(kTolerance);
             solver.setMaxIterations(kMaxIterations);
             bool ok = true;
-            f.per_step =
-                Seconds(
-                    [&]
-                    {
-                        for (int step = 0; step < kSteps; ++step)
-                        {
-                            std::fill(a.valuePtr(), a.valuePtr() + a.nonZeros(), 0.0);
-                            b.setZero();
-                            for (std::size_t e = 0; e < elements.size(); ++e)
-                            {
-                                const auto& nodes_of = elements[e];
-                                double k[4][4], m[4][4];
-                                SquareMatrices(h, k, m);
-                                for (int r = 0; r < 4; ++r)
-                                {
-                                    const int row = nodes_of[r];
-                                    if (fixed[row])
-                                        continue;
-                                    for (int c = 0; c < 4; ++c)
-                                    {
-                                        const double lhs = m[r][c] / kStep + k[r][c];
-                                        const int column = nodes_of[c];
-                                        b[row] += m[r][c] / kStep * head[column];
-                                        if (fixed[column])
-                                            b[row] -= lhs * head[column];
-                                        else
-                                            a.valuePtr()[place[e * 16 + r * 4 + c]] += lhs;
-                                    }
-                                }
-                            }
-                            for (int v = 0; v < nodes; ++v)
-                                if (fixed[v])
-                                {
-                                    a.coeffRef(v, v) = 1.0;
-                                    b[v] = head[v];
-                                }
-                            solver.compute(a);
-                            head = solver.solveWithGuess(b, head);
-                            ok = ok && solver.info() == Eigen::Success;
-                        }
-                    }) /
-                kSteps;
+            f.per_step = Seconds(
+                             [&]
+                             {
+                                 for (int step = 0; step < kSteps; ++step)
+                                 {
+                                     std::fill(a.valuePtr(), a.valuePtr() + a.nonZeros(), 0.0);
+                                     b.setZero();
+                                     for (std::size_t e = 0; e < elements.size(); ++e)
+                                     {
+                                         const auto& nodes_of = elements[e];
+                                         double k[4][4], m[4][4];
+                                         SquareMatrices(h, k, m);
+                                         for (int r = 0; r < 4; ++r)
+                                         {
+                                             const int row = nodes_of[r];
+                                             if (fixed[row])
+                                                 continue;
+                                             for (int c = 0; c < 4; ++c)
+                                             {
+                                                 const double lhs = m[r][c] / kStep + k[r][c];
+                                                 const int column = nodes_of[c];
+                                                 b[row] += m[r][c] / kStep * head[column];
+                                                 if (fixed[column])
+                                                     b[row] -= lhs * head[column];
+                                                 else
+                                                     a.valuePtr()[place[e * 16 + r * 4 + c]] += lhs;
+                                             }
+                                         }
+                                     }
+                                     for (int v = 0; v < nodes; ++v)
+                                         if (fixed[v])
+                                         {
+                                             a.coeffRef(v, v) = 1.0;
+                                             b[v] = head[v];
+                                         }
+                                     solver.compute(a);
+                                     head = solver.solveWithGuess(b, head);
+                                     ok = ok && solver.info() == Eigen::Success;
+                                 }
+                             }) /
+                         kSteps;
             f.ok = ok;
         });
     return f;
@@ -373,8 +372,8 @@ void Report(benchmark::State& state, const std::string& name, const std::vector<
 void BM_TransientGroundwaterSquare(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("trx-bench-square-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trx-bench-square-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     WriteModel(dir, n);
     std::vector<RunFigures> trx_runs, eigen_runs;
@@ -421,8 +420,8 @@ BENCHMARK(BM_TransientGroundwaterSquare)
 
 void BM_CoupledFlowAndTransportSquare(benchmark::State& state)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("trx-bench-coupled-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trx-bench-coupled-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     WriteCoupledModel(dir);
     std::vector<RunFigures> runs;

@@ -379,8 +379,8 @@ void CElement::ConfigNumerics(int element_type_code)
     grad_shape_function_hq = c->grad_hq;
     quad8_face_ = false;
     extrapolation_method = c->extrapolation_method;
-    affine_type_ = element_type_code == kLine || element_type_code == kTri ||
-                   element_type_code == kTet;
+    affine_type_ =
+        element_type_code == kLine || element_type_code == kTri || element_type_code == kTet;
     rule_ = nullptr;
     NodeCoordinatesChanged();
 }

@@ -470,8 +470,8 @@ void ScaleJaggedDiagonals(M5Matrix& m, double* x, double* b)
 // The phases of the models without a factorisation (2, 5 and 6): correction form and row scaling
 // as in every model, M the identity under the hundreds digit.
 template <class Matrix>
-int PhasesWithoutFactor(Matrix& m, void (*scale)(Matrix&, double*, double*), SavedStart& start, int phase,
-                        double* x, double* b)
+int PhasesWithoutFactor(Matrix& m, void (*scale)(Matrix&, double*, double*), SavedStart& start,
+                        int phase, double* x, double* b)
 {
     const Digits digits = CodeDigits();
     switch (phase)

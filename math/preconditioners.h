@@ -14,10 +14,10 @@
 //                                    LDU on the stored pattern (models 3, 4); none
 //                                    for models 2, 5, 6                            phases 2, 3
 // Phase 0 (x start vector, b right-hand side): correction form, then scaling. Phase 1 (x solution):
-// ends a both-sided scaling, then the correction form (model 1 also drops its factor). Phase 2: x := M^-1 b. Phase 3:
-// x := M^-T b (x and b may be the same array). A phase above 3 does nothing. The routines return
-// the phase. A null vector ends the program, and so does a near-zero diagonal under scaling in
-// models 1, 2, 5 and 6 (models 3 and 4 leave such a row unscaled).
+// ends a both-sided scaling, then the correction form (model 1 also drops its factor). Phase 2: x
+// := M^-1 b. Phase 3: x := M^-T b (x and b may be the same array). A phase above 3 does nothing.
+// The routines return the phase. A null vector ends the program, and so does a near-zero diagonal
+// under scaling in models 1, 2, 5 and 6 (models 3 and 4 leave such a row unscaled).
 
 // Preconditioner code, copied from the process's numerics settings before every solve.
 extern int linear_solver_precond;

@@ -155,8 +155,7 @@ TEST_F(ElementCoefficients, LiquidLaplaceDividesByViscosityUnlessGravityIsOffOrH
 // matrices; a new binding evaluates it again.
 TEST_F(ElementCoefficients, AFixedPermeabilityIsEvaluatedOncePerBinding)
 {
-    FiniteElement::CFiniteElementStd& e =
-        Element(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+    FiniteElement::CFiniteElementStd& e = Element(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
     AtFirstPoint(e);
     e.CalCoefLaplace(false, 0);
     EXPECT_DOUBLE_EQ(e.coefficient_tensor[0], 2.0);

@@ -293,14 +293,25 @@ TEST(ElementKernel, AMovedNodeRefreshesTheElementsGeometry)
         MshElemType::type type;
         int code;
         std::vector<Xyz> nodes;
-        double volume;          // before any move
-        int moved;              // the node moved in the mesh
-        Xyz to;                 // its new place
+        double volume;  // before any move
+        int moved;      // the node moved in the mesh
+        Xyz to;         // its new place
         double moved_volume;
     } cases[] = {
-        {MshElemType::QUAD, 21, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 4.0, 2, {4, 2, 0}, 6.0},
-        {MshElemType::TETRAHEDRON, 32, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}}, 4.0, 3,
-         {0, 0, 8}, 8.0},
+        {MshElemType::QUAD,
+         21,
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+         4.0,
+         2,
+         {4, 2, 0},
+         6.0},
+        {MshElemType::TETRAHEDRON,
+         32,
+         {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}},
+         4.0,
+         3,
+         {0, 0, 8},
+         8.0},
     };
     for (const auto& c : cases)
     {
