@@ -53,6 +53,19 @@ bool RunInChild(Run run, Result& result, rusage* usage = nullptr)
            WEXITSTATUS(status) == 0;
 }
 
+// The figures `run` returns from a child process, with the child's peak resident memory in their
+// peak_rss_mb; a failed child leaves their `ok` false.
+template <class Figures, class Run>
+Figures FiguresInChild(Run run)
+{
+    Figures f{};
+    rusage usage{};
+    if (!RunInChild(run, f, &usage))
+        f.ok = false;
+    f.peak_rss_mb = usage.ru_maxrss / 1024.0;
+    return f;
+}
+
 // Seconds of one call of `work` (which returns them) in a child process; -1 when it fails.
 template <class Work>
 double SecondsInChild(Work work)

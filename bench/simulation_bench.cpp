@@ -14,8 +14,9 @@
 //          DiagonalPreconditioner
 //
 // Each contender runs in a child process of its own, in alternating rounds, so that its peak
-// resident memory (peak_rss_mb) is its own. Both report the largest deviation of their pressure
-// from the exact solution 1 - x (linear, so the elements reproduce it up to the solver's
+// resident memory (peak_rss_mb) is its own; the counters are the smallest figures of the rounds
+// and the medians of the totals and peak memories. Both report the largest deviation of their
+// pressure from the exact solution 1 - x (linear, so the elements reproduce it up to the solver's
 // tolerance).
 //
 //   make bench BENCH_FILTER=Simulation
@@ -258,12 +259,7 @@ RunFigures RunEigen()
 template <class Run>
 RunFigures InChild(Run run)
 {
-    RunFigures f{};
-    rusage usage{};
-    if (!trx::bench::RunInChild(run, f, &usage))
-        f.ok = false;
-    f.peak_rss_mb = usage.ru_maxrss / 1024.0;
-    return f;
+    return trx::bench::FiguresInChild<RunFigures>(run);
 }
 
 // The smallest of each figure over the rounds.
@@ -317,23 +313,37 @@ void BM_SimulationSteadyLiquidCube(benchmark::State& state)
 
     RunFigures trx_best;
     RunFigures eigen_best;
+    // The totals and peak memories of the rounds, for their medians.
+    std::vector<double> trx_totals, trx_peaks, eigen_totals, eigen_peaks;
+    const auto keep = [](RunFigures& best, const RunFigures& f, bool first,
+                         std::vector<double>& totals, std::vector<double>& peaks)
+    {
+        KeepSmallest(best, f, first);
+        totals.push_back(f.total);
+        peaks.push_back(f.peak_rss_mb);
+    };
     for (auto _ : state)
     {
         for (int round = 0; round < kRounds; ++round)
         {
-            KeepSmallest(trx_best, InChild([&] { return RunTrx(dir); }), round == 0);
+            keep(trx_best, InChild([&] { return RunTrx(dir); }), round == 0, trx_totals, trx_peaks);
 #ifdef TRX_HAVE_EIGEN
-            KeepSmallest(eigen_best, InChild([] { return RunEigen(); }), round == 0);
+            keep(eigen_best, InChild([] { return RunEigen(); }), round == 0, eigen_totals,
+                 eigen_peaks);
 #endif
         }
         state.SetIterationTime(trx_best.total);
     }
+    state.counters["trx_total_s_median"] = trx::bench::OfRounds(trx_totals).median;
+    state.counters["trx_peak_rss_mb_median"] = trx::bench::OfRounds(trx_peaks).median;
     std::filesystem::remove_all(dir);
     if (!trx_best.ok)
         state.SkipWithError("the trx run did not end with an accepted step");
     Report(state, "trx", trx_best);
 #ifdef TRX_HAVE_EIGEN
     Report(state, "eigen", eigen_best);
+    state.counters["eigen_total_s_median"] = trx::bench::OfRounds(eigen_totals).median;
+    state.counters["eigen_peak_rss_mb_median"] = trx::bench::OfRounds(eigen_peaks).median;
     if (eigen_best.total > 0.0)
         state.counters["trx_over_eigen"] = trx_best.total / eigen_best.total;
 #endif

@@ -1,10 +1,11 @@
 // Linear solvers on a large mesh: conjugate gradients and BiCGSTAB with the diagonal preconditioner
-// (preconditioner code 1, the rows scaled by their diagonal) on the P1 Laplacian of a tetrahedral
-// mesh of 100^3 nodes (bench/tet_laplacian.h) in storage models 2 and 4, with the nodes on the
-// cube's faces fixed by MXRandbed; beside them Eigen's ConjugateGradient and BiCGSTAB with its
-// DiagonalPreconditioner on the same matrix (read back from the model-2 matrix), right-hand side
-// and tolerance. Each solve starts from x = 0 and stops at |r| <= 1e-8 |b| (norm type 1; Eigen's
-// criterion is the same bound on the unscaled system).
+// (preconditioner code 1: CG scales both sides, S A S with S = |D|^-1/2, which is Jacobi
+// preconditioning; BiCGSTAB divides the rows by their diagonal) on the P1 Laplacian of a
+// tetrahedral mesh of 100^3 nodes (bench/tet_laplacian.h) in storage models 2 and 4, with the nodes
+// on the cube's faces fixed by MXRandbed; beside them Eigen's ConjugateGradient and BiCGSTAB with
+// its DiagonalPreconditioner on the same matrix (read back from the model-2 matrix), right-hand
+// side and tolerance. Each solve starts from x = 0 and stops at |r| <= 1e-8 |b| (norm type 1;
+// Eigen's criterion is the same bound on the unscaled system).
 //
 // Counters: iterations, milliseconds per iteration (the whole solve divided by its iterations)
 // and the largest error against the known solution.

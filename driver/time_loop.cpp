@@ -169,7 +169,10 @@ void CSimulation::RejectTimeStep()
         // A steady process that switched itself off in the rejected attempt
         // runs again: its result was taken back with the new time level.
         if (run_flags[slot])
+        {
             p.selected = true;
+            p.steady_velocities_averaged = false;
+        }
         CTimeDiscretization* tim = ActiveRecord(&p);
         if (!tim)
             continue;
@@ -267,8 +270,11 @@ void CSimulation::FinishTimeStep()
             services_->MarkDeactivatedElements(*p);
         services_->WritePrimaryValueFile(*p);
         services_->SetMediumNodeValues(*p);
-        if (p->velocities_computed)
+        if (p->velocities_computed && !p->steady_velocities_averaged)
+        {
             services_->AverageNodalVelocities(*p);
+            p->steady_velocities_averaged = p->time_type == "STEADY" && !p->selected;
+        }
         if (IsExternalSimulator(p->simulator))
             services_->AverageNodalVelocities(*p);
         services_->CopyNodeValuesBetweenTimeLevels(*p, true);

@@ -379,17 +379,20 @@ void CElement::ConfigNumerics(int element_type_code)
     grad_shape_function_hq = c->grad_hq;
     quad8_face_ = false;
     extrapolation_method = c->extrapolation_method;
-    affine_type_ = element_type_code == kLine || element_type_code == kTri ||
-                   element_type_code == kTet;
-    affine_jacobian_ = false;
-    affine_gradients_ = false;
+    affine_type_ =
+        element_type_code == kLine || element_type_code == kTri || element_type_code == kTet;
     rule_ = nullptr;
+    NodeCoordinatesChanged();
 }
 
 void CElement::NodeCoordinatesChanged()
 {
     affine_jacobian_ = false;
     affine_gradients_ = false;
+    known_geometry_[0] = known_geometry_[1] = 0;
+    known_gradients_[0] = known_gradients_[1] = 0;
+    geometry_point_ = -1;
+    ++binding_;
 }
 
 void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordinates)
@@ -616,27 +619,40 @@ const ReferenceRule* CElement::RuleAtUnit() const
                : nullptr;
 }
 
-void CElement::NaturalGradients(int eval_order)
+// The kept point geometry marks its points in 64-bit masks.
+static_assert(kMaxGaussPoints <= 64);
+
+int CElement::NaturalGradients(int eval_order)
 {
     const ReferenceRule* rule = RuleAtUnit();
+    if (eval_order == 2 && (rule == nullptr || quad8_face_))
+    {
+        grad_shape_function_hq(dshape_hq, unit);
+        return -1;
+    }
+    if (rule == nullptr)
+    {
+        grad_shape_function(dshape, unit);
+        return -1;
+    }
     if (eval_order == 2)
     {
-        if (rule != nullptr && !quad8_face_)
-        {
-            const int size = rule->dimension * rule->node_count_hq;
-            std::memcpy(dshape_hq, &rule->dshape_hq[gauss_point * size], size * sizeof(double));
-        }
-        else
-            grad_shape_function_hq(dshape_hq, unit);
-        return;
+        const int size = rule->dimension * rule->node_count_hq;
+        std::memcpy(dshape_hq, &rule->dshape_hq[gauss_point * size], size * sizeof(double));
     }
-    if (rule != nullptr)
+    else
     {
         const int size = rule->dimension * rule->node_count;
         std::memcpy(dshape, &rule->dshape[gauss_point * size], size * sizeof(double));
     }
-    else
-        grad_shape_function(dshape, unit);
+    if (gauss_point < 0 || gauss_point >= kMaxGaussPoints)
+        return -1;
+    if (rule != geometry_rule_)
+    {
+        NodeCoordinatesChanged();
+        geometry_rule_ = rule;
+    }
+    return gauss_point;
 }
 
 void CElement::EvaluateShapeFunctions(int eval_order)
@@ -660,7 +676,8 @@ void CElement::EvaluateShapeFunctions(int eval_order)
 
 double CElement::EvaluateJacobian(int eval_order)
 {
-    NaturalGradients(eval_order);
+    const int point = NaturalGradients(eval_order);
+    geometry_point_ = -1;
     if (element_dimension < 1 || element_dimension > 3)
         return 0.0;
     double det = 0.0;
@@ -672,6 +689,29 @@ double CElement::EvaluateJacobian(int eval_order)
             affine_jacobian_ = true;
         }
         det = affine_determinant_;
+    }
+    else if (point >= 0)
+    {
+        const int o = eval_order == 2 ? 1 : 0;
+        PointGeometry& kept = kept_[o][point];
+        const unsigned long long bit = 1ull << point;
+        const std::size_t size = element_dimension * element_dimension * sizeof(double);
+        if ((known_geometry_[o] & bit) != 0)
+        {
+            std::memcpy(jacobian, kept.jacobian, size);
+            std::memcpy(inverse_jacobian, kept.inverse_jacobian, size);
+            det = kept.determinant;
+        }
+        else
+        {
+            det = ComputeJacobian(eval_order);
+            kept.determinant = det;
+            std::memcpy(kept.jacobian, jacobian, size);
+            std::memcpy(kept.inverse_jacobian, inverse_jacobian, size);
+            known_geometry_[o] |= bit;
+        }
+        geometry_point_ = point;
+        geometry_order_ = eval_order;
     }
     else
         det = ComputeJacobian(eval_order);
@@ -804,6 +844,22 @@ void CElement::GlobalShapeGradients(int eval_order)
     if (affine && affine_gradients_)
     {
         std::memcpy(d, affine_dshape_, size * sizeof(double));
+        return;
+    }
+    if (!affine && geometry_point_ >= 0 && geometry_order_ == eval_order)
+    {
+        const int o = quadratic ? 1 : 0;
+        const unsigned long long bit = 1ull << geometry_point_;
+        double* kept = kept_[o][geometry_point_].gradients;
+        if ((known_gradients_[o] & bit) != 0)
+            std::memcpy(d, kept, size * sizeof(double));
+        else
+        {
+            TransformGradients(d, n);
+            std::memcpy(kept, d, size * sizeof(double));
+            known_gradients_[o] |= bit;
+        }
+        geometry_point_ = -1;
         return;
     }
     TransformGradients(d, n);

@@ -190,10 +190,20 @@ public:
     // Mean of the first gauss_points_per_axis values.
     double AverageGaussValues(const double* values) const;
 
-    // To be called after node_x, node_y or node_z are changed in place: the
-    // Jacobian of a linear simplex is kept from one Gauss point to the next
-    // while the bound element's coordinates stay as LoadMeshElement left them.
+    // To be called after node_x, node_y or node_z are changed in place. The
+    // geometry of the bound element is kept while its coordinates stay as
+    // LoadMeshElement left them: the Jacobian of a linear simplex from one
+    // Gauss point to the next, and for every element the Jacobian, its
+    // inverse, the determinant and the global gradients at each point of its
+    // Gauss rule from the first evaluation there, so that every matrix,
+    // coefficient and velocity routine of one binding reads them instead of
+    // computing them again. A new binding, a change of the rule and this call
+    // drop what is kept.
     void NodeCoordinatesChanged();
+    // Number of the current binding: it changes with every LoadMeshElement
+    // and NodeCoordinatesChanged, so that values kept for the bound element
+    // can tell whether they are still its own (never 0).
+    unsigned long long Binding() const { return binding_; }
 
     // ---- owner ----
     // The process the element assembles for, and the deformation process
@@ -296,8 +306,18 @@ protected:
     const ExtrapolationTable& ExtrapolationTableOfElement();
 
 private:
-    // Natural gradients of the order at unit into dshape or dshape_hq.
-    void NaturalGradients(int eval_order);
+    // Natural gradients of the order at unit into dshape or dshape_hq;
+    // returns the point of the Gauss rule that unit is (-1 when none, or when
+    // the kept geometry cannot serve it).
+    int NaturalGradients(int eval_order);
+    // The kept point geometry of the rule point g at the order (1 or 2).
+    struct PointGeometry
+    {
+        double determinant;
+        double jacobian[9];
+        double inverse_jacobian[9];
+        double gradients[3 * kMaxElementNodes];  // global dshape, as GlobalShapeGradients leaves it
+    };
     // jacobian and inverse_jacobian from the natural gradients of the order;
     // returns det J. Fatal for a vanishing determinant.
     double ComputeJacobian(int eval_order);
@@ -325,5 +345,19 @@ private:
     bool affine_gradients_ = false;
     double affine_determinant_ = 0.0;
     double affine_dshape_[3 * 4] = {};
+    // Kept point geometry by order (index order - 1) and rule point; bit g
+    // of known_geometry_ (the Jacobian, inverse and determinant) and of
+    // known_gradients_ says that entry g holds the bound element's values
+    // for the rule geometry_rule_. Entries without their bit are not read
+    // (and not initialised).
+    PointGeometry kept_[2][kMaxGaussPoints];
+    unsigned long long known_geometry_[2] = {0, 0};
+    unsigned long long known_gradients_[2] = {0, 0};
+    const ReferenceRule* geometry_rule_ = nullptr;
+    // Rule point and order whose natural gradients and Jacobian the last
+    // EvaluateJacobian set (-1: none, or GlobalShapeGradients has run since).
+    int geometry_point_ = -1;
+    int geometry_order_ = 1;
+    unsigned long long binding_ = 1;
 };
 }  // namespace FiniteElement

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
@@ -46,6 +47,25 @@ void DiagonalTensor(double value, int d, double* out)
 }  // namespace
 
 void CFiniteElementStd::ElementPermeability(bool rotate)
+{
+    const int d = problem_dimension;
+    const std::size_t size = static_cast<std::size_t>(d) * d;
+    if (permeability_binding_ == Binding() && permeability_medium_ == medium &&
+        permeability_rotated_ == rotate)
+    {
+        std::copy(kept_permeability_, kept_permeability_ + size, coefficient_tensor);
+        return;
+    }
+    EvaluateElementPermeability(rotate);
+    if (!MediumPermeabilityFixed(*medium) || size > std::size(kept_permeability_))
+        return;
+    std::copy(coefficient_tensor, coefficient_tensor + size, kept_permeability_);
+    permeability_binding_ = Binding();
+    permeability_medium_ = medium;
+    permeability_rotated_ = rotate;
+}
+
+void CFiniteElementStd::EvaluateElementPermeability(bool rotate)
 {
     const int d = problem_dimension;
     const double* k = MediumPermeabilityTensor(*medium, element_index);

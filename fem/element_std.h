@@ -528,8 +528,12 @@ private:
     CompProperties& Component();
     // Permeability tensor of the element's medium in coefficient_tensor
     // (problem_dimension^2), rotated into the element frame where the
-    // medium is lower-dimensional.
+    // medium is lower-dimensional. Where the medium's tensor is fixed over
+    // the element (MediumPermeabilityFixed), it is evaluated once per
+    // binding and medium and kept for the element's other Gauss points and
+    // matrices.
     void ElementPermeability(bool rotate);
+    void EvaluateElementPermeability(bool rotate);
     // Element means of SATURATION1 of the flow process (new, old level),
     // formed once per prepared element.
     double FlowSaturationMean(int level_offset);
@@ -707,5 +711,11 @@ private:
     bool two_continua_ = false;
     // Velocity work matrix (3 x columns) of the Gauss-point velocities.
     double velocity_work_[3 * kMaxGaussColumns] = {};
+    // The kept permeability tensor of ElementPermeability: the binding,
+    // medium and rotation it was evaluated for (binding 0: none kept).
+    unsigned long long permeability_binding_ = 0;
+    const CMediumProperties* permeability_medium_ = nullptr;
+    bool permeability_rotated_ = false;
+    double kept_permeability_[9] = {};
 };
 }  // namespace FiniteElement

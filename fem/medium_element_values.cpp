@@ -66,6 +66,14 @@ double MediumPorosity(CMediumProperties& medium, long e, double theta)
     return n;
 }
 
+bool MediumPermeabilityFixed(const CMediumProperties& medium)
+{
+    if (medium.permeability_tensor_type == 0)
+        return medium.permeability_model < 3 || medium.permeability_model > 7;
+    return !(medium.permeability_tensor_type == 1 && medium.permeability_model == 8 &&
+             medium.porosity_model == 13);
+}
+
 double* MediumPermeabilityTensor(CMediumProperties& medium, long e)
 {
     double* k = medium.PermeabilityTensor(e);

@@ -13,6 +13,11 @@ class CMediumProperties;
 double MediumPorosity(CMediumProperties& medium, long e, double theta);
 // CMediumProperties::PermeabilityTensor(e), then WriteMediumElementValues.
 double* MediumPermeabilityTensor(CMediumProperties& medium, long e);
+// True when PermeabilityTensor(e) depends on nothing but the medium's data and
+// the element, and leaves no element value to write: every isotropic model
+// but the porosity-dependent ones (3 to 7), and the other tensor types but
+// the diagonal one of permeability model 8 with porosity model 13.
+bool MediumPermeabilityFixed(const CMediumProperties& medium);
 // Writes the pending entries of medium.element_values into the process
 // tables and clears them. PERMEABILITY: the new level, after the new level
 // has moved to the old one when the entry asks for it. Swelling: the new

@@ -311,6 +311,22 @@ void UpdateBound(const Settings& s, double xx, double& eps)
         eps = s.tolerance * std::sqrt(xx);
 }
 
+// Both-sided diagonal scaling for the routine's lifetime (preconditioners.h).
+class SymmetricScaling
+{
+public:
+    SymmetricScaling() : saved_(linear_solver_symmetric_scaling)
+    {
+        linear_solver_symmetric_scaling = true;
+    }
+    ~SymmetricScaling() { linear_solver_symmetric_scaling = saved_; }
+    SymmetricScaling(const SymmetricScaling&) = delete;
+    SymmetricScaling& operator=(const SymmetricScaling&) = delete;
+
+private:
+    bool saved_;
+};
+
 // ---- BiCGSTAB ----
 
 // omega := (t . s)/(t . t), guarded against overflow and a vanishing t.
@@ -614,6 +630,8 @@ int SpQMRCGSTAB(double* b, double* x, long n)
 int SpCG(double* b, double* x, long n)
 {
     CheckDimension("SpCG", n);
+    // CG needs a symmetric matrix: the diagonal scaling is Jacobi's, S A S with S = |D|^-1/2.
+    const SymmetricScaling symmetric;
     const Settings s = CurrentSettings();
     WorkVectors w(3, n);
     double* r = w[0];

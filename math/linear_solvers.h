@@ -54,7 +54,8 @@ int SpBICGSTAB(double* b, double* x, long n);
 int SpBICG(double* b, double* x, long n);
 // BiCGSTAB with quasi-minimal residual smoothing.
 int SpQMRCGSTAB(double* b, double* x, long n);
-// Conjugate gradients; writes "\t  SpCG iteration: k/m \n" after iterating.
+// Conjugate gradients; writes "\t  SpCG iteration: k/m \n" after iterating. Its diagonal scaling
+// is both-sided in every storage model (Jacobi preconditioning), so CG runs on a symmetric matrix.
 int SpCG(double* b, double* x, long n);
 // Conjugate gradients on the normal equations A^T A x = A^T b.
 int SpCGNR(double* b, double* x, long n);

@@ -16,6 +16,7 @@
 #include "math/storage_model5.h"
 
 int linear_solver_precond = 0;
+bool linear_solver_symmetric_scaling = false;
 
 namespace
 {
@@ -99,9 +100,62 @@ void CheckVectors(const char* function, const double* x, const double* b)
 
 // ---- model 1 ----
 
-void ScaleDense(M1Matrix& m, double* b)
+// The symmetric scale factors s_i = |A(i, i)|^-1/2 of the last phase 0 that scaled both sides (a
+// row with a diagonal not above DBL_MIN keeps s_i = 1), kept for phase 1; empty otherwise.
+std::vector<double> symmetric_scale;
+
+// Starts both-sided scaling: b := S b, x := S^-1 x, with s_i from the diagonal d(i). A near-zero
+// diagonal is reported and ends the program when `near_zero_ends` (models 1, 2, 5, 6; the rows are
+// then left unscaled), else keeps s_i = 1. Returns false when no row is scaled.
+template <class Diagonal>
+bool BeginSymmetricScaling(int n, Diagonal d, bool near_zero_ends, bool blank_line, double* x,
+                           double* b)
+{
+    symmetric_scale.assign(n, 1.0);
+    bool scaled = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const double di = d(i);
+        if (NearZero(di))
+        {
+            if (near_zero_ends)
+                NearZeroDiagonal(i, di, blank_line);
+            continue;
+        }
+        const double f = 1.0 / std::sqrt(std::fabs(di));
+        symmetric_scale[i] = f;
+        b[i] *= f;
+        x[i] /= f;
+        scaled = true;
+    }
+    return scaled;
+}
+
+// Phase 1 of the both-sided scaling: x := S y.
+void EndSymmetricScaling(double* x)
+{
+    for (std::size_t i = 0; i < symmetric_scale.size(); ++i)
+        x[i] *= symmetric_scale[i];
+    std::vector<double>().swap(symmetric_scale);
+}
+
+void ScaleDense(M1Matrix& m, double* x, double* b)
 {
     const int n = m.dimension;
+    if (linear_solver_symmetric_scaling)
+    {
+        BeginSymmetricScaling(
+            n, [&](int i) { return m.values[static_cast<std::size_t>(i) * n + i]; }, true, false, x,
+            b);
+        const double* f = symmetric_scale.data();
+        for (int i = 0; i < n; ++i)
+        {
+            double* row = m.values.get() + static_cast<std::size_t>(i) * n;
+            for (int j = 0; j < n; ++j)
+                row[j] *= f[i] * f[j];
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         double* row = m.values.get() + static_cast<std::size_t>(i) * n;
@@ -184,9 +238,23 @@ void ApplyDense(int n, bool transposed, double* p, const double* q)
 
 // ---- models 2 and 6 ----
 
-void ScaleRowLists(M2Matrix& m, double* b)
+void ScaleRowLists(M2Matrix& m, double* x, double* b)
 {
     m.MarkChanged();
+    if (linear_solver_symmetric_scaling)
+    {
+        BeginSymmetricScaling(
+            m.dimension, [&](int i) { return m.rows[i].count > 0 ? m.rows[i].values[0] : 0.0; },
+            true, true, x, b);
+        const double* f = symmetric_scale.data();
+        for (int i = 0; i < m.dimension; ++i)
+        {
+            M2Row& row = m.rows[i];
+            for (int k = 0; k < row.count; ++k)
+                row.values[k] *= f[i] * f[row.columns[k]];
+        }
+        return;
+    }
     for (int i = 0; i < m.dimension; ++i)
     {
         M2Row& row = m.rows[i];
@@ -210,60 +278,62 @@ void NoFactor(double* p, const double* q)
 
 // ---- models 3 and 4 ----
 
-// The scale factors of model 3's symmetric scaling, kept from phase 0 to phase 1; empty when the
-// last phase 0 did not scale.
-std::vector<double> m3_scale;
-
-// Model 4: every row i with a diagonal above DBL_MIN in magnitude is divided by it: the diagonal,
-// A(i, j) for j > i (first values in the lists of the rows j) and A(i, k) for k < i (second values
-// in row i's list).
-// Model 3 keeps a single value per pair, so it scales both sides: A := S A S, b := S b, with
-// s_i = 1 / sqrt(|A(i, i)|) (1 for a diagonal not above DBL_MIN), and the solver's start vector
-// becomes S^-1 x; phase 1 takes the solution back (x := S y).
+// Model 4 under row scaling: every row i with a diagonal above DBL_MIN in magnitude is divided by
+// it: the diagonal, A(i, j) for j > i (first values in the lists of the rows j) and A(i, k) for
+// k < i (second values in row i's list).
+// Model 3 keeps a single value per pair, so it always scales both sides (and model 4 does when
+// asked): A := S A S. A row with a diagonal not above DBL_MIN stays unscaled.
 void ScaleDiagonalPlusLists(M34Matrix& m, double* x, double* b)
 {
     const int n = m.dimension;
     const int w = m.width();
-    const bool symmetric = !m.unsymmetric;
-    m3_scale.clear();
-    std::vector<double> f(n, 1.0);
-    bool changed = false;
-    for (int i = 0; i < n; ++i)
+    if (m.unsymmetric && !linear_solver_symmetric_scaling)
     {
-        const double d = m.diagonal[i];
-        if (NearZero(d))
-            continue;
-        f[i] = symmetric ? 1.0 / std::sqrt(std::fabs(d)) : 1.0 / d;
-        b[i] *= f[i];
-        m.diagonal[i] *= symmetric ? f[i] * f[i] : f[i];
-        if (symmetric)
-            x[i] /= f[i];
-        changed = true;
+        bool changed = false;
+        std::vector<double> f(n, 1.0);
+        for (int i = 0; i < n; ++i)
+        {
+            const double d = m.diagonal[i];
+            if (NearZero(d))
+                continue;
+            f[i] = 1.0 / d;
+            b[i] *= f[i];
+            m.diagonal[i] *= f[i];
+            changed = true;
+        }
+        for (int r = 0; r < n; ++r)
+        {
+            M34Row& row = m.rows[r];
+            for (int e = 0; e < row.count; ++e)
+            {
+                row.values[e * w] *= f[row.columns[e]];
+                row.values[e * w + 1] *= f[r];
+            }
+        }
+        if (changed)
+            m.MarkChanged();
+        return;
     }
+    if (!BeginSymmetricScaling(
+            n, [&](int i) { return m.diagonal[i]; }, false, false, x, b))
+    {
+        std::vector<double>().swap(symmetric_scale);
+        return;
+    }
+    const double* f = symmetric_scale.data();
+    for (int i = 0; i < n; ++i)
+        m.diagonal[i] *= f[i] * f[i];
     for (int r = 0; r < n; ++r)
     {
         M34Row& row = m.rows[r];
         for (int e = 0; e < row.count; ++e)
         {
-            row.values[e * w] *= f[row.columns[e]];
-            if (symmetric)
-                row.values[e * w] *= f[r];
-            else
-                row.values[e * w + 1] *= f[r];
+            const double fe = f[r] * f[row.columns[e]];
+            for (int v = 0; v < w; ++v)
+                row.values[e * w + v] *= fe;
         }
     }
-    if (changed)
-        m.MarkChanged();
-    if (symmetric)
-        m3_scale = std::move(f);
-}
-
-// Phase 1 of model 3's symmetric scaling: x := S y.
-void EndSymmetricScaling(double* x)
-{
-    for (std::size_t i = 0; i < m3_scale.size(); ++i)
-        x[i] *= m3_scale[i];
-    std::vector<double>().swap(m3_scale);
+    m.MarkChanged();
 }
 
 // Incomplete LDU factorisation on the stored pattern (rows in ascending order), in the matrix's
@@ -365,9 +435,23 @@ void ApplyDiagonalPlusLists(const M34Matrix& m, bool transposed, double* p, cons
 
 // ---- model 5 ----
 
-void ScaleJaggedDiagonals(M5Matrix& m, double* b)
+void ScaleJaggedDiagonals(M5Matrix& m, double* x, double* b)
 {
     const int n = m.dimension;
+    if (linear_solver_symmetric_scaling)
+    {
+        BeginSymmetricScaling(
+            n, [&](int r) { return m.values[m.diagonal_position[r]]; }, true, true, x, b);
+        const double* f = symmetric_scale.data();
+        const int diagonals = static_cast<int>(m.diagonal_count.size());
+        for (int c = 0; c < diagonals; ++c)
+            for (int p = 0; p < m.diagonal_count[c]; ++p)
+            {
+                const int e = m.diagonal_start[c] + p;
+                m.values[e] *= f[m.row_order[p]] * f[m.columns[e]];
+            }
+        return;
+    }
     for (int r = 0; r < n; ++r)
     {
         const double d = m.values[m.diagonal_position[r]];
@@ -386,8 +470,8 @@ void ScaleJaggedDiagonals(M5Matrix& m, double* b)
 // The phases of the models without a factorisation (2, 5 and 6): correction form and row scaling
 // as in every model, M the identity under the hundreds digit.
 template <class Matrix>
-int PhasesWithoutFactor(Matrix& m, void (*scale)(Matrix&, double*), SavedStart& start, int phase,
-                        double* x, double* b)
+int PhasesWithoutFactor(Matrix& m, void (*scale)(Matrix&, double*, double*), SavedStart& start,
+                        int phase, double* x, double* b)
 {
     const Digits digits = CodeDigits();
     switch (phase)
@@ -396,9 +480,11 @@ int PhasesWithoutFactor(Matrix& m, void (*scale)(Matrix&, double*), SavedStart& 
             if (digits.correction)
                 BeginCorrection(start, x, b);
             if (digits.scaling)
-                scale(m, b);
+                scale(m, x, b);
             break;
         case 1:
+            if (digits.scaling)
+                EndSymmetricScaling(x);
             if (digits.correction)
                 EndCorrection(start, x);
             break;
@@ -425,9 +511,11 @@ int M1Vorkond(int phase, double* x, double* b)
             if (digits.correction)
                 BeginCorrection(m1_start, x, b);
             if (digits.scaling)
-                ScaleDense(m, b);
+                ScaleDense(m, x, b);
             break;
         case 1:
+            if (digits.scaling)
+                EndSymmetricScaling(x);
             if (digits.correction)
                 EndCorrection(m1_start, x);
             if (digits.factorisation)

@@ -522,6 +522,9 @@ public:
     CQVProcess* coupled_to = nullptr;
     // Set by the Gauss-point velocity step.
     bool velocities_computed = false;
+    // The nodal averages of the velocities of a STEADY flow that is solved no more: made at the
+    // end of the step that solved it and not again while the flow stays unchanged.
+    bool steady_velocities_averaged = false;
     bool use_velocities_for_transport = false;  // FLUID_MOMENTUM
     // NEUMANN time control: the step estimate kept by the global assembly and
     // the coefficient the lumped mass calculators leave.

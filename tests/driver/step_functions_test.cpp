@@ -41,6 +41,8 @@ TEST(StepFunctions, SteadyGroundwaterRunsInTheFirstStepOnly)
     // Element velocities: once by the step function, then after each step
     // while the process is selected (the first step only).
     EXPECT_EQ(CallsStartingWith(f.Calls(), "CalcELEVelocities").size(), 1u);
+    // Nodal velocities: at the end of the first step; the flow never changes after it.
+    EXPECT_EQ(CallsStartingWith(f.Calls(), "AverageNodalVelocities").size(), 1u);
     EXPECT_EQ(tim->step_count, 3);
     EXPECT_FALSE(gw->selected);
     EXPECT_TRUE(gw->velocities_computed);

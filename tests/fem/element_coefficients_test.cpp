@@ -151,6 +151,22 @@ TEST_F(ElementCoefficients, LiquidLaplaceDividesByViscosityUnlessGravityIsOffOrH
     EXPECT_DOUBLE_EQ(e.coefficient_tensor[0], 2.0);
 }
 
+// A permeability fixed over the element is evaluated once per binding, for all of its points and
+// matrices; a new binding evaluates it again.
+TEST_F(ElementCoefficients, AFixedPermeabilityIsEvaluatedOncePerBinding)
+{
+    FiniteElement::CFiniteElementStd& e = Element(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+    AtFirstPoint(e);
+    e.CalCoefLaplace(false, 0);
+    EXPECT_DOUBLE_EQ(e.coefficient_tensor[0], 2.0);
+    medium->permeability_tensor[0] = 5.0;
+    e.CalCoefLaplace(false, 1);
+    EXPECT_DOUBLE_EQ(e.coefficient_tensor[0], 2.0) << "kept within the binding";
+    AtFirstPoint(e);
+    e.CalCoefLaplace(false, 0);
+    EXPECT_DOUBLE_EQ(e.coefficient_tensor[3], 5.0) << "evaluated for the new binding";
+}
+
 TEST_F(ElementCoefficients, StressFactorsWithoutACoupledProcessAt296KScaleTheDiagonal)
 {
     FiniteElement::CFiniteElementStd& e =

@@ -282,6 +282,83 @@ TEST(ElementKernel, JacobianOfAHandComputedTetrahedron)
     EXPECT_DOUBLE_EQ(e.dshape[5], 0.0);
 }
 
+// The geometry of the bound element is kept from one routine to the next, and refreshed when the
+// element's nodes move: in place (NodeCoordinatesChanged) or in the mesh (a new binding). The
+// quadrilateral's corner moves from (2, 2) to (4, 2), a trapezoid of area 6 whose Jacobian
+// differs between the points; the tetrahedron keeps one Jacobian per element.
+TEST(ElementKernel, AMovedNodeRefreshesTheElementsGeometry)
+{
+    const struct
+    {
+        MshElemType::type type;
+        int code;
+        std::vector<Xyz> nodes;
+        double volume;  // before any move
+        int moved;      // the node moved in the mesh
+        Xyz to;         // its new place
+        double moved_volume;
+    } cases[] = {
+        {MshElemType::QUAD,
+         21,
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+         4.0,
+         2,
+         {4, 2, 0},
+         6.0},
+        {MshElemType::TETRAHEDRON,
+         32,
+         {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}},
+         4.0,
+         3,
+         {0, 0, 8},
+         8.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const TestElement t = MakeElement(c.type, c.nodes);
+        CElement e(c.code, 1);
+        e.SetGaussPointsPerAxis(2);
+        e.LoadMeshElement(t.get());
+        // d/dx of the field x over all points, which each routine's pass reads again.
+        const auto x_gradient_error = [&]
+        {
+            double worst = 0.0;
+            int i = 0, j = 0, k = 0;
+            for (int g = 0; g < e.gauss_point_count; ++g)
+            {
+                e.GetGaussData(g, i, j, k);
+                e.GlobalShapeGradients(1);
+                double sum = 0.0;
+                for (int n = 0; n < e.node_count; ++n)
+                    sum += e.dshape[n] * e.node_x[n];
+                worst = std::max(worst, std::fabs(sum - 1.0));
+            }
+            return worst;
+        };
+        const auto one = [](const double*) { return 1.0; };
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            EXPECT_NEAR(Integrate(e, one), c.volume, 1e-12) << "pass " << pass;
+            EXPECT_LT(x_gradient_error(), 1e-12) << "pass " << pass;
+        }
+        // Stretched in place along x: the measure doubles.
+        for (int n = 0; n < e.node_count; ++n)
+            e.node_x[n] *= 2.0;
+        e.NodeCoordinatesChanged();
+        EXPECT_NEAR(Integrate(e, one), 2.0 * c.volume, 1e-12);
+        EXPECT_LT(x_gradient_error(), 1e-12);
+        // Moved in the mesh and bound again.
+        MeshLib::CNode& node = *t.node_objects[static_cast<std::size_t>(c.moved)];
+        node.x = c.to[0];
+        node.y = c.to[1];
+        node.z = c.to[2];
+        e.LoadMeshElement(t.get());
+        EXPECT_NEAR(Integrate(e, one), c.moved_volume, 1e-12);
+        EXPECT_LT(x_gradient_error(), 1e-12);
+    }
+}
+
 TEST(ElementKernel, GaussPointCountsByTypeAndConfiguredPointsPerAxis)
 {
     struct Case

@@ -157,41 +157,56 @@ TEST(LinearSolvers, EveryCodeSolvesOnEveryStorageModel)
     }
 }
 
-// Model 3 stores one value per pair, so its diagonal scaling is symmetric: on a system whose
-// diagonal spans eight orders of magnitude (A = D T D, T diagonally dominant), every routine that converges without the scaling
-// converges with it (alone and after the correction form) to the same solution.
-TEST(LinearSolvers, ScaledModelThreeKeepsTheSolution)
+// A system whose diagonal spans eight orders of magnitude: A = D T D with T symmetric and
+// diagonally dominant, and its solution 1 + i / 2.
+struct WideDiagonalSystem
 {
-    constexpr int n = 9;
-    std::vector<double> a(n * n, 0.0);
-    std::vector<double> d(n), solution(n);
-    for (int i = 0; i < n; ++i)
+    static constexpr int n = 9;
+    std::vector<double> a = std::vector<double>(n * n, 0.0);
+    std::vector<double> solution = std::vector<double>(n);
+    WideDiagonalSystem()
     {
-        d[i] = std::pow(10.0, 0.5 * i);
-        solution[i] = 1.0 + 0.5 * i;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        a[i * n + i] = 4.0 * d[i] * d[i];
-        for (int j : {i - 1, i + 1, i + 3})
+        std::vector<double> d(n);
+        for (int i = 0; i < n; ++i)
         {
-            if (j >= 0 && j < n)
+            d[i] = std::pow(10.0, 0.5 * i);
+            solution[i] = 1.0 + 0.5 * i;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            a[i * n + i] = 4.0 * d[i] * d[i];
+            for (int j : {i - 1, i + 1, i + 3})
             {
-                a[i * n + j] = -d[i] * d[j];
-                a[j * n + i] = -d[i] * d[j];
+                if (j >= 0 && j < n)
+                {
+                    a[i * n + j] = -d[i] * d[j];
+                    a[j * n + i] = -d[i] * d[j];
+                }
             }
         }
     }
-    const std::vector<double> b = DenseProduct(a, solution, false);
+    double RelativeError(const std::vector<double>& x) const
+    {
+        double e = 0.0;
+        for (int i = 0; i < n; ++i)
+            e = std::max(e, std::fabs(x[i] - solution[i]) / solution[i]);
+        return e;
+    }
+};
+
+// Model 3 stores one value per pair, so its diagonal scaling is symmetric: on the wide-diagonal
+// system every routine that converges without the scaling converges with it (alone and after the
+// correction form) to the same solution.
+TEST(LinearSolvers, ScaledModelThreeKeepsTheSolution)
+{
+    const WideDiagonalSystem system;
+    constexpr int n = WideDiagonalSystem::n;
+    const std::vector<double>& a = system.a;
+    const auto relative_error = [&](const std::vector<double>& x)
+    { return system.RelativeError(x); };
+    const std::vector<double> b = DenseProduct(a, system.solution, false);
     for (int code = 2; code <= 10; ++code)
     {
-        const auto relative_error = [&](const std::vector<double>& x)
-        {
-            double e = 0.0;
-            for (int i = 0; i < n; ++i)
-                e = std::max(e, std::fabs(x[i] - solution[i]) / solution[i]);
-            return e;
-        };
         Settings unscaled_settings(2000, 1e-12, 1, 0);
         const Solved unscaled = Solve(LinearSolverOfCode(code), 3, a, b, std::vector<double>(n));
         if (unscaled.result < 0 || unscaled.result >= 2000 || relative_error(unscaled.x) > 1e-6)
@@ -205,6 +220,42 @@ TEST(LinearSolvers, ScaledModelThreeKeepsTheSolution)
             EXPECT_GE(s.result, 0) << where;
             EXPECT_LT(s.result, 2000) << where;
             EXPECT_LT(relative_error(s.x), 1e-6) << where;
+        }
+    }
+}
+
+// CG scales both sides in every storage model (Jacobi preconditioning): the scaled wide-diagonal
+// matrix stays symmetric, so CG ends within n steps (one more for rounding), where row scaling
+// would hand it an unsymmetric matrix. The solution is the unscaled one, and the stopping bound
+// holds for the scaled residual: |S (b - A x)| <= tol |S b| with s_i = A(i, i)^-1/2.
+TEST(LinearSolvers, ConjugateGradientsScaleBothSidesOnEveryStorageModel)
+{
+    const WideDiagonalSystem system;
+    constexpr int n = WideDiagonalSystem::n;
+    constexpr double tolerance = 1e-10;
+    const std::vector<double> b = DenseProduct(system.a, system.solution, false);
+    for (int model = 1; model <= 6; ++model)
+    {
+        for (int precond : {1, 11})
+        {
+            Settings settings(1000, tolerance, 1, precond);
+            const Solved s = Solve(SpCG, model, system.a, b, std::vector<double>(n, 0.0));
+            const std::string where =
+                "model " + std::to_string(model) + " precond " + std::to_string(precond);
+            EXPECT_FALSE(s.call.exit_code) << where << "\n" << s.call.out;
+            EXPECT_GE(s.result, 1) << where;
+            EXPECT_LE(s.result, n + 1) << where;
+            EXPECT_LT(system.RelativeError(s.x), 1e-8) << where;
+            const std::vector<double> ax = DenseProduct(system.a, s.x, false);
+            double scaled_r = 0.0, scaled_b = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double f = 1.0 / std::sqrt(system.a[i * n + i]);
+                scaled_r += std::pow(f * (b[i] - ax[i]), 2);
+                scaled_b += std::pow(f * b[i], 2);
+            }
+            EXPECT_LE(std::sqrt(scaled_r), 1.01 * tolerance * std::sqrt(scaled_b)) << where;
+            EXPECT_FALSE(linear_solver_symmetric_scaling) << where;
         }
     }
 }

@@ -101,6 +101,29 @@ TEST(Preconditioners, SymmetricScalingSkipsZeroDiagonals)
     ExpectNear(x, {1, 1, 1}, 1e-15);
 }
 
+// The routines that need a symmetric matrix (CG) ask every model for both-sided scaling.
+TEST(Preconditioners, BothSidedScalingKeepsASymmetricMatrixSymmetric)
+{
+    Precond code(1);
+    const bool saved = linear_solver_symmetric_scaling;
+    linear_solver_symmetric_scaling = true;
+    for (int model = 1; model <= 6; ++model)
+    {
+        ScopedConnectivity mesh(kLine);
+        ScopedMatrix m(3, model);
+        IncFromDense(Dense({{4, 2, 0}, {2, 9, 3}, {0, 3, 1}}));
+        std::vector<double> b = {8, 9, 2};
+        std::vector<double> x = {1, 1, 1};
+        MXVorkond(0, x.data(), b.data());
+        ExpectNear(b, {4, 3, 2}, 1e-15);
+        ExpectNear(x, {2, 3, 1}, 1e-15);
+        ExpectNear(DenseOfCurrent(), Dense({{1, 1.0 / 3, 0}, {1.0 / 3, 1, 1}, {0, 1, 1}}), 1e-15);
+        MXVorkond(1, x.data(), b.data());
+        ExpectNear(x, {1, 1, 1}, 1e-15);
+    }
+    linear_solver_symmetric_scaling = saved;
+}
+
 TEST(Preconditioners, NearZeroDiagonalUnderScalingEndsTheProgram)
 {
     Precond code(1);

@@ -1,9 +1,9 @@
 #pragma once
 // Test helpers for whole-program runs on generated models: the mesh texts of
-// simple line and quadrilateral meshes, and the node values a run wrote, read
-// back from its Tecplot domain file and its point curves (parsed here) and
-// from its VTK collection (read with meshio through
-// tests/models/pvd_point_values.py).
+// simple line and quadrilateral meshes (tests/support/mesh_texts.h), and the
+// node values a run wrote, read back from its Tecplot domain file and its
+// point curves (parsed here) and from its VTK collection (read with meshio
+// through tests/models/pvd_point_values.py).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mesh_texts.h"
 #include "tests/support/run_program.h"
 
 namespace trx::test
@@ -32,42 +33,6 @@ struct ResultZone
     double time = 0.0;
     std::vector<NodeValue> nodes;
 };
-
-// A mesh file of `n` line elements on [0, length] along x.
-inline std::string LineMesh(int n, double length)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << "#FEM_MSH\n $NODES\n  " << n + 1 << "\n";
-    for (int i = 0; i <= n; ++i)
-        text << i << " " << length * i / n << " 0.0 0.0\n";
-    text << " $ELEMENTS\n  " << n << "\n";
-    for (int i = 0; i < n; ++i)
-        text << i << " 0 line " << i << " " << i + 1 << "\n";
-    text << "#STOP\n";
-    return text.str();
-}
-
-// A mesh file of n x m quadrilaterals on [0, length] x [0, height].
-inline std::string QuadStripMesh(int n, int m, double length, double height)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << "#FEM_MSH\n $NODES\n  " << (n + 1) * (m + 1) << "\n";
-    for (int j = 0; j <= m; ++j)
-        for (int i = 0; i <= n; ++i)
-            text << j * (n + 1) + i << " " << length * i / n << " " << height * j / m << " 0.0\n";
-    text << " $ELEMENTS\n  " << n * m << "\n";
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < n; ++i)
-        {
-            const int a = j * (n + 1) + i;
-            text << j * n + i << " 0 quad " << a << " " << a + 1 << " " << a + n + 2 << " "
-                 << a + n + 1 << "\n";
-        }
-    text << "#STOP\n";
-    return text.str();
-}
 
 // The names of a Tecplot VARIABLES line (after "=", quoted or not, separated
 // by commas or blanks): how many there are, and the position of `name` among them

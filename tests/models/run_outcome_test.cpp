@@ -260,11 +260,13 @@ const Outcome kOutcomes[] = {
         .Says("got no solution from its linear solver.")
         .StartValuesOnly(),
     // CG at its limit on the singular column: an unconverged solution,
-    // reported once per step and counted.
+    // reported once per step and counted. Under its Jacobi scaling the
+    // matrix stays symmetric and CG settles within a few dozen iterations,
+    // so the limit is ten; the Picard iteration then stalls after three.
     Outcome("SolverAtItsLimitIsReportedAndCounted", SingularColumn)
-        .With({SolverLine(5)})
+        .With({SolverLine(5, 10)})
         .Exits(0)
-        .Says("Reported during the run: 1 warnings, 1 non-converged non-linear iterations, 10 "
+        .Says("Reported during the run: 1 warnings, 0 non-converged non-linear iterations, 3 "
               "linear solves stopped at their iteration limit, 0 rejected time steps\n" +
               std::string(kNormalEnd))
         .Then(
