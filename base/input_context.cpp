@@ -101,6 +101,23 @@ struct InputScopes
         }
     }
 
+    static InputLineMark Mark(const std::istream& in)
+    {
+        const InputFileScope* s = Of(in);
+        if (s == nullptr)
+            return {};
+        return {s->line_start_, s->word_};
+    }
+
+    static void Return(const std::istream& in, const InputLineMark& mark)
+    {
+        if (InputFileScope* s = Of(in))
+        {
+            s->line_start_ = mark.start;
+            s->word_ = mark.word;
+        }
+    }
+
     static const std::string& FileName()
     {
         static const std::string none;
@@ -145,6 +162,16 @@ void NoteInputWord(const std::string& word)
 void ForgetInputLine()
 {
     InputScopes::Forget();
+}
+
+InputLineMark MarkInputLine(const std::istream& in)
+{
+    return InputScopes::Mark(in);
+}
+
+void ReturnToInputLine(const std::istream& in, const InputLineMark& mark)
+{
+    InputScopes::Return(in, mark);
 }
 
 const std::string& CurrentInputFile()

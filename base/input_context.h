@@ -55,6 +55,17 @@ void NoteInputWord(const std::string& word);
 // a whole block was read).
 void ForgetInputLine();
 
+// The line last read from `in` and the word noted on it, kept so that a
+// message about it can be given after further lines were read.
+struct InputLineMark
+{
+    std::streamoff start = -1;  // -1: no line, or `in` is read by no scope
+    std::string word;
+};
+InputLineMark MarkInputLine(const std::istream& in);
+// Makes the marked line the current line of `in` again.
+void ReturnToInputLine(const std::istream& in, const InputLineMark& mark);
+
 // The current file's name; empty outside every scope.
 const std::string& CurrentInputFile();
 // The 1-based number of the current line of the current file; 0 when none

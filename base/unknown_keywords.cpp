@@ -1,0 +1,119 @@
+#include "base/unknown_keywords.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/input_context.h"
+
+namespace trx
+{
+namespace
+{
+constexpr std::size_t kCloseDistance = 2;
+
+char Upper(char c)
+{
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// The edit distance of a and b (insertions, deletions and substitutions,
+// letter case not counted), or kCloseDistance + 1 when it is larger.
+std::size_t BoundedDistance(std::string_view a, std::string_view b)
+{
+    const std::size_t far = kCloseDistance + 1;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kCloseDistance)
+        return far;
+    // The table of distances is kept one row at a time; a row whose
+    // smallest entry is already too far ends the search.
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+    {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        std::size_t smallest = row[0];
+        for (std::size_t j = 1; j <= b.size(); ++j)
+        {
+            const std::size_t above = row[j];
+            const std::size_t cost = Upper(a[i - 1]) == Upper(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
+            diagonal = above;
+            smallest = std::min(smallest, row[j]);
+        }
+        if (smallest > kCloseDistance)
+            return far;
+    }
+    return std::min(row[b.size()], far);
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+}  // namespace
+
+std::string_view NearestKnownWord(std::string_view word, const KnownWords& known)
+{
+    std::string_view nearest;
+    std::size_t best = kCloseDistance + 1;
+    for (const std::string_view candidate : known)
+    {
+        const std::size_t d = BoundedDistance(word, candidate);
+        if (d < best)
+        {
+            best = d;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+std::string KeywordOfLine(std::string_view line)
+{
+    std::size_t begin = line.find('$');
+    if (begin == std::string_view::npos)
+    {
+        begin = 0;
+        while (begin < line.size() && IsBlank(line[begin]))
+            ++begin;
+    }
+    std::size_t end = begin;
+    while (end < line.size() && !IsBlank(line[end]))
+        ++end;
+    return std::string(line.substr(begin, end - begin));
+}
+
+void WarnUnknownKeyword(std::string_view line, std::string_view block, const KnownWords& known)
+{
+    const std::string word = KeywordOfLine(line);
+    NoteInputWord(word);
+    std::string text = "unknown keyword \"" + word + "\" in " + std::string(block) + " is skipped";
+    const std::string_view nearest = NearestKnownWord(word, known);
+    if (!nearest.empty())
+        text += "; did you mean \"" + std::string(nearest) + "\"?";
+    InputWarning(text);
+}
+
+void WarnWordTakenByFirstLetter(std::string_view label, std::string_view word,
+                                const KnownWords& known, std::string_view taken)
+{
+    if (std::find(known.begin(), known.end(), word) != known.end())
+        return;
+    std::vector<std::string> words(known.begin(), known.end());
+    NoteInputWord(std::string(word));
+    InputWarning(std::string(label) + " word \"" + std::string(word) + "\" is none of " +
+                 QuotedList(words) + "; it is read as \"" + std::string(taken) +
+                 "\" by its first letter");
+}
+
+std::string QuotedList(const std::vector<std::string>& words)
+{
+    if (words.empty())
+        return "none";
+    std::string text;
+    for (const std::string& w : words)
+        text += (text.empty() ? "\"" : ", \"") + w + "\"";
+    return text;
+}
+}  // namespace trx
