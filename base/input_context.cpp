@@ -184,13 +184,26 @@ std::size_t CurrentInputLine()
     return InputScopes::Line();
 }
 
+InputPlace CurrentInputPlace()
+{
+    return {CurrentInputFile(), CurrentInputLine()};
+}
+
+std::string DescribeInputPlace(const InputPlace& place)
+{
+    if (place.file.empty())
+        return std::string();
+    std::string text = "file \"" + place.file + "\"";
+    if (place.line != 0)
+        text += ", line " + std::to_string(place.line);
+    return text;
+}
+
 std::string InputLocation()
 {
     if (innermost == nullptr)
         return std::string();
-    std::string text = "  file \"" + CurrentInputFile() + "\"";
-    if (const std::size_t line = CurrentInputLine(); line != 0)
-        text += ", line " + std::to_string(line);
+    std::string text = "  " + DescribeInputPlace(CurrentInputPlace());
     if (const std::string& word = InputScopes::Word(); !word.empty())
         text += ", word \"" + word + "\"";
     return text + "\n";

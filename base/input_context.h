@@ -66,6 +66,19 @@ InputLineMark MarkInputLine(const std::istream& in);
 // Makes the marked line the current line of `in` again.
 void ReturnToInputLine(const std::istream& in, const InputLineMark& mark);
 
+// Where a record was read: its file and the line of its first line, kept for
+// the checks made when the model is set up.
+struct InputPlace
+{
+    std::string file;      // empty: not read from a file
+    std::size_t line = 0;  // 0: unknown
+};
+// The current file and its current line.
+InputPlace CurrentInputPlace();
+// `file "<name>", line <n>` (the line only when known); empty for a place
+// without a file.
+std::string DescribeInputPlace(const InputPlace& place);
+
 // The current file's name; empty outside every scope.
 const std::string& CurrentInputFile();
 // The 1-based number of the current line of the current file; 0 when none

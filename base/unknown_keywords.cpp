@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/fatal_error.h"
 #include "base/input_context.h"
 
 namespace trx
@@ -105,6 +106,20 @@ void WarnWordTakenByFirstLetter(std::string_view label, std::string_view word,
     InputWarning(std::string(label) + " word \"" + std::string(word) + "\" is none of " +
                  QuotedList(words) + "; it is read as \"" + std::string(taken) +
                  "\" by its first letter");
+}
+
+void UnknownWord(std::string_view label, std::string_view word, std::string_view what,
+                 const KnownWords& known, std::string_view names)
+{
+    NoteInputWord(std::string(word));
+    std::string text =
+        "Error: " + std::string(label) + " \"" + std::string(word) + "\" is " + std::string(what);
+    const std::string_view nearest = NearestKnownWord(word, known);
+    if (!nearest.empty())
+        text += " (did you mean \"" + std::string(nearest) + "\"?)";
+    if (!names.empty())
+        text += "; " + std::string(names);
+    FatalError(text, "\n");
 }
 
 std::string QuotedList(const std::vector<std::string>& words)

@@ -60,6 +60,13 @@ void WarnUnknownKeyword(std::string_view line, std::string_view block, const Kno
 void WarnWordTakenByFirstLetter(std::string_view label, std::string_view word,
                                 const KnownWords& known, std::string_view taken);
 
+// Ends the run for a value `word` of `label` that is none of `known`:
+//   Error: <label> "<word>" is <what> (did you mean "<nearest>"?)<; names>
+// with the nearest of `known` where one is close and, when `names` is not
+// empty, the text after "; " (the names the model has, for instance).
+[[noreturn]] void UnknownWord(std::string_view label, std::string_view word, std::string_view what,
+                              const KnownWords& known, std::string_view names = {});
+
 // The words, each in double quotes, separated by ", " ("none" when empty).
 std::string QuotedList(const std::vector<std::string>& words);
 }  // namespace trx

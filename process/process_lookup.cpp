@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/unknown_keywords.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
@@ -52,6 +53,31 @@ CQVProcess* TwoPhasePartner(const CQVProcess& first)
 
 constexpr const char* kMeanOfFlowNodeValue = "PCSElementMeanOfFlowNodeValue";
 }  // namespace
+
+ProcessType PCSTypeOfModelWord(const std::string& label, const std::string& word)
+{
+    const ProcessType type = convertProcessType(word);
+    if (type == ProcessType::INVALID_PROCESS)
+        trx::UnknownWord(label, word, "no process type", ProcessTypeWords(),
+                         PCSModelProcessesText());
+    return type;
+}
+
+PrimaryVariable PCSVariableOfModelWord(const std::string& label, const std::string& word)
+{
+    const PrimaryVariable variable = convertPrimaryVariable(word);
+    if (variable == PrimaryVariable::INVALID_PRIMARY_VARIABLE)
+        trx::UnknownWord(label, word, "no primary variable", PrimaryVariableWords());
+    return variable;
+}
+
+std::string PCSModelProcessesText()
+{
+    std::vector<std::string> names;
+    for (const CQVProcess* p : process_registry)
+        names.push_back(p->TypeName());
+    return "the model's processes are " + trx::QuotedList(names);
+}
 
 CQVProcess* PCSFindByTypeName(const std::string& type_name)
 {
