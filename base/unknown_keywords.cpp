@@ -89,6 +89,12 @@ void WarnUnknownKeyword(std::string_view line, std::string_view block, const Kno
 {
     const std::string word = KeywordOfLine(line);
     NoteInputWord(word);
+    if (std::find(known.begin(), known.end(), word) != known.end())
+    {
+        InputWarning("keyword \"" + word + "\" in " + std::string(block) +
+                     " is skipped: it must stand alone on its line");
+        return;
+    }
     std::string text = "unknown keyword \"" + word + "\" in " + std::string(block) + " is skipped";
     const std::string_view nearest = NearestKnownWord(word, known);
     if (!nearest.empty())

@@ -52,7 +52,8 @@ std::string_view NearestKnownWord(std::string_view word, const KnownWords& known
 std::string KeywordOfLine(std::string_view line);
 
 // Warns that the keyword line `line` of a `block` block is unknown, with
-// the nearest of `known` where one is close.
+// the nearest of `known` where one is close; a keyword of `known` that its
+// reader takes only on a line of its own is told so.
 void WarnUnknownKeyword(std::string_view line, std::string_view block, const KnownWords& known);
 
 // Warns, for a word that `label` reads by its first letter, that `word` is
