@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <limits>
 #include <memory>
 
 #include "base/fatal_error.h"
@@ -18,6 +17,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/unknown_keywords.h"
+#include "materials/eos/substance_data.h"
 #include "materials/material_process_access.h"
 #include "process/process_lookup.h"
 
@@ -27,46 +27,6 @@ double gravity_constant = 9.81;
 namespace
 {
 // ---------------------------------------------------------------------------
-// Substance data of LoadEOSParameters, one row per first letter. NaN marks a
-// member that the row does not set.
-constexpr double kNotSet = std::numeric_limits<double>::quiet_NaN();
-
-struct SubstanceRow
-{
-    char letter;
-    int fluid_id;
-    double critical_density, critical_temperature, critical_pressure;
-    double triple_point_temperature, triple_point_pressure;
-    double specific_gas_constant, acentric_factor, molar_mass, diffusion_volume;
-    double critical_compressibility;
-    double eos_a, eos_b;
-    double volume_translation[3];
-    double alpha_coefficients[2];
-};
-
-constexpr SubstanceRow kSubstances[] = {
-    {'C', 0, 467.6, 304.1282, 7377300, 216.592, 517950, 188.9241, 0.22491, 44.0099, 26.9, 0.27468,
-     383766.3833690334, 0.026666761740035457,
-     {0.012304583901235679, -0.14826846628826726, 0.28996},
-     {0.11333, 0.38493912223725674}},
-    {'W', 1, 322, 647.096, 22064000, 273.16, 611.657, 461.51805, 0.344, 18.01528, 25.14, 0.22944,
-     943391.0248286952, 0.018971230469153735,
-     {0.017189421358489602, -0.02938559885619141, 0.0471},
-     {0.1156, 0.47568277359898614}},
-    {'M', 2, 162.66, 190.551, 4599200, 90.685, 11696, 518.3, 0.011, 16.04, 25.14, 0.28606,
-     206793.24123880462, 0.026800319421855536,
-     {0.0019409288415128503, -0.11003457942904071, 0.20978},
-     {0.08248, 0.21389815179757277}},
-    {'N', 3, 314, 126.2, 3383000, 63.148, 12500, 296.8, 0.039, 28.013, 18.5, 0.287634,
-     0.9155183604787115, 0.02413061500668046,
-     {0.00252069044561285, -0.12498696464510012, 0.24086},
-     {0.09967, 0.2370424541521448}},
-    {'H', 4, 313.6, 33.3, 1297000, kNotSet, kNotSet, kNotSet, -0.215, 2.015894, kNotSet, kNotSet,
-     kNotSet, kNotSet, {kNotSet, kNotSet, kNotSet}, {kNotSet, kNotSet}},
-    {'O', 5, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet, kNotSet,
-     kNotSet, kNotSet, kNotSet, {kNotSet, kNotSet, kNotSet}, {kNotSet, kNotSet}},
-};
-
 void SetIfGiven(double& member, double value)
 {
     if (!std::isnan(value))
@@ -567,32 +527,72 @@ std::streampos CFluidProperties::Read(std::istream& in)
 
 void CFluidProperties::LoadEOSParameters(const std::string& substance_name)
 {
-    gas_constant = 8.314472;
-    const char letter = substance_name.empty() ? '\0' : substance_name[0];
-    for (const SubstanceRow& row : kSubstances)
+    gas_constant = kSubstanceGasConstant;
+    const SubstanceData* row = SubstanceDataByLetter(substance_name.empty() ? '\0' : substance_name[0]);
+    if (!row)
     {
-        if (row.letter != letter)
-            continue;
-        fluid_id = row.fluid_id;
-        SetIfGiven(critical_density, row.critical_density);
-        SetIfGiven(critical_temperature, row.critical_temperature);
-        SetIfGiven(critical_pressure, row.critical_pressure);
-        SetIfGiven(triple_point_temperature, row.triple_point_temperature);
-        SetIfGiven(triple_point_pressure, row.triple_point_pressure);
-        SetIfGiven(specific_gas_constant, row.specific_gas_constant);
-        SetIfGiven(acentric_factor, row.acentric_factor);
-        SetIfGiven(molar_mass, row.molar_mass);
-        SetIfGiven(diffusion_volume, row.diffusion_volume);
-        SetIfGiven(critical_compressibility, row.critical_compressibility);
-        SetIfGiven(eos_a, row.eos_a);
-        SetIfGiven(eos_b, row.eos_b);
-        for (int k = 0; k < 3; ++k)
-            SetIfGiven(volume_translation[k], row.volume_translation[k]);
-        for (int k = 0; k < 2; ++k)
-            SetIfGiven(alpha_coefficients[k], row.alpha_coefficients[k]);
+        std::fputs("Error in eos.cpp: no fluid name specified!\n", stdout);
         return;
     }
-    std::fputs("Error in eos.cpp: no fluid name specified!\n", stdout);
+    fluid_id = row->fluid_id;
+    SetIfGiven(critical_density, row->critical_density);
+    SetIfGiven(critical_temperature, row->critical_temperature);
+    SetIfGiven(critical_pressure, row->critical_pressure);
+    SetIfGiven(triple_point_temperature, row->triple_point_temperature);
+    SetIfGiven(triple_point_pressure, row->triple_point_pressure);
+    SetIfGiven(specific_gas_constant, row->specific_gas_constant);
+    SetIfGiven(acentric_factor, row->acentric_factor);
+    SetIfGiven(molar_mass, row->molar_mass);
+    SetIfGiven(diffusion_volume, row->diffusion_volume);
+    SetIfGiven(critical_compressibility, row->critical_compressibility);
+    SetIfGiven(eos_a, row->eos_a);
+    SetIfGiven(eos_b, row->eos_b);
+    for (int k = 0; k < 3; ++k)
+        SetIfGiven(volume_translation[k], row->volume_translation[k]);
+    for (int k = 0; k < 2; ++k)
+        SetIfGiven(alpha_coefficients[k], row->alpha_coefficients[k]);
+    // Hydrogen and oxygen have no fundamental equation and keep the one a
+    // fluid had.
+    if (const FundamentalEquation* eq = FundamentalEquationOf(row->fluid_id))
+        free_energy_terms = eq;
+}
+
+double CFluidProperties::IdealFreeEnergyTauTau(double T) const
+{
+    if (!free_energy_terms)
+        return 0.0;
+    return ::IdealFreeEnergyTauTau(*free_energy_terms, free_energy_terms->reducing_temperature / T);
+}
+
+ResidualDerivatives CFluidProperties::ResidualDerivativesAt(double rho, double T) const
+{
+    if (!free_energy_terms)
+        return ResidualDerivatives{};
+    return ResidualFreeEnergy(*free_energy_terms, rho / free_energy_terms->reducing_density,
+                              free_energy_terms->reducing_temperature / T);
+}
+
+double CFluidProperties::ResidualFreeEnergyDelta(double rho, double T) const
+{
+    if (!free_energy_terms)
+        return 0.0;
+    return ::ResidualFreeEnergyDelta(*free_energy_terms, rho / free_energy_terms->reducing_density,
+                                     free_energy_terms->reducing_temperature / T);
+}
+
+double CFluidProperties::ResidualFreeEnergyDeltaDelta(double rho, double T) const
+{
+    return ResidualDerivativesAt(rho, T).delta_delta;
+}
+
+double CFluidProperties::ResidualFreeEnergyDeltaTau(double rho, double T) const
+{
+    return ResidualDerivativesAt(rho, T).delta_tau;
+}
+
+double CFluidProperties::ResidualFreeEnergyTauTau(double rho, double T) const
+{
+    return ResidualDerivativesAt(rho, T).tau_tau;
 }
 
 void CFluidProperties::FetchPrimaryVariables(const std::vector<std::string>& names)

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/eos/helmholtz_equation.h"
 #include "materials/material_process_access.h"
 
 class CMediumProperties;
@@ -63,6 +64,16 @@ public:
     // substance name ("C", "W", "M", "N", "H", "O"); any other prints
     // "Error in eos.cpp: no fluid name specified!" and changes nothing.
     void LoadEOSParameters(const std::string& substance_name);
+
+    // Derivatives of the reduced free energy of the fluid's fundamental
+    // equation (free_energy_terms) at density rho (kg/m3) and temperature T
+    // (K): phi_o_tautau and phi_r_delta, _deltadelta, _deltatau, _tautau.
+    // 0 when the fluid has no fundamental equation.
+    double IdealFreeEnergyTauTau(double T) const;
+    double ResidualFreeEnergyDelta(double rho, double T) const;
+    double ResidualFreeEnergyDeltaDelta(double rho, double T) const;
+    double ResidualFreeEnergyDeltaTau(double rho, double T) const;
+    double ResidualFreeEnergyTauTau(double rho, double T) const;
 
     // Fills primary_variable (and for modes 0 and 2 the two time levels) from
     // the names in order, at the current point of `element`. Does nothing
@@ -115,6 +126,9 @@ public:
     double eos_a = 0.0;
     double eos_b = 0.0;
     double volume_translation[3] = {0.0, 0.0, 0.0};
+    // The fundamental equation of state of carbon dioxide, water, methane or
+    // nitrogen (not owned; constant data), or null.
+    const FundamentalEquation* free_energy_terms = nullptr;
 
     // Linear density models, diffusion and viscosity.
     double rho_0 = 1000.0;
@@ -201,6 +215,8 @@ public:
 private:
     // Processes and slots of the variable lists, found once.
     material_access::VariableCache fetch_cache_;
+
+    ResidualDerivatives ResidualDerivativesAt(double rho, double T) const;
 
     // The variables a model reads: the given array, or the fetched values.
     double* VariablesOrFetched(double* variables, const std::vector<std::string>& names);

@@ -1,6 +1,6 @@
-// Placeholder for the deformation process set-up, whose element and stress
-// records are not in this build yet: it ends the run with a message. The
-// unit that defines CQVProcessDeformation::SetUp removes this file.
+// Placeholder for the deformation process set-up, whose element is not in
+// this build yet: it ends the run with a message. The unit that defines
+// CQVProcessDeformation::SetUp removes this file.
 
 #include "base/not_built.h"
 #include "mechanics/deformation_process.h"

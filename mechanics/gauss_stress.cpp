@@ -1,5 +1,9 @@
 #include "mechanics/gauss_stress.h"
 
+#include <istream>
+#include <ostream>
+
+#include "mechanics/solid_properties.h"
 #include "mesh/mesh_element.h"
 
 std::vector<CElementGaussStress*> gauss_stress_registry;
@@ -25,10 +29,40 @@ int GaussPointsOf(const MeshLib::CElem& element, int per_axis)
         }
     }
 }
+
+std::unique_ptr<Math_Group::Matrix> NewMatrix(bool present, int rows, int columns)
+{
+    return present ? std::make_unique<Math_Group::Matrix>(rows, columns) : nullptr;
+}
+
+// The optional matrices of the file in their order (creep strain in the
+// place of Y1, behind it when both are present).
+template <typename Record, typename Visit>
+void ForEachFileMatrix(Record& record, Visit visit)
+{
+    for (auto* m : {&record.plastic_strain, &record.yield_measure, &record.back_stress,
+                    &record.creep_strain, &record.yield_surface_parameters,
+                    &record.preconsolidation_pressure, &record.void_ratio,
+                    &record.discontinuity_points})
+        if (*m)
+            visit(**m);
+}
+
+template <typename Value>
+void WriteValue(std::ostream& os, const Value& value)
+{
+    os.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename Value>
+void ReadValue(std::istream& is, Value& value)
+{
+    is.read(reinterpret_cast<char*>(&value), sizeof value);
+}
 }  // namespace
 
 CElementGaussStress::CElementGaussStress(const MeshLib::CElem& element, int gauss_points_per_axis,
-                                         bool keep)
+                                         bool keep, const CSolidProperties* solid)
 {
     const int components = element.dimension == 3 ? 6 : 4;
     const int points = GaussPointsOf(element, gauss_points_per_axis);
@@ -36,4 +70,70 @@ CElementGaussStress::CElementGaussStress(const MeshLib::CElem& element, int gaus
     kept_stress.Resize(components, points);
     if (keep)
         working_stress.Resize(components, points);
+    if (solid == nullptr)
+        return;
+    const int plasticity = solid->plasticity_model;
+    plastic_strain = NewMatrix(plasticity > 0, points, 1);
+    yield_measure = NewMatrix(plasticity > 0, points, 1);
+    preconsolidation_pressure = NewMatrix(plasticity == 3, points, 1);
+    void_ratio = NewMatrix(plasticity == 3, points, 1);
+    back_stress = NewMatrix(plasticity == 2, components - 1, points);
+    yield_surface_parameters = NewMatrix(plasticity == 2, 7, points);
+    creep_strain = NewMatrix(solid->creep_model == 1000, components, 1);
+    compression_measure = NewMatrix(solid->micro_structure, points, 1);
+    tension_measure = NewMatrix(solid->micro_structure, points, 1);
+}
+
+void CElementGaussStress::SwapStress(bool restore)
+{
+    if (!HasWorkingStress())
+        return;
+    if (restore)
+    {
+        working_stress = kept_stress;
+        current_stress = &working_stress;
+    }
+    else
+    {
+        kept_stress = working_stress;
+        current_stress = &kept_stress;
+    }
+}
+
+void CElementGaussStress::Write(std::ostream& os) const
+{
+    initial_stress.WriteBinary(os);
+    kept_stress.WriteBinary(os);
+    ForEachFileMatrix(*this, [&](const Math_Group::Matrix& m) { m.WriteBinary(os); });
+    if (!discontinuity_angles.empty())
+        WriteValue(os, discontinuity_angles[0]);
+    WriteValue(os, discontinuity_jump);
+    WriteValue(os, discontinuity_strength);
+    const char mark = localized ? 1 : 0;
+    WriteValue(os, mark);
+}
+
+void CElementGaussStress::Read(std::istream& is)
+{
+    initial_stress.ReadBinary(is);
+    kept_stress.ReadBinary(is);
+    ForEachFileMatrix(*this, [&](Math_Group::Matrix& m) { m.ReadBinary(is); });
+    if (!discontinuity_angles.empty())
+        ReadValue(is, discontinuity_angles[0]);
+    ReadValue(is, discontinuity_jump);
+    ReadValue(is, discontinuity_strength);
+    char mark = 0;
+    ReadValue(is, mark);
+    localized = mark != 0;
+}
+
+std::size_t CElementGaussStress::FileBytes() const
+{
+    std::size_t doubles = static_cast<std::size_t>(initial_stress.Size() + kept_stress.Size());
+    ForEachFileMatrix(*this, [&](const Math_Group::Matrix& m) {
+        doubles += static_cast<std::size_t>(m.Size());
+    });
+    if (!discontinuity_angles.empty())
+        ++doubles;
+    return (doubles + 2) * sizeof(double) + 1;
 }

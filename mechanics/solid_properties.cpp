@@ -1,7 +1,8 @@
 // CSolidProperties: the ".msp" reader, the solid registry, density, the
-// table lookup, the reactive-system constants, the Lame constants and the
-// dense-matrix helpers the reader needs (tensor rotation, bedding transform,
-// inverse), and the plasticity work storage.
+// table lookup, the reactive-system constants, the dense-matrix helpers the
+// reader needs (tensor rotation, bedding transform, inverse), and the
+// plasticity work storage. The elastic moduli and matrices are in
+// mechanics/solid_elasticity.cpp.
 
 #include "mechanics/solid_properties.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
@@ -17,8 +19,6 @@
 #include "base/keyword_values.h"
 #include "base/text_tools.h"
 #include "base/unknown_keywords.h"
-#include "control/time_curves.h"
-#include "control/time_discretization.h"
 #include "materials/material_process_access.h"
 
 std::vector<CSolidProperties*> solid_registry;
@@ -175,11 +175,6 @@ std::unique_ptr<Math_Group::Matrix> ReadCountedTable(std::istream& in, trx::Valu
     int rows = 0;
     values.Need(rows, trx::kAtLeastOne);
     return ReadTable(in, keyword, rows);
-}
-
-double Entry(const std::unique_ptr<Math_Group::Matrix>& data, int k)
-{
-    return data && k < data->Size() ? (*data)(k) : 0.0;
 }
 
 // Keyword tests of a block line: containment, except "CONDUCTIVITY", which
@@ -669,7 +664,7 @@ double CSolidProperties::Density(double x) const
     if (density_mode == 0)
         return TableInterpolate(density_data.get(), x);
     if (density_mode == 1)
-        return Entry(density_data, 0);
+        return DataEntry(density_data, 0);
     return 0.0;
 }
 
@@ -710,32 +705,6 @@ void CSolidProperties::SizePlasticityMatrices(int dimension)
     local_jacobian->LimitSize(c + 1, c + 1);
     inverse_block->LimitSize(c, c);
     tangent_chain->LimitSize(c, b);
-}
-
-void CSolidProperties::CalcLameConstants()
-{
-    double E = 0.0;
-    if (youngs_modulus_type == 0)
-        E = TableInterpolate(youngs_modulus_data.get(), 0.0);
-    else if (youngs_modulus_type == 1)
-        E = Entry(youngs_modulus_data, 0);
-    double nu = poisson_ratio;
-    if (time_dependent_mode == 1)
-    {
-        int valid;
-        nu *= GetCurveValue(time_dependent_curves[1], 0, current_time, valid);
-        E *= GetCurveValue(time_dependent_curves[0], 0, current_time, valid);
-    }
-    else if (time_dependent_mode == 2)
-        std::fputs("WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
-                   "mode=1\n",
-                   stdout);
-    else if (time_dependent_mode > 0)
-        std::fputs("ERROR: not valid TIME_DEPENDENT_YOUNG_POISSON mode.\n", stdout);
-    youngs_modulus = E;
-    shear_modulus = 0.5 * E / (1.0 + nu);
-    lame_lambda = E * nu / ((1.0 - 2.0 * nu) * (1.0 + nu));
-    bulk_modulus = (3.0 * lame_lambda + 2.0 * shear_modulus) / 3.0;
 }
 
 void CSolidProperties::TensorTransformationMatrix(const double* A, Math_Group::Matrix& T,
@@ -811,7 +780,7 @@ void CSolidProperties::BeddingNormTransform(Math_Group::Matrix& T, const double*
 }
 
 void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
-                                    Math_Group::Matrix& M_inverse)
+                                    Math_Group::Matrix& M_inverse) const
 {
     double W[6][6];
     int p[6];
@@ -826,6 +795,18 @@ void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
             s[i] = std::max(s[i], std::fabs(W[i][j]));
         }
     }
+    // A pivot at or below the rounding of its row's scale leaves no finite
+    // inverse worth the name.
+    const auto singular = [&](int k) {
+        return !(std::fabs(W[p[k]][k]) > std::numeric_limits<double>::epsilon() * s[p[k]]);
+    };
+    const auto refuse = [&] {
+        trx::FatalError("Error in CSolidProperties::InvertMatrix: the ", n, " x ", n,
+                        " matrix of the solid ", Describe(), " is singular\n");
+    };
+    for (int i = 0; i < n; ++i)
+        if (s[i] == 0.0)
+            refuse();
     for (int k = 0; k < n - 1; ++k)
     {
         int best = k;
@@ -840,6 +821,8 @@ void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
             }
         }
         std::swap(p[k], p[best]);
+        if (singular(k))
+            refuse();
         for (int i = k + 1; i < n; ++i)
         {
             const double m = W[p[i]][k] / W[p[k]][k];
@@ -848,6 +831,8 @@ void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
             W[p[i]][k] = m;
         }
     }
+    if (n > 0 && singular(n - 1))
+        refuse();
     for (int c = 0; c < n; ++c)
     {
         double b[6];
@@ -867,6 +852,17 @@ void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
         for (int i = 0; i < n; ++i)
             M_inverse(i, c) = x[i];
     }
+}
+
+std::string CSolidProperties::Describe() const
+{
+    const auto it = std::find(solid_registry.begin(), solid_registry.end(), this);
+    std::string text = it == solid_registry.end()
+                           ? std::string("being read")
+                           : "of material group " + std::to_string(it - solid_registry.begin());
+    if (!name.empty())
+        text += " (\"" + name + "\")";
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -918,6 +914,11 @@ double TableInterpolate(const Math_Group::Matrix* table, double x)
         if (t(i, 0) <= x && x < t(i + 1, 0))
             return t(i, 1) + (x - t(i, 0)) * (t(i + 1, 1) - t(i, 1)) / (t(i + 1, 0) - t(i, 0));
     return 0.0;
+}
+
+double DataEntry(const std::unique_ptr<Math_Group::Matrix>& data, int k)
+{
+    return data && k < data->Size() ? (*data)(k) : 0.0;
 }
 
 int convertSolidReactiveSystem(const std::string& word)

@@ -25,6 +25,7 @@
 #include "materials/material_process_access.h"
 #include "math/dense_matrix.h"
 
+class CElementGaussStress;
 namespace FiniteElement
 {
 class CFiniteElementStd;
@@ -67,17 +68,53 @@ public:
     // (2, or 3 for anything else), within their allocation.
     void SizePlasticityMatrices(int dimension);
 
-    // Elasticity: E by the Young's-modulus type (0 table at 0, 1 constant,
-    // otherwise 0), scaled by the time curves of mode 1, and lambda, G, K.
+    // Elasticity (mechanics/solid_elasticity.cpp). Vectors and matrices in
+    // the component order above; shear strains are engineering shears, so
+    // an isotropic matrix holds G on its shear diagonal.
+    // E by the Young's-modulus type (0 table at 0, 1 constant, otherwise 0),
+    // scaled by the time curves of mode 1, and lambda, G, K.
     void CalcLameConstants();
+    // Type 2 at the equivalent strain x of a Gauss point: E = E0/(a x^b + 1)
+    // with the entries E0, a, b of youngs_modulus_data, and lambda, G, K
+    // with poisson_ratio (no time curves).
+    void StressDependentYoungsModulus(double x);
+    // D (4 x 4 for dimension 2, 6 x 6 for 3) from lambda and G: lambda + 2G
+    // on the normal diagonal, lambda between normal components, G on the
+    // shear diagonal, zero elsewhere.
+    void IsotropicElasticityMatrix(int dimension, Math_Group::Matrix& D) const;
+    // Types 10 to 13 (nothing for others): anisotropic_elasticity, 6 x 6
+    // for dimension 3, else 4 x 4, and for type 10 strain_rotation, so that
+    // the element copies anisotropic_elasticity in place of the isotropic
+    // matrix. Made once at set-up and again by the element for a solid of
+    // time_dependent_mode 2 (which scales the five constants by their time
+    // curves); the matrices are reused when they have the shape.
+    void AnisotropicElasticityMatrix(int dimension);
+    // The transversely isotropic matrix of youngs_modulus_data (E_p, E_t,
+    // nu_pt, G_t) and poisson_ratio (nu in the plane of isotropy), with the
+    // symmetry axis x, y, z for types 11, 12, 13 and y (2-D) or z (3-D) for
+    // type 10, into anisotropic_elasticity; part of the previous operation.
+    void TransverseIsotropicElasticityMatrix(int dimension);
+    // Factor of the element's elasticity matrix by e_function_type: 1 the
+    // curve e_function_curve at the mean stress of the element-average
+    // stress of `record` (its first `gauss_points` points), 2 at its largest
+    // principal stress; 1 for any other type.
+    double YoungsModulusFunctionFactor(int dimension, const CElementGaussStress& record,
+                                       int gauss_points) const;
     // T (4 x 4, or 6 x 6 for any size but 4) rotating stress-like vectors by
     // the 3 x 3 direction matrix A (row-major).
     static void TensorTransformationMatrix(const double* A, Math_Group::Matrix& T, int size);
     // T (6 x 6) of the bedding plane with unit normal n.
     static void BeddingNormTransform(Math_Group::Matrix& T, const double* n);
     // M_inverse = M^-1 for n <= 6 by Gaussian elimination with scaled partial
-    // pivoting; M is not changed.
-    static void InvertMatrix(int n, const Math_Group::Matrix& M, Math_Group::Matrix& M_inverse);
+    // pivoting; M is not changed. A matrix that is singular to working
+    // precision (a zero row, or a pivot that elimination leaves at or below
+    // the rounding of its row) ends the run with a message naming this
+    // solid.
+    void InvertMatrix(int n, const Math_Group::Matrix& M, Math_Group::Matrix& M_inverse) const;
+    // "of material group <k>" for a solid of solid_registry, "being read"
+    // for one that is not there yet, then its $NAME in quotes and brackets
+    // when it has one: for messages about "the solid <...>".
+    std::string Describe() const;
     // Creates the single-yield-surface work storage with its 3-D sizes.
     void AllocateSingleYieldSurfaceWork();
 
@@ -209,6 +246,9 @@ public:
     std::vector<std::string> conductivity_variables;
 
 private:
+    // youngs_modulus = E, then shear_modulus, lame_lambda, bulk_modulus from
+    // E and nu.
+    void SetElasticModuli(double E, double nu);
     // Processes and slots of conductivity_variables, found once.
     material_access::VariableCache fetch_cache_;
 
@@ -234,6 +274,8 @@ CSolidProperties* MSPGetForGroup(int material_group);
 // argument, the last at or above the last argument; 0 without a table (or
 // when x lies in no interval of a table that is not ascending).
 double TableInterpolate(const Math_Group::Matrix* table, double x);
+// Entry k of a data column; 0 without the column or beyond its end.
+double DataEntry(const std::unique_ptr<Math_Group::Matrix>& data, int k);
 // "INERT" 1, "SINUSOIDAL" 2, "CaOH2" 3, "Mn3O4" 4; any other word prints
 // "Convert error: <word> not found. " and a newline and gives 0.
 int convertSolidReactiveSystem(const std::string& word);

@@ -13,11 +13,6 @@
 
 namespace
 {
-double DataEntry(const std::unique_ptr<Math_Group::Matrix>& data, int k)
-{
-    return data && k < data->Size() ? (*data)(k) : 0.0;
-}
-
 // Density of the first fluid at its reference state; 0 without a fluid.
 double FirstFluidDensity()
 {

@@ -65,3 +65,21 @@ void PrincipalStresses(const double* stress, double* principal, double* directio
         for (int j = 0; j < 3; ++j)
             directions[3 * r + j] = v[r][order[j]];
 }
+
+double DeviatoricStress3(double* stress)
+{
+    const double trace = stress[0] + stress[1] + stress[2];
+    for (int i = 0; i < 3; ++i)
+        stress[i] -= trace / 3.0;
+    return trace;
+}
+
+double TensorInnerProduct(const double* a, const double* b, int dimension)
+{
+    if (dimension != 2 && dimension != 3)
+        return 0.0;
+    double product = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + 2.0 * a[3] * b[3];
+    if (dimension == 3)
+        product += 2.0 * a[4] * b[4] + 2.0 * a[5] * b[5];
+    return product;
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "math/eqs_record.h"
+#include "mechanics/stress_invariants.h"
 #include "mesh/fem_mesh.h"
 #include "output/output_access.h"
 #include "output/output_dispatch.h"
@@ -53,16 +54,6 @@ bool HasSaturationComplement(const CQVProcess& pcs, const std::string& name)
     return pcs.type_code == 1212 && name.find("SATURATION") != std::string::npos;
 }
 
-double InvariantInnerProduct(const double* a, const double* b, int dimension)
-{
-    if (dimension != 2 && dimension != 3)
-        return 0.0;
-    double sum = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + 2.0 * a[3] * b[3];
-    if (dimension == 3)
-        sum += 2.0 * a[4] * b[4] + 2.0 * a[5] * b[5];
-    return sum;
-}
-
 InvariantColumns::InvariantColumns(const CQVProcess& deformation, const CFEMesh& mesh)
     : pcs_(deformation), dimension_(mesh.coordinate_system / 10),
       count_(mesh.coordinate_system / 10 == 3 ? 6 : 4)
@@ -83,15 +74,10 @@ void InvariantColumns::Values(long node, double& p, double& q, double& effective
         s[i] = pcs_.NodeValueAt(node, stress_slots_[i]);
         e[i] = pcs_.NodeValueAt(node, strain_slots_[i]);
     }
-    const double trace = s[0] + s[1] + s[2];
-    p = trace / -3.0;
-    for (int i = 0; i < 3; ++i)
-        s[i] -= trace / 3.0;
-    q = std::sqrt(3.0 * 0.5 * InvariantInnerProduct(s, s, dimension_));
-    const double strain_trace = e[0] + e[1] + e[2];
-    for (int i = 0; i < 3; ++i)
-        e[i] -= strain_trace / 3.0;
-    effective_strain = std::sqrt(3.0 * 0.5 * InvariantInnerProduct(e, e, dimension_));
+    p = DeviatoricStress3(s) / -3.0;
+    q = std::sqrt(3.0 * 0.5 * TensorInnerProduct(s, s, dimension_));
+    DeviatoricStress3(e);
+    effective_strain = std::sqrt(3.0 * 0.5 * TensorInnerProduct(e, e, dimension_));
 }
 
 void InvariantColumns::Write(ResultWriter& w, long node) const

@@ -71,7 +71,3 @@ private:
     int stress_slots_[6] = {0, 0, 0, 0, 0, 0};
     int strain_slots_[6] = {0, 0, 0, 0, 0, 0};
 };
-
-// The inner product of two stress-like vectors of 4 (d = 2) or 6 (d = 3)
-// components; 0 for any other d.
-double InvariantInnerProduct(const double* a, const double* b, int dimension);

@@ -286,6 +286,43 @@ TEST_F(FluidFile, FluidNameLoadsTheSubstanceData)
     EXPECT_EQ(r.out, "MFPRead\nError in eos.cpp: no fluid name specified!\n");
 }
 
+TEST(FluidEquationOfState, SubstanceNameSelectsTheFundamentalEquation)
+{
+    CFluidProperties fluid;
+    EXPECT_EQ(fluid.ResidualFreeEnergyDelta(100.0, 300.0), 0.0);  // none loaded
+    for (const char* name : {"CARBON", "CO2"})
+    {
+        fluid.LoadEOSParameters("WATER");
+        fluid.LoadEOSParameters(name);
+        EXPECT_EQ(fluid.fluid_id, 0) << name;
+        EXPECT_EQ(fluid.free_energy_terms, FundamentalEquationOf(0)) << name;
+    }
+    // Lower case is no substance: the data stay as they were.
+    const auto r = trx::test::Capture([&] { fluid.LoadEOSParameters("co2"); });
+    EXPECT_EQ(r.out, "Error in eos.cpp: no fluid name specified!\n");
+    EXPECT_EQ(fluid.free_energy_terms, FundamentalEquationOf(0));
+    // Methane keeps its own critical temperature for the cubic equations;
+    // its fundamental equation reduces with that of its publication.
+    fluid.LoadEOSParameters("METHANE");
+    EXPECT_EQ(fluid.critical_temperature, 190.551);
+    EXPECT_EQ(fluid.free_energy_terms->reducing_temperature, 190.564);
+    // Hydrogen has no fundamental equation and leaves the one loaded.
+    fluid.LoadEOSParameters("HYDROGEN");
+    EXPECT_EQ(fluid.free_energy_terms, FundamentalEquationOf(2));
+}
+
+TEST(FluidEquationOfState, MemberDerivativesAreThoseOfTheEquation)
+{
+    CFluidProperties fluid;
+    fluid.LoadEOSParameters("WATER");
+    // IAPWS-95, Table 6 of the release: 500 K, 838.025 kg/m3.
+    EXPECT_NEAR(fluid.IdealFreeEnergyTauTau(500.0), -1.93249185, 5e-9);
+    EXPECT_NEAR(fluid.ResidualFreeEnergyDelta(838.025, 500.0), -0.364366650, 5e-10);
+    EXPECT_NEAR(fluid.ResidualFreeEnergyDeltaDelta(838.025, 500.0), 0.856063701, 5e-10);
+    EXPECT_NEAR(fluid.ResidualFreeEnergyDeltaTau(838.025, 500.0), -1.12176915, 5e-9);
+    EXPECT_NEAR(fluid.ResidualFreeEnergyTauTau(838.025, 500.0), -2.23440737, 5e-9);
+}
+
 TEST_F(FluidFile, LookupsByNameAndSubstance)
 {
     Read("#FLUID_PROPERTIES\n $FLUID_TYPE\n  GAS_PHASE\n $FLUID_NAME\n  WATER\n#STOP\n");

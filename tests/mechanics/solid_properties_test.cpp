@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
-#include "control/time_curves.h"
-#include "control/time_discretization.h"
 #include "process/process.h"
 #include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
@@ -388,55 +387,14 @@ TEST(SolidDensity, ModesOfTheDensity)
     EXPECT_EQ(s.Density(1.0), 2650.0);
 }
 
-TEST(LameConstants, FromTheConstantModulusAndTheTimeCurves)
-{
-    CSolidProperties s;
-    s.youngs_modulus_type = 1;
-    s.youngs_modulus_data = std::make_unique<Math_Group::Matrix>(1, 1);
-    (*s.youngs_modulus_data)(0) = 30e9;
-    s.poisson_ratio = 0.25;
-    s.CalcLameConstants();
-    EXPECT_DOUBLE_EQ(s.youngs_modulus, 30e9);
-    EXPECT_DOUBLE_EQ(s.shear_modulus, 12e9);
-    EXPECT_DOUBLE_EQ(s.lame_lambda, 12e9);
-    EXPECT_DOUBLE_EQ(s.bulk_modulus, 20e9);
-
-    // Mode 1: E times curve 1, nu times curve 2 at the current time.
-    curve_table.push_back(CurveRecord{{{0.0, 1.0}, {10.0, 3.0}}});
-    curve_table.push_back(CurveRecord{{{0.0, 1.0}, {10.0, 0.2}}});
-    s.time_dependent_mode = 1;
-    s.time_dependent_curves[0] = 1;
-    s.time_dependent_curves[1] = 2;
-    current_time = 5.0;
-    s.CalcLameConstants();
-    const double E = 60e9;
-    const double nu = 0.25 * 0.6;
-    EXPECT_DOUBLE_EQ(s.youngs_modulus, E);
-    EXPECT_DOUBLE_EQ(s.shear_modulus, 0.5 * E / (1 + nu));
-    EXPECT_DOUBLE_EQ(s.lame_lambda, E * nu / ((1 - 2 * nu) * (1 + nu)));
-    EXPECT_EQ(s.poisson_ratio, 0.25);
-    current_time = 0.0;
-    CURDelete();
-
-    s.time_dependent_mode = 2;
-    const auto r = Capture([&] { s.CalcLameConstants(); });
-    EXPECT_EQ(r.out,
-              "WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON mode=1\n");
-    EXPECT_DOUBLE_EQ(s.youngs_modulus, 30e9);
-    // A table modulus is taken at argument 0; other types give 0.
-    s.time_dependent_mode = -1;
-    s.youngs_modulus_type = 2;
-    s.CalcLameConstants();
-    EXPECT_EQ(s.youngs_modulus, 0.0);
-}
-
 TEST(DenseHelpers, InverseWithPivotingAndBeddingRotation)
 {
     Math_Group::Matrix M(2, 2);
     M(0, 1) = 1.0;
     M(1, 0) = 1.0;
     Math_Group::Matrix Mi(2, 2);
-    CSolidProperties::InvertMatrix(2, M, Mi);
+    const CSolidProperties solid;
+    solid.InvertMatrix(2, M, Mi);
     EXPECT_EQ(Mi(0, 0), 0.0);
     EXPECT_EQ(Mi(0, 1), 1.0);
     EXPECT_EQ(Mi(1, 0), 1.0);
@@ -447,7 +405,7 @@ TEST(DenseHelpers, InverseWithPivotingAndBeddingRotation)
     for (int k = 0; k < 9; ++k)
         A(k / 3, k % 3) = a[k];
     Math_Group::Matrix Ai(3, 3);
-    CSolidProperties::InvertMatrix(3, A, Ai);
+    solid.InvertMatrix(3, A, Ai);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
         {
@@ -474,5 +432,78 @@ TEST(DenseHelpers, InverseWithPivotingAndBeddingRotation)
     EXPECT_NEAR(rotated[2], 1.0, 1e-15);
     EXPECT_NEAR(rotated[0], 0.0, 1e-15);
     EXPECT_NEAR(rotated[1], 0.0, 1e-15);
+}
+
+TEST(DenseHelpers, InverseOfRandomSymmetricPositiveDefiniteMatrices)
+{
+    std::mt19937 random(6);
+    std::uniform_real_distribution<double> entry(-1.0, 1.0);
+    const CSolidProperties solid;
+    for (int sample = 0; sample < 20; ++sample)
+    {
+        // M = A A^T + I, with entries of mixed sizes.
+        double A[6][6];
+        for (auto& row : A)
+            for (double& a : row)
+                a = entry(random) * (sample % 2 == 0 ? 1.0 : 1e9);
+        Math_Group::Matrix M(6, 6);
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+            {
+                double sum = i == j ? (sample % 2 == 0 ? 1.0 : 1e18) : 0.0;
+                for (int k = 0; k < 6; ++k)
+                    sum += A[i][k] * A[j][k];
+                M(i, j) = sum;
+            }
+        Math_Group::Matrix Mi(6, 6);
+        solid.InvertMatrix(6, M, Mi);
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k)
+                    sum += M(i, k) * Mi(k, j);
+                EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-12) << sample;
+            }
+    }
+}
+
+// A singular matrix ends the run naming the solid: by its material group
+// and name once it is in the registry, else by the file being read (a
+// micro-structure block without a bedding normal has no bedding transform).
+TEST_F(SolidFile, SingularMatrixNamesTheSolid)
+{
+    struct Case
+    {
+        double entries[4];
+    };
+    Read(" $NAME\n  CLAY\n");
+    for (const Case& c : {Case{{0.0, 0.0, 1.0, 2.0}}, Case{{1.0, 2.0, 2.0, 4.0}},
+                          Case{{1.0, 1.0, 1.0, 1.0 + 2.220446049250313e-16}}})
+    {
+        Math_Group::Matrix M(2, 2);
+        for (int k = 0; k < 4; ++k)
+            M(k / 2, k % 2) = c.entries[k];
+        Math_Group::Matrix Mi(2, 2);
+        const auto r = Capture([&] { Solid().InvertMatrix(2, M, Mi); });
+        EXPECT_EQ(r.out, "Error in CSolidProperties::InvertMatrix: the 2 x 2 matrix of the solid "
+                         "of material group 0 (\"CLAY\") is singular\n");
+        EXPECT_EQ(r.exit_code, 1);
+    }
+    // Ill-conditioned is not singular.
+    Math_Group::Matrix M(2, 2);
+    M = 1.0;
+    M(1, 1) = 1.0 + 1e-10;
+    Math_Group::Matrix Mi(2, 2);
+    EXPECT_EQ(Capture([&] { Solid().InvertMatrix(2, M, Mi); }).exit_code, std::nullopt);
+    EXPECT_NEAR(Mi(1, 1), 1e10, 1e4);
+    MSPDelete();
+    const auto r = Read(" $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n"
+                        "  MICRO_STRUCTURE_TENSOR 1 2 3\n  X\n  X\n  X\n");
+    EXPECT_NE(r.out.find("Error in CSolidProperties::InvertMatrix: the 6 x 6 matrix of the solid "
+                         "being read is singular\n  file \""),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.exit_code, 1);
 }
 }  // namespace
