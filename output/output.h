@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "geo/geo_info.h"
 #include "process/process_info.h"
 
@@ -157,6 +158,8 @@ public:
     std::string geo_name;        // name after the type word of $GEO_TYPE
     bool write_started = false;  // true once OUTData has written this output
     std::string dat_type_name = "TECPLOT";
+    // The file and the line of the block's "#OUTPUT" line.
+    trx::InputPlace read_at;
     std::vector<std::string> element_value_names;   // $ELE_VALUES
     std::vector<std::string> particle_value_names;  // $RWPT_VALUES
     std::vector<std::string> pcon_value_names;      // $PCON_VALUES
