@@ -126,4 +126,8 @@ extern int current_time_step;
 bool TIMRead(const std::string& base_name);
 // The first record whose process-type name equals the argument, or null.
 CTimeDiscretization* TIMGet(const std::string& type_name);
+
+// Seconds per unit of a $TIME_UNIT word: the first of MINUTE, HOUR, DAY,
+// MONTH and YEAR that the word contains, else 1 (SECOND).
+double TimeUnitSeconds(const std::string& unit);
 void TIMDelete();
