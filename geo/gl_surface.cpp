@@ -11,6 +11,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
 #include "base/text_tools.h"
+#include "base/unknown_keywords.h"
 #include "geo/gli_values.h"
 
 std::vector<Surface*> surface_registry;
@@ -104,7 +105,11 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
         pending = false;
         const SurfaceKey key = FirstKeyword(line);
         if (key == SurfaceKey::None)
+        {
+            if (Holds(line, "$"))
+                trx::WarnUnknownKeyword(line, "#SURFACE", trx::MakeKnownWords(kSurfaceKeywords));
             continue;
+        }
 
         if (key == SurfaceKey::Tin)
         {
