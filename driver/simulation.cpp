@@ -24,6 +24,7 @@
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
+#include "process/condition_checks.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -189,6 +190,7 @@ void CSimulation::CreateProcesses()
         MMPSetProcess(process_registry[i]);
     for (std::size_t i = 0; i < count; ++i)
         services_->SetElementDynamicFlag(*process_registry[i]);
+    PCSCheckConditions();
     for (COutput* output : output_registry)
         output->init();
 }

@@ -80,6 +80,8 @@ public:
     std::string restart_file_name;
     // The mesh of the process that applies the condition; not owned.
     CFEMesh* mesh = nullptr;
+    // Node values the condition has set so far (both levels counted).
+    std::size_t nodes_set = 0;
 
 private:
     void ReadGeometry(std::istream& in, const std::string& line, const GEOLIB::GEOObjects& geo_obj,
@@ -87,7 +89,7 @@ private:
     void ReadRestartFile(int slot);
     // Depth of node `node` by the mesh's coordinate system (y, z or 0).
     double Depth(long node) const;
-    void SetNode(long node, int slot, double value) const;
+    void SetNode(long node, int slot, double value);
 };
 
 // The conditions as read, in file order; owns them.
