@@ -369,6 +369,7 @@ struct BlockReader
 
 std::streampos CTimeDiscretization::Read(std::istream& in, long& file_steps)
 {
+    read_at = trx::CurrentInputPlace();
     BlockReader reader{in, *this, file_steps, PCSFindByTypeName("GROUNDWATER_FLOW"), {}, {}};
     const std::streampos end = reader.ReadKeywords();
     if (!(end_time > start_time))
@@ -410,6 +411,18 @@ bool TIMRead(const std::string& base_name)
                       });
     WarnIfNoRecords(*in, time_registry.size() - records, "#TIME_STEPPING block");
     return true;
+}
+
+void TIMCheckProcesses()
+{
+    for (const CTimeDiscretization* tim : time_registry)
+        if (PCSFindByTypeName(tim->pcs_type_name) == nullptr)
+            trx::FatalError(
+                "Error: the #TIME_STEPPING block of ", trx::DescribeInputPlace(tim->read_at),
+                tim->pcs_type_name.empty()
+                    ? std::string(" has no $PCS_TYPE")
+                    : " is for the process \"" + tim->pcs_type_name + "\", which the model lacks",
+                "; ", PCSModelProcessesText(), "\n");
 }
 
 double TimeUnitSeconds(const std::string& unit)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "base/keyword_vocabularies.h"
 #include "control/prescribed_steps.h"
 
@@ -96,6 +97,8 @@ public:
     int accepted_steps = 0;
     int rejected_steps = 0;
     std::string pcs_type_name;
+    // The file and the line of the block's "#TIME_STEPPING" line.
+    trx::InputPlace read_at;
     TimeControlType time_control_type = TimeControlType::INVALID_TIME_CONTROL;
     std::string time_unit = "SECOND";
     double max_step_size = 1e10;
@@ -126,6 +129,11 @@ extern int current_time_step;
 bool TIMRead(const std::string& base_name);
 // The first record whose process-type name equals the argument, or null.
 CTimeDiscretization* TIMGet(const std::string& type_name);
+
+// Ends the run at a time record whose $PCS_TYPE names no process of the
+// model (its times would still set the run's start and end), naming its
+// block and the model's processes.
+void TIMCheckProcesses();
 
 // Seconds per unit of a $TIME_UNIT word: the first of MINUTE, HOUR, DAY,
 // MONTH and YEAR that the word contains, else 1 (SECOND).

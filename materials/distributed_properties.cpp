@@ -9,6 +9,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/message_log.h"
+#include "base/model_paths.h"
 #include "base/text_tools.h"
 #include "geo/gl_geo_point.h"
 #include "materials/medium_properties.h"
@@ -320,8 +321,9 @@ void CMediumProperties::WriteTecplotDistributedProperties()
 {
     if (!mesh)
         return;
-    std::ofstream out(FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) +
-                      "_PROPERTIES.tec");
+    // Beside the model, as every file the model writes.
+    std::ofstream out(model_directory + FileNameWord(name) + "_" +
+                      FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec");
     if (!out)
         return;
     out << std::scientific << std::setprecision(12);

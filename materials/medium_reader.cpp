@@ -257,8 +257,9 @@ void ReadPermeabilityTensor(Medium& m, std::istream& in, const char* keyword)
             ReadTensorOfDimension(values, k, m.geo_dimension, true, trx::kAboveZero);
             break;
         case 'F':
+            // Opened beside the model, as every file a model names.
             m.permeability_model = 2;
-            values.Need(m.permeability_file);
+            m.permeability_file = model_directory + values.NeedWord();
             break;
         default:
             InvalidModel("Error in MMPRead: no valid permeability tensor type");

@@ -67,8 +67,8 @@ public:
     // Fills node_output_names: the XZ-plane names for exactly "PVD" on a mesh
     // of coordinate-system code 22, else the node value names unchanged.
     void RenameVariablesForXZPlane(const CFEMesh* of_mesh);
-    // Drops node values that no process holds, keeping the two name lists
-    // parallel.
+    // A node value that no process holds ends the run, naming the output's
+    // block and the node values the processes hold.
     void checkConsistency();
     CQVProcess* GetPCSByNodeValue(const std::string& name) const;
     CQVProcess* GetPCS() const;

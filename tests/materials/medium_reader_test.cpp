@@ -108,7 +108,7 @@ TEST_F(MediumReader, PermeabilityTensorByItsFirstLetter)
 
     ReadBlock("$PERMEABILITY_TENSOR\n FILE perm.dat\n");
     EXPECT_EQ(Medium().permeability_model, 2);
-    EXPECT_EQ(Medium().permeability_file, "perm.dat");
+    EXPECT_EQ(Medium().permeability_file, model_directory + "perm.dat");
 }
 
 TEST_F(MediumReader, StorageModelOneAfterLinearSaturation)

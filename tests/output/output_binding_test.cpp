@@ -89,21 +89,22 @@ TEST_F(OutputBinding, XZPlaneNamesOnlyForPVD)
     }
 }
 
-TEST_F(OutputBinding, CheckDropsNamesNoProcessHolds)
+TEST_F(OutputBinding, CheckRefusesNamesNoProcessHolds)
 {
     AddProcess(ProcessType::LIQUID_FLOW, {"PRESSURE1", "PRESSURE1"}, 1);
     COutput* out = AddOutput();
     out->setGeometryType(GeoType::POLYLINE);
     out->geo_name = "PLY_1";
-    out->node_value_names = {"FOO", "PRESSURE1"};
-    out->node_output_names = {"foo", "p"};
+    out->read_at = {"m.out", 7};
+    out->node_value_names = {"PRESSURE1", "FOO"};
+    out->node_output_names = {"p", "foo"};
     const CallResult r = Capture([] { OUTCheck(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "Checking output data \n"
               "Warning - no PCS data for output variable FOO in POLYLINE PLY_1\n"
-              " Reducing output to variables with existing PCS-data \n");
-    EXPECT_EQ(out->node_value_names, std::vector<std::string>{"PRESSURE1"});
-    EXPECT_EQ(out->node_output_names, std::vector<std::string>{"p"});
+              "Error: the #OUTPUT block of file \"m.out\", line 7 names the node value \"FOO\", "
+              "which no process holds; the processes hold \"PRESSURE1\"\n");
 }
 
 TEST_F(OutputBinding, CheckWithoutProcesses)
@@ -113,12 +114,12 @@ TEST_F(OutputBinding, CheckWithoutProcesses)
     out->node_value_names = {"HEAD"};
     out->node_output_names = {"HEAD"};
     const CallResult r = Capture([&] { out->checkConsistency(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "Warning - no PCS data for output variable HEAD in WARNING: "
               "COutput::checkConsistency - invalid geo type\n"
-              " Reducing output to variables with existing PCS-data \n"
-              "Warning in OUTData - no PCS data\n");
-    EXPECT_TRUE(out->node_value_names.empty());
+              "Error: the #OUTPUT block names the node value \"HEAD\", which no process holds; "
+              "the processes hold none\n");
 }
 
 TEST_F(OutputBinding, ProcessLookups)
