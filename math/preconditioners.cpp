@@ -16,6 +16,7 @@
 #include "math/storage_model5.h"
 
 int linear_solver_precond = 0;
+std::function<std::string(int row)> linear_solver_row_name;
 
 namespace
 {
@@ -83,6 +84,8 @@ void EndCorrection(SavedStart& start, double* x)
     if (blank_line)
         LogLine("");
     LogLine(kNearZeroDiagonal);
+    if (linear_solver_row_name)
+        LogLine("  equation " + std::to_string(row) + ": " + linear_solver_row_name(row));
     trx::ExitProgram(1);
 }
 

@@ -60,8 +60,9 @@ TEST(SimulationSetUp, MoreMaterialGroupsThanMediaStopsBeforeTheProcesses)
     AddMedia(2);
     const CallResult r = f.Build();
     ASSERT_FALSE(r.exit_code);
-    EXPECT_TRUE(r.out.size() >= 26 &&
-                r.out.compare(r.out.size() - 26, 26, "Error: not enough MMP data") == 0)
+    EXPECT_NE(r.out.find("Error: not enough MMP data: the elements of the mesh belong to the "
+                         "material groups 0, 1, 2, which need 3 #MEDIUM_PROPERTIES blocks"),
+              std::string::npos)
         << r.out;
     EXPECT_TRUE(CallsStartingWith(f.Calls(), "Config").empty());
     EXPECT_TRUE(f.sim->SetUpFailed());
