@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -143,6 +144,12 @@ void SimulationServices::ReadMeshes(const std::string& base_name, GEOLIB::GEOObj
     if (meshes.empty())
         return;
     mesh_registry.insert(mesh_registry.end(), meshes.begin(), meshes.end());
+    // A mesh without elements (a file cut before "$ELEMENTS") gives a system
+    // without equations: refused here, where the cause is known.
+    for (std::size_t k = 0; k < meshes.size(); ++k)
+        if (meshes[k]->elements.empty())
+            trx::FatalError("Error: mesh file ", base_name, ".msh: mesh ", k + 1, " of ",
+                            meshes.size(), " has no elements ($ELEMENTS)\n");
     MSHConstructGrids();
 }
 
