@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/model_paths.h"
+#include "base/result_file.h"
 
 std::vector<CClockTimes*> clocktimes_registry;
 
@@ -79,7 +80,8 @@ void CClockTimes::Stop(std::string_view category)
         default:
             return;
     }
-    list->push_back(last_duration);
+    if (keep_bookings)
+        list->push_back(last_duration);
     *total += last_duration;
 }
 
@@ -110,13 +112,9 @@ void CClockTimes::WriteReport() const
     std::cout.flush();
 
     const std::string file_name = model_base_name + "_ClockTimes.txt";
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
+    trx::ResultFile out(file_name, std::ios::out | std::ios::trunc);
     if (!out)
-    {
-        std::cout << "Warning: cannot open " << file_name << " to write the clock times\n";
-        std::cout.flush();
         return;
-    }
     out.precision(6);
     out << "Step   Flow   Transport  KinReactions  EquiReactions ReactDeact Total"
         << "\n";
@@ -146,7 +144,7 @@ void CClockTimes::WriteReport() const
     for (int k = 0; k < 5; ++k)
         out << (k > 0 ? "  " : "") << percents[k];
     out << "  " << percents[5] << "\n";
-    out.close();
+    out.Close();
 }
 
 CClockTimes* CreateClockTimes()

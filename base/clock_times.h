@@ -33,11 +33,16 @@ public:
     // Processor clock in milliseconds at the last Start and the last Stop.
     long start_ticks = 0;
     long stop_ticks = 0;
+    // When clear, Stop adds to the totals only and the lists stay empty: the
+    // set-up clears it for a model whose run cannot write the report (one
+    // double a booking would otherwise be kept for nothing).
+    bool keep_bookings = true;
 
     void Start();
     // Computes the duration since the last Start and books it by the first
     // letter of `category` (callers use "Flow", "Transport",
-    // "KinReactions", "EquiReact" and "ReactDeact").
+    // "KinReactions", "EquiReact" and "ReactDeact"): added to the total and,
+    // with keep_bookings, appended to the list.
     void Stop(std::string_view category);
     // Does nothing unless the KinReactions, EquiReactions and ReactDeact
     // lists all hold a booking. Then prints the totals and their shares on

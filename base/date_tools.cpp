@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/run_warnings.h"
+
 namespace
 {
 // The leading decimal integer of the text (after blanks, with a sign), 0
@@ -28,7 +30,7 @@ int composeDateNumber(int year, int month, int day)
 {
     if (year < 1000 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
     {
-        std::cout << "Error: date2double() -- input not in expected format.\n";
+        trx::Warning("Error: date2double() -- input not in expected format.\n");
         return 0;
     }
     return year * 10000 + month * 100 + day;
@@ -53,8 +55,8 @@ int xmlDate2double(const std::string& text)
     const int month = LeadingInteger(text.substr(5, 2));
     const int year = LeadingInteger(text.substr(0, 4));
     if (day < 1 || day > 31)
-        std::cout << "Warning: xmlDate2double() -- day not in [1:31]\n";
+        trx::Warning("Warning: xmlDate2double() -- day not in [1:31]\n");
     if (month < 1 || month > 12)
-        std::cout << "Warning: xmlDate2double() -- month not in [1:12]\n";
+        trx::Warning("Warning: xmlDate2double() -- month not in [1:12]\n");
     return composeDateNumber(year, month, day);
 }

@@ -20,7 +20,10 @@ void EndWithMessage(FatalStream stream, const std::string& text, int code)
             std::fputs(message.c_str(), stdout);
             break;
         case FatalStream::kStderr:
+            // Standard output ends on the error as well.
+            std::fflush(stdout);
             std::fputs(message.c_str(), stderr);
+            std::fputs(message.c_str(), stdout);
             break;
         case FatalStream::kMessageLogError:
             LogError(message);
@@ -29,6 +32,10 @@ void EndWithMessage(FatalStream stream, const std::string& text, int code)
             LogText(message);
             break;
     }
+    // A message log in its file: standard output ends on the error too.
+    if ((stream == FatalStream::kMessageLogError || stream == FatalStream::kMessageLogText) &&
+        !MsgLogPath().empty())
+        std::fputs(message.c_str(), stdout);
     ExitProgram(code);
 }
 }  // namespace trx

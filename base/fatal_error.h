@@ -1,7 +1,9 @@
 #pragma once
 // The one way to end the run on an error: the message is written, exactly as
 // given, to the stream the error belongs on, and the run ends through
-// trx::ExitProgram (exit code 1 unless a caller says otherwise).
+// trx::ExitProgram (exit code 1 unless a caller says otherwise). A message
+// for standard error is written to standard output too, so that the log of
+// the run ends on it.
 //
 //   trx::FatalError("Error in ", file_name, ": no MSH data\n");
 //   trx::FatalErrorToStderr("error in CInitialCondition::Read: point name \"", name, "\" not

@@ -8,6 +8,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "base/unknown_keywords.h"
 #include "process/process_lookup.h"
@@ -140,9 +141,9 @@ void ReadCoupledProcess(CNumerics& num, trx::ValueLine& values)
         num.coupled_pcs_type_name = word;
     else
     {
-        std::cout << "WARNING. $COUPLED_PROCESS keyword encountered, but a valid process OR "
-                     "primary variable was not found.\n";
-        num.process_coupling_given = false;
+        trx::FatalError(
+            "WARNING. $COUPLED_PROCESS keyword encountered, but a valid process OR "
+            "primary variable was not found.\n");
     }
 }
 
@@ -304,9 +305,9 @@ void CNumerics::ConfigureCoupling(bool overall_coupling)
     {
         if (nonlinear_iteration_type == NonlinearIterationType::NOT_GIVEN)
             MissingCouplingTolerance(kOverallCouplingOpening, pcs_type_name);
-        std::cout << "WARNING in NUMRead. Overall coupling requested, but " << pcs_type_name
-                  << " was not\n"
-                  << "supplied with coupling tolerance. Adopting 10*non_linear_tolerance.\n";
+        trx::Warning("WARNING in NUMRead. Overall coupling requested, but ", pcs_type_name,
+                     " was not\n",
+                     "supplied with coupling tolerance. Adopting 10*non_linear_tolerance.\n");
         coupling_error_method = nonlinear_error_method;
         for (std::size_t i = 0; i < coupling_tolerances.size(); ++i)
             coupling_tolerances[i] = 10.0 * nonlinear_tolerances[i];
@@ -327,6 +328,7 @@ void CNumerics::ConfigureCoupling(bool overall_coupling)
             coupling_error_method = ErrorMethod::LMAX;
             nonlinear_tolerances[0] = 1.0;
             coupling_tolerances[0] = 1.0;
+            default_tolerance = true;
         }
     }
     if (!coupling_control_given)

@@ -78,6 +78,10 @@ public:
     std::array<double, 6> coupling_tolerances{-1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
     bool coupling_control_given = false;
     bool process_coupling_given = false;
+    // Set by ConfigureCoupling when the block gives neither
+    // "$NON_LINEAR_ITERATIONS" nor "$COUPLING_CONTROL": the error method is
+    // LMAX with the default tolerance 1.
+    bool default_tolerance = false;
     double local_picard_tolerance = 0.001;
     int local_picard_max_iterations = 1;
     int nonlinear_update_velocity = 0;

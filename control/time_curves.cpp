@@ -103,8 +103,7 @@ double GetCurveValue(int curve, int method, double x, int& valid)
         case 1:
             return p[i - 1].y;
         default:
-            std::cout << kInvalidMethod;
-            return 0.0;
+            trx::FatalError(kInvalidMethod);
     }
 }
 
@@ -185,7 +184,6 @@ double GetCurveValueInverse(int curve, int method, double y, int& valid)
         case 1:
             return p[i].x;
         default:
-            std::cout << kInvalidMethod;
-            return 0.0;
+            trx::FatalError(kInvalidMethod);
     }
 }

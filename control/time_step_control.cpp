@@ -10,6 +10,7 @@
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "materials/fluid_properties.h"
@@ -71,6 +72,37 @@ double RejectionScaledStep(const CTimeDiscretization& tim)
         trx::FatalError(kStepBelowMinimum);
     return step;
 }
+
+// Controls whose step sizes follow the model (the others take prescribed
+// steps).
+bool IsAdaptive(TimeControlType type)
+{
+    return type == TimeControlType::NEUMANN || type == TimeControlType::SELF_ADAPTIVE ||
+           type == TimeControlType::ERROR_CONTROL_ADAPTIVE ||
+           type == TimeControlType::PI_AUTO_STEP_SIZE;
+}
+
+// The last linear solve of a process as SELF_ADAPTIVE control sees it. A
+// solve that stopped at its limit (-1) made that many iterations; a failed
+// solve counts as too many. Neither ever lets the step grow.
+struct LastSolve
+{
+    int iterations = 0;
+    bool failed = false;
+    bool may_grow = true;
+
+    explicit LastSolve(const CQVProcess& p)
+        : iterations(p.linear_solver_iterations), failed(p.linear_solve_failed)
+    {
+        if (failed || iterations < 0)
+        {
+            may_grow = false;
+            iterations = p.numerics ? p.numerics->ls_max_iterations : 0;
+        }
+    }
+    bool TooMany(int threshold) const { return failed || iterations >= threshold; }
+    bool FewEnough(int threshold) const { return may_grow && iterations <= threshold; }
+};
 
 // Mean of one node value over the corner nodes of an element: the value at
 // the element's centre (exact for simplices, and for the bilinear and
@@ -143,7 +175,7 @@ double RichardsNeumannEstimate(const CTimeDiscretization& tim, CQVProcess& proce
         step = RejectionScaledStep(tim);
     if (step < DBL_EPSILON)
     {
-        std::cout << kStepWrong;
+        trx::Warning(kStepWrong);
         step = kNeumannFallbackStep;
     }
     std::cout << "Neumann Time Step: " << step << "\n";
@@ -194,11 +226,20 @@ double CTimeDiscretization::CalcTimeStep(double t)
         step_size = min_step_size;
     recommended_step = step_size;
 
+    // The first critical time after t; an adaptive control also lands on
+    // its end time, which it must not pass.
+    double tc = DBL_MAX;
+    for (double critical : critical_times)
+        if (critical > t)
+        {
+            tc = critical;
+            break;
+        }
+    if (IsAdaptive(time_control_type) && end_time > t)
+        tc = std::min(tc, end_time);
     double step = step_size;
-    for (double tc : critical_times)
+    if (tc < DBL_MAX)
     {
-        if (tc <= t)
-            continue;
         if (tc < t + step + step / 1000.0)
         {
             if (t + step != tc)
@@ -209,7 +250,6 @@ double CTimeDiscretization::CalcTimeStep(double t)
             if (t + 2.0 * step != tc)
                 step = (tc - t) / 2.0;
         }
-        break;
     }
     next_time = t + step;
     return step;
@@ -250,7 +290,7 @@ double CTimeDiscretization::NeumannTimeControl()
         if (process->getType() == ProcessType::RICHARDS_FLOW)
             step_size = neumann_step_bound;
         else
-            std::cout << kNoValidProcessType;
+            trx::Warning(kNoValidProcessType);
     }
     std::cout << "Neumann Time Step: " << step_size << "\n";
     neumann_step_bound = kLargeStep;
@@ -277,46 +317,47 @@ double CTimeDiscretization::SelfAdaptiveTimeControl()
         if (process->getType() != own_type)
             continue;
         ++examined;
-        const int m = process->linear_solver_iterations;
+        const LastSolve solve(*process);
+        const int m = solve.iterations;
         switch (own_type)
         {
             case ProcessType::RICHARDS_FLOW:
                 flag = 1;
-                if (m >= threshold2)
+                if (solve.TooMany(threshold2))
                 {
                     std::cout << "Self adaptive time step: to many iterations for Richards_flow "
                               << m << " " << threshold2 << "\n";
                     flag = 0;
                 }
-                else if (m <= threshold1)
+                else if (solve.FewEnough(threshold1))
                     flag = 2;
                 break;
             case ProcessType::GROUNDWATER_FLOW:
             case ProcessType::LIQUID_FLOW:
                 flag = 1;
-                if (m >= threshold2)
+                if (solve.TooMany(threshold2))
                 {
                     std::cout << "failed: Self adaptive time step: to many iterations for "
                                  "Groundwater/LIQUID flow\n";
                     flag = 0;
                 }
-                else if (m <= threshold1)
+                else if (solve.FewEnough(threshold1))
                     flag = 2;
                 break;
             case ProcessType::HEAT_TRANSPORT:
             case ProcessType::MASS_TRANSPORT:
                 max_iterations = std::max(m, max_iterations);
-                if (flag > 0 && m >= threshold2)
+                if (flag > 0 && solve.TooMany(threshold2))
                 {
                     std::cout << "Self adaptive time step: to many iterations for Transport " << m
                               << " " << threshold2 << "\n";
                     flag = 0;
                 }
-                else if (flag == 1 && m <= threshold1)
+                else if (flag == 1 && solve.FewEnough(threshold1))
                     flag = 2;
                 break;
             default:
-                std::cout << kNoValidProcessType;
+                trx::Warning(kNoValidProcessType);
                 break;
         }
     }
@@ -398,7 +439,7 @@ double CTimeDiscretization::ErrorControlAdaptiveTimeControl()
                                                 kErrorControlFactor / process->time_unit_factor);
                 if (step_size < DBL_EPSILON)
                 {
-                    std::cout << kStepWrong;
+                    trx::Warning(kStepWrong);
                     step_size = kErrorControlFallbackStep;
                 }
                 std::cout << "Error Control Time Step: " << step_size << "\n";
@@ -417,7 +458,7 @@ double CTimeDiscretization::ErrorSelfAdaptiveTimeControl()
     {
         if (process->getType() != ProcessType::RICHARDS_FLOW)
         {
-            std::cout << kNoValidProcessType;
+            trx::Warning(kNoValidProcessType);
             continue;
         }
         const double tolerance = ErrorControlTolerance(process->numerics, *process);

@@ -70,7 +70,11 @@ bool CSimulation::RunCouplingLoop()
     if (outer_coupling_max < 1)
         return true;
 
-    const auto fail = [] {
+    // A failed attempt keeps the process that made it fail for the report
+    // of steps that are rejected again and again.
+    const auto fail = [this](const CQVProcess& culprit)
+    {
+        rejecting_process_ = &culprit;
         std::cout << "\n";
         return false;
     };
@@ -83,6 +87,13 @@ bool CSimulation::RunCouplingLoop()
             pass_flags[slot] = run_flags[slot] && (!tim || tim->active);
         }
         double pass_error = 0.0;
+        const CQVProcess* worst = nullptr;
+        const auto count_error = [&](double error, const CQVProcess& process)
+        {
+            if (!worst || error > pass_error)
+                worst = &process;
+            pass_error = MMax(pass_error, error);
+        };
         for (std::size_t position = 0; position < active_slots.size(); ++position)
         {
             const int s = active_slots[position];
@@ -102,14 +113,14 @@ bool CSimulation::RunCouplingLoop()
                     p.inner_coupling_iteration = q.inner_coupling_iteration = j;
                     RunSlot(s, loop_number);
                     if (!p.accepted)
-                        return fail();
+                        return fail(p);
                     RunSlot(t, loop_number + 1);
                     if (!q.accepted)
-                        return fail();
+                        return fail(q);
                     const double pair_error = MMax(p.coupling_error, q.coupling_error);
                     p.first_run_of_step = q.first_run_of_step = false;
                     if (j == 0)
-                        pass_error = MMax(pass_error, pair_error);
+                        count_error(pair_error, p.coupling_error >= q.coupling_error ? p : q);
                     PrintCouplingBanner("Inner", j + 1, n, pair_error);
                     if (pair_error <= kConverged && j + 2 > minimum)
                         break;
@@ -122,9 +133,9 @@ bool CSimulation::RunCouplingLoop()
                 p.inner_coupling_iteration = 0;
                 RunSlot(s, loop_number);
                 if (!p.accepted)
-                    return fail();
+                    return fail(p);
                 p.first_run_of_step = false;
-                pass_error = MMax(pass_error, p.coupling_error);
+                count_error(p.coupling_error, p);
             }
         }
         if (outer_coupling_max > 1)
@@ -134,7 +145,10 @@ bool CSimulation::RunCouplingLoop()
         if (pass_error <= kConverged && k + 1 >= outer_coupling_min)
             return true;
         if (pass_error > kConverged && k + 1 == outer_coupling_max)
+        {
+            rejecting_process_ = worst;
             return false;
+        }
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // The process step table: which slot and step function each process type
 // gets, the coupling partners and the process lists of the step functions.
 
-#include <cstdio>
-
+#include "base/fatal_error.h"
+#include "base/model_paths.h"
 #include "control/numerics.h"
 #include "driver/simulation.h"
 #include "particles/particle_tracking.h"
@@ -42,14 +42,27 @@ constexpr SlotOfType kSlots[] = {
 
 constexpr const char* kNoProcessSpecified = "Error: no process is specified. \n";
 
-// The row of a type; null (with the message) for a type without slot.
-const SlotOfType* SlotRow(ProcessType type)
+// The simulators a process may name: the built-in one and the external ones.
+constexpr const char* kSimulators[] = {"TARNIX", "ECLIPSE", "DUMUX"};
+
+// The row of a type. A type without slot would never run (a process left
+// out, or a coupling dropped): the run ends.
+const SlotOfType& SlotRow(ProcessType type)
 {
     for (const SlotOfType& row : kSlots)
         if (row.type == type)
-            return &row;
-    std::fputs(kNoProcessSpecified, stdout);
-    return nullptr;
+            return row;
+    trx::FatalError(kNoProcessSpecified);
+}
+
+// A simulator word that names none of them would leave the process unsolved.
+void RequireKnownSimulator(const CQVProcess& p)
+{
+    for (const char* simulator : kSimulators)
+        if (p.simulator == simulator)
+            return;
+    trx::FatalError("Error: the ", p.TypeName(), " process names $SIMULATOR ", p.simulator, " in ",
+                    model_base_name, ".pcs; known are TARNIX, ECLIPSE and DUMUX\n");
 }
 
 // The partner a process's numerics name: the first process with the coupled
@@ -77,11 +90,10 @@ void CSimulation::BuildProcessStepTable()
 
     for (CQVProcess* p : process_registry)
     {
-        const SlotOfType* row = SlotRow(p->getType());
-        if (!row)
-            continue;
-        process_slots[row->slot] = p;
-        step_functions[row->slot] = row->step;
+        RequireKnownSimulator(*p);
+        const SlotOfType& row = SlotRow(p->getType());
+        process_slots[row.slot] = p;
+        step_functions[row.slot] = row.step;
         if (p->getType() == ProcessType::RANDOM_WALK)
             WriteParticleVTK(0);
     }
@@ -94,8 +106,7 @@ void CSimulation::BuildProcessStepTable()
         {
             q->is_partner = true;
             p->has_partner = true;
-            const SlotOfType* row = SlotRow(q->getType());
-            coupling_partners[slot] = row ? row->slot : -1;
+            coupling_partners[slot] = SlotRow(q->getType()).slot;
             q->coupled_from = p;
             p->coupled_to = q;
         }

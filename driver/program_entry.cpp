@@ -13,7 +13,9 @@
 #include "base/model_paths.h"
 #include "base/program_exit.h"
 #include "base/program_version.h"
+#include "base/result_file.h"
 #include "base/run_timers.h"
+#include "base/run_warnings.h"
 #include "driver/command_line.h"
 #include "driver/interrupt_signal.h"
 #include "driver/simulation.h"
@@ -30,6 +32,7 @@ constexpr const char* kPrompt = "\n          File name (without extension): ";
 // Width of the banner's inner column that the version line is centred in.
 constexpr int kBannerInnerWidth = 45;
 
+constexpr const char* kNormalTermination = "\n^O^: Your simulation is terminated normally ^O^ \n";
 constexpr const char* kCannotFindFile = " Error: Cannot find file ";
 constexpr const char* kTypedNameTooLong =
     " Error: File name longer than 255 characters; type a shorter base path or give it "
@@ -64,15 +67,16 @@ bool FileExists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
-// Builds the model from its files, runs its time loop and destroys it;
-// false when the set-up stopped on an error of the model.
-bool RunSimulation(const std::string& base_name)
+// Builds the model from its files, runs its time loop and destroys it (an
+// error of the model ends the run on the way); returns the summary line of
+// what the run reported.
+std::string RunSimulation(const std::string& base_name)
 {
     auto simulation = std::make_unique<CSimulation>(base_name);
     simulation->RunTimeLoop();
-    const bool ok = !simulation->SetUpFailed();
+    std::string summary = simulation->RunSummary();
     simulation.reset();
-    return ok;
+    return summary;
 }
 }  // namespace
 
@@ -161,12 +165,18 @@ int TrxMain(const std::vector<std::string>& args, std::istream& input)
     SetModelPaths(base_name);
 
     ClockTimesGuard clock_times;
-    const bool simulated = RunSimulation(base_name);
+    trx::ResetWarningCount();
+    const std::string summary = RunSimulation(base_name);
 
     if (!clocktimes_registry.empty())
         clocktimes_registry.front()->WriteReport();
+    trx::CheckResultFiles();
+    // Only a run that got here ends normally: the termination line comes
+    // after everything that can still fail.
+    std::fputs(summary.c_str(), stdout);
+    std::fputs(kNormalTermination, stdout);
     std::cout << "Simulation time: " << RunTimerSeconds(0) << "s"
               << "\n";
     std::cout.flush();
-    return simulated ? 0 : 1;
+    return 0;
 }

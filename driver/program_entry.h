@@ -7,8 +7,10 @@
 // printed, and the base name is taken from the command line or, with no
 // argument at all, typed on standard input. A model whose "<base>.pcs" does
 // not exist is refused with exit code 1; otherwise the model paths are set
-// and the simulation is built and run, the clock times are reported and the
-// elapsed time is printed.
+// and the simulation is built and run, the clock times are reported, and a
+// run that got this far prints the summary of what it reported (when there
+// was anything), the normal-termination line and the elapsed time. Every
+// error of the model ends the run before, on its own message.
 
 #include <cstddef>
 #include <istream>

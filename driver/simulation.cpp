@@ -36,7 +36,7 @@ constexpr const char* kCreateRule = "...........................................
 constexpr const char* kPorosityModel13 =
     " Error in Model setup: Porosity model 13 is used, \n but no reaction interface is defined! "
     "Exiting now...\n";
-constexpr const char* kNormalTermination = "\n^O^: Your simulation is terminated normally ^O^ \n";
+constexpr const char* kNoProcess = "Error: no process is defined in ";
 // The porosity model computed by the reaction interface.
 constexpr int kReactionInterfacePorosityModel = 13;
 // Internal type code of MULTI_PHASE_FLOW.
@@ -89,18 +89,15 @@ void CSimulation::SetUp(const std::string& base_name)
                     [](const CQVProcess* p) { return !p->deactivated_subdomains.empty(); });
     MMPSetDistributedProperties();
 
+    // Too few media: the check has printed its message (no line end).
     if (!MSHTestMMPGroups())
-    {
-        output_enabled = false;
-        set_up_failed_ = true;
-        return;
-    }
+        trx::FatalError("\n");
     CreateProcesses();
     if (!PCSTestMMPGroups())
-    {
-        output_enabled = false;
-        return;
-    }
+        trx::FatalError(kNoProcess, base_name, ".pcs\n");
+    // The conditions are placed now; a model without processes has been
+    // refused above, with its own message.
+    PCSCheckConditions();
     BuildProcessStepTable();
 
     if (reactint_registry.empty() &&
@@ -109,7 +106,10 @@ void CSimulation::SetUp(const std::string& base_name)
         }))
         trx::FatalError(kPorosityModel13);
 
-    CreateClockTimes();
+    // The report needs bookings of the kinetic reactions (and of their
+    // deactivation, which only the kinetics book): without kinetics no
+    // booking is kept.
+    CreateClockTimes()->keep_bookings = !kinreactdata_registry.empty();
     if (!transport_processes.empty())
     {
         PCSSetFlowTypeCode();
@@ -191,7 +191,6 @@ void CSimulation::CreateProcesses()
         MMPSetProcess(process_registry[i]);
     for (std::size_t i = 0; i < count; ++i)
         services_->SetElementDynamicFlag(*process_registry[i]);
-    PCSCheckConditions();
     for (COutput* output : output_registry)
         output->init();
 }
@@ -246,10 +245,9 @@ CSimulation::~CSimulation()
     geo_objects.reset();
     solution_buffers = PrimarySolutionBuffers();
     teardown_.Run();
-    // A run that ends on an error unwinds through here without the notices.
+    // A run that ends on an error unwinds through here without the notice.
     if (std::uncaught_exceptions() > 0)
         return;
     GetQVProcessProcessingAndActivation("MT");
-    std::fputs(kNormalTermination, stdout);
     std::fflush(stdout);
 }

@@ -11,12 +11,12 @@
 //   RunTimeLoop    step sizes, RunCouplingLoop per attempted step, accept
 //                  (FinishTimeStep, output) or reject (time and solutions
 //                  taken back), the step report at the end
-//   destructor     the model torn down, the normal-termination line
+//   destructor     the model torn down (main prints the summary of what the
+//                  run reported, RunSummary, and the termination line)
 //
-// A set-up that stops early (more material groups than media, or no
-// process) leaves SetUpComplete() false: the time loop then does nothing
-// and the destructor releases only what exists; SetUpFailed() tells main to
-// end with exit code 1 after the media error.
+// A set-up that cannot go on (more material groups than media, no
+// process) ends the run with its message and exit code 1; the model torn
+// down on the way out.
 //
 // The process step table: fifteen slots, each with a step function of this
 // class that runs its kind of process (the slots and types are listed in
@@ -73,8 +73,6 @@ public:
     void CreateProcesses();
     // True once the constructor ran every step of the set-up.
     bool SetUpComplete() const { return set_up_complete_; }
-    // True when the set-up stopped on an error of its own (not enough media).
-    bool SetUpFailed() const { return set_up_failed_; }
 
     // ---- Process step table and coupling loop --------------------------
     // Fills the slots, partners, active slots and the process lists
@@ -86,6 +84,11 @@ public:
 
     // ---- Time loop (driver/time_loop.cpp) --------------------------------
     void RunTimeLoop();
+    // The line before the termination line of a normal end that counts what
+    // the run reported: warnings, non-converged non-linear iterations, linear
+    // solves stopped at their limit and rejected steps; empty when nothing
+    // was reported.
+    std::string RunSummary() const;
     // Switches independent records that are not due off for the step and
     // adjusts current_dt to land on the nearest of their next times.
     void SelectProcessesForTimeStep();
@@ -194,8 +197,12 @@ private:
     std::unique_ptr<SimulationServices> services_;
     ModelTeardown teardown_;
     bool set_up_complete_ = false;
-    bool set_up_failed_ = false;
     // Rejections in a row with the same step size, and that size.
     int repeated_rejections_ = 0;
     double rejected_dt_ = 0.0;
+    // Rejected steps of the whole run.
+    long rejected_step_count_ = 0;
+    // The process whose run or coupling error made the last attempt of a
+    // step fail (null before the first failure).
+    const CQVProcess* rejecting_process_ = nullptr;
 };

@@ -317,4 +317,5 @@ void SimulationServices::WriteOutput(double time, int step, bool force)
 void SimulationServices::DestroyModel()
 {
     PCSDestroyAll();
+    KRDelete();
 }

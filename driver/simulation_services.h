@@ -108,6 +108,7 @@ public:
     // ---- Shutdown ---------------------------------------------------------
     // Destroys the equation systems, processes, meshes, sub-domains,
     // conditions, materials, outputs, numerics, time records, functions,
-    // curves and the older geometry (PCSDestroyAll).
+    // curves and the older geometry (PCSDestroyAll), then the kinetic
+    // records (KRDelete).
     virtual void DestroyModel();
 };

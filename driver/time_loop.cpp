@@ -2,11 +2,17 @@
 // reject, and the bookkeeping after an accepted step.
 
 #include <cfloat>
+#include <cstdio>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "base/clock_times.h"
 #include "base/fatal_error.h"
+#include "base/model_paths.h"
 #include "base/not_built.h"
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -34,6 +40,48 @@ bool IsExternalSimulator(const std::string& simulator)
 {
     return simulator == "ECLIPSE" || simulator == "DUMUX";
 }
+
+// Why the last attempt of a step failed, as the line after the message of a
+// step rejected again and again.
+std::string LastTry(const CQVProcess* p)
+{
+    if (p == nullptr)
+        return std::string();
+    std::ostringstream text;
+    text << "  The last try: the " << p->TypeName() << " process ";
+    if (p->linear_solve_failed)
+    {
+        text << "got no solution from its linear solver.\n";
+        return text.str();
+    }
+    if (!p->accepted)
+    {
+        text << "rejected the step (its non-linear iteration or its time control).\n";
+        return text.str();
+    }
+    const CNumerics* num = p->numerics;
+    if (num == nullptr)
+    {
+        text << "has the coupling error " << p->coupling_error << " relative to its tolerance.\n";
+        return text.str();
+    }
+    const auto relative = [&](int i) {
+        return p->coupling_absolute_errors[i] /
+               num->coupling_tolerances[static_cast<std::size_t>(i)];
+    };
+    int worst = 0;
+    for (int i = 1; i < p->coupling_error_count; ++i)
+        if (relative(i) > relative(worst))
+            worst = i;
+    text << "has the error " << p->coupling_absolute_errors[worst] << " against its tolerance "
+         << num->coupling_tolerances[static_cast<std::size_t>(worst)];
+    if (num->default_tolerance)
+        text << ", the default of a numerics block without $NON_LINEAR_ITERATIONS: set "
+                "$NON_LINEAR_ITERATIONS (with the tolerance the model needs) for "
+             << p->TypeName() << " in " << model_base_name << ".num";
+    text << ".\n";
+    return text.str();
+}
 }  // namespace
 
 void CSimulation::RunTimeLoop()
@@ -44,6 +92,7 @@ void CSimulation::RunTimeLoop()
     current_time_step = 0;
     std::cout << "\n\n***Start time steps\n";
     services_->WriteOutput(0.0, 0, true);
+    trx::CheckResultFiles();
 
     while (end_time > model_time)
     {
@@ -87,19 +136,26 @@ void CSimulation::RunTimeLoop()
         else
             RejectTimeStep();
         std::cout << "\n" << kStepRule;
+        // A result of the step that could not be written ends the run.
+        trx::CheckResultFiles();
+        // A run stopped from outside keeps its log up to the last step.
+        std::cout.flush();
+        std::fflush(stdout);
         if (static_cast<std::uint32_t>(current_time_step) >= step_limit)
             break;
     }
-    if (end_time > model_time)
-        std::cout << "Warning: the run reached its limit of " << step_limit
-                  << " time steps at time " << model_time << ", before the end time " << end_time
-                  << "\n";
     ReportTimeSteps();
+    // A step list whose sum falls short of the end time by rounding alone
+    // (less than a thousandth of the last step) has reached it.
+    if (end_time - model_time > current_dt / 1000.0)
+        trx::FatalError("Error: the run reached its limit of ", step_limit, " time steps at time ",
+                        model_time, ", before the end time ", end_time, "\n");
 }
 
 void CSimulation::RejectTimeStep()
 {
     last_step_accepted = false;
+    ++rejected_step_count_;
     std::cout << "This step is rejected: Redo, with a new time step.\n";
     model_time -= current_dt;
     current_time = model_time;
@@ -134,7 +190,7 @@ void CSimulation::CountRejection(double dt)
     if (repeated_rejections_ >= kMaxRepeatedRejections)
         trx::FatalError("Error: time step ", current_time_step + 1, " was rejected ",
                         repeated_rejections_, " times in a row with the same size ", dt,
-                        "; the simulation is aborted.\n");
+                        "; the simulation is aborted.\n", LastTry(rejecting_process_));
 }
 
 void CSimulation::SelectProcessesForTimeStep()
@@ -228,6 +284,26 @@ void CSimulation::CalcVelocitiesAfterStep()
         if (!name.empty() && std::string("AGLOR").find(name[0]) != std::string::npos)
             services_->CalcELEVelocities(*p);
     }
+}
+
+std::string CSimulation::RunSummary() const
+{
+    long nonconverged = 0;
+    long solver_limits = 0;
+    for (const CQVProcess* p : process_registry)
+    {
+        nonconverged += p->nonconverged_count;
+        solver_limits += p->solver_limit_count;
+    }
+    const long warnings = trx::WarningCount();
+    if (warnings == 0 && nonconverged == 0 && solver_limits == 0 && rejected_step_count_ == 0)
+        return std::string();
+    std::ostringstream text;
+    text << "Reported during the run: " << warnings << " warnings, " << nonconverged
+         << " non-converged non-linear iterations, " << solver_limits
+         << " linear solves stopped at their iteration limit, " << rejected_step_count_
+         << " rejected time steps\n";
+    return text.str();
 }
 
 void CSimulation::ReportTimeSteps() const

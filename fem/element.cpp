@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/run_warnings.h"
 #include "fem/gauss_values.h"
 #include "fem/quadrature.h"
 #include "math/matrix_interface.h"
@@ -349,7 +350,7 @@ void CElement::ConfigNumerics(int element_type_code)
     const TypeConfig* c = ConfigOf(element_type_code);
     if (c == nullptr)
     {
-        std::cerr << (element_type_code == -1 ? kInvalidType : kUnknownType) << "\n";
+        trx::WarningToStderr((element_type_code == -1 ? kInvalidType : kUnknownType), "\n");
         return;
     }
     if (configured_points_per_axis_ < 0)
@@ -562,7 +563,7 @@ void CElement::SetGaussPoint(int g, int& i, int& j, int& k)
     if (!GaussPointOf(element_type, gauss_points_per_axis, gauss_point_count, order, g, unit, i, j,
                       k))
     {
-        std::cerr << kSetGaussPointType << "\n";
+        trx::WarningToStderr(kSetGaussPointType, "\n");
         rule_ = nullptr;
         return;
     }
@@ -574,7 +575,7 @@ double CElement::GetGaussData(int g, int& i, int& j, int& k)
     const TypeConfig* c = ConfigOf(element_type);
     if (c == nullptr)
     {
-        std::cerr << kGaussDataType << "\n";
+        trx::WarningToStderr(kGaussDataType, "\n");
         return 0.0;
     }
     SetGaussPoint(g, i, j, k);
@@ -971,7 +972,7 @@ void CElement::FaceIntegration(double* values)
                 break;
             default:
                 if (!reported)
-                    std::cerr << kFaceType << "\n";
+                    trx::WarningToStderr(kFaceType, "\n");
                 reported = true;
                 break;
         }
@@ -1128,7 +1129,7 @@ int CElement::GetLocalIndex(int i, int j, int k) const
     const int n = gauss_points_per_axis;
     if (element_type != kQuad && element_type != kHex)
     {
-        std::cerr << kLocalIndexType << "\n";
+        trx::WarningToStderr(kLocalIndexType, "\n");
         return -1;
     }
     const int r = SignOf(GaussLegendrePoint(n, i)) + 1;

@@ -96,25 +96,10 @@ double CFiniteElementStd::CalCoefMass()
             double c = n * beta + s0;
             if (deformation_process != nullptr && medium->storage_model == 7)
             {
-                CSolidProperties& s = solid != nullptr ? *solid
-                                                       : *MSPGetForGroup(mesh_element->patch_index);
-                if (std::fabs(s.solid_bulk_modulus) < kSmallestNormal)
-                {
-                    // The grain bulk modulus from E and nu, kept in the solid.
-                    double youngs = s.youngs_modulus;
-                    double poisson = s.poisson_ratio;
-                    if (s.youngs_modulus_type >= 10 && s.youngs_modulus_type <= 13 &&
-                        s.youngs_modulus_data)
-                    {
-                        const Math_Group::Matrix& m = *s.youngs_modulus_data;
-                        const double d0 = m(0, 0), d1 = m(1, 0), d2 = m(2, 0);
-                        youngs = (2.0 * d0 + d1) / 3.0;
-                        poisson = (d1 * d2 / d0 + d2 + s.poisson_ratio) / 3.0;
-                    }
-                    s.solid_bulk_modulus = youngs / 3.0 / (1.0 - 2.0 * poisson);
-                }
+                CSolidProperties& s =
+                    solid != nullptr ? *solid : *MSPGetForGroup(mesh_element->patch_index);
                 const double alpha = s.biot_constant;
-                c = (alpha - n) * (1.0 - alpha) / s.solid_bulk_modulus + beta * n;
+                c = (alpha - n) * (1.0 - alpha) / GrainBulkModulus(s) + beta * n;
             }
             if (medium->storage_effstress_model > 0)
                 c *= medium->StorageFunctionEffStress(e, node_count, this);
@@ -127,7 +112,7 @@ double CFiniteElementStd::CalCoefMass()
             return medium->unconfined_flow_group < 1 ? medium->StorageFunction(e, theta)
                                                      : medium->Porosity(e, theta);
         case 3:
-            NotAvailable("the two-phase mass coefficient");
+            return CalCoefMassTwoPhase();
         case 5:
             point_temperature = InterpolateNodalValues(nodal_new, 1);
             return medium->HeatCapacity(e, theta, this) / time_unit_factor;
@@ -184,8 +169,7 @@ double CFiniteElementStd::CalCoefMass()
             return medium->Porosity(e, theta) / pressure;
         }
         default:
-            std::cout << kNoMassKind;
-            return 0.0;
+            trx::FatalError(kNoMassKind);
     }
 }
 
@@ -198,9 +182,9 @@ double CFiniteElementStd::CalCoefAdvection()
             if (fluid->density_model == 14 && medium->diffusion_model == 1 &&
                 coupled_process != nullptr)
             {
+                // No concentration in a heat element: entry 2 is 0.
                 double v[3] = {InterpolateNodalValues(coupled_new, 1),
-                               InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin,
-                               static_cast<double>(element_index)};
+                               InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin, 0.0};
                 const double cp = fluid->SpecificHeatCapacity(v);
                 return cp * fluid->Density(v);
             }
@@ -222,7 +206,7 @@ double CFiniteElementStd::CalCoefAdvection()
         }
         default:
             if (process_kind > 10)
-                std::cout << kNoAdvectionKind;
+                trx::FatalError(kNoAdvectionKind);
             return 0.0;
     }
 }
@@ -249,11 +233,12 @@ double CFiniteElementStd::CalCoefAirHeatCoupling(int kind)
 
 double CFiniteElementStd::CalCoefPressureHeatCoupling(int kind)
 {
-    const double e = static_cast<double>(element_index);
+    // The Gauss point's pressure and temperature; a heat element carries no
+    // concentration (entry 2 is 0).
     double state[3] = {InterpolateNodalValues(coupled_new, 1),
-                       InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin, e};
+                       InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin, 0.0};
     const double rho = fluid->Density(state);
-    double reference[3] = {kReferencePressure, kReferenceTemperature, e};
+    double reference[3] = {kReferencePressure, kReferenceTemperature, 0.0};
     const double rho_ref = fluid->Density(reference);
     switch (kind)
     {

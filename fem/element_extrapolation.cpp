@@ -128,6 +128,27 @@ void CFiniteElementStd::AddToNodeValues(CQVProcess& target, int slot, const doub
     AddToNodeValues(target, &slot, node, 1, cap);
 }
 
+void CFiniteElementStd::ExtrapolateReactionRate(CQVProcess* target)
+{
+    CQVProcess& p = target != nullptr ? *target : *process;
+    constexpr const char* kWhere = "CFiniteElementStd::ExtrapolateReactionRate";
+    const int slots[2] = {p.RequireNodeValueSlot("REACT_RATE_N", true, kWhere),
+                          p.RequireNodeValueSlot("SOLID_DENSITY_N", true, kWhere)};
+    const CElementGaussValues::TneqValues& values = *TNEQRecord(kWhere).tneq;
+    const double tu = time_unit_factor;
+    double rate[kMaxGaussColumns];
+    double density[kMaxGaussColumns];
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        rate[g] = values.reaction_rate[static_cast<std::size_t>(g)] * tu;
+        density[g] = values.solid_density_new[static_cast<std::size_t>(g)];
+    }
+    double node[2][kMaxElementNodes];
+    ExtrapolateToNodes(rate, node[0]);
+    ExtrapolateToNodes(density, node[1]);
+    AddToNodeValues(p, slots, node, 2, false);
+}
+
 void CFiniteElementStd::ExtrapolateVelocity(CQVProcess* target, int component)
 {
     if (component < 0 || component > 2)
@@ -158,7 +179,7 @@ void CFiniteElementStd::ExtrapolateVelocities(CQVProcess* target, int first, int
                         ? velocity_write_slots_[k]
                         : p.RequireNodeValueSlot(kNames1[k], true, kWhere);
         if (record == nullptr)
-            record = &GaussRecord(0, kWhere);
+            record = own && process_kind == 3 ? &PhaseGaussRecord(kWhere) : &GaussRecord(0, kWhere);
         if (!second_phase)
             continue;
         slots2[c] = own && velocity2_write_slots_[k] >= 0

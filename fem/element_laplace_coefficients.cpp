@@ -150,7 +150,8 @@ void CFiniteElementStd::CalCoefLaplace(bool velocity_mode, int gauss_point_index
             return;
         }
         case 3:
-            NotAvailable("the two-phase Laplace coefficient");
+            CalCoefLaplaceTwoPhaseKind(velocity_mode);
+            return;
         case 5:
         {
             CSolidProperties& s =
@@ -271,10 +272,9 @@ void CFiniteElementStd::CalCoefLaplace(bool velocity_mode, int gauss_point_index
         {
             EvaluateShapeFunctions(1);
             const double p = InterpolateNodalValues(nodal_new, 1);
-            double state[3] = {p,
-                               CoupledNewAt(kDefaultTemperature - kCelsiusToKelvin) +
-                                   kCelsiusToKelvin,
-                               static_cast<double>(e)};
+            // Pressure and temperature of the Gauss point; no concentration.
+            double state[3] = {
+                p, CoupledNewAt(kDefaultTemperature - kCelsiusToKelvin) + kCelsiusToKelvin, 0.0};
             double mu = fluid->Viscosity(state);
             const double f_nl = flow_linearity();
             if (medium->permeability_pressure_model >= 1)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/component_properties.h"
@@ -112,7 +113,10 @@ bool CFiniteElementStd::UniformFluidDensity() const
 void CFiniteElementStd::CalcMass()
 {
     if (process_kind == 3)
-        NotAvailable("the upwinded two-phase mass matrix");
+    {
+        CalcUpwindedTwoPhaseMass();
+        return;
+    }
     if (SupgMethod(*process) > 0)
         NotAvailable("the SUPG weighting ($ELE_SUPG)");
     const int n = node_count;
@@ -152,10 +156,8 @@ void CFiniteElementStd::CalcMass()
             m[b * stride + a] = m[a * stride + b];
 }
 
-void CFiniteElementStd::CalcLumpedMass()
+double CFiniteElementStd::LumpedVolume(bool area_factor)
 {
-    const int n = node_count;
-    *mass = 0.0;
     double volume = 0.0;
     if (axisymmetric)
     {
@@ -166,7 +168,16 @@ void CFiniteElementStd::CalcLumpedMass()
     else
         // The thickness or cross-section factor of a 1-D or 2-D element, as
         // the Gauss weights carry it.
-        volume = mesh_element->volume * (element_dimension < 3 ? mesh_element->area : 1.0);
+        volume = mesh_element->volume *
+                 (area_factor && element_dimension < 3 ? mesh_element->area : 1.0);
+    return volume;
+}
+
+void CFiniteElementStd::CalcLumpedMass()
+{
+    const int n = node_count;
+    *mass = 0.0;
+    const double volume = LumpedVolume(true);
     SetCenterPoint();
     const double c = CalCoefMass();
     process->neumann_coefficient = c;
@@ -230,12 +241,50 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
 
 void CFiniteElementStd::CalcLaplace()
 {
-    if (process_kind == 3 || process_kind >= 11)
-        NotAvailable("the multi-unknown Laplace matrix");
     const int n = node_count;
     const int d = problem_dimension;
     double* l = Entries(laplace);
     const int stride = laplace->Cols();
+    if (process_kind == 11 || process_kind == 12)
+    {
+        // Two unknowns; the blocks of a point in increasing order (block 0
+        // keeps the saturation the others read).
+        int gi = 0, gj = 0, gk = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, gi, gj, gk);
+            GlobalShapeGradients(1);
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                {
+                    if (process_kind == 11)
+                        CalCoefLaplaceMultiphase(false, a * 2 + b);
+                    else
+                        CalCoefLaplacePSGLOBAL(false, a * 2 + b);
+                    AddLaplaceOf(d, n, l + a * n * stride + b * n, stride, dshape,
+                                 coefficient_tensor, fkt);
+                }
+        }
+        return;
+    }
+    if (process_kind == 14)
+    {
+        // Four unknowns; only the diagonal blocks have a tensor.
+        int gi = 0, gj = 0, gk = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, gi, gj, gk);
+            GlobalShapeGradients(1);
+            EvaluateShapeFunctions(1);
+            for (int a = 0; a < 4; ++a)
+            {
+                CalCoefLaplaceTNEQ(a * 4 + a);
+                AddLaplaceOf(d, n, l + a * n * stride + a * n, stride, dshape, coefficient_tensor,
+                             fkt);
+            }
+        }
+        return;
+    }
     const bool unconfined = process_kind == 2 && medium->unconfined_flow_group == 1 &&
                             element_dimension == 2 &&
                             !(process->mesh != nullptr && process->mesh->HasCrossSection());
@@ -267,13 +316,30 @@ void CFiniteElementStd::CalcLaplace()
     }
 }
 
+void CFiniteElementStd::CalcLaplaceMCF()
+{
+    const int n = node_count;
+    const int d = problem_dimension;
+    const int unknowns = std::min(UnknownCount(*process), kMaxMCFUnknowns);
+    double* l = Entries(laplace);
+    const int stride = laplace->Cols();
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double fkt = GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        EvaluateShapeFunctions(1);
+        CalCoefLaplaceMCF(g);
+        // The tensors hold their diagonals only.
+        for (int a = 0; a < unknowns; ++a)
+            AddLaplaceOf(d, n, l + a * n * stride + a * n, stride, dshape, mcf_laplace[a], fkt);
+    }
+}
+
 void CFiniteElementStd::CalCoefContent()
 {
     if (process_kind > 10)
-    {
-        std::cout << kNoContentKind;
-        return;
-    }
+        trx::FatalError(kNoContentKind);
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);
@@ -292,10 +358,7 @@ void CFiniteElementStd::CalCoefContent()
 void CFiniteElementStd::CalCoefStorage()
 {
     if (process_kind > 10)
-    {
-        std::cout << kNoStorageKind;
-        return;
-    }
+        trx::FatalError(kNoStorageKind);
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);

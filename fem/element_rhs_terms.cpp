@@ -19,11 +19,11 @@ void CFiniteElementStd::AssembleGravityRHS()
 {
     if (coordinate_system % 10 != 2 || !fluid->with_gravity)
         return;
-    if (process_kind == 11 || process_kind == 12)
-        NotAvailable("the two-phase buoyancy");
     const int n = node_count;
     const int d = problem_dimension;
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    // The multiphase kinds: the buoyancy of both phase equations.
+    const int blocks = process_kind == 11 || process_kind == 12 ? 2 : 1;
+    std::fill(nodal_rhs, nodal_rhs + blocks * n, 0.0);
     // Density and tensor the same at every point: one evaluation at the last
     // point, weighted by the sum of the points' weights.
     const bool uniform = UniformFluidDensity() && UniformLaplaceCoefficient();
@@ -34,21 +34,29 @@ void CFiniteElementStd::AssembleGravityRHS()
         GlobalShapeGradients(1);
         EvaluateShapeFunctions(1);
         const double rho = fluid->Density();
-        CalCoefLaplace(true, 0);
         const double f = GravityDensity(rho) * w;
-        for (int j = 0; j < n; ++j)
+        for (int b = 0; b < blocks; ++b)
         {
-            double sum = 0.0;
-            for (int k = 0; k < d; ++k)
-                sum += dshape[k * n + j] * coefficient_tensor[k * d + d - 1];
-            nodal_rhs[j] -= f * sum;
+            if (process_kind == 11)
+                CalCoefLaplaceMultiphase(true, 2 * b + 1);
+            else if (process_kind == 12)
+                CalCoefLaplacePSGLOBAL(true, 2 * b);
+            else
+                CalCoefLaplace(true, 0);
+            for (int j = 0; j < n; ++j)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < d; ++k)
+                    sum += dshape[k * n + j] * coefficient_tensor[k * d + d - 1];
+                nodal_rhs[b * n + j] -= f * sum;
+            }
         }
     }
     const int s = TensDigitFour(process->type_code) ? deformation_dimension : 0;
-    int shift = dof_shift[s];
+    int shifts[2] = {dof_shift[s], dof_shift[s + 1]};
     if (process->type_code == 22 && UnknownCount(*process) > 1)
-        shift += dof_shift[process->continuum];
-    AddRHS(&shift, 1, 1.0);
+        shifts[0] += dof_shift[process->continuum];
+    AddRHS(shifts, blocks, 1.0);
 }
 
 void CFiniteElementStd::AssembleThermalExpansionRHS()
@@ -170,9 +178,9 @@ void CFiniteElementStd::AssembleAirHeatCouplingRHS()
         {
             if (!gravity)
                 return;
+            // Pressure and temperature of the Gauss point; no concentration.
             double state[3] = {InterpolateNodalValues(nodal_new, 1),
-                               InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin,
-                               static_cast<double>(element_index)};
+                               InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin, 0.0};
             const double rho = fluid->Density(state);
             const double mu = fluid->Viscosity(state);
             ElementPermeability(false);

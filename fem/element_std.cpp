@@ -90,6 +90,7 @@ bool KindReadsPrimary(int kind)
     {
         case 0:
         case 2:
+        case 3:
         case 5:
         case 6:
         case 7:
@@ -119,6 +120,9 @@ bool AssembledType(ProcessType type)
         case ProcessType::RICHARDS_FLOW:
         case ProcessType::FLUID_FLOW:
         case ProcessType::AIR_FLOW:
+        case ProcessType::TWO_PHASE_FLOW:
+        case ProcessType::MULTI_PHASE_FLOW:
+        case ProcessType::PS_GLOBAL:
             return true;
         default:
             return false;
@@ -273,9 +277,15 @@ void CFiniteElementStd::ConfigureKind()
             set_velocities();
             set_shifts();
             break;
+        case 'T':
+            // PRESSURE1 of the pressure process, SATURATION2 of the
+            // saturation process.
+            if (!first_primary.empty())
+                set_primary(first_primary);
+            set_velocities();
+            break;
         case 'U':
         case 'C':
-        case 'T':
             break;
         default:
             // Deformation types and the invalid type: as L, without the
@@ -303,8 +313,10 @@ void CFiniteElementStd::ConfigureKind()
 
 void CFiniteElementStd::AllocateMatrices()
 {
-    const int d = process_kind >= 11 && process_kind <= 13 ? kMultiUnknownMatrixSize
-                                                            : kElementBufferSize;
+    // A multi-componential hexahedron of four components has 8 x 6 rows:
+    // kind 13 takes the full size.
+    const int d =
+        process_kind == 11 || process_kind == 12 ? kMultiUnknownMatrixSize : kElementBufferSize;
     if (MultiUnknownKind(process_kind))
         own_mass_multi_ = Square(d);
     else
@@ -490,6 +502,10 @@ void CFiniteElementStd::LinkCoupledVariables(CQVProcess* linked, const int* shif
         if (two_continua_ && pressure2_slot_old < 0)
             MissingVariable(process, "PRESSURE2", kWhere);
     }
+    if (process_kind == 3 && coupled_process == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the TWO_PHASE_FLOW process ", linked->process_number,
+                        " has no partner: the pressure process and the saturation process of a "
+                        "two-phase model are the first two processes (.pcs)\n");
 }
 
 void CFiniteElementStd::ResolveFluids()
@@ -747,6 +763,11 @@ void CFiniteElementStd::PrepareElementAssembly()
             GatherNodeValues(*coupled_process, coupled_slot_new + 2, nodes, m, coupled2_new);
         }
     }
+    // The second-phase saturation of a two-phase pair: the partner's for the
+    // pressure process, the process's own for the saturation process.
+    if (process_kind == 3)
+        std::memcpy(saturation_values, p.process_number == 0 ? coupled_new : nodal_new,
+                    sizeof(double) * static_cast<std::size_t>(m));
 }
 
 void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
@@ -848,7 +869,23 @@ void CFiniteElementStd::AssembleElement()
             AddToGlobalSystem(2);
             break;
         case 3:
-            NotAvailable("the two-phase flow assembly");
+            // The pair: 0 the pressure process, 1 the saturation process
+            // (set up so by the process configuration).
+            if (process->process_number != 0 && process->process_number != 1)
+                trx::FatalError(
+                    "Error: CFiniteElementStd::AssembleElement: the TWO_PHASE_FLOW "
+                    "process ",
+                    process->process_number,
+                    " is neither the pressure process (0) nor the saturation "
+                    "process (1) of its pair\n");
+            BuildParabolicSystem();
+            if (process->process_number == 0)
+                AssembleCapillaryPressureRHS();
+            else
+                AssembleTwoPhaseRHS();
+            AssembleTwoPhaseGravityRHS();
+            AddToGlobalSystem(2);
+            break;
         case 4:
             if (saturation_slot >= 0)
                 GatherNodeValues(*process, saturation_slot, nodes, node_count, saturation_values);
@@ -859,14 +896,19 @@ void CFiniteElementStd::AssembleElement()
                 coupled_process != nullptr)
                 AssemblePressureHeatCouplingRHS();
             if (medium->evaporation_model == 647)
-                NotAvailable("the latent heat of a multiphase coupling");
+                AssembleLatentHeatRHS();
             break;
         case 6:
             BuildTransportSystem();
             break;
         case 7:
+            // Newton and JFNK iterations solve for increments; without an
+            // iteration type the system is solved for the heads themselves.
             if (NonlinearType(*process) > 0)
-                NotAvailable("the Newton overland element");
+            {
+                CalcOverlandCoefficients();
+                break;
+            }
             BuildParabolicSystem();
             AddToGlobalSystem(2);
             break;
@@ -890,13 +932,40 @@ void CFiniteElementStd::AssembleElement()
                 AssembleAirHeatCouplingRHS();
             break;
         case 11:
-            NotAvailable("the multiphase flow assembly");
+            BuildParabolicSystem();
+            AssembleGravityRHS();
+            if (coupled_process != nullptr && medium->diffusion_model == 1)
+                AssembleVapourHeatCouplingRHS();
+            if (deformation_process != nullptr)
+                NotAvailable("the strain coupling of a deformation process");
+            if (NonlinearType(*process) == 1)
+                NumericalDerivativesMultiphase();
+            AddToGlobalSystem(2);
+            break;
         case 12:
-            NotAvailable("the PS_GLOBAL assembly");
+            BuildParabolicSystem();
+            DumpAuxMatrix("Laplace");
+            if (process->numerics_type.find("DirectPc") != std::string::npos)
+            {
+                AssembleDirectPcRHS();
+                DumpAuxMatrix("RHS_Pc");
+            }
+            AssembleGravityRHS();
+            if (deformation_process != nullptr)
+                NotAvailable("the strain coupling of a deformation process");
+            AssembleGasThermalExpansionRHS();
+            AddToGlobalSystem(2);
+            break;
         case 13:
-            NotAvailable("the multi-componential flow assembly");
+            BuildParabolicSystem();
+            AssembleMultiComponentGravityRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         case 14:
-            NotAvailable("the TNEQ assembly");
+            BuildParabolicSystem();
+            AssembleTNEQSourceRHS();
+            AddToGlobalSystem(UnknownCount(*process));
+            break;
         default:
             std::cout << kNoValidKind;
             break;

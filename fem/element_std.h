@@ -22,15 +22,21 @@
 // Extrapolate* operations to turn Gauss values into node values.
 //
 // Process kinds (process_kind, from the process type): 0 liquid flow, 2
-// groundwater, 5 heat transport, 6 mass transport, 7 overland flow (Picard),
-// 8 Richards flow (also fluid flow and the random walk), 10 air flow are
-// assembled here; 3 two-phase, 11 multiphase, 12 PS_GLOBAL, 13
-// multi-componential flow and 14 TNEQ, the Newton overland element, the
-// strain coupling of a deformation process, the Richards vapour matrices, the
-// numerical Newton derivatives, flux-corrected transport and SUPG weighting
-// end the run with a message naming what is missing. With `domain` set (a
-// sub-domain of a decomposed model, `domain_node_indices` its local numbers
-// of the element's nodes) the element goes into the sub-domain's system.
+// groundwater, 5 heat transport, 6 mass transport, 7 overland flow (the
+// theta scheme under Picard iteration, the residual and finite-difference
+// Jacobian of fem/element_overland.cpp under Newton iteration), 8 Richards
+// flow (also fluid flow and the random walk), 10 air flow, 13
+// multi-componential flow (fem/element_multi_component.cpp) and 14 TNEQ
+// (fem/element_tneq.cpp), 3 two-phase, 11 multiphase and 12 PS_GLOBAL
+// (fem/element_multiphase*.cpp) are assembled here; the strain coupling of a
+// deformation process, the Richards vapour matrices, the numerical Newton
+// derivatives of Richards flow, flux-corrected transport and SUPG weighting
+// end the run with a message naming what is missing. The projection of a
+// flow field onto nodal velocities (AssembleNodalVelocityEquation,
+// fem/element_velocity_projection.cpp) is assembled element by element for
+// the velocity-reconstruction process. With `domain` set (a sub-domain of a
+// decomposed model, `domain_node_indices` its local numbers of the element's
+// nodes) the element goes into the sub-domain's system.
 //
 // Hot path: no allocation and no name lookup per element or Gauss point.
 // Slots, fluids and the component are resolved at construction or once per
@@ -63,7 +69,7 @@ namespace FiniteElement
 {
 // Entries of every node buffer and the capacity of the square matrices.
 constexpr int kElementBufferSize = 64;
-// Square-matrix capacity of the kinds 11, 12 and 13.
+// Square-matrix capacity of the kinds 11 and 12.
 constexpr int kMultiUnknownMatrixSize = 40;
 // Columns of the strain-coupling matrix.
 constexpr int kCouplingColumns = 60;
@@ -114,6 +120,62 @@ public:
     void AssemblePressureHeatCouplingRHS();
     void AssembleAirHeatCouplingRHS();
 
+    // ---- overland flow under Newton iteration (fem/element_overland.cpp) ---
+    // Nodes of an overland element: lines, triangles and quadrilaterals.
+    static constexpr int kOverlandNodes = 4;
+    // The loaded and prepared OVERLAND_FLOW element: its residual R (storage
+    // change plus conductance times head, from the HEAD node values) goes
+    // into the right-hand side as -R, its finite-difference Jacobian into the
+    // global matrix (also kept in `stiffness` and `rhs`). An element that is
+    // not a line, triangle or quadrilateral, or a medium without
+    // $SURFACE_FRICTION (or without $WIDTH for a line or a channel), ends the
+    // run.
+    void CalcOverlandCoefficients();
+    // J (n x n, row-major; J(j, i) = dR_j / dh_i) by perturbing each head by
+    // 1e-7 with the upwind nodes of `upwind` kept; the direction matrices
+    // are read from overland_work.
+    void CalcOverlandJacobian(double* jacobian, const double* head, const double* head_old,
+                              double ax, double ay, const double* conductance, double storage,
+                              const double* depth_old, const double* residual, const int* upwind);
+    // The shape kernels: the direction matrices into overland_work (x, y),
+    // the conductance factors ax (and ay) of the friction law at the head
+    // gradient (slopes below 1e-10 count as 1e-10) and the storage factor
+    // (area per node and step).
+    void CalcOverlandCoefficientsLine(const double* head, double& ax, double& storage);
+    void CalcOverlandCoefficientsQuad(const double* head, double& ax, double& ay, double& storage);
+    void CalcOverlandCoefficientsTri(const double* head, double& ax, double& ay, double& storage);
+    // Effective water depths at the new and old heads: of a channel (rill
+    // storage by the $RILL epsilon), and of a surface with rill storage.
+    void OverlandChannelDepths(const double* head, const double* head_old, double* depth,
+                               double* depth_old) const;
+    void OverlandRillDepths(const double* head, const double* head_old, double* depth,
+                            double* depth_old) const;
+    // The depth function D(i, j) of every ordered pair (n x n, row-major),
+    // taken at the upwind node of the pair, which goes into upwind(i, j)
+    // (the second node on equal heads); 0 on the diagonal.
+    void OverlandUpwindedDepthFunctions(const double* head, double* depth_function,
+                                        int* upwind) const;
+    // D(i, j) at `head` with the upwind node of the table.
+    double OverlandUpwindedDepthFunction(int i, int j, const double* head, const int* upwind) const;
+    // The symmetric conductance matrix of the pairs; its rows sum to zero.
+    void OverlandConductanceMatrix(const double* depth_function, double ax, double ay,
+                                   double* conductance) const;
+    // R_i = storage (depth_i - depth_old_i) + sum_j C(i, j) head_j (summed
+    // over the head differences).
+    void OverlandResidual(const double* head, const double* depth, const double* depth_old,
+                          double storage, const double* conductance, double* residual) const;
+
+    // ---- velocity projection (fem/element_velocity_projection.cpp) --------
+    // One element of the projection of the flow process's pressure or head
+    // onto nodal velocities, component `component` (0 x, 1 y, 2 z): the mass
+    // matrix (`mass_option` 0 consistent, 1 lumped) into the current global
+    // matrix and the Darcy flux into the right-hand side of the
+    // FLUID_MOMENTUM process. The element is loaded; no flow process, or no
+    // FLUID_MOMENTUM process with an equation system, ends the run.
+    void AssembleNodalVelocityEquation(int mass_option, int component);
+    void AssembleVelocityMassMatrix(int mass_option);
+    void AssembleVelocityRHS(int component);
+
     // ---- element helpers ---------------------------------------------------
     // Mean over the Gauss points of element e of velocity component c
     // (second phase with `second_phase`); e must be bound.
@@ -152,6 +214,83 @@ public:
     // expansion.
     double CalCoefPressureHeatCoupling(int kind);
 
+    // ---- two-phase (3), multiphase (11) and PS_GLOBAL (12) ----------------------
+    // Two-phase pair: process 0 solves the pressure with the total mobility,
+    // process 1 the second-phase saturation. Multiphase: capillary pressure
+    // pc and gas pressure pg; PS_GLOBAL: water pressure pw and non-wetting
+    // saturation Snw. Block = row x 2 + column. The blocks of one point are
+    // called in increasing order: block 0 keeps Sw (and, for the multiphase
+    // kind, the gas-side densities) for the later blocks.
+    double CalCoefMassMultiphase(int block);
+    double CalCoefMassPSGLOBAL(int block);
+    void CalCoefLaplaceMultiphase(bool velocity_mode, int block);
+    void CalCoefLaplacePSGLOBAL(bool velocity_mode, int block);
+    // PS_GLOBAL with $NUM_TYPE DirectPc: the gas mobility of block 2.
+    void CalCoefLaplaceDirectPc(int block);
+    // Two-phase pair: the mobility of one phase.
+    void CalCoefLaplaceTwoPhase(int phase);
+    // MULTI_PHASE_FLOW with vapour and a coupled temperature: temperature
+    // change (0, 1) and thermal vapour diffusion (2, 3).
+    double CalCoefVapourHeatCoupling(int block);
+    // PS_GLOBAL: gas thermal expansion (block 1).
+    double CalCoefGasThermalExpansion(int block);
+    // HEAT_TRANSPORT coupled to MULTI_PHASE_FLOW: blocks 0 and 1 the storage
+    // terms, 2 and 3 fill coefficient_tensor.
+    double CalCoefLatentHeat(int block);
+    void CalcMassMultiphase();
+    void CalcLumpedMassMultiphase();
+    void CalcMassPSGLOBAL();
+    void CalcLumpedMassPSGLOBAL();
+    void AssembleTwoPhaseGravityRHS();
+    void AssembleCapillaryPressureRHS();
+    void AssembleTwoPhaseRHS();
+    void AssembleDirectPcRHS();
+    void AssembleVapourHeatCouplingRHS();
+    void AssembleGasThermalExpansionRHS();
+    void AssembleLatentHeatRHS();
+    // Newton iteration of MULTI_PHASE_FLOW: the derivatives of the relative
+    // permeabilities and of the gas storage added to `stiffness`.
+    void NumericalDerivativesMultiphase();
+    // TWO_PHASE_FLOW: `velocity` 0, its column 0 the Darcy velocity at the
+    // element centre.
+    void CalcCentreVelocity();
+
+    // ---- TNEQ (kind 14) ------------------------------------------------------
+    // Unknowns pressure, fluid temperature, solid temperature and vapour mass
+    // fraction; block = row x 4 + column. The coefficients take the
+    // theta-weighted (p, T_f, x) of the current point (kept in tneq_state)
+    // and the solid density and reaction rate of the current Gauss point.
+    double CalCoefMassTNEQ(int block);
+    // Fills coefficient_tensor; only the diagonal blocks 0, 5, 10, 15 are
+    // non-zero.
+    void CalCoefLaplaceTNEQ(int block);
+    double CalCoefAdvectionTNEQ(int block);
+    // Solid-fluid heat exchange and the reaction's mass and heat exchange.
+    double CalCoefContentTNEQ(int block);
+    // Reaction and heat sources of the right-hand side (blocks 0 to 3).
+    double CalCoefHeatSourceTNEQ(int block);
+    void CalcMassTNEQ();
+    void CalcAdvectionTNEQ();
+    void CalcContentTNEQ();
+    void AssembleTNEQSourceRHS();
+
+    // ---- MULTI_COMPONENTIAL_FLOW (kind 13) -----------------------------------
+    // Unknowns pressure, temperature and the fluid's components. The stores
+    // mcf_mass, mcf_content and mcf_advection (entry (i, j): variable j in
+    // equation i) and the per-unknown tensors mcf_laplace are filled at the
+    // current point.
+    void CalCoefMassMCF();
+    void CalCoefContentMCF();
+    void CalCoefAdvectionMCF();
+    void CalCoefLaplaceMCF(int gauss_point_index);
+    void CalcMassMCF();
+    void CalcLumpedMassMCF();
+    void CalcLaplaceMCF();
+    void CalcAdvectionMCF();
+    void CalcContentMCF();
+    // Buoyancy of the flow equation.
+    void AssembleMultiComponentGravityRHS();
+
     // ---- element matrices --------------------------------------------------
     void CalcMass();
     void CalcLumpedMass();
@@ -163,14 +302,18 @@ public:
     void CalcAdvection();
 
     // ---- Gauss-point velocities and extrapolation --------------------------
-    // Darcy velocity at every Gauss point into the element's record.
+    // Darcy velocity at every Gauss point into the element's record (TNEQ:
+    // with the gas density of the point's state; a multi-componential
+    // element takes CalcGaussVelocities).
     void CalcMultiphaseGaussVelocities();
-    // MULTI_COMPONENTIAL_FLOW velocities (fem/element_std_pending.cpp: not
-    // available in this build).
+    // MULTI_COMPONENTIAL_FLOW velocities: -K (grad p + rho g) with the
+    // diagonal of the flow tensor.
     void CalcGaussVelocities();
-    // TNEQ: the reactive solid at every Gauss point, and the reaction rates
-    // and solid densities extrapolated into REACT_RATE_N and SOLID_DENSITY_N
-    // of `target` (fem/element_std_pending.cpp: not built yet).
+    // TNEQ: the reaction of the reactive solid over the process's time step
+    // at every Gauss point (new solid density and reaction rate into the
+    // element's record); a step the solid-density stepper cannot take ends
+    // the run. The reaction rates and solid densities extrapolated into
+    // REACT_RATE_N and SOLID_DENSITY_N of `target`.
     void UpdateReactiveSystem();
     void ExtrapolateReactionRate(CQVProcess* target);
     void ExtrapolateVelocity(CQVProcess* target, int component);
@@ -287,6 +430,21 @@ public:
     double point_vapour_density = 0.0;
     double point_vapour_pressure = 0.0;
     double point_dry_gas_density = 0.0;
+    double point_gas_density = 0.0;                // gas mixture (dry gas and vapour)
+    double point_gas_molar_factor = 0.0;           // X of the vapour diffusion
+    double point_vapour_diffusion = 0.0;           // D_v
+    double point_vapour_density_derivative = 0.0;  // G of the vapour heat coupling
+    // TNEQ: theta-weighted pressure, fluid temperature and vapour mass
+    // fraction of the current point (the fluid functions' arguments).
+    double tneq_state[3] = {};
+
+    // MULTI_COMPONENTIAL_FLOW coefficient stores, row stride kMaxMCFUnknowns.
+    static constexpr int kMaxMCFUnknowns = 6;
+    double mcf_mass[kMaxMCFUnknowns * kMaxMCFUnknowns] = {};
+    double mcf_content[kMaxMCFUnknowns * kMaxMCFUnknowns] = {};
+    double mcf_advection[kMaxMCFUnknowns * kMaxMCFUnknowns] = {};
+    // Tensor (problem_dimension^2, row-major) of each unknown's Laplace block.
+    double mcf_laplace[kMaxMCFUnknowns][9] = {};
 
 private:
     // Letter, kind and the slot lookups of the constructor.
@@ -337,6 +495,15 @@ private:
     std::ostream* MatrixFile() const;
     // The time-step size of the process's time record (fatal without one).
     double ProcessStepSize(const char* where) const;
+    // The effective depths of the medium's storage kind (channel or rill).
+    void OverlandDepths(const double* head, const double* head_old, double* depth,
+                        double* depth_old) const;
+    // The mass matrix of the element's kind (mass, or mass_multi).
+    Math_Group::Matrix* VelocityMass() const { return mass != nullptr ? mass : mass_multi; }
+    // The flow process whose head or pressure the velocity projection takes,
+    // and the kind of its element (the processes of the projection are found
+    // again when the registry changed).
+    CQVProcess& VelocityFlowProcess(int& kind);
     // g rho, or 1 without gravity or for a head-based element.
     double GravityDensity(double density) const;
     // Gauss values (one per Gauss point) to values at the linear nodes.
@@ -362,6 +529,69 @@ private:
     // The same for `count` (at most 3) slots and their node values at once.
     void AddToNodeValues(CQVProcess& target, const int* slots,
                          const double (*node_values)[kMaxElementNodes], int count, bool cap);
+
+    // TNEQ: the theta-weighted (p, T_f, x) into tneq_state, the density of
+    // the fluid there; all 16 blocks of one coefficient kind at once.
+    double TNEQPointState();
+    void TNEQMassBlocks(double* c);
+    void TNEQAdvectionBlocks(double* c);
+    void TNEQContentBlocks(double* c);
+    void TNEQHeatSourceBlocks(double* c);
+    // The TNEQ values of the element's record, the element's solid (fatal
+    // without them).
+    CElementGaussValues& TNEQRecord(const char* where) const;
+    CSolidProperties& TNEQSolid(const char* where) const;
+    // Component 0 (the inert gas) or 1 (the reacting gas) of the registry,
+    // resolved once per registry change (fatal when missing).
+    CompProperties& TNEQComponent(int number);
+    // Volume of the lumped mass matrices: the sum of the Gauss weights of an
+    // axisymmetric element, else the mesh element's volume (times its area
+    // factor with `area_factor` for 1-D and 2-D elements).
+    double LumpedVolume(bool area_factor);
+    // MULTI_COMPONENTIAL_FLOW: the unknowns' new-level values at the current
+    // point; their count.
+    int MCFPointValues(double* values) const;
+
+    // Two-phase pair: SATURATION2 at the current point (the partner's for
+    // process 0, the process's own for process 1), and fluid `phase` of the
+    // registry (fatal without it).
+    double TwoPhaseSaturation2() const;
+    CFluidProperties& PhaseFluid(int phase) const;
+    // The gas of the multiphase kinds (fatal without the fluid named GAS).
+    CFluidProperties& Gas(const char* where) const;
+    // The grain bulk modulus of `s`, derived from its Young's modulus and
+    // Poisson's ratio and kept in the solid while it is still 0.
+    static double GrainBulkModulus(CSolidProperties& s);
+    // Multiphase kind at the current point: pc, pg, Sw and the gas-side
+    // values (liquid, vapour, dry-gas and mixture densities, vapour pressure,
+    // porosity, and with vapour its diffusion and molar factor) into the
+    // point cache.
+    void MultiphasePointState(bool vapour);
+    // The 2 x 2 block mass matrix of `coefficient` (block = a x 2 + b),
+    // consistent or lumped on each block's diagonal.
+    void CalcTwoUnknownMass(double (CFiniteElementStd::*coefficient)(int), bool lumped,
+                            bool area_factor);
+    // The node pressures of the phase velocities of kinds 3, 11 and 12: p1
+    // of the first phase (the second phase of a pair's saturation process),
+    // p2 of the second phase (kinds 11 and 12).
+    void PhaseVelocityPressures(double* p1, double* p2);
+    // The Gauss record of the phase velocities (a pair's saturation process
+    // keeps them in the second set of records).
+    CElementGaussValues& PhaseGaussRecord(const char* where);
+    // The density of the body force of the first velocity.
+    double FirstPhaseDensity();
+    // CalcMultiphaseGaussVelocities of kinds 3, 11 and 12.
+    void CalcPhaseGaussVelocities();
+    // Coefficients of kind 3 (CalCoefMass, CalCoefLaplace).
+    double CalCoefMassTwoPhase();
+    void CalCoefLaplaceTwoPhaseKind(bool velocity_mode);
+    // CalcMass of kind 3: consistent, upwinded with $ELE_UPWINDING.
+    void CalcUpwindedTwoPhaseMass();
+    // laplace v (one block) into the process's own right-hand side.
+    void AddToOwnRHS(const double* v);
+    // velocity_work_ into the record's first-phase velocities, and their
+    // dump; the element-matrix file when it is written, else null.
+    std::ostream* StoreFirstPhaseVelocities(CElementGaussValues& record);
 
     // Own matrices (the public pointers point here unless borrowed).
     std::unique_ptr<Math_Group::Matrix> own_mass_;
@@ -401,6 +631,10 @@ private:
     CFluidProperties* selected_gas_ = nullptr;
     std::size_t fluids_for_fluid_count_ = static_cast<std::size_t>(-1);
     std::size_t fluids_for_process_count_ = static_cast<std::size_t>(-1);
+    // Components 0 and 1 of a TNEQ process and the registry size they hold
+    // for.
+    CompProperties* tneq_components_[2] = {nullptr, nullptr};
+    std::size_t tneq_components_for_count_ = static_cast<std::size_t>(-1);
     // Component of the MASS_TRANSPORT process.
     CompProperties* component_ = nullptr;
     std::size_t component_for_count_ = static_cast<std::size_t>(-1);
@@ -408,6 +642,15 @@ private:
     CQVProcess* momentum_process_ = nullptr;
     int momentum_slots_[3] = {-2, -2, -2};
     std::size_t momentum_for_count_ = static_cast<std::size_t>(-1);
+    // The flow process of the velocity projection and its element kind, the
+    // FLUID_MOMENTUM process whose system takes the projection, and whether
+    // a GROUNDWATER_FLOW process exists (no buoyancy part then).
+    CQVProcess* velocity_flow_process_ = nullptr;
+    int velocity_flow_kind_ = 0;
+    int velocity_flow_slot_ = -1;  // new level of its HEAD or PRESSURE1
+    CQVProcess* velocity_target_process_ = nullptr;
+    bool velocity_groundwater_ = false;
+    std::size_t velocity_flow_for_count_ = static_cast<std::size_t>(-1);
     // Element means of the flow saturation of the prepared element.
     double flow_saturation_[2] = {1.0, 1.0};
     bool flow_saturation_valid_[2] = {false, false};

@@ -79,4 +79,28 @@ inline double* Entries(Math_Group::Matrix* m)
 {
     return m->EntryAddress(0);
 }
+
+// Block matrix of `blocks` x `blocks` blocks of n x n: block (a, b) gains
+// c(a, b) fkt left_i right_j at (a n + i, b n + j), c row-major with row
+// stride `c_stride`; blocks whose coefficient is 0 are skipped.
+inline void AddBlockProducts(Math_Group::Matrix* matrix, const double* c, int c_stride, int blocks,
+                             double fkt, const double* left, const double* right, int n)
+{
+    double* m = Entries(matrix);
+    const int stride = matrix->Cols();
+    for (int a = 0; a < blocks; ++a)
+        for (int b = 0; b < blocks; ++b)
+        {
+            const double cab = c[a * c_stride + b] * fkt;
+            if (cab == 0.0)
+                continue;
+            for (int i = 0; i < n; ++i)
+            {
+                double* row = m + (a * n + i) * stride + b * n;
+                const double ci = left[i] * cab;
+                for (int j = 0; j < n; ++j)
+                    row[j] += ci * right[j];
+            }
+        }
+}
 }  // namespace FiniteElement::element_detail

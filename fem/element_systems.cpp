@@ -54,20 +54,69 @@ void CFiniteElementStd::BuildParabolicSystem()
     dynamic = !p.type_words.empty() && p.type_words.front().rfind("DYNAMIC", 0) == 0;
     if (dynamic)
         NotAvailable("the dynamic flow system of a deformation coupling");
-    if (process_kind == 3 || process_kind >= 11)
-        NotAvailable("the multi-unknown flow system");
-    const int n = node_count;
+    // Kinds 11 to 14 build one system of all their unknowns, block after
+    // block: M the multi-unknown mass, Q = L (13 and 14: L + A + C).
+    const bool blocks = process_kind >= 11 && process_kind <= 14;
+    const bool with_content = process_kind == 13 || process_kind == 14;
     const int unknowns = UnknownCount(p);
+    const int block_count = process_kind == 11 || process_kind == 12 ? 2 : unknowns;
+    const int n = blocks ? node_count * block_count : node_count;
     const int c = unknowns > 1 ? dof_shift[p.continuum] : 0;
     const int s = TensDigitFour(p.type_code) ? deformation_dimension : 0;
 
     // A steady process has no storage (M stays 0): its solution is the
     // steady one whatever the medium's storage and the step size.
     const bool steady = SteadyProcess(p);
-    *mass = 0.0;
+    Math_Group::Matrix* storage_mass = blocks ? mass_multi : mass;
+    *storage_mass = 0.0;
     *laplace = 0.0;
-    StorageMass(*this);
-    CalcLaplace();
+    if (with_content)
+    {
+        *advection = 0.0;
+        *content = 0.0;
+    }
+    if (process_kind == 11 || process_kind == 12)
+    {
+        if (!steady)
+        {
+            const bool lumped = MassLumping(p);
+            if (process_kind == 11)
+                lumped ? CalcLumpedMassMultiphase() : CalcMassMultiphase();
+            else
+                lumped ? CalcLumpedMassPSGLOBAL() : CalcMassPSGLOBAL();
+        }
+        CalcLaplace();
+    }
+    else if (process_kind == 13)
+    {
+        if (!steady)
+        {
+            if (MassLumping(p))
+                CalcLumpedMassMCF();
+            else
+                CalcMassMCF();
+        }
+        CalcLaplaceMCF();
+        CalcAdvectionMCF();
+        CalcContentMCF();
+    }
+    else if (process_kind == 14)
+    {
+        if (!steady)
+            CalcMassTNEQ();
+        CalcLaplace();
+        CalcAdvectionTNEQ();
+        CalcContentTNEQ();
+    }
+    else
+    {
+        StorageMass(*this);
+        // The saturation process of a two-phase pair moves with the
+        // pressures of the pair: its Laplace matrix acts on them in the
+        // right-hand side (AssembleTwoPhaseRHS), not on the saturation.
+        if (process_kind != 3 || p.process_number != 1)
+            CalcLaplace();
+    }
     if (dual_continuum && process_kind == 8 && two_continua_)
         AssembleContinuumTransfer();
     // The coefficient the lumped mass left (none without a mass matrix).
@@ -75,34 +124,68 @@ void CFiniteElementStd::BuildParabolicSystem()
         p.time_record->time_control_type == TimeControlType::NEUMANN)
         process->neumann_coefficient /= coefficient_tensor[0];
 
-    // K = M / dt + theta L; W2 = M / dt - (1 - theta) L.
+    // K = M / dt + theta Q; W2 = M / dt - (1 - theta) Q.
     const double a = 1.0 / ProcessStepSize("CFiniteElementStd::BuildParabolicSystem");
     const double theta = FlowWeight(p);
-    const double* m = Entries(mass);
+    const double* m = Entries(storage_mass);
     const double* l = Entries(laplace);
+    const double* adv = with_content ? Entries(advection) : nullptr;
+    const double* con = with_content ? Entries(content) : nullptr;
     double* k = Entries(stiffness);
     double* w2 = Entries(aux_matrix1);
-    const int ms = mass->Cols();
+    const int ms = storage_mass->Cols();
     const int ls = laplace->Cols();
+    const int as = with_content ? advection->Cols() : 0;
+    const int cs = with_content ? content->Cols() : 0;
     const int ks = stiffness->Cols();
     const int ws = aux_matrix1->Cols();
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
             const double mij = a * m[i * ms + j];
-            const double lij = l[i * ls + j];
-            k[i * ks + j] = mij + theta * lij;
-            w2[i * ws + j] = mij - (1.0 - theta) * lij;
+            double qij = l[i * ls + j];
+            if (with_content)
+                qij += adv[i * as + j] + con[i * cs + j];
+            k[i * ks + j] = mij + theta * qij;
+            w2[i * ws + j] = mij - (1.0 - theta) * qij;
         }
 
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    if (NonlinearType(p) > 0)
+    // The Newton form of kinds 12 to 14 carries no such term.
+    if (NonlinearType(p) > 0 && process_kind <= 11)
         AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
-    const int old_slot = p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
-    GatherNodeValues(p, old_slot, nodes, n, nodal_old);
+    const int m_nodes = node_count;
+    if (process_kind == 13)
+        for (int u = 0; u < unknowns; ++u)
+            GatherNodeValues(p, variable_slots[static_cast<std::size_t>(u)], nodes, m_nodes,
+                             nodal_old + u * m_nodes);
+    else
+    {
+        const int old_slot =
+            p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
+        GatherNodeValues(p, old_slot, nodes, m_nodes, nodal_old);
+        // Kind 11 keeps the old gas pressure of the preparation as block 1.
+        if (process_kind == 12)
+            GatherNodeValues(p, saturation2_slot_old, nodes, m_nodes, nodal_old + m_nodes);
+        else if (process_kind == 14)
+        {
+            GatherNodeValues(p, temperature_slot_old, nodes, m_nodes, nodal_old + m_nodes);
+            GatherNodeValues(p, temperature2_slot_old, nodes, m_nodes, nodal_old + 2 * m_nodes);
+            GatherNodeValues(p, concentration_slot_old, nodes, m_nodes, nodal_old + 3 * m_nodes);
+        }
+    }
     AddProduct(aux_matrix1, nodal_old, nodal_rhs, n, 1.0);
-    const int shift = dof_shift[s] + c;
-    AddRHS(&shift, 1, 1.0);
+    if (!blocks)
+    {
+        const int shift = dof_shift[s] + c;
+        AddRHS(&shift, 1, 1.0);
+        return;
+    }
+    int shifts[kMaxMCFUnknowns];
+    const int count = std::min(block_count, static_cast<int>(kMaxMCFUnknowns));
+    for (int b = 0; b < count; ++b)
+        shifts[b] = dof_shift[s + b];
+    AddRHS(shifts, count, 1.0);
 }
 
 void CFiniteElementStd::BuildTransportSystem()
@@ -163,8 +246,15 @@ void CFiniteElementStd::BuildTransportSystem()
             MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
         }
     }
-    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
+    // Newton solves for the increment: the right-hand side is the residual,
+    // r -= K u_new, as in the parabolic system.
+    if (NonlinearType(p) > 0)
+    {
+        GatherNodeValues(p, primary_slot_new, nodes, n, nodal_new);
+        AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
+    }
+    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
     AddRHS(&shift, 1, 1.0);
 }

@@ -2,6 +2,7 @@
 // matrix of the transport kinds built from them.
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "base/fatal_error.h"
@@ -21,14 +22,13 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
     switch (process_kind)
     {
         case 3:
-            NotAvailable("the two-phase Gauss-point velocities");
         case 11:
         case 12:
-            NotAvailable("the two-phase Gauss-point velocities");
+            CalcPhaseGaussVelocities();
+            return;
         case 13:
-            NotAvailable("the multi-componential Gauss-point velocities");
-        case 14:
-            NotAvailable("the TNEQ Gauss-point velocities");
+            CalcGaussVelocities();
+            return;
         default:
             break;
     }
@@ -49,25 +49,37 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
     const double tu = time_unit_factor;
     // One velocity for every point when its gradient, tensor and density are
     // the same at each: computed at the last point, copied to the others.
-    const bool uniform = UniformLaplaceCoefficient() && (!gravity || UniformFluidDensity());
+    const bool tneq = process_kind == 14;
+    const bool uniform =
+        !tneq && UniformLaplaceCoefficient() && (!gravity || UniformFluidDensity());
     int gi = 0, gj = 0, gk = 0;
     for (int g = uniform ? gauss_point_count - 1 : 0; g < gauss_point_count; ++g)
     {
         GetGaussData(g, gi, gj, gk);
         GlobalShapeGradients(1);
         EvaluateShapeFunctions(1);
-        CalCoefLaplace(true, 0);
+        // TNEQ: the tensor carries the density at the point's
+        // theta-weighted state (kept in tneq_state), which the velocity
+        // takes out again.
+        double density = 1.0;
+        if (tneq)
+        {
+            CalCoefLaplaceTNEQ(0);
+            density = fluid->Density(tneq_state);
+        }
+        else
+            CalCoefLaplace(true, 0);
         double gradient[3] = {0.0, 0.0, 0.0};
         for (int k = 0; k < d; ++k)
             for (int j = 0; j < n; ++j)
                 gradient[k] += dshape[k * n + j] * nodal_new[j];
         if (gravity)
-            gradient[d - 1] += fluid->Density() * gravity_constant;
+            gradient[d - 1] += (tneq ? density : fluid->Density()) * gravity_constant;
         for (int i = 0; i < d; ++i)
         {
             double sum = 0.0;
             for (int j = 0; j < d; ++j)
-                sum += coefficient_tensor[i * d + j] * gradient[j];
+                sum += coefficient_tensor[i * d + j] / density * gradient[j];
             v[i * columns + g] -= sum / tu;
         }
     }
@@ -75,18 +87,25 @@ void CFiniteElementStd::CalcMultiphaseGaussVelocities()
         for (int i = 0; i < d; ++i)
             for (int g = 0; g + 1 < gauss_point_count; ++g)
                 v[i * columns + g] = v[i * columns + gauss_point_count - 1];
+    StoreFirstPhaseVelocities(record);
+}
+
+std::ostream* CFiniteElementStd::StoreFirstPhaseVelocities(CElementGaussValues& record)
+{
     // The columns beyond the stored ones read 0 already.
+    const int columns = record.velocity.Cols();
     const int stored = record.velocity.StoredColumns();
     for (int i = 0; i < 3; ++i)
         for (int g = 0; g < stored; ++g)
-            record.velocity(i, g) = v[i * columns + g];
-
-    if (std::ostream* out = MatrixFile())
+            record.velocity(i, g) = velocity_work_[i * columns + g];
+    std::ostream* out = MatrixFile();
+    if (out != nullptr)
     {
         *out << "### Element: " << element_index << "\n";
         *out << "---Velocity of water " << "\n";
         record.velocity.Write(*out);
     }
+    return out;
 }
 
 void CFiniteElementStd::CalcAdvection()
@@ -97,8 +116,20 @@ void CFiniteElementStd::CalcAdvection()
         if (p.type_code != 2 && p.type_code != 5)
             return;
     }
-    else if (coupled_process->type_code == 1212)
-        NotAvailable("the vapour advection of a multiphase coupling");
+    // Coupled to multiphase flow, the gas carries heat as well (vapour
+    // mode): the mixture of dry gas and vapour with the heat capacity of the
+    // second fluid.
+    CFluidProperties* heat_carrier = nullptr;
+    if (coupled_process != nullptr && coupled_process->type_code == 1212)
+    {
+        gas = MFPGet("GAS");
+        if (gas == nullptr || fluid_registry.size() < 2 || fluid_registry[1] == nullptr)
+            trx::FatalError(
+                "Error: CFiniteElementStd::CalcAdvection: the heat carried by the gas of "
+                "the MULTI_PHASE_FLOW process needs the fluid named GAS and a second "
+                "fluid (.mfp)\n");
+        heat_carrier = fluid_registry[1];
+    }
     if (SupgMethod(p) > 0)
         NotAvailable("the SUPG weighting ($ELE_SUPG)");
 
@@ -127,6 +158,10 @@ void CFiniteElementStd::CalcAdvection()
                        found->second->transport_phase == 10;
     }
     const Math_Group::Matrix& velocity = record.PhaseVelocity(second_phase);
+    const Math_Group::Matrix& gas_velocity = record.PhaseVelocity(true);
+    if (heat_carrier != nullptr && gas_velocity.Cols() < gauss_point_count)
+        trx::FatalError("Error: ", kWhere, ": element ", element_index,
+                        " has no gas velocities for the heat the gas carries\n");
     if (second_phase && velocity.Cols() < gauss_point_count)
         trx::FatalError("Error: ", kWhere, ": element ", element_index,
                         " has no second-phase velocities for its gas-phase component\n");
@@ -146,9 +181,28 @@ void CFiniteElementStd::CalcAdvection()
         double v[3];
         for (int k = 0; k < 3; ++k)
             v[k] = c * velocity(k, g);
+        double factor = c;
+        if (heat_carrier != nullptr)
+        {
+            point_pressure = InterpolateNodalValues(coupled_new, 1);
+            point_gas_pressure = InterpolateNodalValues(coupled2_new, 1);
+            const double T = InterpolateNodalValues(nodal_new, 1) + kCelsiusToKelvin;
+            point_temperature = T;
+            point_liquid_density = fluid->Density();
+            point_vapour_density =
+                SaturatedVapourDensity(T) * std::exp(-kWaterMolarMass * point_pressure /
+                                                     (point_liquid_density * kGasConstant * T));
+            point_vapour_pressure = point_vapour_density * kGasConstant * T / kWaterMolarMass;
+            double state[3] = {point_gas_pressure - point_vapour_pressure, T, 0.0};
+            point_gas_density = gas->Density(state) + point_vapour_density;
+            factor = heat_carrier->SpecificHeatCapacity() * point_gas_density;
+            for (int k = 0; k < 3; ++k)
+                v[k] += factor * gas_velocity(k, g);
+        }
         if (momentum_process_ != nullptr)
             for (int k = 0; k < 3; ++k)
-                v[k] = c * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
+                v[k] =
+                    factor * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
         // a(i, j) += N_i w v . grad N_j
         double flux[kMaxElementNodes];
         for (int j = 0; j < n; ++j)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/run_warnings.h"
+
 namespace MathLib
 {
 namespace
@@ -180,8 +182,8 @@ void EarClippingTriangulation::clipAllEars()
         std::size_t e = 0;
         if (!popEar(e))
         {
-            std::cerr << "Warning: ear clipping found no ear among " << n_vertices_
-                      << " remaining vertices; the polygon is not simple" << std::endl;
+            trx::WarningToStderr("Warning: ear clipping found no ear among ", n_vertices_,
+                                 " remaining vertices; the polygon is not simple\n");
             return;
         }
         in_convex_[e] = false;

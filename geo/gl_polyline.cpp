@@ -10,6 +10,7 @@
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "base/unknown_keywords.h"
 #include "geo/gli_values.h"
@@ -116,7 +117,7 @@ std::streampos CGLPolyline::ReadPointList(std::istream& in, std::streampos point
         CGLGeoPoint* pnt = GEOGetPointById(point_id);
         if (pnt == nullptr)
         {
-            std::cout << "Error: point " << point_id << " not found" << std::endl;
+            trx::Warning("Error: point ", point_id, " not found\n");
             return points_line;
         }
         point_vector.push_back(pnt);
@@ -141,8 +142,8 @@ void CGLPolyline::ReadPointVector(const std::string& file_name)
     const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
     {
-        std::cout << "*** Warning in CGLPolyline::ReadPointVector: File " << file_name
-                  << " not found" << std::endl;
+        trx::Warning("*** Warning in CGLPolyline::ReadPointVector: File ", file_name,
+                     " not found\n");
         return;
     }
     trx::InputFileScope scope(file_name, *in);
@@ -196,7 +197,7 @@ void GEOReadPolylines(const std::string& base_name)
     const std::unique_ptr<std::istream> in = OpenGeometryFile(file_name);
     if (!in)
     {
-        std::cerr << "stream error GEOReadPolylines " << std::endl;
+        trx::NoticeToStderr("stream error GEOReadPolylines \n");
         return;
     }
     trx::InputFileScope scope(file_name, *in);

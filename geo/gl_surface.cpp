@@ -10,6 +10,7 @@
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "base/unknown_keywords.h"
 #include "geo/gli_values.h"
@@ -80,8 +81,8 @@ void Surface::ReadCylinderAxis(std::istream& in)
         if (p != nullptr)
             polygon_point_vector.push_back(p);
         else
-            std::cout << "Warning in Surface::Read, cylinder axis point not found: " << point_id
-                      << std::endl;
+            trx::Warning("Warning in Surface::Read, cylinder axis point not found: ", point_id,
+                         "\n");
     }
     const std::string r = NextWord(in);
     if (!r.empty())
@@ -148,8 +149,7 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
                 if (CGLPolyline* ply = GEOFindPolylineByName(ply_name))
                     polyline_of_surface_vector.push_back(ply);
                 else
-                    std::cout << "Warning in Surface::Read, polyline not found: " << ply_name
-                              << std::endl;
+                    trx::Warning("Warning in Surface::Read, polyline not found: ", ply_name, "\n");
             }
             continue;
         }
@@ -252,9 +252,8 @@ void Surface::ArrangePolylines()
     left_out.insert(left_out.end(), remaining.begin(), remaining.end());
     for (const CGLPolyline* ply : plys)
         if (std::find(left_out.begin(), left_out.end(), ply) != left_out.end())
-            std::cout << "Warning in Surface::ArrangePolylines: polyline " << ply->name
-                      << " does not connect to the ring of surface " << name << " and is left out"
-                      << std::endl;
+            trx::Warning("Warning in Surface::ArrangePolylines: polyline ", ply->name,
+                         " does not connect to the ring of surface ", name, " and is left out\n");
     plys = chain;
 }
 

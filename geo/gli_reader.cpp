@@ -1,12 +1,13 @@
 #include "geo/gli_reader.h"
 
 #include <iostream>
-#include <memory>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "base/input_files.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "geo/gli_values.h"
 
@@ -14,6 +15,12 @@ namespace GEOLIB
 {
 namespace
 {
+// A geometry file may leave its polylines and surfaces out.
+constexpr const char* kNoPolylineTag =
+    "tag #POLYLINE not found or input stream error in GEOObjects\n";
+constexpr const char* kNoSurfaceTag =
+    "tag #SURFACE not found or input stream error in GEOObjects\n";
+
 bool ReadLine(std::istream& in, std::string& line)
 {
     if (!std::getline(in, line))
@@ -34,7 +41,7 @@ std::size_t AppendPoint(std::vector<Point*>& pnt_vec, double x, double y, double
 
 void ReportError(std::vector<std::string>& errors, const std::string& text)
 {
-    std::cerr << text << std::endl;
+    trx::WarningToStderr(text, "\n");
     errors.push_back(text);
 }
 
@@ -143,9 +150,10 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
                 pnt_names[name] = id;
         }
         if (Holds(line, "$ID"))
-            std::cout << "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
-                         "names"
-                      << pnt_vec.size() - 1 << std::endl;
+            trx::Warning(
+                "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
+                "names",
+                pnt_vec.size() - 1, "\n");
     }
     return std::string();
 }
@@ -156,7 +164,7 @@ void readPolylinePointVector(const std::string& fname, std::vector<Point*>& pnt_
     const std::unique_ptr<std::istream> in = OpenGeometryFile(fname);
     if (!in)
     {
-        std::cerr << "error opening stream from " << fname << std::endl;
+        trx::WarningToStderr("error opening stream from ", fname, "\n");
         errors.push_back("[readPolylinePointVector] error opening stream from " + fname);
         return;
     }
@@ -185,7 +193,7 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
             w = NextWord(in);
             if (type == 100)
             {
-                std::cerr << "*** polyline is an arc *** reading not implemented" << std::endl;
+                trx::WarningToStderr("*** polyline is an arc *** reading not implemented", "\n");
                 ctx.errors.push_back(
                     "[readPolyline] reading polyline as an arc is not implemented");
             }
@@ -231,7 +239,7 @@ std::string readPolylines(std::istream& in, std::vector<Polyline*>& ply_vec, Nam
 {
     if (in.fail())
     {
-        std::cerr << "*** readPolylines input stream error " << std::endl;
+        trx::WarningToStderr("*** readPolylines input stream error \n");
         return std::string();
     }
     std::string tag("#POLYLINE");
@@ -299,7 +307,7 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                 if (it == ply_names.end() || it->second >= ply_vec.size())
                 {
                     ply = nullptr;
-                    std::cerr << "polyline for surface not found!" << std::endl;
+                    trx::WarningToStderr("polyline for surface not found!", "\n");
                     ctx.errors.push_back("[readSurface] polyline for surface not found!");
                 }
                 else
@@ -307,16 +315,17 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                     ply = ply_vec[it->second];
                     if (type == 3)
                     {
-                        std::cerr << "surface type 3: flat surface with any normal direction - - "
-                                     "reading not implemented"
-                                  << std::endl;
+                        trx::WarningToStderr(
+                            "surface type 3: flat surface with any normal direction - - "
+                            "reading not implemented",
+                            "\n");
                         ctx.errors.push_back(
                             "[readSurface] surface type 3: flat surface with any normal "
                             "direction - - reading not implemented");
                     }
                     if (type == 2)
                     {
-                        std::cerr << "vertical surface - reading not implemented" << std::endl;
+                        trx::WarningToStderr("vertical surface - reading not implemented", "\n");
                         ctx.errors.push_back(
                             "[readSurface] vertical surface - reading not implemented");
                     }
@@ -345,8 +354,8 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                 sfc_names.emplace(name, sfc_vec.size());
         }
         else
-            std::cerr << "\n\tcannot create surface " << name << " from polyline: "
-                      << " polyline is not closed." << std::endl;
+            trx::WarningToStderr("\n\tcannot create surface ", name,
+                                 " from polyline: ", " polyline is not closed.", "\n");
     }
     return w;
 }
@@ -357,7 +366,7 @@ std::string readSurfaces(std::istream& in, std::vector<Surface*>& sfc_vec, NameI
 {
     if (!in.good())
     {
-        std::cerr << "*** readSurfaces input stream error " << std::endl;
+        trx::WarningToStderr("*** readSurfaces input stream error \n");
         return std::string();
     }
     std::string tag("#SURFACE");
@@ -389,7 +398,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
     std::unique_ptr<std::istream> file = trx::OpenInputFile(fname);
     if (!file)
     {
-        std::cerr << "error opening stream from " << fname << std::endl;
+        trx::NoticeToStderr("error opening stream from ", fname, "\n");
         errors.push_back("[readGLIFileV4] error opening stream from " + fname);
         return false;
     }
@@ -437,7 +446,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
             std::cout << " ok, " << ply_vec->size() << " polylines read" << std::endl;
         }
         else
-            std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
+            trx::NoticeToStderr(kNoPolylineTag);
 
         if (Holds(tag, "#SURFACE") && !in.fail())
         {
@@ -446,12 +455,12 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
             std::cout << " ok, " << sfc_vec->size() << " surfaces read" << std::endl;
         }
         else
-            std::cerr << "tag #SURFACE not found or input stream error in GEOObjects" << std::endl;
+            trx::NoticeToStderr(kNoSurfaceTag);
     }
     else
     {
-        std::cerr << "tag #POLYLINE not found or input stream error in GEOObjects" << std::endl;
-        std::cerr << "tag #SURFACE not found or input stream error in GEOObjects" << std::endl;
+        trx::NoticeToStderr(kNoPolylineTag);
+        trx::NoticeToStderr(kNoSurfaceTag);
     }
     file.reset();
 

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <numeric>
 
+#include "base/fatal_error.h"
+#include "base/run_warnings.h"
 #include "geo/geometric_helpers.h"
 #include "geo/point_quicksort.h"
 
@@ -38,7 +40,7 @@ PointVec::PointVec(const std::string& name, std::unique_ptr<std::vector<Point*>>
     removeDoublePoints(*data_vec_, id_map_, eps);
     const std::size_t m = data_vec_->size();
     if (m != n)
-        std::cerr << "WARNING: there are " << n - m << " double points" << std::endl;
+        trx::WarningToStderr("WARNING: there are ", n - m, " double points\n");
 }
 
 void PointVec::removeDoublePoints(std::vector<Point*>& pnts, std::vector<std::size_t>& id_map,
@@ -125,8 +127,7 @@ void PointVec::push_back(Point* pnt, const std::string* name)
     if (name_id_map_ && name_id_map_->count(*name) != 0)
     {
         delete pnt;
-        std::cerr << "ERROR: PointVec::push_back (): two points with the same name" << std::endl;
-        return;
+        trx::FatalErrorToStderr("ERROR: PointVec::push_back (): two points with the same name\n");
     }
     const std::size_t pos = push_back(pnt);
     if (!name_id_map_)

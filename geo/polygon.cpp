@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/quicksort.h"
+#include "base/run_warnings.h"
 #include "geo/geometric_helpers.h"
 
 namespace GEOLIB
@@ -51,7 +52,7 @@ bool Polygon::initialise()
 {
     if (!isClosed())
     {
-        std::cerr << "ERROR in Polygon::initialise() - base polyline is not closed" << std::endl;
+        trx::WarningToStderr("ERROR in Polygon::initialise() - base polyline is not closed\n");
         return false;
     }
     for (std::size_t k = 0; k < getNumberOfPoints(); ++k)

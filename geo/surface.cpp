@@ -3,6 +3,7 @@
 #include <iostream>
 #include <list>
 
+#include "base/run_warnings.h"
 #include "geo/ear_clipping_triangulation.h"
 #include "geo/polygon.h"
 #include "geo/polyline.h"
@@ -31,15 +32,14 @@ std::unique_ptr<Surface> Surface::createSurface(const Polyline& ply)
 {
     if (!ply.isClosed())
     {
-        std::cout << "Error in Surface::createSurface() - Polyline is not closed..." << std::endl;
+        trx::Warning("Error in Surface::createSurface() - Polyline is not closed...\n");
         return nullptr;
     }
     if (ply.getNumberOfPoints() <= 2)
     {
-        std::cout
-            << "Error in Surface::createSurface() - Polyline consists of less than three points "
-               "and therefore cannot be triangulated..."
-            << std::endl;
+        trx::Warning(
+            "Error in Surface::createSurface() - Polyline consists of less than three "
+            "points and therefore cannot be triangulated...\n");
         return nullptr;
     }
 

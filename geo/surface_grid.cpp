@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/run_warnings.h"
 #include "geo/surface.h"
 
 namespace GEOLIB
@@ -133,7 +134,7 @@ SurfaceGrid::SurfaceGrid(const Surface& sfc)
                 if (!cellCoordinate(p[axis], axis, cell))
                 {
                     if (!reported)
-                        std::cout << "error computing indices " << std::endl;
+                        trx::Warning("error computing indices \n");
                     reported = true;
                     const double v = (p[axis] - min_pnt_[axis]) * inverse_step_size_[axis];
                     cell = v > 0.0 ? n_steps_[axis] - 1 : 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/input_files.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 
 namespace
@@ -264,8 +265,8 @@ void XmlStnInterface::rapidReadStratigraphy(const XmlNode* strat, GEOLIB::Statio
         }
         else
         {
-            std::cout << "Warning: Skipped layer \"" << layer_name << "\" in borehole \""
-                      << borehole.getName() << "\" because of thickness 0.0.\n";
+            trx::Warning("Warning: Skipped layer \"", layer_name, "\" in borehole \"",
+                         borehole.getName(), "\" because of thickness 0.0.\n");
         }
     }
 }

@@ -1,3 +1,6 @@
+// The kinetic registries, and the configuration and kinetic step, which are
+// not built yet.
+
 #include "kinetics/kinetic_reactions.h"
 
 #include "base/fatal_error.h"
@@ -16,19 +19,6 @@ namespace
     trx::NotBuiltYet("kinetic reactions (" + where + ")");
 }
 }  // namespace
-
-bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects&, const std::string&)
-{
-    trx::NotBuiltIfModelFileExists(base_name + ".krc", "kinetic reactions");
-    return false;
-}
-
-bool KRWrite(const std::string&)
-{
-    if (kinreact_registry.empty() && kinblob_registry.empty() && kinreactdata_registry.empty())
-        return true;
-    KineticsNotBuilt("KRWrite");
-}
 
 void KRConfig(const GEOLIB::GEOObjects&, const std::string&)
 {
@@ -66,12 +56,14 @@ void CalcPhaseTransitionAfterReactions()
 
 bool AnyNAPLDissolutionReactions()
 {
-    return !kinreactdata_registry.empty() && kinreactdata_registry.front()->napl_dissolution_count > 0;
+    return !kinreactdata_registry.empty() &&
+           kinreactdata_registry.front()->napl_dissolution_count > 0;
 }
 
 bool AnyMineralKineticReactions()
 {
-    return !kinreactdata_registry.empty() && kinreactdata_registry.front()->mineral_kinetics_count > 0;
+    return !kinreactdata_registry.empty() &&
+           kinreactdata_registry.front()->mineral_kinetics_count > 0;
 }
 
 void CKinReactData::ExecuteKineticReactions()

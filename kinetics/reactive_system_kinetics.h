@@ -5,9 +5,12 @@
 // configured (CQVProcess::ConfigTNEQ) and deleted with it; the solid-density
 // stepper of the process integrates its rate at every Gauss point.
 //
-// This unit holds the state and the system constants the constructor sets;
-// the rate evaluation (SetState, UpdateRate and the system function) comes
-// with the kinetics of the reactive solid.
+// Per Gauss point the element stores the state (SetState), the stepper
+// calls the system function, which sets the density and runs UpdateRate:
+// conversion, partial pressure of the reacting gas, equilibrium temperature
+// and pressure, the conversion rate of the system and the density rate.
+// Inputs are not validated: a temperature of 0 gives non-finite rates,
+// which the caller receives.
 
 #include <vector>
 
@@ -58,4 +61,19 @@ public:
     double density_tolerance = 0.1;  // kg/m3
     // One entry: the initial state of the density equation.
     std::vector<double> state;
+
+    // Stores the constructor's arguments again (the system constants stay),
+    // before each integration.
+    void SetState(double solid_temperature, double gas_temperature, double pressure,
+                  double gas_mass_fraction, double solid_density, double solid_volume_fraction,
+                  double step_size, int reactive_system);
+    // X, p_V, T_eq, p_eq, q and the density rate from the stored state; a
+    // system without kinetics keeps its last rate.
+    void UpdateRate();
+    // Conversion rates (1/s) of the CaOH2 and the Mn3O4 system.
+    double CaOH2Rate() const;
+    double Mn3O4Rate() const;
+    // The system function of the density equation: rho = y[0], then
+    // dydt[0] = d rho / dt (t is not used).
+    void operator()(double t, const double* y, double* dydt);
 };

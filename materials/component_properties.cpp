@@ -385,13 +385,12 @@ bool CPRead(const std::string& base_name)
 int CPGetMobile(int number)
 {
     const auto found = component_registry.find(number);
+    // A component without properties, or with a mobility that is no flag,
+    // would not be transported: the run ends.
     if (found == component_registry.end())
-    {
-        LogLine("The requested component properties are not defined!");
-        return 0;
-    }
+        trx::FatalLogText("The requested component properties are not defined!\n", "            ");
     if (found->second->mobile < 0)
-        LogLine("Error getting component property");
+        trx::FatalLogText("Error getting component property\n", "            ");
     return found->second->mobile;
 }
 

@@ -92,7 +92,8 @@ extern std::map<std::string, int> component_name_index;
 // Reads "<base>.mcp"; false when it cannot be opened (a TNEQ model then ends
 // the run).
 bool CPRead(const std::string& base_name);
-// `mobile` of the component; 0 (with a log line) for a number never read.
+// `mobile` of the component. A number never read, or a negative `mobile`,
+// ends the run with its message in the log (exit 1).
 int CPGetMobile(int number);
 // Deletes every component and empties both maps.
 void CPDelete();

@@ -10,6 +10,8 @@
 #include "base/keyword_values.h"
 #include "base/message_log.h"
 #include "base/model_paths.h"
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "geo/gl_geo_point.h"
 #include "materials/medium_properties.h"
@@ -72,7 +74,7 @@ void WriteSortedFiles(const CFEMesh& mesh, const std::string& mesh_type)
     const auto& names = mesh.element_property_names;
     for (std::size_t k = 0; k < names.size(); ++k)
     {
-        std::ofstream out(FileNameWord(names[k]) + "_sorted");
+        trx::ResultFile out(FileNameWord(names[k]) + "_sorted", std::ios::trunc);
         if (!out)
         {
             std::cout << "Warning in CMediumProperties::WriteDistributedELEProperties: no MMP "
@@ -146,7 +148,8 @@ const TecplotShape* TecplotShapeOf(MshElemType::type type)
     for (const TecplotShape& s : kTecplotShapes)
         if (s.type == type)
             return &s;
-    std::cerr << "CMediumProperties::WriteTecplotDistributedProperties MshElemType not handled\n";
+    trx::WarningToStderr(
+        "CMediumProperties::WriteTecplotDistributedProperties MshElemType not handled\n");
     return nullptr;
 }
 }  // namespace
@@ -191,14 +194,13 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
     std::ifstream in(file_name);
     if (!in)
     {
-        std::cout << "Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
-                     "data\n";
-        return;
+        trx::FatalError(
+            "Warning in CMediumProperties::SetDistributedELEProperties: no MMP property "
+            "data\n");
     }
     if (!ContainsKeyword(ReadContentLine(in), "#MEDIUM_PROPERTIES_DISTRIBUTED"))
     {
-        std::cout << "Keyword #MEDIUM_PROPERTIES_DISTRIBUTED not found\n";
-        return;
+        trx::FatalError("Keyword #MEDIUM_PROPERTIES_DISTRIBUTED not found\n");
     }
     const char* no_data =
         "Error in CMediumProperties::SetDistributedELEProperties - no enough data sets\n";
@@ -213,8 +215,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             return;
         if (line.empty())
         {
-            std::cout << no_data;
-            return;
+            trx::FatalError(no_data);
         }
         if (ContainsKeyword(line, "$MSH_TYPE"))
         {
@@ -222,16 +223,14 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             mesh = MSHGet(mesh_type);
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
         }
         else if (ContainsKeyword(line, "$MMP_TYPE"))
         {
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
             property.clear();
             in >> property;
@@ -248,13 +247,11 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
             const char kind = distribution.empty() ? ' ' : distribution[0];
             if (kind != 'E' && kind != 'N' && kind != 'G')
             {
-                std::cout << " Unknown interpolation option for the values!\n";
-                continue;
+                trx::FatalError(" Unknown interpolation option for the values!\n");
             }
             if (!mesh)
             {
-                std::cout << no_mesh;
-                return;
+                trx::FatalError(no_mesh);
             }
             if (kind == 'E')
             {
@@ -264,8 +261,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                     double value = 0.0;
                     if (!(in >> number >> value))
                     {
-                        std::cout << no_data;
-                        return;
+                        trx::FatalError(no_data);
                     }
                     element->element_property_values.push_back(value);
                     if (area)
@@ -289,10 +285,9 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                 double p[4];
                 if (!(numbers >> p[0] >> p[1] >> p[2] >> p[3]))
                 {
-                    std::cout << "Error in CMediumProperties::SetDistributedELEProperties: "
-                              << file_name << ": not four numbers in the point line \"" << point
-                              << "\"\n";
-                    return;
+                    trx::FatalError(
+                        "Error in CMediumProperties::SetDistributedELEProperties: ", file_name,
+                        ": not four numbers in the point line \"", point, "\"\n");
                 }
                 x.push_back(p[0]);
                 y.push_back(p[1]);
@@ -322,8 +317,9 @@ void CMediumProperties::WriteTecplotDistributedProperties()
     if (!mesh)
         return;
     // Beside the model, as every file the model writes.
-    std::ofstream out(model_directory + FileNameWord(name) + "_" +
-                      FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec");
+    trx::ResultFile out(model_directory + FileNameWord(name) + "_" +
+                            FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec",
+                        std::ios::trunc);
     if (!out)
         return;
     out << std::scientific << std::setprecision(12);

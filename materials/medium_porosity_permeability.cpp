@@ -321,8 +321,7 @@ double CMediumProperties::NonlinearFlowFunction(long e, int gauss_point, double,
 {
     if (flowlinearity_model != 4 && flowlinearity_model != 5)
     {
-        std::cout << "***ERROR: not supported flow linearity model " << flowlinearity_model << '\n';
-        return 1.0;
+        trx::FatalError("***ERROR: not supported flow linearity model ", flowlinearity_model, '\n');
     }
     if (e < 0 || e >= static_cast<long>(gauss_values_registry.size()))
         trx::FatalError(

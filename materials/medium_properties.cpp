@@ -56,7 +56,7 @@ bool MSHTestMMPGroups()
               << used << ", which need " << needed
               << " #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the order of the "
                  "groups); the medium file gives "
-              << medium_registry.size() << "\n";
+              << medium_registry.size();
     return false;
 }
 

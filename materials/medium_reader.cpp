@@ -13,6 +13,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "base/unknown_keywords.h"
 #include "materials/medium_properties.h"
 #include "process/process.h"
@@ -30,6 +31,9 @@ constexpr trx::ValueRange kPorosity = trx::Between(0, 1);
 constexpr trx::ValueRange kSaturation = trx::Between(0, 1);
 constexpr trx::ValueRange kFraction = trx::Between(0, 1);
 constexpr trx::ValueRange kCurve = trx::kAtLeastZero;
+// A permeability or hydraulic conductivity of 0 is an impermeable medium
+// (or one that no flow reads); a negative one has no meaning.
+constexpr trx::ValueRange kPermeability = trx::kAtLeastZero;
 constexpr trx::ValueRange kDimension = trx::Between(1, 3);
 constexpr trx::ValueRange kAtLeastZero = trx::kAtLeastZero;
 constexpr trx::ValueRange kAboveZero = trx::kAboveZero;
@@ -245,16 +249,16 @@ void ReadPermeabilityTensor(Medium& m, std::istream& in, const char* keyword)
         case 'I':
             m.permeability_tensor_type = 0;
             m.permeability_model = 1;
-            values.Need(k[0], trx::kAboveZero);
+            values.Need(k[0], kPermeability);
             k[1] = k[2] = k[0];
             break;
         case 'O':
             m.permeability_tensor_type = 1;
-            ReadTensorOfDimension(values, k, m.geo_dimension, false, trx::kAboveZero);
+            ReadTensorOfDimension(values, k, m.geo_dimension, false, kPermeability);
             break;
         case 'A':
             m.permeability_tensor_type = 2;
-            ReadTensorOfDimension(values, k, m.geo_dimension, true, trx::kAboveZero);
+            ReadTensorOfDimension(values, k, m.geo_dimension, true, kPermeability);
             break;
         case 'F':
             // Opened beside the model, as every file a model names.
@@ -272,7 +276,7 @@ void ReadPermeabilityFunction(Medium& m, std::istream& in, const char* keyword)
     trx::ValueLine values(in, keyword, kRequired);
     values.Need(m.permeability_model);
     if (m.permeability_model == 1)
-        values.Need(m.permeability, trx::kAboveZero);
+        values.Need(m.permeability, kPermeability);
     else if (m.permeability_model != 0)
         InvalidModel("Error in MMPRead: no valid permeability model");
 }

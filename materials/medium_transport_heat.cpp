@@ -268,8 +268,7 @@ double CMediumProperties::HeatCapacity(long e, double theta,
                                    solid.SpecificHeatCapacity(t) * std::fabs(solid.Density(0.0));
         }
         default:
-            std::cout << "Error in CMediumProperties::HeatCapacity: no valid material model\n";
-            return heat_capacity;
+            trx::FatalError("Error in CMediumProperties::HeatCapacity: no valid material model\n");
     }
 }
 
@@ -296,8 +295,10 @@ double* CMediumProperties::HeatConductivityTensor(long e)
             double lambda = 0.0;
             if (fluid.density_model == 14 && diffusion_model == 1 && own)
             {
+                // The pressure and temperature of the element; no
+                // concentration.
                 double state[3] = {access.CoupledValue(element),
-                                   access.PrimaryNew(element) + 273.15, static_cast<double>(e)};
+                                   access.PrimaryNew(element) + 273.15, 0.0};
                 lambda = fluid.HeatConductivity(state);
             }
             else
@@ -476,8 +477,8 @@ double CMediumProperties::HeatTransferCoefficient(long e, double theta,
     if (effective_heat_transfer_model == 1)
         film = heat_transfer_coefficient;
     else if (effective_heat_transfer_model != 2)
-        std::cout << "***Error: Effective heat transfer model is not supported. "
-                  << effective_heat_transfer_model << "\n";
+        trx::FatalError("***Error: Effective heat transfer model is not supported. ",
+                        effective_heat_transfer_model, "\n");
     if (film <= 0.0)
         return 0.0;
     return 6.0 * (1.0 - n) / diameter / (diameter / (10.0 * k[0]) + 1.0 / film);

@@ -1,15 +1,43 @@
 #pragma once
-// CBulirschStoerStepper: the record of the Bulirsch-Stoer stepper (modified
-// midpoint rule, polynomial extrapolation over a sequence of substep counts,
-// order and step-size control, optional dense output) with the tables its
-// construction derives. The kinetics of the TNEQ reactive solid performs the
-// steps on this record. Every array is 16-byte aligned; the record owns all
-// of them except the caller's state and derivative.
+// CBulirschStoerStepper: one controlled Bulirsch-Stoer step of a small ODE
+// system y' = f(t, y): modified-midpoint integrations over a sequence of
+// substep counts, polynomial extrapolation towards substep size zero, an
+// error estimate per extrapolation level and adaptive choice of step size
+// and level; with dense output also the coefficients of an interpolating
+// polynomial over the step, whose error estimate further limits the step.
+// The TNEQ process integrates the density of its reactive solid with it.
+// Every array is 16-byte aligned; the record owns all of them except the
+// caller's state and derivative.
+//
+// Calling order: SetState and SetDerivative (f at the state), then Step,
+// then read `state` and `derivative`. The stepper keeps its own independent
+// variable, target level and proposed next step between calls.
 
 #include <array>
+#include <cstddef>
 
 #include "math/aligned_doubles.h"
 #include "math/ode_stepper_base.h"
+
+// A non-owning reference to a system function: any object with
+// operator()(double t, const double* y, double* dydt) that stores f(t, y)
+// in dydt[0 .. n - 1]. The object must outlive the reference.
+class ODESystemRef
+{
+public:
+    template <class System>
+    ODESystemRef(System& system)  // NOLINT: converts from any system function
+        : object_(&system),
+          call_([](void* o, double t, const double* y, double* dydt)
+                { (*static_cast<System*>(o))(t, y, dydt); })
+    {
+    }
+    void operator()(double t, const double* y, double* dydt) const { call_(object_, t, y, dydt); }
+
+private:
+    void* object_;
+    void (*call_)(void*, double, const double*, double*);
+};
 
 class CBulirschStoerStepper : public CODEStepperBase
 {
@@ -24,6 +52,45 @@ public:
     // AlignedAllocationFailure when memory runs out; nothing is leaked.
     CBulirschStoerStepper(AlignedDoubleArray& state, AlignedDoubleArray& derivative, double start_x,
                           double absolute_tolerance, double relative_tolerance, bool dense_output);
+
+    // Rejected trial sizes one step may go through before it gives up.
+    static constexpr int kMaxRejections = 200;
+
+    // Copies `count` values into `state` (resp. `derivative`); a new count
+    // resizes them and the work arrays to it.
+    void SetState(const double* values, std::size_t count);
+    void SetDerivative(const double* values, std::size_t count);
+
+    // One controlled step from (independent_variable, state) with
+    // `derivative` = f there and trial size h_try (its sign is the
+    // direction). On success state, derivative, independent_variable,
+    // previous_variable, step_taken (may be smaller than |h_try|), next_step
+    // (signed like h_try) and target_level are updated and the result is
+    // true. The step gives up, leaving state, derivative and the independent
+    // variable as they were and step_taken 0, when no trial size meets the
+    // tolerances after kMaxRejections rejections, when the trial size falls
+    // below the resolution of the independent variable, or when the error
+    // estimate is not finite; the result is then false.
+    bool Step(double h_try, ODESystemRef system);
+
+    // m = substep_counts[k] midpoint substeps over H from `start` (with
+    // `derivative` = f at start) into `out`; with dense output the midpoint
+    // value of level k and the derivatives around it are saved, `column`
+    // counting the saved derivatives (in and out).
+    void ModifiedMidpoint(const double* start, double H, int k, double* out, int& column,
+                          ODESystemRef system);
+    // Extrapolates level k (row k - 1 of `table`, the lower levels in the
+    // rows before it) together with `v` (the previous result) into `v`.
+    void PolynomialExtrapolation(int k, AlignedDoubleMatrix& table, double* v);
+    // Dense coefficients of the accepted step of size h at level k (state:
+    // the end value, `start` the start value, `end_slope` f at the end,
+    // `scale` the error scale); the result is the error estimate of the
+    // interpolating polynomial.
+    double PrepareDenseOutput(double h, const double* end_slope, const double* start,
+                              const double* scale, int k);
+    // Turns the derivative blocks of `coefficients` (n per block) into the
+    // coefficients of the interpolating polynomial of degree m.
+    static void DenseInterpolationCoefficients(std::size_t n, double* coefficients, int m);
 
     int max_levels = kLevels;
     int sequence_length = kSequence;
@@ -45,4 +112,15 @@ public:
     alignas(kDoubleAlignment) std::array<int, kSequence + 1> derivative_offsets{};
     AlignedDoubleArray dense_coefficients;  // 23 blocks of n
     int dense_degree = 0;                   // degree of the last dense preparation
+
+private:
+    // Sizes every array of n entries per row to `count`.
+    void SizeArrays(std::size_t count);
+
+    // Work vectors of Step and ModifiedMidpoint (n entries each).
+    AlignedDoubleArray start_state_;
+    AlignedDoubleArray level_state_;
+    AlignedDoubleArray error_scale_;
+    AlignedDoubleArray midpoint_a_;
+    AlignedDoubleArray midpoint_b_;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal_error.h"
+#include "base/run_warnings.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
 #include "mechanics/gauss_stress.h"
@@ -132,11 +134,11 @@ void CSolidProperties::CalcLameConstants()
         E *= CurveFactor(time_dependent_curves[0]);
     }
     else if (time_dependent_mode == 2)
-        std::fputs("WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
-                   "mode=1\n",
-                   stdout);
+        trx::Warning(
+            "WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON "
+            "mode=1\n");
     else if (time_dependent_mode > 0)
-        std::fputs(kTimeModeError, stdout);
+        trx::FatalError(kTimeModeError);
     SetElasticModuli(E, nu);
 }
 
@@ -210,11 +212,11 @@ void CSolidProperties::TransverseIsotropicElasticityMatrix(int dimension)
             *scaled[k] *= CurveFactor(time_dependent_curves[k]);
     }
     else if (time_dependent_mode == 1)
-        std::fputs("WARNING: for transversely isotropic elasticity, please use "
-                   "TIME_DEPENDENT_YOUNG_POISSON mode=2\n",
-                   stdout);
+        trx::Warning(
+            "WARNING: for transversely isotropic elasticity, please use "
+            "TIME_DEPENDENT_YOUNG_POISSON mode=2\n");
     else if (time_dependent_mode > 0)
-        std::fputs(kTimeModeError, stdout);
+        trx::FatalError(kTimeModeError);
 
     const double o = Et / Ep * nu_pt * nu_pt;
     const double delta = (1.0 - nu - 2.0 * o) * (1.0 + nu) / (Ep * Ep * Et);

@@ -17,6 +17,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "base/unknown_keywords.h"
 #include "materials/material_process_access.h"
@@ -355,8 +356,9 @@ std::streampos CSolidProperties::Read(std::istream& in)
                     density_data = ReadColumn(values, 1, trx::kAboveZero);
                 break;
             case SolidKeyword::kThermal:
+                // Models write the number on this line or on one of its own.
                 values.NeedWord();
-                values.Need(thermal_expansion);
+                values.Read(thermal_expansion);
                 break;
             case SolidKeyword::kCapacity:
                 ReadMode(values, capacity_mode, kCapacityModes);
@@ -775,7 +777,7 @@ void CSolidProperties::BeddingNormTransform(Math_Group::Matrix& T, const double*
         std::copy(rows, rows + 9, A);
     }
     if (std::fabs(A[0]) > 1.0)
-        std::fputs("WARNING: Please check the input value for $BEDDING_NORM !\n", stdout);
+        trx::Warning("WARNING: Please check the input value for $BEDDING_NORM !\n");
     TensorTransformationMatrix(A, T, 6);
 }
 

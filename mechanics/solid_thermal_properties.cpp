@@ -129,10 +129,9 @@ void CSolidProperties::HeatConductivityTensor(int dim, double* tensor, int /*mat
         k = MatrixFunctionConductivity();
         break;
     default:
-        std::fputs("***Error in CSolidProperties::HeatConductivityTensor(): conductivity mode is "
-                   "not supported \n",
-                   stdout);
-        break;
+        trx::FatalError(
+            "***Error in CSolidProperties::HeatConductivityTensor(): conductivity mode "
+            "is not supported \n");
     }
     if (conductivity_tensor_type > 0 && dim != conductivity_tensor_dimension)
         trx::FatalError("***Error in CSolidProperties::HeatConductivityTensor(): problem "

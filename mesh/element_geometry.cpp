@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/run_warnings.h"
 #include "math/vector3_helpers.h"
 #include "mesh/mesh_element.h"
 
@@ -69,7 +70,7 @@ double CElem::CalcElementVolume() const
     const bool known = PropertiesOf(elem_type) != nullptr;
     if (!known)
     {
-        std::cerr << kVolumeTypeNotHandled << "\n";
+        trx::WarningToStderr(kVolumeTypeNotHandled, "\n");
         return 0.0;
     }
     if (!GatherCorners(*this, c))
@@ -121,7 +122,7 @@ void CElem::ComputeVolume()
             representative_length = 0.0;
             break;
         default:
-            std::cerr << kVolumeTypeNotHandled << "\n";
+            trx::WarningToStderr(kVolumeTypeNotHandled, "\n");
             break;
     }
 }

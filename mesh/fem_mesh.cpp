@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/input_files.h"
+#include "base/run_warnings.h"
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_text_reader.h"
 #include "mesh/polyline_node_cache.h"
@@ -313,7 +314,7 @@ void CFEMesh::SetSearchLength(const std::vector<double>& edge_lengths, double c)
 {
     if (edge_lengths.empty())
     {
-        std::cerr << kNoEdgesForSearchLength << kSearchLengthWithoutEdges << "\n";
+        trx::WarningToStderr(kNoEdgesForSearchLength, kSearchLengthWithoutEdges, "\n");
         _search_length = kSearchLengthWithoutEdges;
         return;
     }

@@ -89,7 +89,7 @@ void CFEMesh::DefineMobileNodes(CQVProcess* process)
     else if (type.find("SURFACE") != std::string::npos)
     {
         if (GEOFindSurfaceByName(name) == nullptr)
-            std::cout << kNoGeoData << "\n";
+            trx::FatalError(kNoGeoData, "\n");
     }
     for (MeshLib::CNode* node : nodes)
         node->free_surface_flag = kNotMobile;

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "base/input_files.h"
 #include "base/keyword_values.h"
+#include "base/run_warnings.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_text_reader.h"
 
@@ -157,7 +158,7 @@ bool isGMSHMeshFile(const std::string& file_name)
 
 void ReportCannotOpen(const std::string& file_name)
 {
-    std::cerr << "GMSHInterface::isGMSHMeshFile could not open file " << file_name << "\n";
+    trx::NoticeToStderr("GMSHInterface::isGMSHMeshFile could not open file ", file_name, "\n");
 }
 
 bool isGMSHMesh(MeshLib::MeshTextReader& in)
@@ -169,7 +170,7 @@ bool isGMSHMesh(MeshLib::MeshTextReader& in)
         std::string_view version;
         in.SkipRestOfLine();
         in.ReadLine(version);
-        std::cerr << "found GMSH mesh file version: " << version << "\n";
+        trx::NoticeToStderr("found GMSH mesh file version: ", version, "\n");
     }
     in.Seek(start);
     return gmsh;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/run_warnings.h"
 #include "mesh/gmsh_interface.h"
 #include "mesh/mesh_text_reader.h"
 
@@ -59,8 +60,7 @@ CElem::CElem(int element_index, CElem* owner_element, int face) : CCore(element_
     const MshElemType::type face_type = FaceTypeOf(owner->elem_type, face);
     if (face_type == MshElemType::INVALID)
     {
-        std::cerr << "CElem::CElem MshElemType not handled"
-                  << "\n";
+        trx::WarningToStderr("CElem::CElem MshElemType not handled", "\n");
         return;
     }
     int local[kMaxFaceNodes];
@@ -127,8 +127,7 @@ void CElem::setElementProperties(MshElemType::type type, bool eight_node_quad)
     if (PropertiesOf(type) != nullptr)
         CopyCountsOf(type, eight_node_quad);
     else
-        std::cerr << "CElem::setElementProperties MshElemType not handled"
-                  << "\n";
+        trx::WarningToStderr("CElem::setElementProperties MshElemType not handled", "\n");
     if (node_indices.Size() != static_cast<std::size_t>(node_count))
         node_indices.resize(node_count);
 }
@@ -136,8 +135,7 @@ void CElem::setElementProperties(MshElemType::type type, bool eight_node_quad)
 void CElem::GetLocalIndicesOfEdgeNodes(int edge, int* ends) const
 {
     if (!LocalEdgeNodes(elem_type, edge, ends))
-        std::cerr << "CElem::GetLocalIndicesOfEdgeNodes() - MshElemType not handled"
-                  << "\n";
+        trx::WarningToStderr("CElem::GetLocalIndicesOfEdgeNodes() - MshElemType not handled", "\n");
 }
 
 int CElem::GetElementFaceNodes(int face, int* local_nodes) const
@@ -146,8 +144,7 @@ int CElem::GetElementFaceNodes(int face, int* local_nodes) const
     const LocalFace* f = LocalFaceOf(elem_type, elem_type == MshElemType::LINE ? 0 : face);
     if (f == nullptr)
     {
-        std::cerr << "CElem::GetElementFaceNodes MshElemType not handled"
-                  << "\n";
+        trx::WarningToStderr("CElem::GetElementFaceNodes MshElemType not handled", "\n");
         return 0;
     }
     int count = 0;
@@ -279,8 +276,7 @@ void CElem::SetFace(CElem* owner_element, int face)
             ? FaceTypeOf(owner_type, face)
             : MshElemType::INVALID;
     if (face_type == MshElemType::INVALID)
-        std::cerr << "CElem::SetFace MshElemType not handled"
-                  << "\n";
+        trx::WarningToStderr("CElem::SetFace MshElemType not handled", "\n");
     else
         CopyCountsOf(face_type, true);
     node_indices.resize(node_count);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/run_warnings.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/topology_matching.h"
 
@@ -319,7 +320,7 @@ void CFEMesh::ConstructGrid()
         if (rows.Type(i) != 0)
             ++*count_of[e.elem_type];
         else
-            std::cerr << kTypeNotHandled << "\n";
+            trx::WarningToStderr(kTypeNotHandled, "\n");
         e.ComputeVolume();
         if (e.elem_type != MshElemType::LINE)
         {

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/result_file.h"
 #include "geo/polyline.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
@@ -126,7 +127,7 @@ void COutput::ELEWritePLY_TEC()
     name += ".tec";
     RemoveBeforeFirstWrite(name, write_started);
     const bool new_file = IsNewResultFile(name);
-    std::ofstream os(name, std::ios::app);
+    trx::ResultFile os(name, std::ios::app);
     if (!os)
         return;
     ELEWritePLY_TECHeader(os, new_file);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -96,11 +98,11 @@ void LegacyVtkInterface::WriteDataVTK(int step, double time, const std::string& 
     for (const MeshLib::CElem* e : mesh_->elements)
         if (!HasLegacyCell(*e))
         {
-            std::cerr << "COutput::WriteVTKElementData MshElemType not handled" << "\n";
+            trx::WarningToStderr("COutput::WriteVTKElementData MshElemType not handled", "\n");
             return;
         }
     const std::string name = FileName(step, file_base_name);
-    std::ofstream os(name, std::ios::trunc);
+    trx::ResultFile os(name, std::ios::trunc);
     if (!os)
     {
         std::cout << "Could not open file for writing: " << name << "\n";

@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
+#include "base/run_warnings.h"
 #include "base/unknown_keywords.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
@@ -110,21 +111,21 @@ void COutput::init()
 {
     if (getType() == ProcessType::INVALID_PROCESS)
     {
-        std::cerr << "COutput::init(): could not initialize process pointer (process type "
-                     "INVALID_PROCESS) and appropriate mesh"
-                  << "\n";
-        std::cerr << "COutput::init(): trying to fetch process pointer using msh_type_name ... "
-                  << "\n";
+        trx::WarningToStderr(
+            "COutput::init(): could not initialize process pointer (process type "
+            "INVALID_PROCESS) and appropriate mesh\n");
+        trx::NoticeToStderr(
+            "COutput::init(): trying to fetch process pointer using msh_type_name ... \n");
         if (!msh_type_name.empty())
         {
             CQVProcess* pcs = PCSFindByTypeName(msh_type_name);
             if (pcs == nullptr)
                 trx::FatalErrorToStderr(" failed", "\n");
             setOwnerProcess(pcs);
-            std::cerr << " successful" << "\n";
+            trx::NoticeToStderr(" successful\n");
         }
         else
-            std::cerr << " failed" << "\n";
+            trx::NoticeToStderr(" failed\n");
     }
     mesh = MSHGet(convertProcessTypeToString(getType()));
     RenameVariablesForXZPlane(mesh);

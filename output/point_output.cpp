@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/result_file.h"
 #include "geo/point.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
@@ -121,7 +122,7 @@ void COutput::NODWritePNTDataTEC(double time, int step)
         deformation != nullptr ? std::make_unique<InvariantColumns>(*deformation, *mesh) : nullptr;
 
     RemoveBeforeFirstWrite(file_name, write_started);
-    std::ofstream os(file_name, std::ios::app);
+    trx::ResultFile os(file_name, std::ios::app);
     if (!os)
         return;
     ResultWriter w(os);
@@ -181,7 +182,7 @@ void COutput::NODWritePointsCombined(double time)
     const long node = points_mesh->GetNearestNode(*point);
     if (node < 0)
         return;
-    std::ofstream os(file_name, std::ios::app);
+    trx::ResultFile os(file_name, std::ios::app);
     if (!os)
         return;
     ResultWriter w(os);

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <memory>
 
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "control/time_discretization.h"
 #include "geo/gl_polyline.h"
 #include "geo/polyline.h"
@@ -44,11 +46,11 @@ std::string TimeSeriesFileName(const COutput& out)
 
 // Opens the time-series file: deleted before the output's first write,
 // truncated at step 0 and appended later.
-std::ofstream OpenTimeSeries(const COutput& out)
+trx::ResultFile OpenTimeSeries(const COutput& out)
 {
     const std::string name = TimeSeriesFileName(out);
     RemoveBeforeFirstWrite(name, out.write_started);
-    return std::ofstream(name, current_time_step == 0 ? std::ios::trunc : std::ios::app);
+    return trx::ResultFile(name, current_time_step == 0 ? std::ios::trunc : std::ios::app);
 }
 
 const CQVProcess* FirstDeformationProcess()
@@ -69,7 +71,8 @@ double COutput::NODWritePLYDataTEC(int /*number*/)
     const GEOLIB::Polyline* polyline = GetPolyline();
     if (polyline == nullptr || getGeometryType() != GeoType::POLYLINE)
     {
-        std::cerr << "COutput::NODWritePLYDataTEC geometric object is not a polyline" << "\n";
+        trx::WarningToStderr("COutput::NODWritePLYDataTEC geometric object is not a polyline",
+                             "\n");
         return 0.0;
     }
     if (mesh == nullptr)
@@ -134,7 +137,7 @@ double COutput::NODWritePLYDataTEC(int /*number*/)
     const std::string file_name = ProfileFileName(*this);
     RemoveBeforeFirstWrite(file_name, write_started);
     const bool new_file = IsNewResultFile(file_name);
-    std::ofstream os(file_name, std::ios::app);
+    trx::ResultFile os(file_name, std::ios::app);
     if (!os)
         return 0.0;
     ResultWriter w(os);
@@ -176,7 +179,7 @@ double COutput::NODWritePLYDataTEC(int /*number*/)
 
 void COutput::TIMValue_TEC(double value)
 {
-    std::ofstream os = OpenTimeSeries(*this);
+    trx::ResultFile os = OpenTimeSeries(*this);
     if (!os)
         return;
     ResultWriter w(os);
@@ -188,7 +191,7 @@ void COutput::TIMValue_TEC(double value)
 
 void COutput::TIMValues_TEC(const double* values, const std::string* names, int count)
 {
-    std::ofstream os = OpenTimeSeries(*this);
+    trx::ResultFile os = OpenTimeSeries(*this);
     if (!os)
         return;
     ResultWriter w(os);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/result_file.h"
 #include "geo/gl_surface.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
@@ -71,7 +72,7 @@ void COutput::NODWriteSFCAverageDataTEC(double time, int step)
     const std::string file_name = file_base_name + "_TBC_" + getGeometryTypeName() + "_" +
                                   FileNameWord(geo_name) + ".tec";
     RemoveBeforeFirstWrite(file_name, write_started);
-    std::ofstream os(file_name, std::ios::app);
+    trx::ResultFile os(file_name, std::ios::app);
     if (!os)
         return;
     ResultWriter w(os);
@@ -123,7 +124,7 @@ void COutput::NODWriteSFCDataTEC(int number_arg)
     const std::string file_name = file_base_name + "_sfc_" + FileNameWord(geo_name) + "_t" +
                                   std::to_string(number_arg) + ".tec";
     RemoveBeforeFirstWrite(file_name, write_started);
-    std::ofstream os(file_name, std::ios::app);
+    trx::ResultFile os(file_name, std::ios::app);
     if (!os)
         return;
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/result_file.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -324,7 +325,7 @@ void WriteDomainFiles(COutput& out, bool pcon)
         const std::string name = DomainFileName(out, pcon ? "domain_PCON" : "domain", t.suffix);
         RemoveBeforeFirstWrite(name, out.write_started);
         const bool new_file = IsNewResultFile(name);
-        std::ofstream os(name, std::ios::app);
+        trx::ResultFile os(name, std::ios::app);
         if (!os)
             return;
         if (new_file)
@@ -451,7 +452,7 @@ void COutput::ELEWriteDOMDataTEC()
     name += ".tec";
     RemoveBeforeFirstWrite(name, write_started);
     const bool new_file = IsNewResultFile(name);
-    std::ofstream os(name, std::ios::app);
+    trx::ResultFile os(name, std::ios::app);
     if (!os)
         return;
     if (new_file)

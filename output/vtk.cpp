@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/fatal_error.h"
+#include "base/result_file.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "output/output_access.h"
@@ -192,7 +194,7 @@ void CVTK::WritePVDDataSetEntry(std::ostream& os, double time, const std::string
 
 bool CVTK::UpdatePVD(const std::string& pvd_name, const std::vector<VTKTimeEntry>& time_entries)
 {
-    std::ofstream os(pvd_name, std::ios::trunc);
+    trx::ResultFile os(pvd_name, std::ios::trunc);
     if (!os)
         return false;
     WritePVDHeader(os);
@@ -211,9 +213,9 @@ std::uint8_t CVTK::GetVTKCellType(int element_type)
     for (const CellType& c : kCellTypes)
         if (static_cast<int>(c.element) == element_type)
             return c.vtk;
-    std::cerr << "***ERROR: NO CORRESPONDING VTK CELL TYPE FOUND. (ELEMENT TYPE=" << element_type
-              << ")" << "\n";
-    return 0;
+    // A cell of type 0 would make the file unreadable.
+    trx::FatalErrorToStderr(
+        "***ERROR: NO CORRESPONDING VTK CELL TYPE FOUND. (ELEMENT TYPE=", element_type, ")\n");
 }
 
 void CVTK::WriteDataArrayHeader(std::ostream& os, int type_code, const std::string& name,
@@ -600,7 +602,8 @@ bool CVTK::WriteXMLUnstructuredGrid(const std::string& file_name, COutput& out, 
     }
     if (out.mesh == nullptr)
         return false;
-    std::ofstream os(file_name, Appended() ? std::ios::trunc | std::ios::binary : std::ios::trunc);
+    trx::ResultFile os(file_name,
+                       Appended() ? std::ios::trunc | std::ios::binary : std::ios::trunc);
     if (!os)
     {
         std::cout << "***Warning: Cannot open the output file, " << file_name << "\n";

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "base/result_file.h"
 #include "fem/element.h"
 #include "geo/gl_surface.h"
 #include "geo/point.h"
@@ -61,7 +62,7 @@ std::string BalanceFileName(const COutput& out, const char* kind)
 
 // Deletes the file at the initial output and opens it for appending
 // otherwise; false when nothing is to be written.
-bool OpenBalance(const COutput& out, const char* kind, std::ofstream& os)
+bool OpenBalance(const COutput& out, const char* kind, trx::ResultFile& os)
 {
     const std::string name = BalanceFileName(out, kind);
     if (out.current_output_time < kInitialTime)
@@ -69,7 +70,7 @@ bool OpenBalance(const COutput& out, const char* kind, std::ofstream& os)
         RemoveResultFile(name);
         return false;
     }
-    os.open(name, std::ios::app);
+    os.Open(name, std::ios::app);
     return static_cast<bool>(os);
 }
 
@@ -140,7 +141,7 @@ int COutput::NODWriteWaterBalance(double time)
 
 void COutput::NODWriteWaterBalancePNT(double time)
 {
-    std::ofstream os;
+    trx::ResultFile os;
     if (!OpenBalance(*this, "_pnt_", os))
         return;
     const CFEMesh* balance_mesh = MSHGet(convertProcessTypeToString(getType()));
@@ -159,7 +160,7 @@ void COutput::NODWriteWaterBalancePNT(double time)
 
 void COutput::NODWriteWaterBalancePLY(double /*time*/)
 {
-    std::ofstream os;
+    trx::ResultFile os;
     if (!OpenBalance(*this, "_ply_", os))
         return;
     CFEMesh* balance_mesh = MSHGet(convertProcessTypeToString(getType()));
@@ -186,7 +187,7 @@ void COutput::NODWriteWaterBalancePLY(double /*time*/)
 
 void COutput::NODWriteWaterBalanceSFC(double time)
 {
-    std::ofstream os;
+    trx::ResultFile os;
     if (!OpenBalance(*this, "_sfc_", os))
         return;
     Surface* surface = GEOFindSurfaceByName(geo_name);

@@ -56,6 +56,23 @@ bool HasPrimaryVariable(const CQVProcess& p, PrimaryVariable variable)
            names.end();
 }
 
+// The first process of `type` with the primary variable `variable`, else
+// the first of `type` (a pair of processes may share a type and split the
+// variables); null when the model has no process of `type`.
+const CQVProcess* ProcessOf(ProcessType type, PrimaryVariable variable)
+{
+    const CQVProcess* first = nullptr;
+    for (const CQVProcess* p : process_registry)
+        if (p->getType() == type)
+        {
+            if (HasPrimaryVariable(*p, variable))
+                return p;
+            if (first == nullptr)
+                first = p;
+        }
+    return first;
+}
+
 // The diagonal of the box around the mesh's nodes.
 double Extent(const CFEMesh& mesh)
 {
@@ -172,7 +189,7 @@ void PCSCheckConditions()
     {
         const CQVProcess* process = bc->getType() == ProcessType::MASS_TRANSPORT
                                         ? bc->getOwnerProcess()
-                                        : PCSFindByType(bc->getType());
+                                        : ProcessOf(bc->getType(), bc->getVariable());
         Check({"#BOUNDARY_CONDITION", bc->read_at, *bc, bc->geometry_name, bc->getType(),
                bc->getVariable(), process, true, bc->getDisType(),
                RecordsOf(bc, &CQVProcess::bc_node_sources), false},
@@ -182,18 +199,19 @@ void PCSCheckConditions()
     {
         const CQVProcess* process = ic->getType() == ProcessType::MASS_TRANSPORT
                                         ? ic->getOwnerProcess()
-                                        : PCSFindByType(ic->getType());
+                                        : ProcessOf(ic->getType(), ic->getVariable());
         Check({"#INITIAL_CONDITION", ic->read_at, *ic, ic->geometry_name, ic->getType(),
                ic->getVariable(), process, false, ic->getDisType(), ic->nodes_set, false},
               extents);
     }
     for (const CSourceTerm* st : st_registry)
     {
-        CQVProcess* process = nullptr;
+        CQVProcess* component_process = nullptr;
         if (st->getType() == ProcessType::MASS_TRANSPORT)
-            FindComponentProcess(st->component_name, process);
-        else
-            process = PCSFindByType(st->getType());
+            FindComponentProcess(st->component_name, component_process);
+        const CQVProcess* process = st->getType() == ProcessType::MASS_TRANSPORT
+                                        ? component_process
+                                        : ProcessOf(st->getType(), st->getVariable());
         Check(
             {"#SOURCE_TERM", st->read_at, *st, st->geometry_name, st->getType(), st->getVariable(),
              process, true, st->getDisType(), RecordsOf(st, &CQVProcess::st_node_sources),

@@ -58,7 +58,8 @@ bool CurveFactor(const CBCNodeRecord& r, double& factor)
     return valid != 0;
 }
 
-// A named function replaces the factor; a missing one warns and keeps it.
+// A named function replaces the factor; a named function that does not exist
+// ends the run (the condition would keep a factor the model never gave).
 void FunctionFactor(const CBCNodeRecord& r, double& factor)
 {
     if (r.function_name.empty())
@@ -69,7 +70,7 @@ void FunctionFactor(const CBCNodeRecord& r, double& factor)
         factor = function->GetValue(current_time, valid);
     }
     else
-        std::cout << kNoFunction;
+        trx::FatalError(kNoFunction);
 }
 
 const MeshLib::CNode& MeshNode(const CQVProcess& p, long node)
@@ -131,6 +132,25 @@ bool AnyActiveElement(const CQVProcess& p, const MeshLib::CNode& node)
     return false;
 }
 
+// The variable keyword of a record: the first primary variable of a
+// MASS_TRANSPORT process (its conditions name the component, not the
+// variable); otherwise its condition's, without a condition the record's
+// variable name, else the primary variable of the block of equations its
+// shift points into.
+std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc)
+{
+    if (p.getType() == ProcessType::MASS_TRANSPORT)
+        return p.primary_variable_names[0];
+    if (bc != nullptr)
+        return convertPrimaryVariableToString(bc->getVariable());
+    if (!r.variable_name.empty())
+        return r.variable_name;
+    const int u = p.PrimaryVariableOfShift(r.msh_node_number - r.geo_node_number);
+    if (u < 0)
+        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
+                        " lies outside the variables of the ", p.TypeName(), " process\n");
+    return p.primary_variable_names[u];
+}
 // The new level of `variable` of this process at the mesh node nearest to
 // the point named `point`; false when the point is not in the geometry of
 // the process's mesh.
@@ -148,9 +168,8 @@ bool CopiedValue(const CQVProcess& p, const CBCNodeRecord& r, double& value)
     const long node = mesh.GetNearestNode(*point);
     if (node < 0)
         return false;
-    const std::string& variable =
-        p.getType() == ProcessType::MASS_TRANSPORT ? p.primary_variable_names[0] : r.variable_name;
-    value = p.NodeValueAt(node, p.RequireNodeValueSlot(variable, false, kWhere) + 1);
+    value =
+        p.NodeValueAt(node, p.RequireNodeValueSlot(VariableOf(p, r, nullptr), false, kWhere) + 1);
     return true;
 }
 
@@ -175,11 +194,6 @@ struct DirichletTarget
     EQSRecord* eqs = nullptr;
     const CSubDomain* domain = nullptr;
 };
-
-bool DeformationCode(int code)
-{
-    return code == 4 || code == 41 || code == 42;
-}
 
 int IterationTypeOf(const CQVProcess& p)
 {
@@ -265,21 +279,6 @@ const CBoundaryCondition* ConditionOf(const CQVProcess& p, std::size_t position)
     return position < p.bc_node_sources.size() ? p.bc_node_sources[position] : nullptr;
 }
 
-// The variable keyword of a record: its condition's; without a condition
-// the record's variable name, else the primary variable of the block of
-// equations its shift points into.
-std::string VariableOf(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc)
-{
-    if (bc != nullptr)
-        return convertPrimaryVariableToString(bc->getVariable());
-    if (!r.variable_name.empty())
-        return r.variable_name;
-    const int u = p.PrimaryVariableOfShift(r.msh_node_number - r.geo_node_number);
-    if (u < 0)
-        trx::FatalError("Error: ", kWhere, ": boundary record of node ", r.geo_node_number,
-                        " lies outside the variables of the ", p.TypeName(), " process\n");
-    return p.primary_variable_names[u];
-}
 // The Dirichlet value of record r before its increment form.
 double RecordValue(const CQVProcess& p, const CBCNodeRecord& r, const CBoundaryCondition* bc,
                    double factor)
@@ -328,7 +327,7 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         return;
     const DirichletTarget target = SelectTarget(*this, subdomain);
     const int iteration_type = IterationTypeOf(*this);
-    const bool increment_form = iteration_type >= 1 || DeformationCode(type_code);
+    const bool increment_form = SolvesForIncrements();
     bool active = true;
 
     for (std::size_t p = range.begin; p < range.end; ++p)
@@ -371,10 +370,7 @@ void CQVProcess::IncorporateBoundaryConditions(int subdomain)
         if (r.copy_value)
         {
             if (!CopiedValue(*this, r, factor))
-            {
-                std::cout << " Error !\n";
-                continue;
-            }
+                trx::FatalError(" Error !\n");
             std::cout << " Copy value " << factor << " from " << r.copy_source_name << " "
                       << r.copy_point_name << " to POLYLINE \n";
         }

@@ -48,7 +48,7 @@ std::vector<long> CouplingNodes(CFEMesh& mesh, Surface& surface, const std::stri
     std::vector<long> nodes;
     mesh.GetNodesOnSurface(surface, nodes);
     if (nodes.empty())
-        std::cout << "Warning in CQVProcess::SetCPL: no MSH nodes found\n";
+        trx::FatalError("Warning in CQVProcess::SetCPL: no MSH nodes found\n");
     std::cout << "CPL nodes = " << nodes.size() << "\n";
     return nodes;
 }
@@ -69,10 +69,7 @@ void CQVProcess::GlobalAssembly()
     if (time_record == nullptr)
         time_record = TIMGet(TypeName());
     if (time_record == nullptr)
-    {
-        std::cout << kNoTimeData;
-        return;
-    }
+        trx::FatalError(kNoTimeData);
     EnsureElementObject();
     const int iteration_type =
         numerics == nullptr ? -1 : static_cast<int>(numerics->nonlinear_iteration_type);
@@ -195,21 +192,12 @@ void CQVProcess::SetCPL()
         return;
     CQVProcess* partner = PCSFindByTypeName(coupling_type);
     if (partner == nullptr)
-    {
-        std::cout << "Fatal error in CQVProcess::SetCPL: no PCS data\n";
-        return;
-    }
+        trx::FatalError("Fatal error in CQVProcess::SetCPL: no PCS data\n");
     if (partner->mesh == nullptr)
-    {
-        std::cout << "Fatal error in CQVProcess::SetCPL: no MSH data\n";
-        return;
-    }
+        trx::FatalError("Fatal error in CQVProcess::SetCPL: no MSH data\n");
     Surface* surface = GEOFindSurfaceByName(partner->mesh->geo_name);
     if (surface == nullptr)
-    {
-        std::cout << "Fatal error in CQVProcess::SetCPL: no GEO data\n";
-        return;
-    }
+        trx::FatalError("Fatal error in CQVProcess::SetCPL: no GEO data\n");
     constexpr const char* kWhere = "CQVProcess::SetCPL";
     if (mesh == nullptr || eqs == nullptr)
         trx::FatalError("Error: ", kWhere, ": the ", TypeName(),

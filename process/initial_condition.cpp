@@ -223,7 +223,7 @@ bool ICRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         const std::streampos start = in.tellg();
         const std::streampos end = ic->Read(in, geo_obj, unique_geo_name, file_name);
         if (end == start)
-            std::cerr << "WARNING: in ICRead: could not read initial condition\n";
+            trx::FatalErrorToStderr("WARNING: in ICRead: could not read initial condition\n");
         else
             ic_registry.push_back(ic.release());
         in.clear();

@@ -2,6 +2,7 @@
 // material sub-domains, from restart and from node-value files.
 
 #include <iostream>
+#include <sstream>
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
@@ -9,6 +10,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "geo/gl_surface.h"
 #include "geo/point.h"
 #include "geo/polyline.h"
@@ -51,13 +53,24 @@ void CInitialCondition::Set(int slot)
     }
     switch (getGeometryType())
     {
-    case GeoType::INVALID: std::cout << "WARNING: CInitialCondition::Set - invalid geo type\n"; break;
-    case GeoType::POINT: SetPoint(slot); break;
-    case GeoType::POLYLINE: SetPolyline(slot); break;
-    case GeoType::SURFACE: SetSurface(slot); break;
-    case GeoType::VOLUME: std::cout << "WARNING: CInitialCondition::Set - ToDo\n"; break;
-    case GeoType::DOMAIN: SetDomain(slot); break;
-    default: break;
+        case GeoType::INVALID:
+            trx::FatalError("WARNING: CInitialCondition::Set - invalid geo type\n");
+        case GeoType::POINT:
+            SetPoint(slot);
+            break;
+        case GeoType::POLYLINE:
+            SetPolyline(slot);
+            break;
+        case GeoType::SURFACE:
+            SetSurface(slot);
+            break;
+        case GeoType::VOLUME:
+            trx::FatalError("WARNING: CInitialCondition::Set - ToDo\n");
+        case GeoType::DOMAIN:
+            SetDomain(slot);
+            break;
+        default:
+            break;
     }
 }
 
@@ -73,10 +86,11 @@ void CInitialCondition::SetPoint(int slot)
         SetNode(node, slot, geo_node_value);
         return;
     }
-    std::cerr << "Error in CInitialCondition::SetPoint - point: ";
+    std::ostringstream text;
+    text << "Error in CInitialCondition::SetPoint - point: ";
     if (point != nullptr)
-        point->write(std::cerr);
-    std::cerr << " not found\n";
+        point->write(text);
+    trx::WarningToStderr(text.str(), " not found\n");
 }
 
 void CInitialCondition::SetPolyline(int slot)
@@ -110,9 +124,8 @@ void CInitialCondition::SetSurface(int slot)
     const DistributionType type = getDisType();
     if (type != DistributionType::CONSTANT && type != DistributionType::GRADIENT)
     {
-        std::cout << "Error in CInitialCondition::SetSurface - dis_type: "
-                  << convertDisTypeToString(type) << " not found\n";
-        return;
+        trx::FatalError("Error in CInitialCondition::SetSurface - dis_type: ",
+                        convertDisTypeToString(type), " not found\n");
     }
     const int axis = mesh->coordinate_system % 10;
     for (const long node : nodes)
@@ -121,8 +134,8 @@ void CInitialCondition::SetSurface(int slot)
         if (type == DistributionType::GRADIENT)
         {
             if (axis != 1 && axis != 2)
-                std::cout << "Error in CInitialCondition::SetSurface - dis_type: "
-                          << convertDisTypeToString(type) << "don't know If 2D or 3D\n";
+                trx::FatalError("Error in CInitialCondition::SetSurface - dis_type: ",
+                                convertDisTypeToString(type), "don't know If 2D or 3D\n");
             value = (gradient_ref_depth - Depth(node)) * gradient + gradient_ref_value;
         }
         SetNode(node, slot, value);
@@ -154,7 +167,7 @@ void CInitialCondition::SetDomain(int slot)
             break;
         case DistributionType::RESTART:
             if (restart_file_name.empty())
-                std::cout << kNoRestartFile;
+                trx::FatalError(kNoRestartFile);
             else
                 ReadRestartFile(slot);
             break;
@@ -198,10 +211,7 @@ void CInitialCondition::ReadRestartFile(int slot)
     const std::string path = ModelDirectoryOf(model_base_name) + restart_file_name;
     std::unique_ptr<std::istream> in = trx::OpenInputFile(path);
     if (!in)
-    {
-        std::cout << kNoRestartFile;
-        return;
-    }
+        trx::FatalError(kNoRestartFile);
     trx::InputFileScope scope(path, *in);
     std::string line;
     ReadKeywordLine(*in, line);

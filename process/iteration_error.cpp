@@ -37,8 +37,7 @@ double CQVProcess::ComputeIterationError(ErrorMethod method, bool as_iteration, 
         method != ErrorMethod::EVNORM && method != ErrorMethod::ERNORM &&
         method != ErrorMethod::BNORM)
     {
-        std::cout << "ERROR: Invalid error method for Iteration or Coupling Node error.\n";
-        return 0.0;
+        trx::FatalError("ERROR: Invalid error method for Iteration or Coupling Node error.\n");
     }
     constexpr const char* kWhere = "CQVProcess::ComputeIterationError";
     if (numerics == nullptr)

@@ -88,10 +88,6 @@ struct NewtonNorms
     double error = 1.0;
 };
 
-double RhsNorm(const CQVProcess& p, const PrimaryUnknownLayout& layout)
-{
-    return MVecNorm(p.eqs->b.data(), layout.size());
-}
 }  // namespace
 
 double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
@@ -109,6 +105,8 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
     if (excavation_material_group >= 0)
         MarkExcavatedElements();
     tim.iteration_started = true;
+    linear_solve_failed = false;
+    solver_limit_reported = false;
 
     if (print_banner)
     {
@@ -144,8 +142,8 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
 
             if (!accepted)
             {
-                // The iteration rejected the step (a solution that is not
-                // finite): no convergence test.
+                // The iteration rejected the step (a failed solve or a
+                // solution that is not finite): no convergence test.
             }
             else if (iteration_type < 0)
             {
@@ -171,7 +169,7 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
             {
                 PrintIterationReport(false);
                 const double a = unknowns_norm;
-                const double b = RhsNorm(*this, layout);
+                const double b = rhs_norm;
                 if (k == 0)
                 {
                     newton.a0 = a;
@@ -269,7 +267,8 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
         }
     }
 
-    if (accepted && tim.pi_control_mode > 0)
+    // A failed solve asks the proposal for its strongest reduction.
+    if ((accepted || linear_solve_failed) && tim.pi_control_mode > 0)
         ProposeTimeStep();
     if (max_iterations > 1)
     {
@@ -279,7 +278,7 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
                 ++stagnation_count;
             std::cout << "\nNon-linear iteration stabilized.";
         }
-        else if (!converged)
+        else if (!converged && !linear_solve_failed)
         {
             if (accepted)
                 ++nonconverged_count;
@@ -312,7 +311,13 @@ double CQVProcess::ExecuteIteration()
     std::cout << "      Assembling equation system...\n";
     GlobalAssembly();
     std::cout << "      Calling linear solver...\n";
+    // The solver may scale b in place: the BNORM test takes the norm now.
+    if (num.nonlinear_error_method == ErrorMethod::BNORM)
+        rhs_norm = MVecNorm(eqs->b.data(), layout.size());
     linear_solver_iterations = ExecuteLinearSolver();
+    if (eqs->iterations == kLinearSolverFailed)
+        return RejectFailedSolve("the linear solver found no solution for the " + TypeName() +
+                                 " process");
 
     if (num.fem_fct > 0)
     {
@@ -326,17 +331,15 @@ double CQVProcess::ExecuteIteration()
         GlobalAssembly();
         fct_pass = false;
         ExecuteLinearSolver();
+        if (eqs->iterations == kLinearSolverFailed)
+            return RejectFailedSolve("the linear solver found no solution for the " + TypeName() +
+                                     " process");
     }
 
-    // A solution that is not finite must not reach the node values: the step
-    // is rejected and the iteration ends.
+    // A solution that is not finite must not reach the node values either.
     if (!AllFinite(x, layout.size()))
-    {
-        std::cout << "Error in CQVProcess::ExecuteIteration() - the linear solution of the "
-                  << TypeName() << " process is not finite: the step is rejected\n";
-        accepted = false;
-        return std::numeric_limits<double>::infinity();
-    }
+        return RejectFailedSolve("the linear solution of the " + TypeName() +
+                                 " process is not finite");
 
     if (time_record != nullptr && time_record->pi_control_mode > 0)
         GatherNewLevels(*this, layout, RequireBuffers(*this, layout, kWhere).iterate.data());
@@ -371,6 +374,15 @@ double CQVProcess::ExecuteIteration()
     return error;
 }
 
+double CQVProcess::RejectFailedSolve(const std::string& reason)
+{
+    std::cout << "Error in CQVProcess::ExecuteIteration() - " << reason
+              << ": the step is rejected\n";
+    linear_solve_failed = true;
+    accepted = false;
+    return std::numeric_limits<double>::infinity();
+}
+
 int CQVProcess::ExecuteLinearSolver()
 {
     return ExecuteLinearSolver(eqs);
@@ -397,7 +409,10 @@ int CQVProcess::ExecuteLinearSolver(EQSRecord* record)
         return kLinearSolverFailed;
     if (result < linear_solver_max_iterations)
         return result;
-    std::cout << kSolverLimitMessage;
+    ++solver_limit_count;
+    if (!solver_limit_reported)
+        std::cout << kSolverLimitMessage;
+    solver_limit_reported = true;
     return kLinearSolverFailed;
 }
 

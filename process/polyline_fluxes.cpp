@@ -420,8 +420,7 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode* node)
     for (int k = 0; k < 3; ++k)
         if (slots[k] < 0)
         {
-            std::cout << slots[k] << k << kRhsWarningNoVelocity << "\n";
-            return;
+            trx::FatalError(slots[k], k, kRhsWarningNoVelocity, "\n");
         }
 
     // The selection: the node's elements, with the node as reference point.
@@ -468,18 +467,13 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode* node)
             }
         }
         else if (element.elem_type != MshElemType::TRIANGLE)
-            std::cout << kRhsWarningElementType << "\n";
+            trx::FatalError(kRhsWarningElementType, "\n");
     }
 
     for (std::size_t i = 0; i < selected.size(); ++i)
     {
         MeshLib::CElem& element = *selected[i];
         const bool line = element.elem_type == MshElemType::LINE;
-        if (!line && element.elem_type != MshElemType::TRIANGLE)
-        {
-            std::cout << kRhsWarningElementType << "\n";
-            continue;
-        }
         if (!assemble[i])
             continue;
         if (line)

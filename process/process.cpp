@@ -131,6 +131,13 @@ bool CQVProcess::IsDynamic() const
     return !type_words.empty() && type_words.front().find("DYNAMIC") != std::string::npos;
 }
 
+bool CQVProcess::SolvesForIncrements() const
+{
+    const bool newton =
+        numerics != nullptr && static_cast<int>(numerics->nonlinear_iteration_type) >= 1;
+    return newton || type_code == 4 || type_code == 41 || type_code == 42;
+}
+
 int CQVProcess::FindNodeValueSlot(const std::string& name, bool from_end) const
 {
     return FindSlot(node_value_names, name, from_end);

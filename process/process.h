@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "base/keyword_vocabularies.h"
+#include "materials/eos/vle_phase.h"
 #include "process/process_info.h"
 
 class AlignedDoubleArray;
@@ -90,22 +91,8 @@ constexpr int kMassTransportListReserve = 6;
 constexpr int kNoValueSlot = -2;
 
 // One phase (gas, liquid or precipitated salt) exchanged with the CO2 phase
-// partition: temperature in K, pressure in bar, density in g/cm3, volume in
-// cm3, mass in g, amounts in mol. A value the partition does not compute is
-// marked -1.
-struct PhaseRecord
-{
-    std::string name;
-    double temperature = 0.0;
-    double pressure = 0.0;
-    double density = 0.0;
-    double viscosity = 0.0;
-    double volume = 0.0;
-    double mass = 0.0;
-    double co2 = 0.0;
-    double h2o = 0.0;
-    double nacl = 0.0;
-};
+// partition (materials/eos/vle_phase.h).
+using PhaseRecord = VLEPhase;
 
 class CQVProcess : public ProcessInfo
 {
@@ -138,6 +125,11 @@ public:
     std::string TypeName() const { return convertProcessTypeToString(getType()); }
     // True when type_words is not empty and its first word contains "DYNAMIC".
     bool IsDynamic() const;
+    // True when the process's equation system is solved for the increments of
+    // its unknowns (Newton and JFNK iteration, the deformation processes), so
+    // that Dirichlet values and linearised source terms enter as increments;
+    // false when it is solved for the unknowns themselves.
+    bool SolvesForIncrements() const;
 
     // ---- Value tables -----------------------------------------------------
     // Slot of the node variable of exactly `name`: the first match from slot 0
@@ -239,6 +231,10 @@ public:
     double ExecuteIteration();
     int ExecuteLinearSolver();
     int ExecuteLinearSolver(EQSRecord* eqs_record);
+    // Reports a solve of ExecuteIteration that gave no solution (`reason`),
+    // sets linear_solve_failed, clears accepted and returns an infinite
+    // iteration error; the node values are left as they are.
+    double RejectFailedSolve(const std::string& reason);
     void PrintIterationReport(bool detailed);
     void RestorePrimaryVariables();
     double ComputeIterationError(ErrorMethod method, bool as_iteration, bool as_coupling);
@@ -318,7 +314,13 @@ public:
 
     // ---- CO2 phase properties ------------------------------------------------
     void CalcDensityViscosityCO2H2ONaCl();
+    // Phase equilibrium of CO2, water and salt node by node
+    // (process/co2_phase_transition.cpp): mode 1 (before the flow solution)
+    // takes the liquid water and the gas CO2 from their transport processes,
+    // mode 0 (after it) from DENSITY1 and DENSITY2.
     static void CO2PhaseTransition(CQVProcess* multiphase_process, int mode);
+    // CO2PhasePartition and CO2PhaseEquilibriumBisection
+    // (materials/eos/co2_phase_partition.h).
     void PhasePartition(double temperature, double pressure, PhaseRecord& gas, PhaseRecord& liquid,
                         PhaseRecord& solid, int mode);
     void PhaseEquilibriumBisection(PhaseRecord& gas, PhaseRecord& liquid, PhaseRecord& solid,
@@ -507,7 +509,20 @@ public:
     int nonconverged_count = 0;
     int stagnation_count = 0;
     int nonlinear_iteration = 0;
+    // The last ExecuteLinearSolver of an iteration's first solve: its
+    // iterations, or -1 when the solver failed or stopped at its limit.
     int linear_solver_iterations = 0;
+    // Set when a solve of the current iteration failed (the solver's -1) or
+    // gave a solution that is not finite: the step is rejected before any
+    // node value changes. Cleared at the start of every step.
+    bool linear_solve_failed = false;
+    // Solves of the whole run that stopped at their iteration limit, and
+    // whether the current step has reported one (reported once per step).
+    int solver_limit_count = 0;
+    bool solver_limit_reported = false;
+    // Euclidean norm of the right-hand side of the last iteration, taken
+    // before the solver may scale it (the BNORM test).
+    double rhs_norm = 0.0;
     int outer_coupling_iteration = 0;
     int inner_coupling_iteration = 0;
     // Errors of the last iteration, coupling and time-control evaluation.

@@ -226,8 +226,7 @@ void CQVProcess::Config()
     mesh = MSHGet(TypeName());
     if (mesh == nullptr)
     {
-        std::cout << "Error in CQVProcess::Config - no MSH data\n";
-        return;
+        trx::FatalError("Error in CQVProcess::Config - no MSH data\n");
     }
     if (any_deactivated_subdomains)
         MarkDeactivatedElements();

@@ -11,6 +11,8 @@
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "fem/element_matrix_set.h"
@@ -39,7 +41,7 @@ void OpenElementMatrixFile(CQVProcess& p)
 {
     std::cout << "->Write Matrix\n";
     const std::string name = model_base_name + "_" + p.TypeName() + "_element_matrix.txt";
-    p.element_matrix_file = std::make_unique<std::ofstream>(name, std::ios::trunc);
+    p.element_matrix_file = std::make_unique<trx::ResultFile>(name, std::ios::trunc);
     if (!p.element_matrix_file->is_open())
         std::cout << "Warning in GlobalAssembly: Matrix files are not found\n";
 }
@@ -69,7 +71,7 @@ void AttachNumerics(CQVProcess& p)
             }
     if (p.numerics != nullptr)
         return;
-    std::cout << "Warning in CQVProcess::Create() - no NUM data\n";
+    trx::Warning("Warning in CQVProcess::Create() - no NUM data\n");
     p.owned_numerics = std::make_unique<CNumerics>(p.TypeName());
     p.numerics = p.owned_numerics.get();
 }
@@ -196,7 +198,7 @@ void CreateBoundaryConditionGroups(CQVProcess& p, int primary_count)
         group->Set(&p, p.dof_shift[i], "");
     }
     if (p.bc_node_records.empty())
-        std::cout << "Warning: no boundary conditions specified for " << type_name << "\n";
+        trx::Warning("Warning: no boundary conditions specified for ", type_name, "\n");
     if (p.processed_bc_mode == 1)
         p.WriteEqsBCFile();
 }

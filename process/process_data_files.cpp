@@ -14,6 +14,7 @@
 #include "base/input_files.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/result_file.h"
 #include "base/text_tools.h"
 #include "control/time_discretization.h"
 #include "mesh/fem_mesh.h"
@@ -49,9 +50,9 @@ int RankAmongNamesakes(const CQVProcess& process, bool by_variable)
     return rank;
 }
 
-std::ofstream OpenForWriting(const std::string& path)
+trx::ResultFile OpenForWriting(const std::string& path)
 {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    trx::ResultFile out(path, std::ios::out | std::ios::trunc);
     if (!out)
         trx::FatalError("Failure to open file: ", path, "\n");
     return out;
@@ -70,7 +71,7 @@ void WriteRecordFile(const CQVProcess& process, ProcessDataFile file,
                      const std::vector<Record*>& records)
 {
     const std::string path = ProcessDataFileName(process, file);
-    std::ofstream out = OpenForWriting(path);
+    trx::ResultFile out = OpenForWriting(path);
     out << "$PCS_TYPE  " << "\n" << process.TypeName() << "\n" << kColumnLine << "\n"
         << records.size() << "\n";
     out << std::scientific << std::setprecision(14);
@@ -255,7 +256,7 @@ void CQVProcess::WritePrimaryValueFile()
     std::vector<int> new_slots;
     for (int i = 0; i < primary_variable_count; ++i)
         new_slots.push_back(PrimaryOldSlot(*this, i, "WritePrimaryValueFile") + 1);
-    std::ofstream out = OpenForWriting(path);
+    trx::ResultFile out = OpenForWriting(path);
     out << std::scientific << std::setprecision(15);
     const std::size_t node_count = new_slots.empty() ? 0 : node_values[new_slots[0]].size();
     for (std::size_t j = 0; j < node_count; ++j)
@@ -265,7 +266,7 @@ void CQVProcess::WritePrimaryValueFile()
                 out << node_values[slot][j] << "  ";
         out << "\n";
     }
-    out.close();
+    out.Close();
     std::cout << "Write solutions for timestep " << current_time_step << " into file " << path
               << "\n";
 }
@@ -308,7 +309,7 @@ void CQVProcess::WriteBCSTNodeList() const
     if (mesh == nullptr)
         trx::FatalError("Error in ", path, ": the ", TypeName(),
                         " process has no mesh for the node coordinates\n");
-    std::ofstream out = OpenForWriting(path);
+    trx::ResultFile out = OpenForWriting(path);
     out << std::scientific << std::setprecision(12);
     if (!bc_node_records.empty())
     {

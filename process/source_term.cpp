@@ -11,6 +11,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/run_warnings.h"
 #include "base/unknown_keywords.h"
 #include "geo/geo_io.h"
 #include "geo/xml_stn_interface.h"
@@ -67,7 +68,10 @@ double ClimateInterpolation::GetIndexedValueOrMinusOne(std::size_t k) const
 
 CSourceTerm::CSourceTerm() : DistributionInfo(DistributionType::INVALID_DIS_TYPE) {}
 
-CSourceTerm::~CSourceTerm() = default;
+CSourceTerm::~CSourceTerm()
+{
+    FreeNodeHistory();
+}
 
 std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                                  const std::string& unique_geo_name)
@@ -223,11 +227,12 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::CONSTANT_NEUMANN:
         values.Need(geo_node_value);
         if (geo_node_value == 0.0)
-            std::cout << "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
-                         "distribution type "
-                      << word
-                      << ", which actually does nothing. There might be a mistake in yoru ST "
-                         "file. \n";
+            trx::Warning(
+                "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
+                "distribution type ",
+                word,
+                ", which actually does nothing. There might be a mistake in yoru ST "
+                "file. \n");
         break;
     case DistributionType::TRANSFER_SURROUNDING:
         values.Need(transfer_coefficient);
@@ -240,8 +245,8 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
         values.Need(analytical_r);
         values.Need(analytical_q);
         values.Need(analytical_p);
-        values.Need(analytical_term_count, trx::kAtLeastZero);
-        values.Need(analytical_update_interval);
+        values.Need(analytical_term_count, trx::Between(2, trx::kNoBound));
+        values.Need(analytical_update_interval, trx::kAtLeastOne);
         values.Need(analytical_factor);
         analytical = true;
         analytical_variable_names.push_back(convertPrimaryVariableToString(primary_variable_));
@@ -393,7 +398,7 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         const std::streampos start = in.tellg();
         const std::streampos end = st->Read(in, geo_obj, unique_geo_name);
         if (end == start)
-            std::cerr << "WARNING: in STRead: could not read source term\n";
+            trx::FatalErrorToStderr("WARNING: in STRead: could not read source term\n");
         else
         {
             if (st->getVariable() == PrimaryVariable::DISPLACEMENT_N)
@@ -413,10 +418,10 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
     {
         int count = 0;
         unsigned max_terms = 0;
-        for (const CSourceTerm* st : st_registry)
+        for (CSourceTerm* st : st_registry)
             if (st->analytical)
             {
-                ++count;
+                st->analytical_index = count++;
                 if (st->analytical_term_count > max_terms)
                     max_terms = st->analytical_term_count;
             }

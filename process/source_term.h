@@ -49,7 +49,9 @@ class GEOObjects;
 }
 class CFEMesh;
 class CQVProcess;
+class CSTNodeRecord;
 class Surface;
+struct CNodeHistory;
 
 // The weights of a CLIMATE term: its targets (the mesh surface nodes, each
 // with its node number as identifier) and the stations' inverse-distance
@@ -105,6 +107,35 @@ public:
     void FaceIntegration(CFEMesh* mesh, const std::vector<long>& nodes,
                          std::vector<double>& values);
 
+    // ---- ANALYTICAL terms (process/source_term_analytical.cpp) ----------
+    // The source value at the record's node from the node's history; the
+    // history takes the node's old value every analytical_update_interval
+    // steps (once in a step), the steps between return the value of the
+    // last update. A term without at least 2 past values or without the
+    // counts of a "#STOP"-ended file, or with values that give no positive
+    // kappa, ends the run.
+    double GetAnalyticalNodeValue(const CSTNodeRecord& record) const;
+    // Pushes `value` into history array `array` of `node` (made for every
+    // node of the term's process at the first call); at step 1 an odd array
+    // also takes it as the reference value of its term.
+    void SetNodePastValue(long node, int array, double value) const;
+    // The last source value of term k at the node.
+    void StoreLastSourceValue(long node, int k, double value) const;
+    // Sizes and zeroes one node's history arrays.
+    void AllocateNodeHistory(CNodeHistory& history) const;
+    // Empties node_history_registry (every source term's destructor).
+    static void FreeNodeHistory();
+
+    // ---- coupled terms (process/source_term_coupling.cpp) -----------------
+    // The reduction of the leakance at an overland node of `process` (1 for
+    // other processes): 0 for a head below the node, 1 above rill_depth,
+    // s^(2 (1 - s)) between, s the depth over rill_depth; under a coupling
+    // to the gas pressure (PRESSURE2) with the air-breaking hysteresis of
+    // the gas pressure at `gas_node` of the first MULTI_PHASE_FLOW process
+    // and the residual leakance.
+    double GetRelativeCouplingPermeability(const CQVProcess& process, double head, long node,
+                                           long gas_node) const;
+
     std::string& getGeometryName() { return geometry_name; }
     std::vector<double> copyNodeVector() const { return node_weights; }
 
@@ -125,7 +156,9 @@ public:
     bool explicit_surface_water_pressure = false;
     bool channel = false;
     bool channel_value = false;
-    bool air_breaking_active = false;
+    // The air-breaking hysteresis state (changes while the term is
+    // evaluated).
+    mutable bool air_breaking_active = false;
     double air_breaking_factor = 0.0;
     double air_breaking_upper_pressure = 0.0;
     double air_breaking_lower_pressure = 0.0;
@@ -151,6 +184,9 @@ public:
     unsigned analytical_term_count = 0;
     unsigned analytical_max_terms = 0;
     int analytical_source_count = 0;
+    // Position of an ANALYTICAL term among the analytical terms, in reading
+    // order (-1 for the others and before "#STOP" is read).
+    int analytical_index = -1;
     int analytical_material_group = 0;
     int analytical_update_interval = 0;
     double analytical_s = 0.0;

@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "control/functions.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
@@ -172,15 +171,14 @@ SystemDependentFlux ComputeSystemDependentFlux(CQVProcess& process, const CSourc
         MeshLib::CElem* element = mesh.elements[static_cast<std::size_t>(e)];
         if (element->marked)
         {
-            if (process.getType() == ProcessType::MULTI_COMPONENTIAL_FLOW)
-                trx::NotBuiltYet(std::string("the multi-componential Gauss-point velocities "
-                                             "(CFiniteElementStd::CalcGaussVelocities) that the ") +
-                                 kWhere + " of the MULTI_COMPONENTIAL_FLOW process needs");
             process.EnsureElementObject();
             FiniteElement::CFiniteElementStd& fe = *process.element_object;
             fe.LoadMeshElement(element, false);
             fe.PrepareElementAssembly();
-            fe.CalcMultiphaseGaussVelocities();
+            if (process.getType() == ProcessType::MULTI_COMPONENTIAL_FLOW)
+                fe.CalcGaussVelocities();
+            else
+                fe.CalcMultiphaseGaussVelocities();
         }
         if (static_cast<std::size_t>(e) >= gauss_values_registry.size() ||
             gauss_values_registry[static_cast<std::size_t>(e)] == nullptr)
@@ -354,7 +352,7 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
                 factor = function->GetValue(current_time, valid, local ? st->function_method : 0);
             }
             else
-                std::cout << "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n";
+                trx::FatalError("Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
         }
 
         const long equation =

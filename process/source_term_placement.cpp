@@ -231,8 +231,7 @@ void CSourceTermGroup::SetPLY(CSourceTerm* st, std::vector<long>& nodes,
     }
     if (coupled_mesh == nullptr)
     {
-        std::cout << "Warning in CSourceTermGroup::SetPLY - no MSH_COND data\n";
-        return;
+        trx::FatalError("Warning in CSourceTermGroup::SetPLY - no MSH_COND data\n");
     }
     const auto* polyline = dynamic_cast<const GEOLIB::Polyline*>(st->getGeometryObject());
     if (process_type_name == "RICHARDS_FLOW" || process_type_name == "MULTI_PHASE_FLOW")
@@ -248,8 +247,9 @@ void CSourceTermGroup::SetPLY(CSourceTerm* st, std::vector<long>& nodes,
         coupled_nodes.assign(nodes.size(), 0);
     }
     else
-        std::cout << "Warning in CSourceTermGroup::SetPolylineNodeVectorConditional - no area "
-                     "assembly for this process\n";
+        trx::FatalError(
+            "Warning in CSourceTermGroup::SetPolylineNodeVectorConditional - no area "
+            "assembly for this process\n");
 }
 
 void CSourceTerm::MapNodesToSourceMesh(const std::vector<long>& nodes,

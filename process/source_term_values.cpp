@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "control/time_discretization.h"
 #include "materials/medium_properties.h"
 #include "math/matrix_interface.h"
@@ -13,12 +12,10 @@
 #include "process/process.h"
 #include "process/process_lookup.h"
 #include "process/source_term.h"
+#include "process/source_term_coupling.h"
 #include "process/source_term_group.h"
 
-namespace
-{
-// The process of the term's type and its mesh, which the kinds need.
-CQVProcess& ProcessOf(const CSourceTerm& st)
+CQVProcess& SourceTermProcess(const CSourceTerm& st)
 {
     CQVProcess* process = PCSFindByType(st.getType());
     if (process == nullptr || process->mesh == nullptr)
@@ -27,6 +24,19 @@ CQVProcess& ProcessOf(const CSourceTerm& st)
     return *process;
 }
 
+int SourceTermEquation(const CQVProcess& process, const CSTNodeRecord& record)
+{
+    return process.mesh->nodes[static_cast<std::size_t>(record.geo_node_number)]->eqs_index +
+           static_cast<int>(record.msh_node_number - record.geo_node_number);
+}
+
+double LinearisedFlux(const CQVProcess& p, double q, double diagonal, double u)
+{
+    return p.SolvesForIncrements() ? q : q + diagonal * u;
+}
+
+namespace
+{
 const MeshLib::CNode& NodeOf(const CQVProcess& process, long node)
 {
     return *process.mesh->nodes[static_cast<std::size_t>(node)];
@@ -46,34 +56,20 @@ const CMediumProperties& NodeMedium(const CQVProcess& process, long node)
     return *medium_registry[static_cast<std::size_t>(group)];
 }
 
-// The equation of the record in the current global matrix.
-int EquationOf(const CQVProcess& process, const CSTNodeRecord& record)
-{
-    return NodeOf(process, record.geo_node_number).eqs_index +
-           static_cast<int>(record.msh_node_number - record.geo_node_number);
-}
-
 // New (from the end) or old (from the start) slot of a variable the kind
 // cannot do without.
 int Slot(const CQVProcess& process, const char* name, bool new_level, const char* where)
 {
     return process.RequireNodeValueSlot(name, new_level, where);
 }
-
-[[noreturn]] void NotAvailable(const CSourceTerm& st, const char* kind)
-{
-    trx::NotBuiltYet(std::string(kind) + " source terms (" +
-                     convertProcessTypeToString(st.getType()) + " " +
-                     convertPrimaryVariableToString(st.getVariable()) + ")");
-}
 }  // namespace
 
 void GetSourceTermNodeValue(double& value, const CSTNodeRecord& record, const CSourceTerm& st)
 {
     if (st.coupled)
-        NotAvailable(st, "Coupled ($DIS_TYPE_CONDITION)");
-    if (st.analytical)
-        NotAvailable(st, "ANALYTICAL");
+        GetCouplingNODValue(value, st, record);
+    else if (st.analytical)
+        value = st.GetAnalyticalNodeValue(record);
     switch (record.dis_type)
     {
     case DistributionType::CRITICALDEPTH: GetCriticalDepthSourceValue(value, st, record); break;
@@ -90,11 +86,11 @@ void GetSourceTermNodeValue(double& value, const CSTNodeRecord& record, const CS
 void GetCriticalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record)
 {
     constexpr const char* kWhere = "critical-depth source term";
-    CQVProcess& p = ProcessOf(st);
+    CQVProcess& p = SourceTermProcess(st);
     const long n = record.geo_node_number;
     const int flux = Slot(p, "FLUX", true, kWhere);
-    const double d =
-        p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere)) - NodeOf(p, n).z - st.rill_depth;
+    const double head = p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere));
+    const double d = head - NodeOf(p, n).z - st.rill_depth;
     if (d < 0.0)
     {
         value = 0.0;
@@ -104,16 +100,18 @@ void GetCriticalDepthSourceValue(double& value, const CSourceTerm& st, const CST
     const double c = p.mesh->max_element_dimension == 1 ? NodeMedium(p, n).overland_width : value;
     const double q = -c * std::sqrt(kSourceTermGravity * d * d * d);
     const double dp = d + kHeadPerturbation;
-    value = q;
-    const int eq = EquationOf(p, record);
-    MXInc(eq, eq, (c * std::sqrt(kSourceTermGravity * dp * dp * dp) + q) / kHeadPerturbation);
+    const double diagonal =
+        (c * std::sqrt(kSourceTermGravity * dp * dp * dp) + q) / kHeadPerturbation;
+    value = LinearisedFlux(p, q, diagonal, head);
+    const int eq = SourceTermEquation(p, record);
+    MXInc(eq, eq, diagonal);
     p.SetNodeValueAt(n, flux, -q);
 }
 
 void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record)
 {
     constexpr const char* kWhere = "normal-depth source term";
-    CQVProcess& p = ProcessOf(st);
+    CQVProcess& p = SourceTermProcess(st);
     const long n = record.geo_node_number;
     const MeshLib::CNode& node = NodeOf(p, n);
     double slope = st.normal_depth_slope;
@@ -136,7 +134,8 @@ void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNo
         }
     }
     // The first primary variable's new level is slot 1.
-    double d = p.NodeValueAt(n, 1) - node.z - st.rill_depth;
+    const double head = p.NodeValueAt(n, 1);
+    double d = head - node.z - st.rill_depth;
     double dp = d + kHeadPerturbation;
     if (d < 0.0)
         d = dp = 0.0;
@@ -157,16 +156,17 @@ void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNo
         q = -f * std::pow(d, e + 1.0);
         u = f * std::pow(dp, e + 1.0) + q;
     }
-    value = q;
-    const int eq = EquationOf(p, record);
-    MXInc(eq, eq, u / kHeadPerturbation);
+    const double diagonal = u / kHeadPerturbation;
+    value = LinearisedFlux(p, q, diagonal, head);
+    const int eq = SourceTermEquation(p, record);
+    MXInc(eq, eq, diagonal);
     p.SetNodeValueAt(n, Slot(p, "FLUX", true, kWhere), -q);
 }
 
 void GetGreenAmptSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record)
 {
     constexpr const char* kWhere = "Green-Ampt source term";
-    CQVProcess& p = ProcessOf(st);
+    CQVProcess& p = SourceTermProcess(st);
     const long n = record.geo_node_number;
     const double ponding =
         std::max(p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere)) - NodeOf(p, n).z, 0.0);
@@ -193,7 +193,7 @@ void GetGreenAmptSourceValue(double& value, const CSourceTerm& st, const CSTNode
 
 void GetTransferSurroundingSourceValue(double& value, const CSourceTerm& st, long node)
 {
-    CQVProcess& p = ProcessOf(st);
+    CQVProcess& p = SourceTermProcess(st);
     const MeshLib::CNode& n = NodeOf(p, node);
     double porosity = 0.0;
     double area = 0.0;

@@ -4,15 +4,18 @@
 // state (before curve scaling), for the hydrological and thermal kinds:
 // critical-depth and normal-depth outflow of overland flow (each also adds
 // its derivative to the diagonal of the current global matrix through MXInc
-// and stores the outflow as the node's FLUX), Green-Ampt infiltration (which
+// and stores the outflow as the node's FLUX; in a system solved for the heads
+// themselves rather than their increments the value carries the derivative
+// times the current head as well, so that the converged outflow is the
+// outflow at the converged head), Green-Ampt infiltration (which
 // keeps the cumulative infiltration in COUPLING) and heat transfer to the
-// surroundings. Node values are read at the record's mesh node
-// (geo_node_number); matrix entries go to its equation.
-//
-// Coupled and analytical source terms are not built yet: a
-// model with one ends with a message naming the kind (exit code 1). A
-// process without a node variable a kind needs ends the run naming it.
+// surroundings; coupled terms (process/source_term_coupling.h) and the
+// ANALYTICAL history term (process/source_term_analytical.h) first. Node
+// values are read at the record's mesh node (geo_node_number); matrix entries
+// go to its equation. A process without a node variable a kind needs ends
+// the run naming it.
 
+class CQVProcess;
 class CSTNodeRecord;
 class CSourceTerm;
 
@@ -35,3 +38,16 @@ void GetCriticalDepthSourceValue(double& value, const CSourceTerm& st, const CST
 void GetNormalDepthSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record);
 void GetGreenAmptSourceValue(double& value, const CSourceTerm& st, const CSTNodeRecord& record);
 void GetTransferSurroundingSourceValue(double& value, const CSourceTerm& st, long node);
+
+// ---- shared by the kinds (also of process/source_term_coupling.h) ----------
+// The first process of the term's type; one without a mesh, or none, ends
+// the run.
+CQVProcess& SourceTermProcess(const CSourceTerm& st);
+// The equation of the record in the current global matrix.
+int SourceTermEquation(const CQVProcess& process, const CSTNodeRecord& record);
+// The right-hand-side value of a flux q(u) of the record's own unknown u,
+// linearised about its current value u with `diagonal` = -dq/du added to the
+// record's diagonal: a system of increments takes q, a system of the
+// unknowns themselves q + diagonal u, so that a converged iteration carries
+// the flux q(u) in either.
+double LinearisedFlux(const CQVProcess& p, double q, double diagonal, double u);

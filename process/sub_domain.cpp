@@ -12,6 +12,7 @@
 #include "base/input_context.h"
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
+#include "base/run_warnings.h"
 #include "base/unknown_keywords.h"
 #include "control/numerics.h"
 #include "math/eqs_record.h"
@@ -195,7 +196,7 @@ void CSubDomain::CreateElements(bool quadratic)
         {
             // Dropped from the list, so that element_nodes[i] stays the
             // array of elements[i].
-            std::cout << "Warning: no ELE data\n";
+            trx::Warning("Warning: no ELE data\n");
             continue;
         }
         const MeshLib::CElem& element = *mesh->elements[static_cast<std::size_t>(e)];

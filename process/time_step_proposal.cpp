@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "base/fatal_error.h"
 #include "base/program_exit.h"
@@ -26,6 +27,37 @@ constexpr int kMaxRejectionsWithoutAcceptance = 100;
 double Limit(double r, double d, double c)
 {
     return std::max(std::min(r, c), d);
+}
+
+// The error of the step: the root mean square over every primary unknown of
+// its change (Newton: the last increment; otherwise the change of the latest
+// iteration) scaled by the tolerances of the time record.
+double ScaledError(const CQVProcess& p, const PrimaryUnknownLayout& layout,
+                   const CTimeDiscretization& tim)
+{
+    const std::vector<double>& start = p.solution_buffers->step_start;
+    const std::vector<double>& iterate = p.solution_buffers->iterate;
+    const bool newton = p.numerics->nonlinear_iteration_type == NonlinearIterationType::NEWTON;
+    const std::vector<double>& x = p.eqs->x;
+
+    double sum = 0.0;
+    for (int i = 0; i < layout.variables; ++i)
+    {
+        const std::vector<double>& values =
+            p.node_values[static_cast<std::size_t>(layout.new_slots[static_cast<std::size_t>(i)])];
+        for (long j = 0; j < layout.n; ++j)
+        {
+            const auto at = static_cast<std::size_t>(i * layout.n + j);
+            const double u = values[static_cast<std::size_t>(layout.nodes[j])];
+            const double scale =
+                std::max(std::fabs(u), std::fabs(start[at])) * tim.relative_tolerance +
+                tim.absolute_tolerance;
+            const double term = (newton ? x[at] : u - iterate[at]) / scale;
+            sum += term * term;
+        }
+    }
+    const double count = static_cast<double>(layout.size());
+    return count > 0.0 ? std::sqrt(sum / count) : 0.0;
 }
 }  // namespace
 
@@ -52,32 +84,10 @@ void CQVProcess::ProposeTimeStep()
         trx::FatalError("Error: ", kWhere, ": the ", TypeName(),
                         " process has no solution buffers for PI_AUTO_STEP_SIZE\n");
     solution_buffers->Reserve(static_cast<std::size_t>(layout.size()));
-    const std::vector<double>& start = solution_buffers->step_start;
-    const std::vector<double>& iterate = solution_buffers->iterate;
-    const bool newton = numerics->nonlinear_iteration_type == NonlinearIterationType::NEWTON;
-    const std::vector<double>& x = eqs->x;
-
-    double sum = 0.0;
-    for (int i = 0; i < layout.variables; ++i)
-    {
-        const std::vector<double>& values =
-            node_values[static_cast<std::size_t>(layout.new_slots[static_cast<std::size_t>(i)])];
-        for (long j = 0; j < layout.n; ++j)
-        {
-            const auto at = static_cast<std::size_t>(i * layout.n + j);
-            const double u = values[static_cast<std::size_t>(layout.nodes[j])];
-            const double scale =
-                std::max(std::fabs(u), std::fabs(start[at])) * tim.relative_tolerance +
-                tim.absolute_tolerance;
-            const double term = (newton ? x[at] : u - iterate[at]) / scale;
-            sum += term * term;
-        }
-    }
-    const double count = static_cast<double>(layout.size());
-    const double error = count > 0.0 ? std::sqrt(sum / count) : 0.0;
-
-    // An error that is not finite (a failed solve) asks for the strongest
-    // reduction.
+    // A failed solve left no solution to judge: its error counts as
+    // infinite, which asks for the strongest reduction.
+    const double error = linear_solve_failed ? std::numeric_limits<double>::infinity()
+                                             : ScaledError(*this, layout, tim);
     const double r = std::isfinite(error) ? Limit(std::pow(error, 0.25) / 0.9, d, c) : c;
     double q = tim.step_size / r;
 

@@ -16,6 +16,8 @@
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
+#include "base/result_file.h"
+#include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "control/functions.h"
 #include "control/time_discretization.h"
@@ -175,9 +177,9 @@ std::map<long, CellValues> SampleSurface(const CQVProcess& process, const Raster
     return cells;
 }
 
-std::ofstream OpenGrid(const std::string& path)
+trx::ResultFile OpenGrid(const std::string& path)
 {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    trx::ResultFile out(path, std::ios::out | std::ios::trunc);
     if (!out)
         trx::FatalError("Failure to open file: ", path, "\n");
     return out;
@@ -233,8 +235,10 @@ void UpdatePointFunctionGroup(CQVProcess& process, std::size_t start, std::size_
             k < bc->point_function_names.size() ? bc->point_function_names[k] : std::string();
         if (const CFunction* function = FCTGet(name))
             factor = function->GetValue(current_time, valid);
+        else if (!name.empty())
+            trx::FatalError(kNoFunction);
         else
-            std::cout << kNoFunction;
+            trx::Warning(kNoFunction);
         return valid != 0 ? factor : 1.0;
     };
     std::vector<double> supports;
@@ -275,8 +279,8 @@ void WritePrecipitationGrids(const CQVProcess& process, const RasterHeader& head
     if (!(header[kCellSize] > 0.0))
         trx::FatalError("Error in the precipitation raster of ", raster_file, ": cellsize ",
                         header[kCellSize], " is not above 0\n");
-    std::ofstream flux_grid = OpenGrid(grid_name + ".flx.asc");
-    std::ofstream primary_grid = OpenGrid(grid_name + ".pri.asc");
+    trx::ResultFile flux_grid = OpenGrid(grid_name + ".flx.asc");
+    trx::ResultFile primary_grid = OpenGrid(grid_name + ".pri.asc");
     const std::map<long, CellValues> cells = SampleSurface(process, header, ncols, nrows);
 
     WriteRasterHeader(flux_grid, header);

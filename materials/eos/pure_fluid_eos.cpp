@@ -177,8 +177,8 @@ double linear_heat_capacity(double T, int substance)
     for (const LinearLaw& law : kLaws)
         if (law.substance == substance)
             return law.c0 + (law.c1 - law.c0) * (T - 275.0) / (law.T1 - 275.0);
-    std::fputs("WARNING: Fluid not specified in linear_heat_capacity. Setting cp to 1000.\n", stdout);
-    return 1000.0;
+    // A heat capacity of 1000 would stand for the fluid's: the run ends.
+    trx::FatalError("WARNING: Fluid not specified in linear_heat_capacity. Setting cp to 1000.\n");
 }
 
 double CO2SaturationPressure(double T)

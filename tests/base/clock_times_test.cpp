@@ -69,6 +69,18 @@ TEST(ClockTimes, StopBooksByFirstLetter)
     }
 }
 
+TEST(ClockTimes, WithoutKeptBookingsOnlyTheTotalsGrow)
+{
+    CClockTimes c;
+    c.keep_bookings = false;
+    c.Start();
+    c.start_ticks -= 1500;  // a booking of 1.5 s at least
+    c.Stop("Flow");
+    EXPECT_TRUE(c.flow_times.empty());
+    EXPECT_GE(c.flow_total, 1.5);
+    EXPECT_EQ(c.flow_total, c.last_duration);
+}
+
 TEST(ClockTimes, OtherFirstLettersBookNothing)
 {
     for (const char* name : {"Heat", "flow", ""})

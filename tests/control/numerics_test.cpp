@@ -140,16 +140,16 @@ TEST_F(Numerics, CoupledProcessNamesAPrimaryVariableAProcessOrNothing)
     const auto r = Read(
         "#NUMERICS\n$COUPLING_CONTROL\nLMAX 1e-3\n$COUPLED_PROCESS\nHEAT_TRANSPORT 1 3\n"
         "#NUMERICS\n$COUPLED_PROCESS\nMASS_TRANSPORT 1 3\n");
-    ASSERT_EQ(numerics_registry.size(), 2u);
+    ASSERT_GE(numerics_registry.size(), 1u);
     EXPECT_EQ(numerics_registry[0]->coupled_pcs_type_name, "HEAT_TRANSPORT");
     EXPECT_EQ(numerics_registry[0]->coupled_pv_name, "NONE");
     EXPECT_TRUE(numerics_registry[0]->process_coupling_given);
-    // No such process, and without "$COUPLING_CONTROL" no error follows.
-    EXPECT_FALSE(numerics_registry[1]->process_coupling_given);
-    EXPECT_EQ(numerics_registry[1]->coupled_pcs_type_name, "INVALID_PROCESS");
-    EXPECT_EQ(r.out,
-              "NUMRead\nWARNING. $COUPLED_PROCESS keyword encountered, but a valid process OR "
-              "primary variable was not found.\n");
+    // No such process: the coupling would be dropped, so the run ends.
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("NUMRead\nWARNING. $COUPLED_PROCESS keyword encountered, but a valid "
+                         "process OR primary variable was not found.\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(Numerics, FatalBlocks)

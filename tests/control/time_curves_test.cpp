@@ -48,13 +48,12 @@ TEST_F(TimeCurves, ValueAtBetweenAndBeyondThePoints)
     }
 }
 
-TEST_F(TimeCurves, InvalidMethodIsReportedAndGivesZero)
+TEST_F(TimeCurves, InvalidMethodEndsTheRun)
 {
     Read(kTriangle);
     int valid;
-    double value = -1;
-    const auto r = Capture([&] { value = GetCurveValue(1, 7, 5.0, valid); });
-    EXPECT_EQ(value, 0.0);
+    const auto r = Capture([&] { GetCurveValue(1, 7, 5.0, valid); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "ERROR: GetCurveValue() --> Invalid curve.\n");
 }
 

@@ -112,12 +112,38 @@ INSTANTIATE_TEST_SUITE_P(
                     CriticalCase{"only_the_first_later_one", {3.0, 1.5}, 1.0}),
     [](const testing::TestParamInfo<CriticalCase>& info) { return info.param.name; });
 
+TEST(EndTime, AdaptiveStepsLandOnItPrescribedOnesDoNot)
+{
+    // An error-based step of 20 to the end at 100: cut to the time left, or
+    // halved when two steps would pass it, as at a critical time.
+    CTimeDiscretization tim;
+    tim.time_control_type = TimeControlType::PI_AUTO_STEP_SIZE;
+    tim.end_time = 100.0;
+    const struct
+    {
+        double t;
+        double step;
+    } cases[] = {{90.0, 10.0}, {85.0, 15.0}, {70.0, 15.0}, {50.0, 20.0}, {100.0, 20.0}};
+    for (const auto& c : cases)
+    {
+        tim.next_step_size = 20.0;
+        EXPECT_DOUBLE_EQ(tim.CalcTimeStep(c.t), c.step) << "t = " << c.t;
+    }
+    // Prescribed steps keep their size.
+    CTimeDiscretization steps;
+    steps.step_history.push_back(20.0);
+    steps.end_time = 100.0;
+    EXPECT_DOUBLE_EQ(steps.CalcTimeStep(90.0), 20.0);
+}
+
 struct AdaptiveCase
 {
     const char* name;
     int iterations;
     double min_step;
     double step;
+    int limit = 1000;  // the linear solver's iteration limit
+    bool failed = false;
 };
 
 class SelfAdaptiveIterations : public StepControl,
@@ -128,7 +154,10 @@ class SelfAdaptiveIterations : public StepControl,
 TEST_P(SelfAdaptiveIterations, ScaleTheStepByTheLinearIterations)
 {
     SelfAdaptive("GROUNDWATER_FLOW");
-    Add(ProcessType::GROUNDWATER_FLOW)->linear_solver_iterations = GetParam().iterations;
+    CQVProcess* p = Add(ProcessType::GROUNDWATER_FLOW);
+    p->linear_solver_iterations = GetParam().iterations;
+    p->linear_solve_failed = GetParam().failed;
+    p->numerics->ls_max_iterations = GetParam().limit;
     tim.step_size = 1.0;
     tim.min_step_size = GetParam().min_step;
     double step = 0.0;
@@ -141,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AdaptiveCase{"too_many_halve", 12, 0.01, 0.5},
                     AdaptiveCase{"few_grow", 3, 0.01, 1.5},
                     AdaptiveCase{"between_keep", 7, 0.01, 1.0},
-                    AdaptiveCase{"halving_to_the_minimum_is_not_applied", 12, 0.5, 1.0}),
+                    AdaptiveCase{"halving_to_the_minimum_is_not_applied", 12, 0.5, 1.0},
+                    // A solve stopped at its limit (-1) made its limit's
+                    // iterations, and never lets the step grow.
+                    AdaptiveCase{"stopped_at_a_limit_of_two_keeps", -1, 0.01, 1.0, 2},
+                    AdaptiveCase{"stopped_at_a_limit_of_twelve_halves", -1, 0.01, 0.5, 12},
+                    AdaptiveCase{"failed_halves", -1, 0.01, 0.5, 2, true}),
     [](const testing::TestParamInfo<AdaptiveCase>& info) { return info.param.name; });
 
 TEST_F(StepControl, SelfAdaptiveReportsItsDecision)
@@ -224,6 +258,7 @@ TEST_F(StepControl, RichardsNeumannEstimateOfOneElement)
     medium_registry.push_back(medium);
     fluid_registry.push_back(new CFluidProperties());
     tim.time_control_type = TimeControlType::NEUMANN;
+    tim.end_time = 1e9;
     current_time = 0.0;
     double step = 0.0;
     const CallResult r = Capture([&] { step = tim.CalcTimeStep(0.0); });

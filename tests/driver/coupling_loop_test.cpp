@@ -36,18 +36,36 @@ TEST(ProcessStepTable, PutsEachTypeIntoItsSlot)
     EXPECT_EQ(f.sim->flow_processes.size(), 2u);        // GROUNDWATER_FLOW, LIQUID_FLOW
 }
 
-TEST(ProcessStepTable, LaterProcessOfATypeTakesTheSlotAndOthersGetNone)
+TEST(ProcessStepTable, LaterProcessOfATypeTakesTheSlot)
 {
     SimulationFixture f;
     f.AddProcess(ProcessType::GROUNDWATER_FLOW);
     CQVProcess* second = f.AddProcess(ProcessType::GROUNDWATER_FLOW);
-    f.AddProcess(ProcessType::FLUID_FLOW);
     const CallResult r = f.Build();
     ASSERT_FALSE(r.exit_code);
     EXPECT_EQ(f.sim->process_slots[1], second);
     EXPECT_EQ(f.sim->active_slots, std::vector<int>{1});
-    EXPECT_NE(r.out.find("Error: no process is specified. \n"), std::string::npos);
     EXPECT_EQ(f.sim->flow_processes.size(), 2u);
+}
+
+TEST(ProcessStepTable, ProcessThatWouldNeverRunEndsTheSetUp)
+{
+    // A type without slot (a misspelt $PCS_TYPE reads as INVALID_PROCESS),
+    // and a simulator word that names no simulator.
+    SimulationFixture f;
+    f.AddProcess(ProcessType::GROUNDWATER_FLOW);
+    f.AddProcess(ProcessType::INVALID_PROCESS);
+    const CallResult r = f.Build();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out.substr(r.out.size() - 33), "Error: no process is specified. \n");
+
+    SimulationFixture g;
+    g.AddProcess(ProcessType::LIQUID_FLOW)->simulator = "FOO";
+    const CallResult foo = g.Build();
+    EXPECT_EQ(foo.exit_code, 1);
+    EXPECT_NE(foo.out.find("Error: the LIQUID_FLOW process names $SIMULATOR FOO in "),
+              std::string::npos)
+        << foo.out;
 }
 
 TEST(ProcessStepTable, PartnerIsNamedByVariableElseByType)
@@ -58,15 +76,12 @@ TEST(ProcessStepTable, PartnerIsNamedByVariableElseByType)
     heat->primary_variable_names[0] = "TEMPERATURE1";
     heat->primary_variable_count = 1;
     CQVProcess* liquid = f.AddProcess(ProcessType::LIQUID_FLOW);
-    f.AddProcess(ProcessType::FLUID_FLOW);
     gw->numerics->coupled_pv_name = "TEMPERATURE1";
     liquid->numerics->coupled_pcs_type_name = "GROUNDWATER_FLOW";
-    heat->numerics->coupled_pcs_type_name = "FLUID_FLOW";
     const CallResult r = f.Build();
     ASSERT_FALSE(r.exit_code);
     EXPECT_EQ(f.sim->coupling_partners[1], 8);
     EXPECT_EQ(f.sim->coupling_partners[6], 1);
-    // FLUID_FLOW has no slot: the partner is kept, its slot is none.
     EXPECT_EQ(f.sim->coupling_partners[8], -1);
     EXPECT_TRUE(gw->has_partner && heat->is_partner && gw->coupled_to == heat &&
                 heat->coupled_from == gw);

@@ -50,46 +50,39 @@ TEST(SimulationSetUp, RunsItsStepsInOrderOverTheProcesses)
     EXPECT_EQ(mt->process_number, 1);
     EXPECT_TRUE(f.sim->SetUpComplete());
     ASSERT_EQ(clocktimes_registry.size(), 1u);
+    // Without kinetic reactions no report can be written: no booking is kept.
+    EXPECT_FALSE(clocktimes_registry.front()->keep_bookings);
 }
 
-TEST(SimulationSetUp, MoreMaterialGroupsThanMediaStopsBeforeTheProcesses)
+TEST(SimulationSetUp, MoreMaterialGroupsThanMediaEndsTheRunBeforeTheProcesses)
 {
     SimulationFixture f;
     f.AddProcess(ProcessType::GROUNDWATER_FLOW, f.AddRecord("GROUNDWATER_FLOW", {1.0}));
     AddMeshWithGroups({0, 1, 2});
     AddMedia(2);
     const CallResult r = f.Build();
-    ASSERT_FALSE(r.exit_code);
-    EXPECT_NE(r.out.find("Error: not enough MMP data: the elements of the mesh belong to the "
-                         "material groups 0, 1, 2, which need 3 #MEDIUM_PROPERTIES blocks"),
-              std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.exit_code, 1);
+    // The message ends standard output, on a line of its own.
+    const std::string last =
+        "Error: not enough MMP data: the elements of the mesh belong to the material groups 0, 1, "
+        "2, which need 3 #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the order of the "
+        "groups); the medium file gives 2\n";
+    ASSERT_GE(r.out.size(), last.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
     EXPECT_TRUE(CallsStartingWith(f.Calls(), "Config").empty());
-    EXPECT_TRUE(f.sim->SetUpFailed());
-    EXPECT_FALSE(f.sim->output_enabled);
-
-    // The run does nothing, and the model is still torn down normally.
-    f.ClearCalls();
-    const CallResult run = Capture([&] { f.sim->RunTimeLoop(); });
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(f.Calls().empty());
-    const CallResult end = Capture([&] { f.sim.reset(); });
-    EXPECT_EQ(end.out,
-              "GetQVProcessProcessingAndActivation - to be removed\n"
-              "\n^O^: Your simulation is terminated normally ^O^ \n");
+    EXPECT_EQ(f.Calls().back(), "DestroyModel");
 }
 
-TEST(SimulationSetUp, NoProcessStopsAfterCreatingProcesses)
+TEST(SimulationSetUp, NoProcessEndsTheRunAfterCreatingProcesses)
 {
     SimulationFixture f;
     const CallResult r = f.Build();
-    ASSERT_FALSE(r.exit_code);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("Create PCS processes\n"), std::string::npos);
     EXPECT_EQ(r.out.find("QVR: no restart data"), std::string::npos);
+    const std::string last = "Error: no process is defined in " + f.base() + ".pcs\n";
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
     EXPECT_EQ(CallsStartingWith(f.Calls(), "CreateSubDomains").size(), 0u);
-    EXPECT_FALSE(f.sim->SetUpComplete());
-    EXPECT_FALSE(f.sim->SetUpFailed());
-    EXPECT_FALSE(f.sim->output_enabled);
 }
 
 TEST(SimulationSetUp, PorosityModel13WithoutReactionInterfaceEndsTheRun)

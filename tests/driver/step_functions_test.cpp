@@ -30,6 +30,7 @@ TEST(StepFunctions, SteadyGroundwaterRunsInTheFirstStepOnly)
     CQVProcess* gw = f.AddProcess(ProcessType::GROUNDWATER_FLOW, tim);
     gw->time_type = "STEADY";
     ASSERT_FALSE(f.Build().exit_code);
+    clocktimes_registry.front()->keep_bookings = true;  // as with a report to write
     f.ClearCalls();
     Capture([&] { f.sim->RunTimeLoop(); });
     EXPECT_EQ(CallsStartingWith(f.Calls(), "Solve").size(), 1u);
@@ -225,6 +226,7 @@ protected:
         }
         AddEmptyMesh();
         EXPECT_FALSE(f.Build().exit_code);
+        clocktimes_registry.front()->keep_bookings = true;  // as with a report to write
     }
     ~MassTransport() override
     {

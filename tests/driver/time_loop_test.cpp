@@ -72,12 +72,26 @@ TEST(TimeLoop, StepLimitIsTheLengthOfTheStepList)
     const CallResult r = Capture([&] { f.sim->RunTimeLoop(); });
     EXPECT_EQ(StepHeaders(r.out).size(), 3u);
     EXPECT_EQ(f.sim->model_time, 3.0);
-    // Ending before the end time is said, and the last state is written.
-    EXPECT_NE(r.out.find("Warning: the run reached its limit of 3 time steps at time 3, before the "
-                         "end time 100\n"),
-              std::string::npos)
-        << r.out;
+    // Ending before the end time is an error, after the last state is
+    // written and the steps are reported.
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string error =
+        "Error: the run reached its limit of 3 time steps at time 3, before the end time 100\n";
+    EXPECT_EQ(r.out.substr(r.out.size() - error.size()), error) << r.out;
+    EXPECT_NE(r.out.find("Accepted time steps:"), std::string::npos);
     EXPECT_EQ(CallsStartingWith(f.Calls(), "OUTData").back(), "OUTData 3 3 forced");
+}
+
+TEST(TimeLoop, StepListThatFallsShortByRoundingReachesTheEndTime)
+{
+    // 100 steps of 0.2 add up to a little less than 20.
+    SimulationFixture f;
+    f.AddProcess(ProcessType::GROUNDWATER_FLOW,
+                 f.AddRecord("GROUNDWATER_FLOW", std::vector<double>(100, 0.2), 0.0, 20.0));
+    ASSERT_FALSE(f.Build().exit_code);
+    const CallResult r = Capture([&] { f.sim->RunTimeLoop(); });
+    EXPECT_FALSE(r.exit_code.has_value()) << r.out.substr(r.out.size() - 200);
+    EXPECT_EQ(StepHeaders(r.out).size(), 100u);
 }
 
 TEST(TimeLoop, RejectedStepIsRedoneFromTheOldTimeLevel)

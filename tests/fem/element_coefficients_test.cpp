@@ -215,6 +215,38 @@ TEST_F(ElementCoefficients, OverlandFrictionLawOnAFlatWetElementAndOnADryOne)
     EXPECT_EQ(e.coefficient_tensor[0], 0.0);
 }
 
+TEST_F(ElementCoefficients, DensityModel14OfHeatAdvectionTakesTheGaussPointTemperature)
+{
+    // Two squares side by side with the same pressure and temperature: the
+    // coefficient is c_p rho0 exp(drho_dp (p - p0) + drho_dT (T - T0)) in
+    // both, whatever the element's number.
+    UseMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+            trx::test::ElementsOf(MshElemType::QUAD, {{0, 1, 2, 3}, {1, 4, 5, 2}}), 21);
+    CQVProcess* flow = AddProcess(ProcessType::LIQUID_FLOW, 1, {"PRESSURE1"}, {});
+    process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {});
+    medium = &AddMedium(1e-12, 0.3, 1e-4);
+    medium->diffusion_model = 1;
+    fluid = &AddFluid(1000.0, 1e-3);
+    fluid->density_model = 14;
+    fluid->p_0 = 1e5;
+    fluid->drho_dp = 4e-10;
+    fluid->T_0 = 293.15;
+    fluid->drho_dT = -2e-4;
+    SetNodeValues(flow, "PRESSURE1", [](double, double, double) { return 3e5; });
+    SetEverywhere("TEMPERATURE1", 40.0);
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    const double expected =
+        4680.0 * 1000.0 * std::exp(4e-10 * (3e5 - 1e5) - 2e-4 * (40.0 + 273.15 - 293.15));
+    for (int element : {0, 1})
+    {
+        Prepare(process, element);
+        int i = 0, j = 0, k = 0;
+        e.GetGaussData(0, i, j, k);
+        e.EvaluateShapeFunctions(1);
+        EXPECT_DOUBLE_EQ(e.CalCoefAdvection(), expected) << "element " << element;
+    }
+}
+
 TEST_F(ElementCoefficients, AdvectionCoefficientsOfTransportAndAirFlow)
 {
     FiniteElement::CFiniteElementStd& m =

@@ -132,6 +132,50 @@ TEST_F(Extrapolation, ANodeOfFourElementsGetsAQuarterOfEach)
     EXPECT_NEAR(NodeVelocity(0), 2.0 * Field(0, 0, 0), 1e-9);
 }
 
+TEST_F(Extrapolation, ReactionRatesAndSolidDensitiesOfTNEQ)
+{
+    // Two quadrilaterals side by side with linear Gauss values: the rates
+    // (times the time unit) and densities are exact at every node.
+    const std::vector<Xyz> xyz = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    UseMesh(xyz, trx::test::ElementsOf(MshElemType::QUAD, {{0, 1, 4, 3}, {1, 2, 5, 4}}), 21);
+    AddSolid(2000.0);
+    process =
+        AddProcess(ProcessType::TNEQ, 1414, {"PRESSURE1"}, {"REACT_RATE_N", "SOLID_DENSITY_N"});
+    process->time_unit_factor = 2.0;
+    AddMedium();
+    AddFluid();
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        e.LoadMeshElement(Mesh().elements[k], true);
+        CElementGaussValues::TneqValues& r = *gauss_values_registry[k]->tneq;
+        int i = 0, j = 0, l = 0;
+        for (int g = 0; g < e.gauss_point_count; ++g)
+        {
+            e.SetGaussPoint(g, i, j, l);
+            double p[3];
+            e.RealCoordinatesAtGaussPoint(p);
+            r.reaction_rate[static_cast<std::size_t>(g)] = 0.5 + p[0];
+            r.solid_density_new[static_cast<std::size_t>(g)] = 2000.0 + 10.0 * p[1];
+        }
+    }
+    for (MeshLib::CElem* m : Mesh().elements)
+    {
+        e.LoadMeshElement(m);
+        e.ExtrapolateReactionRate(process);
+    }
+    const int rate = process->FindNodeValueSlot("REACT_RATE_N", true);
+    const int density = process->FindNodeValueSlot("SOLID_DENSITY_N", true);
+    for (std::size_t k = 0; k < xyz.size(); ++k)
+    {
+        EXPECT_NEAR(process->NodeValueAt(static_cast<long>(k), rate), 2.0 * (0.5 + xyz[k][0]), 1e-9)
+            << k;
+        EXPECT_NEAR(process->NodeValueAt(static_cast<long>(k), density), 2000.0 + 10.0 * xyz[k][1],
+                    1e-9)
+            << k;
+    }
+}
+
 TEST_F(Extrapolation, PrismsAndPyramidsGiveEveryNodeTheElementMean)
 {
     struct Case

@@ -117,11 +117,7 @@ TEST_F(ElementHelpers, ElementMeanVelocityDividesByTheGaussPointsOfTheType)
 TEST_F(ElementHelpers, ReactionValuesMoveToTheOldLevelAndTakeTheGaussMeans)
 {
     UseElement(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21);
-    auto* solid = new CSolidProperties();
-    solid->density_mode = 1;
-    solid->density_data = std::make_unique<Math_Group::Matrix>(1, 1);
-    (*solid->density_data)(0) = 2000.0;
-    solid_registry.push_back(solid);
+    AddSolid(2000.0);
     process = AddProcess(ProcessType::TNEQ, 1414, {"PRESSURE1"}, {});
     process->AddElementVariable("SOLID_DENSITY", "kg/m3");
     process->AddElementVariable("REACT_RATE", "1/s");

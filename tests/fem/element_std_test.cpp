@@ -44,7 +44,7 @@ TEST_F(ElementStd, LetterKindAndMatrixSizeFollowTheProcessType)
         {ProcessType::MULTI_PHASE_FLOW, 'V', 11, 40},
         {ProcessType::DEFORMATION_H2, 'V', 11, 40},
         {ProcessType::PS_GLOBAL, 'P', 12, 40},
-        {ProcessType::MULTI_COMPONENTIAL_FLOW, 'S', 13, 40},
+        {ProcessType::MULTI_COMPONENTIAL_FLOW, 'S', 13, 64},
         {ProcessType::TNEQ, 'N', 14, 64},
         {ProcessType::NO_PCS, 'N', 14, 64},
         {ProcessType::DEFORMATION_FLOW, 'L', 0, 64},
@@ -238,17 +238,17 @@ TEST_F(ElementStd, AKindWithoutAssemblyWritesItsErrorAndAssemblesNothing)
 TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
 {
     Quad();
-    CQVProcess* p = AddProcess(ProcessType::MULTI_PHASE_FLOW, 1212, {"PRESSURE1", "PRESSURE2"},
-                               {"SATURATION1"});
-    AddMedium();
-    AddFluid(1000.0, 1e-3, "LIQUID");
-    AddEquationSystem(p, 8);
+    CQVProcess* p = AddProcess(ProcessType::RICHARDS_FLOW, 14, {"PRESSURE1"}, {"SATURATION1"});
+    AddMedium().diffusion_model = 1;
+    AddFluid();
+    AddEquationSystem(p);
     FiniteElement::CFiniteElementStd& e = MakeElement(p);
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Error: not built yet: the multiphase flow assembly of the "
-                          "MULTI_PHASE_FLOW process (element kind 11)\n");
+    EXPECT_EQ(result.out,
+              "Error: not built yet: the thermal vapour diffusion of Richards flow of "
+              "the RICHARDS_FLOW process (element kind 8)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

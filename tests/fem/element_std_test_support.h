@@ -180,6 +180,28 @@ protected:
         return *f;
     }
 
+    // A solid for the next material group: constant density, heat capacity
+    // and heat conductivity (add it before the process, whose TNEQ Gauss
+    // records start at its density).
+    CSolidProperties& AddSolid(double density, double capacity = 1000.0, double conductivity = 1.0)
+    {
+        auto* s = new CSolidProperties();
+        const auto value = [](double v)
+        {
+            auto m = std::make_unique<Math_Group::Matrix>(1, 1);
+            (*m)(0) = v;
+            return m;
+        };
+        s->density_mode = 1;
+        s->density_data = value(density);
+        s->capacity_mode = 1;
+        s->capacity_data = value(capacity);
+        s->conductivity_mode = 1;
+        s->conductivity_data = value(conductivity);
+        solid_registry.push_back(s);
+        return *s;
+    }
+
     // Sets the node values of `name` (old and new level of a primary, the
     // slot of a secondary) at the nodes to f(x, y, z).
     template <class F>

@@ -89,6 +89,37 @@ TEST_F(GaussVelocities, AHydrostaticLiquidIsAtRestOnEveryElementType)
     }
 }
 
+TEST_F(GaussVelocities, TNEQGasFlowsWithDarcyAndIsAtRestWhenHydrostatic)
+{
+    // The TNEQ tensor carries the gas density of the point's state, which
+    // the velocity divides out again; the body force takes that density.
+    const Shape& quad = VerticalShapes()[2];
+    UseElement(quad.type, quad.nodes, quad.code);
+    AddSolid(2000.0);
+    process = AddProcess(ProcessType::TNEQ, 1414,
+                         {"PRESSURE1", "TEMPERATURE1", "TEMPERATURE2", "CONCENTRATION1"}, {});
+    AddMedium(kK).geo_dimension = 2;
+    fluid = &AddFluid(0.7, 2e-5, "GAS");
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    SetNodeValues(process, "TEMPERATURE1", [](double, double, double) { return 500.0; });
+    SetNodeValues(process, "PRESSURE1",
+                  [](double, double, double z) { return 1e5 - 0.7 * 9.81 * z; });
+    const CElementGaussValues& rest = Velocities(e);
+    for (int g = 0; g < e.gauss_point_count; ++g)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(rest.velocity(i, g), 0.0, 1e-16) << g << "," << i;
+
+    // p = 1e5 + 300 x - rho g z: v = (-K / mu 300, 0).
+    SetNodeValues(process, "PRESSURE1",
+                  [](double x, double, double z) { return 1e5 + 300.0 * x - 0.7 * 9.81 * z; });
+    const CElementGaussValues& r = Velocities(e);
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        EXPECT_NEAR(r.velocity(0, g), -kK / 2e-5 * 300.0, 1e-9 * kK / 2e-5 * 300.0);
+        EXPECT_NEAR(r.velocity(1, g), 0.0, 1e-16);
+    }
+}
+
 TEST_F(GaussVelocities, WithoutGravityOfTheFluidTheHydrostaticFieldFlowsUpwards)
 {
     // $NON_GRAVITY: v = -K/mu grad p = K rho g / mu along z (the vertical

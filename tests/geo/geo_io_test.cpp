@@ -151,7 +151,10 @@ TEST_F(ReadGeoInfo, UnresolvedNamesEndTheProgram)
     bool ok = false;
     auto r = Run("POINT P0", ok);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "GEOObjects::getPointVecObj() - No entry found with name \"other.gli\".\n");
+    // The error of standard error ends standard output too.
+    EXPECT_EQ(r.out,
+              "GEOObjects::getPointVecObj() - No entry found with name \"other.gli\".\n"
+              "Error in GeoIO::readGeoInfo: point vector not found!\n");
     EXPECT_EQ(r.err, "Error in GeoIO::readGeoInfo: point vector not found!\n");
     r = Run("POLYLINE PLY_1", ok);
     EXPECT_EQ(r.err, "Error in GeoIO::readGeoInfo: polyline vector not found!\n");

@@ -1,5 +1,5 @@
 // The kinetics entry points for models without kinetic reactions, and the
-// end of a model that asks for them.
+// end of a model that asks for them at the configuration.
 
 #include "kinetics/kinetic_reactions.h"
 
@@ -19,10 +19,12 @@ TEST(KineticReactions, ModelWithoutReactionFileHasNoKinetics)
     TempDir dir;
     GEOLIB::GEOObjects geo;
     const std::string base = (dir.path() / "m").string();
-    const CallResult r = Capture([&] {
-        EXPECT_FALSE(KRRead(base, geo, "m"));
-        EXPECT_TRUE(KRWrite(base));
-    });
+    const CallResult r = Capture(
+        [&]
+        {
+            EXPECT_FALSE(KRRead(base, geo, "m"));
+            EXPECT_TRUE(KRWrite(base));
+        });
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(kinreact_registry.empty() && kinreactdata_registry.empty() &&
                 kinblob_registry.empty() && microbe_registry.empty());
@@ -31,18 +33,7 @@ TEST(KineticReactions, ModelWithoutReactionFileHasNoKinetics)
     EXPECT_FALSE(std::filesystem::exists(base + "_echo"));
 }
 
-TEST(KineticReactions, ReactionFileEndsTheRunNamingIt)
-{
-    TempDir dir;
-    dir.Write("m.krc", "#REACTION\n#STOP\n");
-    GEOLIB::GEOObjects geo;
-    const std::string base = (dir.path() / "m").string();
-    const CallResult r = Capture([&] { KRRead(base, geo, "m"); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "Error: not built yet: kinetic reactions (asked for by " + base + ".krc)\n");
-}
-
-TEST(KineticReactions, ConfigNeedsAMeshAndReturnsWithoutSettings)
+TEST(KineticReactions, ConfigNeedsAMeshReturnsWithoutSettingsAndIsNotBuiltYet)
 {
     GEOLIB::GEOObjects geo;
     const CallResult no_mesh = Capture([&] { KRConfig(geo, "m"); });
@@ -51,9 +42,16 @@ TEST(KineticReactions, ConfigNeedsAMeshAndReturnsWithoutSettings)
 
     mesh_registry.push_back(new CFEMesh());
     const CallResult with_mesh = Capture([&] { KRConfig(geo, "m"); });
-    MSHDelete();
     EXPECT_FALSE(with_mesh.exit_code);
     EXPECT_EQ(with_mesh.out, "");
+
+    // With kinetic settings the configuration is the part not built yet.
+    kinreactdata_registry.push_back(new CKinReactData());
+    const CallResult with_settings = Capture([&] { KRConfig(geo, "m"); });
+    KRDelete();
+    MSHDelete();
+    EXPECT_EQ(with_settings.exit_code, 1);
+    EXPECT_EQ(with_settings.out, "Error: not built yet: kinetic reactions (KRConfig)\n");
 }
 
 TEST(KineticReactions, QueriesReadTheFirstSettings)

@@ -84,9 +84,9 @@ TEST_F(Components, BlocksAreNumberedAndOwnedInProcessOrder)
     EXPECT_EQ(Component(1).formula, "CO2");
     EXPECT_EQ(Component(1).file_base_name, (dir.path() / "m").string());
 
-    int mobile = -1;
-    const CallResult missing = Capture([&] { mobile = CPGetMobile(99); });
-    EXPECT_EQ(mobile, 0);
+    // A component without properties would not be transported: the run ends.
+    const CallResult missing = Capture([&] { CPGetMobile(99); });
+    EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.out.find("The requested component properties are not defined!"),
               std::string::npos);
     EXPECT_EQ(component_registry.size(), 2u);

@@ -264,10 +264,10 @@ TEST_F(PorosityPermeability, ForchheimerFactors)
                      1.0 / (3.0 * 2e-12 * 5.0 + 1.0));
     medium.flowlinearity_model = 4;
     EXPECT_DOUBLE_EQ(medium.NonlinearFlowFunction(0, 1, 0, 0, nullptr), 1.0 / (15.0 + 0.5));
+    // Another model would leave the factor 1 in place of its own.
     medium.flowlinearity_model = 2;
-    double f = 0.0;
-    const auto r = Capture([&] { f = medium.NonlinearFlowFunction(0, 1, 0, 0, nullptr); });
-    EXPECT_EQ(f, 1.0);
+    const auto r = Capture([&] { medium.NonlinearFlowFunction(0, 1, 0, 0, nullptr); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "***ERROR: not supported flow linearity model 2\n");
     GaussValuesDelete();
 }

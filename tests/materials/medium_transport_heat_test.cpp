@@ -322,9 +322,8 @@ TEST_F(TransportHeat, SolidFluidHeatTransfer)
     EXPECT_DOUBLE_EQ(medium.HeatTransferCoefficient(0, 1.0, nullptr),
                      6 * 0.6 / 0.01 / (0.01 / 30.0 + 1.0 / 42.0));
     medium.effective_heat_transfer_model = 3;
-    double h = -1.0;
-    r = Capture([&] { h = medium.HeatTransferCoefficient(0, 1.0, nullptr); });
-    EXPECT_EQ(h, 0.0);
+    r = Capture([&] { medium.HeatTransferCoefficient(0, 1.0, nullptr); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "***Error: Effective heat transfer model is not supported. 3\n");
 }
 }  // namespace

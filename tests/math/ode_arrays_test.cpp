@@ -47,7 +47,9 @@ TEST(OdeArrays, UnstorableRangeIsAnAllocationFailure)
 {
     const auto r = Capture([] { dvector(-1, 3); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "allocation failure in dvector()\n");
+    EXPECT_EQ(r.out.rfind("allocation failure in dvector()\n", 0), 0u) << r.out;
     EXPECT_NE(r.err.find("allocation failure in dvector()\n"), std::string::npos);
+    // Standard output ends on the message of standard error as well.
+    EXPECT_EQ(r.out.substr(r.out.size() - r.err.size()), r.err);
 }
 }  // namespace

@@ -133,13 +133,13 @@ TEST(SolidConductivityTensor, ModesWithAndWithoutATensorForm)
     s.HeatConductivityTensor(1, t);
     EXPECT_EQ(t[0], 2.5);
 
+    // An unknown mode would leave the tensor at 0: the run ends.
     s.conductivity_mode = 7;
     const auto r = Capture([&] { s.HeatConductivityTensor(2, t); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "***Error in CSolidProperties::HeatConductivityTensor(): conductivity mode is not "
               "supported \n");
-    for (double v : t)
-        EXPECT_EQ(v, 0.0);
 
     s.conductivity_mode = 1;
     s.conductivity_data = ColumnOf({2.0});

@@ -124,11 +124,13 @@ TEST(FEMRead, MissingFileEndsTheRun)
     EXPECT_TRUE(meshes.empty());
     EXPECT_EQ(r.exit_code, 1);
     const std::string file = (dir.path() / "none.msh").string();
-    EXPECT_EQ(r.err, "GMSHInterface::isGMSHMeshFile could not open file " + file + "\n");
-    EXPECT_EQ(r.out,
-              "CFEMesh::FEMRead() - Could not open file...\nMSHRead:  ASCII file\n"
-              "Error: mesh file " +
-                  file + ": cannot be opened; a model needs its mesh\n");
+    const std::string notice = "GMSHInterface::isGMSHMeshFile could not open file " + file + "\n";
+    EXPECT_EQ(r.err, notice);
+    // Standard output holds the notice as well.
+    EXPECT_EQ(r.out, notice +
+                         "CFEMesh::FEMRead() - Could not open file...\nMSHRead:  ASCII file\n"
+                         "Error: mesh file " +
+                         file + ": cannot be opened; a model needs its mesh\n");
 }
 
 // Every malformed file ends the run with exit code 1 and a message that

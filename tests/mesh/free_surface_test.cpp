@@ -101,16 +101,15 @@ TEST_F(FreeSurface, LayersOutsideTheMeshEndTheProgram)
     }
 }
 
-TEST_F(FreeSurface, UnknownSurfaceMarksNothing)
+TEST_F(FreeSurface, UnknownSurfaceEndsTheRun)
 {
+    // No node would move with the head.
     const auto mesh = Layers(2);
-    mesh->nodes[0]->free_surface_flag = 4;
     process->mobile_node_geometry_type = "SURFACE";
     process->mobile_node_geometry_name = "TOP";
     const auto r = Capture([&] { mesh->DefineMobileNodes(process); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Warning in CFEMesh::DefineMobileNodes - no GEO data\n");
-    EXPECT_EQ(Flags(*mesh), std::vector<int>(8, -1));
-    EXPECT_EQ(process->free_surface, -1);
 }
 
 TEST_F(FreeSurface, MediaMakeTheDomainMobile)

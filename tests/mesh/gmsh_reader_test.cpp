@@ -178,9 +178,10 @@ TEST(GmshReader, OtherFormatVersionsAreRefusedWithTheConversion)
     {
         const char* fixture;
         const char* found;
+        const char* header;  // the version line, which standard output shows too
     } cases[] = {
-        {"quad_square_v4", "format version 4.1"},
-        {"quad_square_binary", "format version 2.2 in binary form"},
+        {"quad_square_v4", "format version 4.1", "4.1 0 8"},
+        {"quad_square_binary", "format version 2.2 in binary form", "2.2 1 8"},
     };
     for (const auto& c : cases)
     {
@@ -189,7 +190,8 @@ TEST(GmshReader, OtherFormatVersionsAreRefusedWithTheConversion)
         EXPECT_EQ(read.size(), 0u);
         EXPECT_EQ(read.result.exit_code, 1);
         const std::string file = std::string(TRX_TEST_DATA_DIR) + "/" + base + ".msh";
-        EXPECT_EQ(read.result.out, "Error: GMSH mesh file " + file + " has " + c.found +
+        EXPECT_EQ(read.result.out, std::string("found GMSH mesh file version: ") + c.header +
+                                       "\nError: GMSH mesh file " + file + " has " + c.found +
                                        "; this program reads GMSH format version 2 in ASCII. "
                                        "Convert the file with: gmsh " +
                                        file + " -save -format msh2\n");

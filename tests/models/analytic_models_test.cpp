@@ -121,8 +121,8 @@ std::function<double(const ResultZone&)> ErrorAgainst(double (*exact)(double))
 
 // Ten line elements of [0, 1] m, head 1 m at x = 0 and 0 at x = 1: the head
 // is the straight line 1 - x, which linear elements reproduce exactly. No
-// initial conditions (the head starts at 0), no numerics (the process's
-// defaults: BiCGSTAB to 1e-12), no source terms, solids or components.
+// initial conditions (the head starts at 0), no source terms, solids or
+// components.
 TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
 {
     ModelRun run(
@@ -140,10 +140,9 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
                       "#STOP\n"},
          {".mfp", kWater},
          {".tim", TimeSteps(kGroundwater, 1, 1.0) + "#STOP\n"},
+         {".num", Numerics(kGroundwater) + "#STOP\n"},
          {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
-    ExpectNormalEnd(run.result, true);
-    EXPECT_NE(run.result.out.find("Warning in CQVProcess::Create() - no NUM data\n"),
-              std::string::npos);
+    ExpectNormalEnd(run.result);
     const auto line = [](double x) { return 1.0 - x; };
     const std::string tecplot = "column_domain_GROUNDWATER_FLOW_line.tec";
     ASSERT_TRUE(std::filesystem::exists(run.File(tecplot)));
@@ -248,29 +247,8 @@ struct Tracer
 
 Results RunTracerColumn(const Tracer& tracer, int n, int steps, bool with_vtu)
 {
-    ModelFiles files = {
-        {".pcs", SteadyFlowAndTransport()},
-        {".mcp", TracerComponent()},
-        {".msh", LineMesh(n, 0.5)},
-        {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
-        {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 0.5) +
-                    Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
-                    Condition("#BOUNDARY_CONDITION", kTransport, "Tracer", "POINT LEFT", 1.0) +
-                    "#STOP\n"},
-        {".ic", Condition("#INITIAL_CONDITION", kGroundwater, "HEAD", "DOMAIN", 0.0) +
-                    Condition("#INITIAL_CONDITION", kTransport, "Tracer", "DOMAIN", 0.0) +
-                    "#STOP\n"},
-        {".mmp",
-         Block("#MEDIUM_PROPERTIES",
-               {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
-                "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
-                " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
-             "#STOP\n"},
-        {".mfp", kWater},
-        {".num", Numerics(kGroundwater) + Numerics(kTransport) + "#STOP\n"},
-        {".tim", TimeSteps(kGroundwater, steps, kTransportEnd) +
-                     TimeSteps(kTransport, steps, kTransportEnd) + "#STOP\n"},
-        {".out", DomainOutputs(kTransport, "Tracer", {kTransportEnd})}};
+    ModelFiles files = TracerColumn(n, steps, kTransportEnd, Numerics(kTransport));
+    files[".out"] = DomainOutputs(kTransport, "Tracer", {kTransportEnd});
     if (tracer.kd > 0.0 || tracer.decay > 0.0)
     {
         std::string& component = files[".mcp"];

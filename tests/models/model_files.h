@@ -85,14 +85,14 @@ inline std::string TracerComponent()
 }
 
 // BiCGSTAB to 1e-14; one Picard iteration whose change may be as large as
-// the model's values (without it the changes are measured against 1.0, and
-// the consistent mass of the finest meshes overshoots the inlet value of 1 in
-// the first steps).
-inline std::string Numerics(const std::string& type)
+// `tolerance`, the scale of the model's values (without it the changes are
+// measured against 1.0, and the consistent mass of the finest meshes
+// overshoots the inlet value of 1 in the first steps).
+inline std::string Numerics(const std::string& type, double tolerance = 10.0)
 {
     return Block("#NUMERICS",
                  {"$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 2 1 1.0e-14 1000 1.0 1 2",
-                  "$NON_LINEAR_ITERATIONS", " PICARD LMAX 1 0.0 10.0"});
+                  "$NON_LINEAR_ITERATIONS", " PICARD LMAX 1 0.0 " + Number(tolerance)});
 }
 
 // `steps` equal steps from 0 to `end`.
@@ -101,6 +101,37 @@ inline std::string TimeSteps(const std::string& type, int steps, double end)
     return Block("#TIME_STEPPING", {"$PCS_TYPE", " " + type, "$TIME_STEPS",
                                     " " + std::to_string(steps) + " " + Number(end / steps),
                                     "$TIME_START", " 0.0", "$TIME_END", " " + Number(end)});
+}
+
+// A tracer column: steady groundwater flow through [0, 0.5] m of `n` line
+// elements (heads 0.5 and 0, conductivity 1e-4 m/s, porosity 0.25: pore
+// velocity 4e-4 m/s) carries "Tracer", held at 1 at the inlet, with
+// dispersion lengths 0.02 and 0.002 m; `steps` equal steps to `end`. The
+// transport's numerics block is given; no output.
+inline ModelFiles TracerColumn(int n, int steps, double end, const std::string& transport_numerics)
+{
+    const std::string flow = "GROUNDWATER_FLOW";
+    const std::string transport = "MASS_TRANSPORT";
+    return {{".pcs", SteadyFlowAndTransport()},
+            {".mcp", TracerComponent()},
+            {".msh", LineMesh(n, 0.5)},
+            {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
+            {".bc", Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT LEFT", 0.5) +
+                        Condition("#BOUNDARY_CONDITION", flow, "HEAD", "POINT RIGHT", 0.0) +
+                        Condition("#BOUNDARY_CONDITION", transport, "Tracer", "POINT LEFT", 1.0) +
+                        "#STOP\n"},
+            {".ic", Condition("#INITIAL_CONDITION", flow, "HEAD", "DOMAIN", 0.0) +
+                        Condition("#INITIAL_CONDITION", transport, "Tracer", "DOMAIN", 0.0) +
+                        "#STOP\n"},
+            {".mmp",
+             Block("#MEDIUM_PROPERTIES",
+                   {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.25",
+                    "$STORAGE", " 1 0.0", "$TORTUOSITY", " 1 1.0", "$PERMEABILITY_TENSOR",
+                    " ISOTROPIC 1.0e-4", "$MASS_DISPERSION", " 1 0.02 0.002"}) +
+                 "#STOP\n"},
+            {".mfp", kWater},
+            {".num", Numerics(flow) + transport_numerics + "#STOP\n"},
+            {".tim", TimeSteps(flow, steps, end) + TimeSteps(transport, steps, end) + "#STOP\n"}};
 }
 
 // Domain output of one variable at the given times, as Tecplot and as VTK.
@@ -164,28 +195,15 @@ inline double LineIntegral(const ResultZone& zone, double porosity)
     return porosity * sum;
 }
 
-// What every iteration of a process without a numerics block prints: its
-// record has no error method, and the iteration error is taken as 0.
-constexpr const char* kNoErrorMethodNotice =
-    "ERROR: Invalid error method for Iteration or Coupling Node error.\n";
-
 // Exit code 0, the normal-termination line, the run time, and no error
-// message; a model without .num may print kNoErrorMethodNotice (and only
-// such a model does).
-inline void ExpectNormalEnd(const ProgramResult& r, bool without_numerics = false)
+// message.
+inline void ExpectNormalEnd(const ProgramResult& r)
 {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("\n^O^: Your simulation is terminated normally ^O^ \n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Simulation time: "), std::string::npos);
-    std::string out = r.out;
-    const std::string notice = kNoErrorMethodNotice;
-    for (std::size_t at = out.find(notice); at != std::string::npos; at = out.find(notice, at))
-    {
-        EXPECT_TRUE(without_numerics) << r.out;
-        out.erase(at, notice.size());
-    }
-    EXPECT_EQ(out.find("ERROR"), std::string::npos) << r.out;
-    EXPECT_EQ(out.find("Error"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
 }
 }  // namespace trx::test

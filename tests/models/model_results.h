@@ -1,8 +1,9 @@
 #pragma once
 // Test helpers for whole-program runs on generated models: the mesh texts of
 // simple line and quadrilateral meshes, and the node values a run wrote, read
-// back from its Tecplot domain file (parsed here) and from its VTK
-// collection (read with meshio through tests/models/pvd_point_values.py).
+// back from its Tecplot domain file and its point curves (parsed here) and
+// from its VTK collection (read with meshio through
+// tests/models/pvd_point_values.py).
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,48 @@ inline std::string QuadStripMesh(int n, int m, double length, double height)
     return text.str();
 }
 
+// The names of a Tecplot VARIABLES line (after "=", quoted or not, separated
+// by commas or blanks): how many there are, and the position of `name` among them
+// in `column` (unchanged when absent).
+inline int TecplotVariables(const std::string& line, const std::string& name, int& column)
+{
+    int count = 0;
+    const std::size_t size = line.size();
+    for (std::size_t at = line.find('=') + 1; at < size;)
+    {
+        const char c = line[at];
+        if (c == ' ' || c == ',' || c == '\t' || c == '\r')
+        {
+            ++at;
+            continue;
+        }
+        std::size_t end;
+        std::string word;
+        if (c == '"')
+        {
+            end = line.find('"', at + 1);
+            if (end == std::string::npos)
+                end = size;
+            word = line.substr(at + 1, end - at - 1);
+            ++end;
+        }
+        else
+        {
+            end = line.find_first_of(" ,\t\r", at);
+            if (end == std::string::npos)
+                end = size;
+            word = line.substr(at, end - at);
+        }
+        const std::size_t first = word.find_first_not_of(' ');
+        const std::size_t last = word.find_last_not_of(' ');
+        if (first != std::string::npos && word.substr(first, last - first + 1) == name)
+            column = count;
+        ++count;
+        at = end;
+    }
+    return count;
+}
+
 // The zones of a Tecplot domain file of the finite-element form, with the
 // value of the variable `name` at every node.
 inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& file,
@@ -82,15 +125,7 @@ inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& fi
     {
         if (line.rfind("VARIABLES", 0) == 0)
         {
-            variables = 0;
-            for (std::size_t at = line.find('"'); at != std::string::npos;
-                 at = line.find('"', line.find('"', at + 1) + 1))
-            {
-                const std::size_t end = line.find('"', at + 1);
-                if (line.substr(at + 1, end - at - 1) == name)
-                    column = variables;
-                ++variables;
-            }
+            variables = TecplotVariables(line, name, column);
             continue;
         }
         if (line.rfind("ZONE", 0) != 0)
@@ -115,6 +150,40 @@ inline std::vector<ResultZone> ReadTecplotDomain(const std::filesystem::path& fi
     }
     EXPECT_GE(column, 0) << file << " has no variable " << name;
     return zones;
+}
+
+// One value of a time curve.
+struct TimeValue
+{
+    double time = 0.0;
+    double value = 0.0;
+};
+
+// The curve of the variable `name` of a point output file (one line per
+// output call: the time, then the values in the order of its VARIABLES).
+inline std::vector<TimeValue> ReadTimeCurve(const std::filesystem::path& file,
+                                            const std::string& name)
+{
+    std::ifstream in(file);
+    std::vector<TimeValue> curve;
+    std::string line;
+    int column = -1;
+    while (std::getline(in, line))
+    {
+        if (line.find("VARIABLES") != std::string::npos)
+        {
+            TecplotVariables(line, name, column);
+            continue;
+        }
+        std::istringstream row(line);
+        std::vector<double> v;
+        for (double x = 0.0; row >> x;)
+            v.push_back(x);
+        if (column > 0 && static_cast<int>(v.size()) > column)
+            curve.push_back({v[0], v[static_cast<std::size_t>(column)]});
+    }
+    EXPECT_GT(column, 0) << file << " has no variable " << name;
+    return curve;
 }
 
 // The node values of `name` at the last time of a VTK collection.

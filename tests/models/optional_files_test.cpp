@@ -54,9 +54,10 @@ TEST(OptionalModelFiles, WithoutOutputsNothingIsWritten)
         {".mmp",
          "#MEDIUM_PROPERTIES\n $GEOMETRY_DIMENSION\n  1\n $STORAGE\n  1 0.0\n"
          " $PERMEABILITY_TENSOR\n  ISOTROPIC 1.0e-4\n#STOP\n"},
-        {".mfp", kWater}};
+        {".mfp", kWater},
+        {".num", Numerics(kGroundwater) + "#STOP\n"}};
     ModelRun run("column", files);
-    ExpectNormalEnd(run.result, true);
+    ExpectNormalEnd(run.result);
     EXPECT_NE(run.result.out.find("This step is accepted.\n"), std::string::npos);
     EXPECT_EQ(FilesOf(run), Named("column", files));
 }

@@ -40,8 +40,8 @@ std::string ColumnMedium(const std::string& transport_fields)
 // -K A h'' = -Q delta(x - 0.3): the straight line between the fixed heads
 // lowered by the Green's function of the column, Q / (K A) x (1 - 0.3) left of
 // the well and Q / (K A) 0.3 (1 - x) right of it. Both pieces are linear, so
-// the elements reproduce them exactly at the nodes. No initial conditions, no
-// numerics and no time stepping: the defaults run one step to t = 1.
+// the elements reproduce them exactly at the nodes. No initial conditions and
+// no time stepping: the defaults run one step to t = 1.
 constexpr double kWell = 0.3;
 constexpr double kPumping = 1e-5;
 
@@ -66,8 +66,9 @@ TEST(SourceTermModels, PumpingWellGivesPiecewiseLinearHead)
           Condition("#SOURCE_TERM", kGroundwater, "HEAD", "POINT WELL", -kPumping) + "#STOP\n"},
          {".mmp", ColumnMedium("")},
          {".mfp", kWater},
+         {".num", Numerics(kGroundwater) + "#STOP\n"},
          {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
-    ExpectNormalEnd(run.result, true);
+    ExpectNormalEnd(run.result);
     const auto zones = ReadTecplotDomain(run.File("well_domain_GROUNDWATER_FLOW_line.tec"), "HEAD");
     ASSERT_EQ(zones.size(), 2u);
     EXPECT_EQ(zones.back().time, 1.0);
@@ -89,8 +90,8 @@ TEST(SourceTermModels, PumpingWellGivesPiecewiseLinearHead)
 // permeability 1e-12 m2 and viscosity 1e-3 Pa s the pressure falls linearly,
 // p = q mu (1 - x) / k, from 1000 Pa, the same across the strip: bilinear
 // elements reproduce it exactly when the side's nodes receive q x 0.2 m in
-// all and in the right shares. No numerics: the default record takes
-// iteration errors as 0, so pressures of 1000 Pa do not reject the step.
+// all and in the right shares. The iteration's change may be as large as
+// the pressures.
 TEST(SourceTermModels, NeumannInflowAlongAPolylineGivesLinearPressure)
 {
     const std::string liquid = "LIQUID_FLOW";
@@ -115,8 +116,9 @@ TEST(SourceTermModels, NeumannInflowAlongAPolylineGivesLinearPressure)
                          " 1 0.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12"}) +
                       "#STOP\n"},
          {".mfp", kWater},
+         {".num", Numerics(liquid, 1e4) + "#STOP\n"},
          {".out", DomainOutputs(liquid, "PRESSURE1", {1.0})}});
-    ExpectNormalEnd(run.result, true);
+    ExpectNormalEnd(run.result);
     const auto zones =
         ReadTecplotDomain(run.File("strip_domain_LIQUID_FLOW_quad.tec"), "PRESSURE1");
     ASSERT_EQ(zones.size(), 2u);

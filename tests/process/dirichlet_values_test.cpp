@@ -67,10 +67,7 @@ TEST_F(Dirichlet, ValuesForTheCurrentTime)
     CBoundaryCondition& switched = Condition(PrimaryVariable::HEAD);
     switched.time_switch_curve = 4;
     AddRecord(switched, 3, 3.0);
-    AddRecord(head, 4, 2.5).function_name = "NONE";
-    CBCNodeRecord& copy = AddRecord(head, 5, 1.0);
-    copy.copy_value = true;
-    copy.copy_point_name = "NOPE";
+    AddRecord(head, 4, 2.5);
     AddRecord(head, 6, 1.0, 5);  // the curve has no value at t
     CBCNodeRecord& taken = AddRecord(head, 7, 0.0, 6);
     taken.take_from_node = 1;
@@ -87,13 +84,31 @@ TEST_F(Dirichlet, ValuesForTheCurrentTime)
     EXPECT_EQ(b[5], 0.0);
     EXPECT_EQ(b[6], 0.0);
     EXPECT_DOUBLE_EQ(b[7], 18.0);  // curve 6 x the new level at node 2
-    EXPECT_EQ(out,
-              "Warning in CQVProcess::IncorporateBoundaryConditions - no FCT data\n"
-              " Error !\n");
+    EXPECT_EQ(out, "");
 
     // A quarter period later the full value.
     current_time = 21600.0;
     EXPECT_NEAR(Impose()[2], 3.0, 1e-12);
+}
+
+TEST_F(Dirichlet, AMissingFunctionOrCopyPointEndsTheRun)
+{
+    // Either would leave the condition with a value the model never gave.
+    CBoundaryCondition& head = Condition(PrimaryVariable::HEAD);
+    CBCNodeRecord& record = AddRecord(head, 4, 2.5);
+    record.function_name = "NONE";
+    EQSRecord::Reset(process_->eqs);
+    auto r = Capture([&] { process_->IncorporateBoundaryConditions(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "Warning in CQVProcess::IncorporateBoundaryConditions - no FCT data\n");
+
+    record.function_name.clear();
+    record.copy_value = true;
+    record.copy_point_name = "NOPE";
+    EQSRecord::Reset(process_->eqs);
+    r = Capture([&] { process_->IncorporateBoundaryConditions(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, " Error !\n");
 }
 
 TEST_F(Dirichlet, DomainRecordsOnInactiveElementsSwitchTheFollowingOnesOff)
@@ -172,7 +187,6 @@ TEST_F(Dirichlet, ShiftedRecordsAndFunctions)
     CBoundaryCondition& bc = Condition(PrimaryVariable::HEAD);
     AddRecord(bc, 1, 4.0, 3).function_name = "HALF";  // the function replaces the curve
     EXPECT_DOUBLE_EQ(Impose()[1], 2.0);
-    FCTDelete();
 
     // Records read back from a file have no condition: the value as it
     // stands, and under Newton the increment of the record's variable.
@@ -195,6 +209,7 @@ TEST_F(Dirichlet, ShiftedRecordsAndFunctions)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("equation 10 is not in the system of the GROUNDWATER_FLOW process"),
               std::string::npos);
+    FCTDelete();
 }
 }  // namespace
 

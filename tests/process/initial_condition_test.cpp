@@ -19,6 +19,15 @@ protected:
     }
 };
 
+TEST_F(ICReader, ABlockThatReadsNothingEndsTheRun)
+{
+    // The initial condition would be dropped.
+    const CallResult r = Read("#INITIAL_CONDITION\n#STOP\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.rfind("WARNING: in ICRead: could not read initial condition\n", 0), 0u)
+        << r.err;
+}
+
 TEST_F(ICReader, MissingFileWarns)
 {
     const CallResult r = trx::test::Capture([&] { EXPECT_FALSE(ICRead(base(), geo_, geo_name_)); });
@@ -28,19 +37,18 @@ TEST_F(ICReader, MissingFileWarns)
 TEST_F(ICReader, KeywordsDistributionsAndGeometries)
 {
     const CallResult r = Read(
-        "#INITIAL_CONDITION\n"
         "#INITIAL_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n"
         " $DIS_TYPE\n  GRADIENT 10 2 0.5 ; comment\n $GEO_TYPE\n  DOMAIN\n"
         "#INITIAL_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
         " $GEO_TYPE\n  POINT P2\n $DIS_TYPE\n  CONSTANT 4\n"
         "#INITIAL_CONDITION\n $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  RESTART m.qvr\n"
         "#INITIAL_CONDITION\n $GEO_TYPE\n  SURFACE SQUARE\n $DIS_TYPE\n  DIRECT ic.txt\n"
-        "#INITIAL_CONDITION\n $DIS_TYPE\n  CONSTANT 0\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 0 1.5\n 3 2.5\n"
+        "#INITIAL_CONDITION\n $DIS_TYPE\n  CONSTANT 0\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 0 1.5\n 3 "
+        "2.5\n"
         "#INITIAL_CONDITION\n $PRIMARY_VARIABLE\n  STRESS_XX\n $GEO_TYPE\n  DOMAIN SUB\n 2\n"
         " 1 1+1*z\n 0 5\n"
         "#STOP\n");
     EXPECT_EQ(r.out, "ICRead\n");
-    EXPECT_EQ(r.err, "WARNING: in ICRead: could not read initial condition\n");
     ASSERT_EQ(ic_registry.size(), 6u);
     const CInitialCondition& g = *ic_registry[0];
     EXPECT_EQ(g.getType(), ProcessType::GROUNDWATER_FLOW);
@@ -209,10 +217,8 @@ TEST_F(ICSet, GeometriesAndTheirMessages)
     const CallResult r = SetAll(p, kHead,
                                 "# $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  CONSTANT 3\n"
                                 "# $GEO_TYPE\n  POINT P2\n $DIS_TYPE\n  CONSTANT 5\n"
-                                "# $GEO_TYPE\n  VOLUME V\n $DIS_TYPE\n  CONSTANT 9\n"
                                 "# $GEO_TYPE\n  SURFACE NONE\n $DIS_TYPE\n  CONSTANT 9\n");
-    EXPECT_EQ(r.out, "WARNING: CInitialCondition::Set - ToDo\n"
-                     "Error in CInitialCondition::SetSurface - surface: NONE not found\n");
+    EXPECT_EQ(r.out, "Error in CInitialCondition::SetSurface - surface: NONE not found\n");
     EXPECT_EQ(r.err, "");
     for (long n = 0; n < 12; ++n)
     {
@@ -220,6 +226,12 @@ TEST_F(ICSet, GeometriesAndTheirMessages)
         EXPECT_DOUBLE_EQ(At(p, n), expected) << n;
         EXPECT_DOUBLE_EQ(p.NodeValueAt(n, 0), 0.0) << "only the given slot";
     }
+
+    // A volume has no placement: the start values would stay unset.
+    const CallResult volume =
+        SetAll(p, kHead, "# $GEO_TYPE\n  VOLUME V\n $DIS_TYPE\n  CONSTANT 9\n");
+    EXPECT_EQ(volume.exit_code, 1);
+    EXPECT_NE(volume.out.find("WARNING: CInitialCondition::Set - ToDo\n"), std::string::npos);
 }
 
 TEST_F(ICSet, SurfaceGradientByCoordinateSystem)
@@ -285,13 +297,12 @@ TEST_F(ICSet, SubdomainsRestartAndDirectFiles)
     CQVProcess& p = AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get());
     dir_.Write("head.qvr", "title\nvariables\n 1\n 1\n HEAD, m\n 2 4.5\n 7.0 6.5\n");
     dir_.Write("direct.txt", "11 8\n#STOP\n0 99\n");
-    const CallResult r = SetAll(
-        p, kHead,
-        "# $DIS_TYPE\n  GRADIENT 30 2 0.1\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 1 -4\n 0 -9\n"
-        "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART head.qvr\n"
-        "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART none.qvr\n"
-        "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  DIRECT direct.txt\n");
-    EXPECT_EQ(r.out, "Warning in CInitialCondition::SetDomain - no QVR file\n");
+    const CallResult r =
+        SetAll(p, kHead,
+               "# $DIS_TYPE\n  GRADIENT 30 2 0.1\n $GEO_TYPE\n  DOMAIN SUB\n 2\n 1 -4\n 0 -9\n"
+               "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART head.qvr\n"
+               "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  DIRECT direct.txt\n");
+    EXPECT_EQ(r.out, "");
     // Group 1 (nodes 3, 4, 5, 9, 10, 11), the first sub-domain, takes its
     // value; group 0 (nodes 0 to 3 and 6 to 9) then the gradient; then the
     // restart rows (nodes 2 and 7) and the direct file (node 11) overwrite
@@ -309,5 +320,12 @@ TEST_F(ICSet, SubdomainsRestartAndDirectFiles)
             expected = 8;
         EXPECT_DOUBLE_EQ(At(p, n), expected) << n;
     }
+
+    // A restart file that is not there would leave the start values unset.
+    const CallResult none =
+        SetAll(p, kHead, "# $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  RESTART none.qvr\n");
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_EQ(none.out.rfind("Warning in CInitialCondition::SetDomain - no QVR file\n", 0), 0u)
+        << none.out;
 }
 }  // namespace

@@ -106,11 +106,11 @@ TEST_F(IterationError, CouplingAndTimeControlFiling)
     p.ComputeIterationError(ErrorMethod::ERNORM, true, false);
     EXPECT_DOUBLE_EQ(p.iteration_absolute_errors[0], 1.0);
 
-    const auto invalid = Capture(
-        [&] {
-            EXPECT_DOUBLE_EQ(p.ComputeIterationError(ErrorMethod::INVALID_ERROR_METHOD, true, true),
-                             0.0);
-        });
+    // No error method (a process without numerics block): every step would
+    // count as converged, so the run ends.
+    const auto invalid =
+        Capture([&] { p.ComputeIterationError(ErrorMethod::INVALID_ERROR_METHOD, true, true); });
+    EXPECT_EQ(invalid.exit_code, 1);
     EXPECT_EQ(invalid.out, "ERROR: Invalid error method for Iteration or Coupling Node error.\n");
     EXPECT_DOUBLE_EQ(p.coupling_error, 4.0);  // nothing filed
 }

@@ -292,6 +292,46 @@ TEST_F(NonLinear, LinearSolverLimitAndNonFiniteSolution)
     EXPECT_EQ(NewLevels(), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(NonLinear, FailedSolveRejectsTheStepAndLimitsAreReportedOncePerStep)
+{
+    // A zero matrix: Gauss finds a zero pivot and gives no solution; the
+    // levels stay as they were.
+    StepProcess& p = MakeProcess(ProcessType::GROUNDWATER_FLOW, {"HEAD"}, 3);
+    p.assemble = [](StepProcess& q) { q.eqs->b[0] = 1.0; };
+    numerics_->ls_method = 1;
+    numerics_->nonlinear_max_iterations = 3;
+    SetNewLevels({1, 2, 3});
+    const auto failed = Capture([&] { p.SolveNonLinear(0, false); });
+    EXPECT_FALSE(p.accepted);
+    EXPECT_TRUE(p.linear_solve_failed);
+    EXPECT_EQ(NewLevels(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Count(failed.out, "    PCS non-linear iteration: "), 1);
+    EXPECT_NE(failed.out.find("Error in CQVProcess::ExecuteIteration() - the linear solver found "
+                              "no solution for the GROUNDWATER_FLOW process: the step is "
+                              "rejected\n"),
+              std::string::npos)
+        << failed.out;
+    EXPECT_EQ(p.nonconverged_count, 0);
+
+    // CG stopped after one iteration in each of three iterations: counted
+    // three times, reported once.
+    p.assemble = [](StepProcess& q)
+    {
+        AddLaplace(3);
+        MXInc(0, 0, 1.0);
+        q.eqs->b[2] = 1.0;
+    };
+    numerics_->ls_method = 5;
+    numerics_->ls_max_iterations = 1;
+    numerics_->nonlinear_tolerances.fill(1e-12);
+    SetNewLevels({0, 0, 0});
+    const auto limited = Capture([&] { p.SolveNonLinear(0, false); });
+    EXPECT_TRUE(p.accepted);
+    EXPECT_FALSE(p.linear_solve_failed);
+    EXPECT_EQ(p.solver_limit_count, 3);
+    EXPECT_EQ(Count(limited.out, "Maximum iteration number reached"), 1) << limited.out;
+}
+
 TEST_F(NonLinear, DynamicTimeControlRejectsALargeFirstError)
 {
     StepProcess& p = Scripted({3.0, 0.1}, 5);

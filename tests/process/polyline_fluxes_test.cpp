@@ -408,23 +408,22 @@ TEST_F(ParabolicRHS, UpstreamLineElementsAreAssembled)
     EXPECT_EQ(r.out.substr(0, 2), "0\n");
 }
 
-TEST_F(ParabolicRHS, WarningsWithoutVelocitiesAndForOtherElements)
+TEST_F(ParabolicRHS, WithoutVelocitiesOrForOtherElementsTheRunEnds)
 {
+    // Either would leave the node's right-hand side without its terms.
     CallResult r = Capture([&] { flow_->AssembleParabolicEquationRHSVector(mesh_->nodes[1]); });
-    EXPECT_EQ(r.exit_code, std::nullopt);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "-20 Warning in CQVProcess::AssembleParabolicEquationRHSVector - no PCS-VEL data\n");
-    EXPECT_EQ(eqs_.b[1], 0.0);
 
     auto squares = TwoSquares();
     flow_->mesh = squares.get();
     SetUniformVelocity(flow_, 2, {1, 0, 0});
     r = Capture([&] { flow_->AssembleParabolicEquationRHSVector(squares->nodes[0]); });
-    EXPECT_EQ(r.exit_code, std::nullopt);
-    const std::string warning =
-        "Warning in CQVProcess::AssembleParabolicEquationRHSVector - not implemented for this "
-        "element type\n";
-    EXPECT_EQ(r.out, warning + warning);  // once when selecting, once when assembling
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out,
+              "Warning in CQVProcess::AssembleParabolicEquationRHSVector - not implemented "
+              "for this element type\n");
     flow_->mesh = mesh_.get();
 }
 }  // namespace

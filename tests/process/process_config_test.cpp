@@ -327,15 +327,13 @@ TEST_F(Config, TNEQMakesItsReactiveSolid)
 
 TEST_F(Config, MissingInputEndsOrLeavesTheProcessEmpty)
 {
-    // No mesh for the type: a message, nothing configured.
+    // No mesh for the type: the process could compute nothing, the run ends.
     MSHDelete();
     ReadProcesses(Blocks({"HEAT_TRANSPORT"}));
     CallResult r = ConfigAll();
     EXPECT_EQ(r.out, "Error in CQVProcess::Config - no MSH data\n");
-    EXPECT_FALSE(r.exit_code);
-    EXPECT_EQ(At(0).mesh, nullptr);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(At(0).primary_variable_count, 0);
-    EXPECT_TRUE(At(0).continuum_fractions.empty());
 
     // The materials that TNEQ and MULTI_COMPONENTIAL_FLOW read.
     AddMesh(trx::test::MakeVerticalStrip(2));

@@ -386,8 +386,10 @@ TEST_F(Create, ProcessedConditionFilesAreWrittenInModeOne)
 
 TEST_F(Create, WithoutAMeshThereIsNothingToCreate)
 {
+    // (Config ends the run first; Create checks for itself.)
     MSHDelete();
-    const CallResult r = ConfigureAndCreate(Blocks({"HEAT_TRANSPORT"}));
+    ReadProcesses(Blocks({"HEAT_TRANSPORT"}));
+    const CallResult r = Capture([] { process_registry.front()->Create(); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(
         r.out.find("Error in CQVProcess::Create - no MSH data for the HEAT_TRANSPORT process"),

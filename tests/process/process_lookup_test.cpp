@@ -215,7 +215,7 @@ TEST(MaterialGroupTest, EmptyRegistryTestsNothing)
     const std::string message =
         "Error: not enough MMP data: the elements of the mesh belong to the material groups 1, "
         "which need 2 #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the order of the "
-        "groups); the medium file gives 0\n";
+        "groups); the medium file gives 0";
     EXPECT_EQ(r.out, message + message);
 }
 }  // namespace

@@ -74,13 +74,12 @@ TEST_F(STAssembly, CurvesAndFunctionsScaleTheValues)
     Add(0, 3.0, -1, Term());        // unscaled
     Add(1, 3.0, 1, Term());         // halved by the curve
     Add(2, 3.0, 1, Term("TWICE"));  // the function replaces the curve
-    Add(2, 1.0, 1, Term("NONE"));   // missing function: the curve stays
     Add(3, 4.0, -1, nullptr);       // beyond st_node_sources: no term
     const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
-    EXPECT_EQ(r.out, "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_DOUBLE_EQ(Rhs()[0], 3.0);
     EXPECT_DOUBLE_EQ(Rhs()[1], 1.5);
-    EXPECT_DOUBLE_EQ(Rhs()[2], 6.0 + 0.5);
+    EXPECT_DOUBLE_EQ(Rhs()[2], 6.0);
     EXPECT_DOUBLE_EQ(Rhs()[3], 4.0);
 
     // On a "LOCAL" mesh the process's position picks the function.
@@ -88,7 +87,16 @@ TEST_F(STAssembly, CurvesAndFunctionsScaleTheValues)
     process_->process_index = 1;  // THRICE
     Rhs().assign(Rhs().size(), 0.0);
     process_->IncorporateSourceTerms(-1);
-    EXPECT_DOUBLE_EQ(Rhs()[2], 9.0 + 3.0);
+    EXPECT_DOUBLE_EQ(Rhs()[2], 9.0);
+}
+
+TEST_F(STAssembly, AFunctionThatDoesNotExistEndsTheRun)
+{
+    // The curve's value would stand for the one the model asks for.
+    Add(2, 1.0, 1, Term("NONE"));
+    const CallResult r = trx::test::Capture([&] { process_->IncorporateSourceTerms(-1); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "Warning in CQVProcess::IncorporateSourceTerms - no FCT data\n");
 }
 
 TEST_F(STAssembly, CurveWithoutValidValueLeavesTheFactorOne)
@@ -369,25 +377,29 @@ TEST_F(SystemDependentST, LineElementsTakeTheVelocityOfEachCallWithoutGrowing)
     EXPECT_DOUBLE_EQ(p->st_node_records[0]->node_value, 2.0);
 }
 
-TEST_F(SystemDependentST, MultiComponentialFlowEndsTheRunNamingTheMissingVelocities)
+TEST_F(SystemDependentST, MultiComponentialFlowTakesItsOwnVelocities)
 {
+    // A multi-componential process on the same line: the velocity is
+    // -k / mu dp/dx with the fluid's viscosity (no gravity along x).
     CQVProcess* p = Line({0.0, 1.0});
+    CQVProcess* mcf =
+        AddProcess(ProcessType::MULTI_COMPONENTIAL_FLOW, 1111, {"PRESSURE1", "TEMPERATURE1"}, {});
+    mcf->dof_shift[1] = static_cast<int>(Mesh().nodes.size());
+    AddEquationSystem(mcf, 2 * static_cast<int>(Mesh().nodes.size()));
+    MakeElement(mcf);
+    SetNodeValues(mcf, "PRESSURE1", [](double x, double, double) { return 100.0 - 3.0 * x; });
+    SetNodeValues(mcf, "TEMPERATURE1", [](double, double, double) { return 300.0; });
+    term_.setType(ProcessType::MULTI_COMPONENTIAL_FLOW);
     term_.element_list = {0};
-    AddRecord(p, 0, 3.0);
-    p->setType(ProcessType::MULTI_COMPONENTIAL_FLOW);
-    auto r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("Error: not built yet: the multi-componential Gauss-point velocities "
-                         "(CFiniteElementStd::CalcGaussVelocities)"),
-              std::string::npos)
-        << r.out;
-    // Without an active element nothing is computed.
-    Mesh().elements[0]->marked = false;
-    r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
-    EXPECT_FALSE(r.exit_code.has_value()) << r.out;
+    AddRecord(mcf, 0, 3.0);
+    mcf->IncorporateSourceTerms(-1);
+    // k = 2, mu = 1e-3 (the test fluid): w = 2 / 1e-3 * 3.
+    EXPECT_NEAR(mcf->st_node_records[0]->node_value, 6000.0, 1e-9);
+    (void)p;
+
     // A listed element the mesh does not have.
     term_.element_list = {4};
-    r = trx::test::Capture([&] { p->IncorporateSourceTerms(-1); });
+    const auto r = trx::test::Capture([&] { mcf->IncorporateSourceTerms(-1); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("lists element 4 of a mesh with 1 elements"), std::string::npos) << r.out;
 }

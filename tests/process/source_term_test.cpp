@@ -71,20 +71,26 @@ TEST_F(STReader, BlocksWithoutStopLeaveAnalyticalCountsAtZero)
     EXPECT_EQ(st_registry[1]->analytical_max_terms, 7u);
 }
 
+TEST_F(STReader, ABlockThatReadsNothingEndsTheRun)
+{
+    // The source term would be dropped.
+    const CallResult r = Read("#SOURCE_TERM\n#STOP\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.rfind("WARNING: in STRead: could not read source term\n", 0), 0u) << r.err;
+}
+
 TEST_F(STReader, DisplacementNormalSplitsIntoTwoTermsSharingTheirParts)
 {
     const CallResult r = Read(
         "#SOURCE_TERM\n $PCS_TYPE\n  DEFORMATION\n $PRIMARY_VARIABLE\n  DISPLACEMENT_N\n"
         " $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  FUNCTION\n 1+1*x\n"
         "#SOURCE_TERM\n $PCS_TYPE\n  LIQUID_FLOW\n $DIS_TYPE\n  CONSTANT_NEUMANN 0\n"
-        "#SOURCE_TERM\n"
         "#STOP\n");
     EXPECT_NE(r.out.find("Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
                          "distribution type CONSTANT_NEUMANN, which actually does nothing. There "
                          "might be a mistake in yoru ST file. \n"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(r.err, "WARNING: in STRead: could not read source term\n");
     ASSERT_EQ(st_registry.size(), 3u);
     EXPECT_EQ(st_registry[0]->getVariable(), PrimaryVariable::DISPLACEMENT_X1);
     EXPECT_EQ(st_registry[1]->getVariable(), PrimaryVariable::DISPLACEMENT_Y1);

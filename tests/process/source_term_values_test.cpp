@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "materials/medium_properties.h"
 #include "math/eqs_record.h"
@@ -11,8 +12,6 @@
 
 namespace
 {
-using trx::test::CallResult;
-
 // Values of the overland and heat kinds at node 1 (x = 1, z = 0) of the
 // strip, with the process's dense system current and one medium.
 class STValues : public trx::test::ConditionFixture
@@ -62,29 +61,55 @@ protected:
     CSTNodeRecord record_;
 };
 
+// The outflow terms are linearised about the current head h: the diagonal
+// takes -dq/dh, and the value is q(h) in a system of head increments (Newton)
+// but q(h) - dq/dh h in a system of the heads themselves, so that the
+// converged system carries the outflow q(h) and no more.
+struct Linearisation
+{
+    const char* name;
+    NonlinearIterationType type;
+    bool increments;
+};
+constexpr Linearisation kLinearisations[] = {
+    {"no iteration", NonlinearIterationType::NOT_GIVEN, false},
+    {"Picard", NonlinearIterationType::PICARD, false},
+    {"Newton", NonlinearIterationType::NEWTON, true},
+};
+
 TEST_F(STValues, CriticalDepthOutflowAndItsDerivative)
 {
     CQVProcess& p = Overland();
     const CSourceTerm& st = Term("CRITICALDEPTH 2\n 0.25");
     const int head = p.FindNodeValueSlot("HEAD", true);
     const int flux = p.FindNodeValueSlot("FLUX", true);
-    // Water level below the rill depth: nothing flows, no matrix term.
-    p.SetNodeValueAt(1, head, 0.2);
-    p.SetNodeValueAt(1, flux, 7.0);
-    double value = 2.0;
-    GetSourceTermNodeValue(value, record_, st);
-    EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(p.NodeValueAt(1, flux), 0.0);
-    EXPECT_EQ(Diagonal(), 0.0);
-    // Depth d = 0.75 - 0.25: q = -c sqrt(g d^3); the derivative is
-    // 1.5 c sqrt(g d) (to the perturbation's accuracy).
-    p.SetNodeValueAt(1, head, 0.75);
-    value = 2.0;
-    GetSourceTermNodeValue(value, record_, st);
-    const double d = 0.5;
-    EXPECT_NEAR(value, -2.0 * std::sqrt(9.81 * d * d * d), 1e-12);
-    EXPECT_NEAR(p.NodeValueAt(1, flux), -value, 1e-12);
-    EXPECT_NEAR(Diagonal(), 1.5 * 2.0 * std::sqrt(9.81 * d), 1e-5);
+    CNumerics numerics("OVERLAND_FLOW");
+    p.numerics = &numerics;
+    for (const Linearisation& l : kLinearisations)
+    {
+        SCOPED_TRACE(l.name);
+        numerics.nonlinear_iteration_type = l.type;
+        EQSRecord::Init(eqs_);
+        // Water level below the rill depth: nothing flows, no matrix term.
+        p.SetNodeValueAt(1, head, 0.2);
+        p.SetNodeValueAt(1, flux, 7.0);
+        double value = 2.0;
+        GetSourceTermNodeValue(value, record_, st);
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(p.NodeValueAt(1, flux), 0.0);
+        EXPECT_EQ(Diagonal(), 0.0);
+        // Depth d = 0.75 - 0.25: q = -c sqrt(g d^3); the derivative is
+        // 1.5 c sqrt(g d) (to the perturbation's accuracy).
+        p.SetNodeValueAt(1, head, 0.75);
+        value = 2.0;
+        GetSourceTermNodeValue(value, record_, st);
+        const double d = 0.5;
+        const double q = -2.0 * std::sqrt(9.81 * d * d * d);
+        EXPECT_NEAR(p.NodeValueAt(1, flux), -q, 1e-12);
+        EXPECT_NEAR(Diagonal(), 1.5 * 2.0 * std::sqrt(9.81 * d), 1e-5);
+        EXPECT_NEAR(value - (l.increments ? 0.0 : Diagonal() * 0.75), q, 1e-12);
+    }
+    p.numerics = nullptr;
 }
 
 TEST_F(STValues, NormalDepthManningOutflow)
@@ -95,19 +120,29 @@ TEST_F(STValues, NormalDepthManningOutflow)
     medium_.friction_exp_depth = 2.0 / 3.0;
     medium_.overland_width = 2.0;
     const CSourceTerm& st = Term("NORMALDEPTH 1\n 0.01 0.1");
-    // Below the rill depth: 0 and a zero derivative.
-    p.SetNodeValueAt(1, 1, 0.05);
-    double value = 5.0;
-    GetSourceTermNodeValue(value, record_, st);
-    EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(Diagonal(), 0.0);
-    // q = -(sqrt(0.01) 10 2) d^(5/3) at d = 0.4.
-    p.SetNodeValueAt(1, 1, 0.5);
-    GetSourceTermNodeValue(value, record_, st);
-    const double f = 0.1 * 10.0 * 2.0;
-    EXPECT_NEAR(value, -f * std::pow(0.4, 5.0 / 3.0), 1e-12);
-    EXPECT_NEAR(Diagonal(), f * 5.0 / 3.0 * std::pow(0.4, 2.0 / 3.0), 1e-5);
-    EXPECT_NEAR(p.NodeValueAt(1, p.FindNodeValueSlot("FLUX", true)), -value, 1e-12);
+    CNumerics numerics("OVERLAND_FLOW");
+    p.numerics = &numerics;
+    for (const Linearisation& l : kLinearisations)
+    {
+        SCOPED_TRACE(l.name);
+        numerics.nonlinear_iteration_type = l.type;
+        EQSRecord::Init(eqs_);
+        // Below the rill depth: 0 and a zero derivative.
+        p.SetNodeValueAt(1, 1, 0.05);
+        double value = 5.0;
+        GetSourceTermNodeValue(value, record_, st);
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(Diagonal(), 0.0);
+        // q = -(sqrt(0.01) 10 2) d^(5/3) at d = 0.4.
+        p.SetNodeValueAt(1, 1, 0.5);
+        GetSourceTermNodeValue(value, record_, st);
+        const double f = 0.1 * 10.0 * 2.0;
+        const double q = -f * std::pow(0.4, 5.0 / 3.0);
+        EXPECT_NEAR(Diagonal(), f * 5.0 / 3.0 * std::pow(0.4, 2.0 / 3.0), 1e-5);
+        EXPECT_NEAR(value - (l.increments ? 0.0 : Diagonal() * 0.5), q, 1e-12);
+        EXPECT_NEAR(p.NodeValueAt(1, p.FindNodeValueSlot("FLUX", true)), -q, 1e-12);
+    }
+    p.numerics = nullptr;
 }
 
 TEST_F(STValues, GreenAmptInfiltration)
@@ -157,24 +192,6 @@ TEST_F(STValues, TransferToTheSurroundingsSplitsByPorosity)
         STDelete();
         ReleaseRecords(p);
         process_registry.clear();
-    }
-}
-
-TEST_F(STValues, CoupledAndAnalyticalKindsAreNotAvailable)
-{
-    AddProcess(ProcessType::OVERLAND_FLOW, "HEAD", mesh_.get());
-    CSourceTerm& st = Term("CONSTANT 1");
-    for (bool coupled : {true, false})
-    {
-        st.coupled = coupled;
-        st.analytical = !coupled;
-        double value = 1.0;
-        const CallResult r = trx::test::Capture([&] { GetSourceTermNodeValue(value, record_, st); });
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.out.find(coupled ? "Coupled ($DIS_TYPE_CONDITION) source terms (OVERLAND_FLOW HEAD)"
-                                     : "ANALYTICAL source terms (OVERLAND_FLOW HEAD)"),
-                  std::string::npos)
-            << r.out;
     }
 }
 }  // namespace

@@ -94,6 +94,16 @@ TEST_F(ProposeTimeStep, RejectionByTheTimeControlAndTheStepLimits)
     EXPECT_DOUBLE_EQ(time_->step_history[1], 9.0);
 }
 
+TEST_F(ProposeTimeStep, AFailedSolveTakesTheStrongestReduction)
+{
+    // The levels would give an error of 0 (growth by 6); a failed solve left
+    // no solution to judge: a fifth of the step, and rejected.
+    process_->linear_solve_failed = true;
+    EXPECT_DOUBLE_EQ(Propose(0.0, false), 2.0);
+    EXPECT_FALSE(process_->accepted);
+    EXPECT_EQ(process_->rejected_steps, 1);
+}
+
 TEST_F(ProposeTimeStep, HistoryTermFromTheSecondAcceptedStep)
 {
     time_->pi_control_mode = 2;

@@ -215,11 +215,11 @@ TEST_F(TransientConditions, PointFunctionsScaleThePolylineValues)
 {
     std::unique_ptr<CFEMesh> mesh = trx::test::MakeStripMesh();
     CQVProcess& p = AddProcess(ProcessType::LIQUID_FLOW, "PRESSURE1", mesh.get());
-    // F_B does not exist: point 0 keeps the start factor and validity (none),
-    // its 0 stands as 1e-20.
+    // Point 0 names no function: it keeps the start factor and validity
+    // (none), its 0 stands as 1e-20.
     ReadFileWith("bc",
                  "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
-                 " $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  LINEAR 2\n 0 0 F_B\n"
+                 " $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  LINEAR 2\n 0 0\n"
                  " 1 1 F_A\n#STOP\n",
                  [](const std::string& b, GEOLIB::GEOObjects& g, const std::string& n)
                  { BCRead(b, g, n); });
@@ -251,6 +251,13 @@ TEST_F(TransientConditions, PointFunctionsScaleThePolylineValues)
         EXPECT_EQ(p.bc_node_records[4]->node_value, c.factor);
     }
     EXPECT_EQ(bc_registry[0]->linear_point_values[0], 1e-20);  // stored in the condition
+
+    // A function named but not defined would keep a factor the model never
+    // gave: the run ends.
+    bc_registry[0]->point_function_names[0] = "F_B";
+    const CallResult missing = Capture([&] { p.UpdateTransientConditions(); });
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.out, "Warning in CBoundaryConditionsGroup - no FCT data\n");
 
     bc_registry[0]->linear_point_ids = {2};
     const CallResult r = Capture([&] { p.UpdateTransientConditions(); });

@@ -228,9 +228,9 @@ TEST(PureFluidEOS, LinearHeatCapacity)
     EXPECT_DOUBLE_EQ(linear_heat_capacity(1000.0, 1), 2288.0);
     EXPECT_DOUBLE_EQ(linear_heat_capacity(1200.0, 3), 1204.0);
     EXPECT_DOUBLE_EQ(linear_heat_capacity(737.5, 5), 1015.0);
-    double c = 0.0;
-    const auto r = Capture([&] { c = linear_heat_capacity(300.0, 0); });
-    EXPECT_EQ(c, 1000.0);
+    // Another substance would take 1000 as its heat capacity: the run ends.
+    const auto r = Capture([&] { linear_heat_capacity(300.0, 0); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "WARNING: Fluid not specified in linear_heat_capacity. Setting cp to 1000.\n");
 }
 }  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// CKinReactData: the global kinetic settings of "<base>.krc" (the
+// "#KINREACTIONDATA" block) with the per-node bookkeeping of the kinetic
+// step. Only the first record of kinreactdata_registry is used; a file
+// without the block gets one record with the defaults.
+//
+// Lifecycle: KRRead makes the record and calls Read -> KRConfig fills the
+// members marked "configuration" -> ExecuteKineticReactions integrates the
+// reactions node by node after every transport pass -> CopyConcentrations
+// and WriteReactiveSurfaceAreas after an accepted step.
+
+#include <fstream>
+#include <istream>
+#include <string>
+#include <vector>
+
+struct KrcGeometry;
+
+class CKinReactData
+{
+public:
+    // Reads the rest of one "#KINREACTIONDATA" block; the stream is left at
+    // the start of the line that ended it. Unknown points or polylines of
+    // "$ALLOW_REACTIONS" and "$NO_REACTIONS" and an unknown copy mode end
+    // the run (exit code 1). Returns true.
+    bool Read(std::istream& in, const KrcGeometry& geometry);
+    // usedt := the larger of the initial and the minimum time step (at the
+    // end of reading; also for the record of a file without the block).
+    void SetFirstTrialStep();
+
+    // The kinetic step over all nodes (books "ReactDeact").
+    void ExecuteKineticReactions();
+    void CopyConcentrations();
+    void WriteReactiveSurfaceAreas();
+
+    int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
+    double relative_error = 1e-10;  // accuracy of the node-wise integration
+    double min_timestep = 1e-10;
+    double initial_timestep = 1e-10;
+    // The first trial step of the node-wise integration; kept and updated by
+    // the kinetic step from step to step.
+    double usedt = -1.0;
+    // Reactions in all, and by kind (configuration).
+    int reaction_count = 0;
+    int linear_exchange_count = 0;
+    int langmuir_exchange_count = 0;
+    int freundlich_exchange_count = 0;
+    int monod_count = 0;
+    int napl_dissolution_count = 0;
+    int mineral_kinetics_count = 0;
+    int microbe_count = 0;
+    double max_bacteria_capacity = -1.0;  // "$BACTERIACAPACITY"
+    // One per component: 1 for the biomass of a Monod reaction (configuration).
+    std::vector<int> is_a_bacterium;
+    double min_bacteria_concentration = 1e-30;
+    // "$MIN_CONCENTRATION_REPLACE": mode (0 off, 1 compare the magnitude, 2
+    // the signed value), the minimum and the value that replaces it.
+    int min_concentration_mode = 0;
+    double min_concentration = 1e-30;
+    double replacement_concentration = 1e-30;
+    int maxSurfaces = 3;
+    // The sorption capacity of each surface, maxSurfaces entries, by surf_id.
+    std::vector<double> surface_capacities = std::vector<double>(maxSurfaces, -1.0);
+    // By component number: the new-time-level node-value slot of the
+    // component in its MASS_TRANSPORT process (configuration).
+    std::vector<int> node_value_slots;
+    // "$NO_REACTIONS" and "$ALLOW_REACTIONS", one entry per line in each
+    // set of three lists: the kind word, the name, and the index of a point
+    // or polyline in the model's vectors (-1 for other kinds).
+    std::vector<std::string> no_reaction_geometry_kinds;
+    std::vector<std::string> no_reaction_geometry_names;
+    std::vector<int> no_reaction_geometry_ids;
+    std::vector<bool> no_reaction_nodes;  // one per mesh node (configuration)
+    std::vector<std::string> allow_geometry_kinds;
+    std::vector<std::string> allow_geometry_names;
+    std::vector<int> allow_geometry_ids;
+    // "$REACTION_DEACTIVATION": mode, first threshold, deactivated-nodes
+    // output (1 writes the file), "RELATIVE", second threshold.
+    bool deactivation_active = false;  // first threshold not negative (configuration)
+    int deactivated_nodes_output = 0;
+    double deactivation_threshold = -1.0;
+    double second_deactivation_threshold = -1.0;
+    std::vector<bool> deactivated_nodes;   // one per node (configuration, then deactivation)
+    std::vector<double> node_change_sums;  // one per node
+    // Per node the nodes of its two-layer element neighbourhood (configuration).
+    std::vector<std::vector<int>> node_neighbourhoods;
+    int deactivation_mode = -1;
+    bool relative_deactivation = false;
+    // "$COPY_CONCENTRATIONS" and its mode.
+    bool copy_concentrations = false;
+    std::vector<int> copy_node_list;  // nodes of the concentration copy
+    bool copy_mode_radial = false;
+    bool copy_mode_batch = false;
+    bool copy_mode_2din3d = false;
+    bool scale_dcdt = false;      // "$SCALE_DCDT"
+    bool benchmark_mode = false;  // "$MORVANE_BENCHMARK"
+    bool sort_nodes = false;      // "$SORT_NODES"
+    // With sort_nodes, one per node: the integration steps of the node in the
+    // last kinetic step, and the order in which the nodes are processed.
+    std::vector<int> node_step_counts;
+    std::vector<int> node_order;
+    double omega_threshold = 1e-10;
+    // Nodes with reactions so far, and nodes whose reactions were computed.
+    int nodes_with_reactions = 0;
+    int nodes_with_reactions_calculated = 0;
+    bool debug_output = false;    // "$DEBUG_OUTPUT"
+    std::string debug_file_name;  // "<base>_KR_Debug_out.txt" with debug output (configuration)
+    std::string dump_file_name;   // the mineral dump being written
+    std::ofstream debug_file;
+    std::ofstream dump_file;
+    // One per node: the element-volume-weighted organic carbon content of the
+    // media around the node (configuration).
+    std::vector<double> node_organic_carbon;
+    // With an activity model above 0: per node its value, and per node one
+    // coefficient per component (configuration, then the mineral kinetics).
+    std::vector<double> node_activity_model_values;
+    std::vector<std::vector<double>> node_activity_coefficients;
+    int activity_model = 0;
+    // With deactivation active: node by component, row by row (node * C +
+    // component), zeros at configuration.
+    std::vector<double> reference_concentrations;
+};

@@ -1,0 +1,318 @@
+// Whole-program runs of the gas processes: a closed TNEQ reactor whose
+// CaOH2 solid takes up vapour, an INERT solid bed through which heat is
+// conducted, and a multi-componential gas column into which a second
+// component diffuses. Each is checked against a solution computed here: the
+// rate law integrated by a fine fixed-step Runge-Kutta, the energy balance
+// of the reaction, and the erfc profiles of diffusion.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/models/model_files.h"
+#include "tests/models/model_results.h"
+
+namespace trx::test
+{
+namespace
+{
+const std::string kTNEQ = "TNEQ";
+const std::string kMCF = "MULTI_COMPONENTIAL_FLOW";
+
+// Constant conditions (initial or boundary) of several variables of the
+// process `type` on one geometry.
+std::string Conditions(const char* kind, const std::string& type, const std::string& geometry,
+                       const std::vector<std::pair<std::string, double>>& values)
+{
+    std::string text;
+    for (const auto& [variable, value] : values)
+        text += Condition(kind, type, variable, geometry, value);
+    return text;
+}
+
+// Domain output of the variables as Tecplot, at every step or at the times.
+std::string TecplotOutput(const std::string& type, const std::vector<std::string>& variables,
+                          const std::vector<std::string>& times)
+{
+    std::vector<std::string> fields = {"$NOD_VALUES"};
+    for (const std::string& v : variables)
+        fields.push_back(" " + v);
+    fields.insert(fields.end(), {"$GEO_TYPE", " DOMAIN", "$PCS_TYPE", " " + type, "$TIM_TYPE"});
+    for (const std::string& t : times)
+        fields.push_back(" " + t);
+    fields.insert(fields.end(), {"$DAT_TYPE", " TECPLOT"});
+    return Block("#OUTPUT", fields) + "#STOP\n";
+}
+
+// The vapour (component 1, in nitrogen, component 0) of the TNEQ models.
+const std::string kNitrogenAndVapour =
+    Block("#COMPONENT_PROPERTIES",
+          {"$NAME", " N2", "$MOL_MASS", " 0.028013", "$DIFFUSION", " 1 1.0e-5"}) +
+    Block("#COMPONENT_PROPERTIES",
+          {"$NAME", " H2O", "$MOL_MASS", " 0.018016", "$DIFFUSION", " 1 1.0e-5"}) +
+    "#STOP\n";
+
+// A gas of constant properties with heat capacity c (J/(kg K)).
+std::string Gas(double heat_capacity, const std::vector<std::string>& more = {})
+{
+    std::vector<std::string> fields = {"$FLUID_TYPE",
+                                       " GAS",
+                                       "$DENSITY",
+                                       " 1 0.4",
+                                       "$VISCOSITY",
+                                       " 1 2.0e-5",
+                                       "$SPECIFIC_HEAT_CAPACITY",
+                                       " 1 " + Number(heat_capacity),
+                                       "$HEAT_CONDUCTIVITY",
+                                       " 1 0.03"};
+    fields.insert(fields.end(), more.begin(), more.end());
+    return Block("#FLUID_PROPERTIES", fields) + "#STOP\n";
+}
+
+// A medium of porosity n along a line; no solid-gas heat transfer.
+std::string Bed(double porosity)
+{
+    return Block("#MEDIUM_PROPERTIES",
+                 {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
+                  " 1 " + Number(porosity), "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-10",
+                  "$TORTUOSITY", " 1 1.0"}) +
+           "#STOP\n";
+}
+
+// A solid of density rho, heat capacity c and conductivity lambda, with
+// `extra` fields (its reactive system).
+std::string Solid(double density, double capacity, double conductivity,
+                  const std::vector<std::string>& extra)
+{
+    std::vector<std::string> fields = {"$DENSITY",
+                                       " 1 " + Number(density),
+                                       "$THERMAL",
+                                       " EXPANSION",
+                                       " 0.0",
+                                       " CAPACITY",
+                                       " 1 " + Number(capacity),
+                                       " CONDUCTIVITY",
+                                       " 1 " + Number(conductivity)};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
+}
+
+// ---- Closed TNEQ reactor ------------------------------------------------------------
+
+// Pure vapour (mass fraction 1) at 1 bar over CaOH2 at 600 K: 180 K below
+// the equilibrium temperature, so the solid hydrates, from 1700 kg/m3 on.
+constexpr double kReactorTemperature = 600.0;
+constexpr double kStartDensity = 1700.0;
+constexpr double kPorosity = 0.5;
+// The solid's heat capacity is so large that the reaction heat warms it by
+// a thousandth of a kelvin: the rate stays that of 600 K.
+constexpr double kSolidCapacity = 1.0e9;
+constexpr int kReactorSteps = 100;
+constexpr double kReactorEnd = 20.0;
+
+// The CaOH2 rate law at 600 K and p_V = 1 bar with its constants, written
+// out here: d rho / dt of the solid density rho.
+double HydrationRate(double rho)
+{
+    const double R = 8.31451, T = kReactorTemperature;
+    const double low = 1656.0, high = 2200.0;
+    const double dH = -112000.0, dS = -143.5;
+    double X = (rho - high - 0.1) / (low - high - 0.2);
+    X = X < 0.5 ? std::max(X, 1e-4) : std::min(X, 0.9999);
+    const double p_eq = std::exp(dH / (R * T) - dS / R);  // 5.6e-3 bar
+    const double T_eq = (dH / R) / (std::log(1.0) + dS / R);
+    EXPECT_GE(T_eq - T, 50.0);
+    const double q = std::pow(-std::log(X), 0.666) * std::pow(1.0 / p_eq - 1.0, 0.83) * 13945.0 *
+                     std::exp(-89486.0 / (R * T)) * 3.0 * X;
+    return (high - low) * q;
+}
+
+// rho(t) by classical Runge-Kutta steps of 1e-3 s from rho(0).
+std::vector<double> HydrationDensities(const std::vector<double>& times)
+{
+    std::vector<double> out;
+    double rho = kStartDensity, t = 0.0;
+    const double h = 1e-3;
+    for (double target : times)
+    {
+        for (; t < target - h / 2; t += h)
+        {
+            const double k1 = HydrationRate(rho);
+            const double k2 = HydrationRate(rho + h / 2 * k1);
+            const double k3 = HydrationRate(rho + h / 2 * k2);
+            const double k4 = HydrationRate(rho + h * k3);
+            rho += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+        }
+        out.push_back(rho);
+    }
+    return out;
+}
+
+TEST(GasSolidModels, ClosedReactorHydratesAlongItsRateLawAndReleasesItsEnthalpy)
+{
+    // One element; pressure, gas temperature and mass fraction held at both
+    // nodes, the solid temperature free.
+    const std::vector<std::pair<std::string, double>> gas = {
+        {"PRESSURE1", 1e5}, {"TEMPERATURE1", kReactorTemperature}, {"CONCENTRATION1", 1.0}};
+    std::vector<std::pair<std::string, double>> start = gas;
+    start.emplace_back("TEMPERATURE2", kReactorTemperature);
+    const ModelRun run(
+        "reactor",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
+         {".msh", LineMesh(1, 0.01)},
+         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.01}})},
+         {".bc", Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT LEFT", gas) +
+                     Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT RIGHT", gas) + "#STOP\n"},
+         {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
+         {".mmp", Bed(kPorosity)},
+         {".msp", Solid(kStartDensity, kSolidCapacity, 1.0, {"$REACTIVE_SYSTEM", " CaOH2"})},
+         {".mfp", Gas(1.0)},
+         {".mcp", kNitrogenAndVapour},
+         {".num", Numerics(kTNEQ) + "#STOP\n"},
+         {".tim", TimeSteps(kTNEQ, kReactorSteps, kReactorEnd) + "#STOP\n"},
+         {".out",
+          TecplotOutput(kTNEQ, {"TEMPERATURE2", "SOLID_DENSITY_N", "REACT_RATE_N"}, {"STEPS 1"})}});
+    ExpectNormalEnd(run.result);
+    const auto file = run.File("reactor_domain_TNEQ_line.tec");
+    const auto density = ReadTecplotDomain(file, "SOLID_DENSITY_N");
+    const auto temperature = ReadTecplotDomain(file, "TEMPERATURE2");
+    ASSERT_EQ(density.size(), static_cast<std::size_t>(kReactorSteps + 1));
+    ASSERT_EQ(temperature.size(), density.size());
+
+    // The process steps its reaction after the step's solution, and the node
+    // values are taken before that: the values output at t_k are those the
+    // reaction reached at t_(k-1).
+    const double dt = kReactorEnd / kReactorSteps;
+    std::vector<double> reached = {0.0};
+    for (int k = 1; k <= kReactorSteps; ++k)
+        reached.push_back((k - 1) * dt);
+    const std::vector<double> exact = HydrationDensities(reached);
+    for (std::size_t k = 0; k < density.size(); ++k)
+        for (const NodeValue& node : density[k].nodes)
+            ASSERT_NEAR(node.value / exact[k], 1.0, 1e-6) << "t = " << density[k].time;
+    EXPECT_GT(exact.back() - kStartDensity, 100.0);  // a fifth of the way to CaOH2
+
+    // Energy: the solid's heat (1 - n) c_s rho dT, with the density of each
+    // step's mass matrix, against the enthalpy -dH of the vapour taken up.
+    double heat = 0.0;
+    for (std::size_t k = 1; k < temperature.size(); ++k)
+        heat += (1.0 - kPorosity) * kSolidCapacity * density[k].nodes[0].value *
+                (temperature[k].nodes[0].value - temperature[k - 1].nodes[0].value);
+    const double enthalpy = 112000.0 / 0.018;  // J per kg of vapour
+    const double converted = (1.0 - kPorosity) * (density.back().nodes[0].value - kStartDensity);
+    // The heat equation of a step takes the rate of the step before: the
+    // balance holds to the first-order error of that staggering.
+    EXPECT_NEAR(heat / (enthalpy * converted), 1.0, 0.01);
+    EXPECT_LT(temperature.back().nodes[0].value - kReactorTemperature, 2e-3);
+}
+
+// ---- Heat conduction through an INERT solid ----------------------------------------
+
+// A bed of [0, 0.5] m at 300 K; from t = 0 on 301 K on the solid at x = 0.
+// Solid 2000 kg/m3, 1000 J/(kg K), 2 W/(m K), porosity 0.5, no heat transfer
+// to the gas: the solid's diffusivity is 1e-6 m2/s and at t = 2500 s its
+// temperature is 300 + erfc(x / (2 sqrt(1e-6 t))).
+TEST(GasSolidModels, InertSolidKeepsItsDensityWhileConductingHeat)
+{
+    constexpr double kEnd = 2500.0;
+    const std::vector<std::pair<std::string, double>> start = {{"PRESSURE1", 1e5},
+                                                               {"TEMPERATURE1", 300.0},
+                                                               {"TEMPERATURE2", 300.0},
+                                                               {"CONCENTRATION1", 0.5}};
+    const ModelRun run(
+        "bed",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
+         {".msh", LineMesh(40, 0.5)},
+         {".gli", NamedPoints({{"LEFT", 0.0}})},
+         {".bc",
+          Condition("#BOUNDARY_CONDITION", kTNEQ, "TEMPERATURE2", "POINT LEFT", 301.0) + "#STOP\n"},
+         {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
+         {".mmp", Bed(0.5)},
+         {".msp", Solid(2000.0, 1000.0, 2.0, {"$REACTIVE_SYSTEM", " INERT"})},
+         {".mfp", Gas(1000.0)},
+         {".mcp", kNitrogenAndVapour},
+         {".num", Numerics(kTNEQ) + "#STOP\n"},
+         {".tim", TimeSteps(kTNEQ, 200, kEnd) + "#STOP\n"},
+         {".out",
+          TecplotOutput(kTNEQ, {"TEMPERATURE2", "TEMPERATURE1", "SOLID_DENSITY_N", "REACT_RATE_N"},
+                        {Number(kEnd)})}});
+    ExpectNormalEnd(run.result);
+    const auto file = run.File("bed_domain_TNEQ_line.tec");
+    const auto solid = ReadTecplotDomain(file, "TEMPERATURE2");
+    ASSERT_FALSE(solid.empty());
+    EXPECT_EQ(solid.back().time, kEnd);
+    ASSERT_EQ(solid.back().nodes.size(), 41u);
+    const double error =
+        MaxError(solid.back(),
+                 [](double x) { return 300.0 + std::erfc(x / (2.0 * std::sqrt(1e-6 * kEnd))); });
+    EXPECT_LT(error, 2e-3);
+    // The gas keeps its temperature, the solid its density; nothing reacts.
+    EXPECT_LT(
+        MaxError(ReadTecplotDomain(file, "TEMPERATURE1").back(), [](double) { return 300.0; }),
+        1e-6);
+    EXPECT_EQ(
+        MaxError(ReadTecplotDomain(file, "SOLID_DENSITY_N").back(), [](double) { return 2000.0; }),
+        0.0);
+    EXPECT_EQ(MaxError(ReadTecplotDomain(file, "REACT_RATE_N").back(), [](double) { return 0.0; }),
+              0.0);
+}
+
+// ---- Diffusion in a multi-componential gas column -------------------------------------
+
+// A column of [0, 0.5] m of nitrogen at 1 bar and 300 K; from t = 0 on the
+// second component, carbon, has mass fraction 1 at x = 0. Porosity 0.4,
+// tortuosity 0.5 and the gas's diffusion coefficient 2e-6 m2/s: the
+// effective diffusivity is 1e-6 m2/s (the porosity and the constant density
+// cancel) and at t = 2500 s the carbon fraction is erfc(x / (2 sqrt(1e-6 t))).
+// The pressure is held at both ends, so that no gas flows.
+TEST(GasSolidModels, SecondComponentDiffusesIntoTheColumnAlongErfc)
+{
+    constexpr double kEnd = 2500.0;
+    const ModelRun run(
+        "column",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kMCF}) + "#STOP\n"},
+         {".msh", LineMesh(40, 0.5)},
+         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.5}})},
+         {".bc", Condition("#BOUNDARY_CONDITION", kMCF, "PRESSURE1", "POINT LEFT", 1e5) +
+                     Condition("#BOUNDARY_CONDITION", kMCF, "PRESSURE1", "POINT RIGHT", 1e5) +
+                     Condition("#BOUNDARY_CONDITION", kMCF, "CARBON1", "POINT LEFT", 1.0) +
+                     "#STOP\n"},
+         {".ic",
+          Conditions(
+              "#INITIAL_CONDITION", kMCF, "DOMAIN",
+              {{"PRESSURE1", 1e5}, {"TEMPERATURE1", 300.0}, {"NITROGEN1", 1.0}, {"CARBON1", 0.0}}) +
+              "#STOP\n"},
+         {".mmp", Block("#MEDIUM_PROPERTIES",
+                        {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
+                         " 1 0.4", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12", "$TORTUOSITY",
+                         " 1 0.5", "$STORAGE", " 1 0.0"}) +
+                      "#STOP\n"},
+         {".msp", Solid(2000.0, 1000.0, 2.0, {})},
+         {".mfp", Gas(1000.0, {"$COMPONENTS", " 2 NITROGEN1 CARBON1", "$DIFFUSION", " 1 2.0e-6"})},
+         {".num", Numerics(kMCF) + "#STOP\n"},
+         {".tim", TimeSteps(kMCF, 200, kEnd) + "#STOP\n"},
+         {".out", TecplotOutput(kMCF, {"CARBON1", "NITROGEN1", "PRESSURE1", "TEMPERATURE1"},
+                                {Number(kEnd)})}});
+    ExpectNormalEnd(run.result);
+    const auto file = run.File("column_domain_MULTI_COMPONENTIAL_FLOW_line.tec");
+    const auto carbon = ReadTecplotDomain(file, "CARBON1");
+    ASSERT_FALSE(carbon.empty());
+    EXPECT_EQ(carbon.back().time, kEnd);
+    ASSERT_EQ(carbon.back().nodes.size(), 41u);
+    EXPECT_LT(MaxError(carbon.back(),
+                       [](double x) { return std::erfc(x / (2.0 * std::sqrt(1e-6 * kEnd))); }),
+              2e-3);
+    // Each component has its own equation: the nitrogen, the pressure and
+    // the temperature stay as they started.
+    EXPECT_LT(MaxError(ReadTecplotDomain(file, "NITROGEN1").back(), [](double) { return 1.0; }),
+              1e-12);
+    EXPECT_LT(MaxError(ReadTecplotDomain(file, "PRESSURE1").back(), [](double) { return 1e5; }),
+              1e-6);
+    EXPECT_LT(
+        MaxError(ReadTecplotDomain(file, "TEMPERATURE1").back(), [](double) { return 300.0; }),
+        1e-9);
+}
+}  // namespace
+}  // namespace trx::test
