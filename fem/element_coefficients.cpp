@@ -96,8 +96,8 @@ double CFiniteElementStd::CalCoefMass()
             double c = n * beta + s0;
             if (deformation_process != nullptr && medium->storage_model == 7)
             {
-                CSolidProperties& s =
-                    solid != nullptr ? *solid : *MSPGetForGroup(mesh_element->patch_index);
+                CSolidProperties& s = solid != nullptr ? *solid
+                                                       : *MSPGetForGroup(mesh_element->patch_index);
                 const double alpha = s.biot_constant;
                 c = (alpha - n) * (1.0 - alpha) / GrainBulkModulus(s) + beta * n;
             }

@@ -49,7 +49,8 @@ void AddLaplaceProduct(const double* dshape, const double* tensor, const double*
 }
 
 // r_j -= f sum_k dN_k,j T(k, d - 1): the buoyancy of one phase.
-void SubtractBuoyancy(const double* dshape, const double* tensor, int n, int d, double f, double* r)
+void SubtractBuoyancy(const double* dshape, const double* tensor, int n, int d, double f,
+                      double* r)
 {
     for (int j = 0; j < n; ++j)
     {
@@ -222,8 +223,7 @@ void CFiniteElementStd::AddToOwnRHS(const double* v)
     // The pair's pressure terms go to the process's own system, also while
     // a sub-domain is assembled.
     double* saved = eqs_rhs;
-    eqs_rhs =
-        process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
+    eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
     const int shift = dof_shift[deformation_dimension];
     AddRHS(&shift, 1, 1.0);
     eqs_rhs = saved;
@@ -250,8 +250,7 @@ void CFiniteElementStd::AssembleTwoPhaseRHS()
     const int n = node_count;
     constexpr const char* kWhere = "CFiniteElementStd::AssembleTwoPhaseRHS";
     if (coupled_process == nullptr)
-        trx::FatalError("Error: ", kWhere,
-                        ": the TWO_PHASE_FLOW process 1 has no pressure process\n");
+        trx::FatalError("Error: ", kWhere, ": the TWO_PHASE_FLOW process 1 has no pressure process\n");
     CQVProcess& first = *coupled_process;
     const int pressure = first.RequireNodeValueSlot("PRESSURE1", false, kWhere) + 1;
     const int capillary = first.RequireNodeValueSlot("PRESSURE_CAP", true, kWhere);
@@ -274,8 +273,8 @@ void CFiniteElementStd::AssembleDirectPcRHS()
 {
     const int n = node_count;
     const int d = problem_dimension;
-    const int capillary = process->RequireNodeValueSlot("PRESSURE_CAP", false,
-                                                        "CFiniteElementStd::AssembleDirectPcRHS");
+    const int capillary =
+        process->RequireNodeValueSlot("PRESSURE_CAP", false, "CFiniteElementStd::AssembleDirectPcRHS");
     double v[kMaxElementNodes];
     GatherNodeValues(*process, capillary, nodes, n, v);
     for (int j = 0; j < n; ++j)
@@ -386,8 +385,7 @@ void CFiniteElementStd::AssembleLatentHeatRHS()
             CalCoefLatentHeat(2);
             double state[3] = {point_gas_pressure - point_pressure, point_temperature, 0.0};
             const double rho = fluid->Density(state);
-            SubtractBuoyancy(dshape, coefficient_tensor, n, d, rho * w * gravity_constant,
-                             nodal_rhs);
+            SubtractBuoyancy(dshape, coefficient_tensor, n, d, rho * w * gravity_constant, nodal_rhs);
         }
     }
     AddRHS(dof_shift, UnknownCount(*process), -1.0);
@@ -542,8 +540,7 @@ void CFiniteElementStd::CalcPhaseGaussVelocities()
     }
     if (std::ostream* out = StoreFirstPhaseVelocities(record); out != nullptr && two)
     {
-        *out << "---Velocity of gas "
-             << "\n";
+        *out << "---Velocity of gas " << "\n";
         record.velocity_phase2->Write(*out);
     }
 }
@@ -581,8 +578,7 @@ void CFiniteElementStd::CalcCentreVelocity()
     if (std::ostream* out = MatrixFile())
     {
         *out << "### Element: " << element_index << "\n";
-        *out << "---Velocity of water "
-             << "\n";
+        *out << "---Velocity of water " << "\n";
         record.velocity.Write(*out);
     }
 }
@@ -655,8 +651,7 @@ void CFiniteElementStd::NumericalDerivativesMultiphase()
             fw[m] = tu * dkrw / mu_w * kw;
             fg[m] = dkrg * rho_g * tu / (rho_w * mu_g) * kg;
         }
-        double old_gas_state[3] = {InterpolateNodalValues(nodal_old + n, 1), kDefaultTemperature,
-                                   0.0};
+        double old_gas_state[3] = {InterpolateNodalValues(nodal_old + n, 1), kDefaultTemperature, 0.0};
         const double rho_g_old = gas_fluid.Density(old_gas_state);
         const double storage = -(rho_g - rho_g_old) * ds * point_porosity / dt / rho_w;
         for (int i = 0; i < n; ++i)

@@ -73,12 +73,10 @@ double CFiniteElementStd::GrainBulkModulus(CSolidProperties& s)
         poisson = (d1 * d2 / d0 + d2 + s.poisson_ratio) / 3.0;
     }
     s.solid_bulk_modulus = youngs / 3.0 / (1.0 - 2.0 * poisson);
-    if (!(std::fabs(s.solid_bulk_modulus) >= kSmallestNormal) ||
-        !std::isfinite(s.solid_bulk_modulus))
-        trx::FatalError(
-            "Error: the grain bulk modulus of a solid (.msp) is 0 and cannot be derived "
-            "from its Young's modulus ",
-            youngs, " and Poisson's ratio ", poisson, " ($SOLID_BULK_MODULUS)\n");
+    if (!(std::fabs(s.solid_bulk_modulus) >= kSmallestNormal) || !std::isfinite(s.solid_bulk_modulus))
+        trx::FatalError("Error: the grain bulk modulus of a solid (.msp) is 0 and cannot be derived "
+                        "from its Young's modulus ", youngs, " and Poisson's ratio ", poisson,
+                        " ($SOLID_BULK_MODULUS)\n");
     return s.solid_bulk_modulus;
 }
 
@@ -98,14 +96,12 @@ double CFiniteElementStd::CalCoefMassTwoPhase()
     double c = medium->StorageFunction(e, theta) * s;
     if (coupling_mode > 0 && fluid->Density() > kEpsilon)
     {
-        CSolidProperties* grain =
-            solid != nullptr ? solid : MSPGetForGroup(mesh_element->patch_index);
+        CSolidProperties* grain = solid != nullptr ? solid : MSPGetForGroup(mesh_element->patch_index);
         if (grain == nullptr)
             trx::FatalError("Error: CalCoefMass: the TWO_PHASE_FLOW element ", e,
                             " has a deformation coupling but no solid properties (.msp)\n");
         const double alpha = grain->biot_constant;
-        c += s *
-             ((alpha - n) * (1.0 - alpha) / GrainBulkModulus(*grain) + PhaseFluid(0).drho_dp * n);
+        c += s * ((alpha - n) * (1.0 - alpha) / GrainBulkModulus(*grain) + PhaseFluid(0).drho_dp * n);
     }
     return c;
 }
@@ -120,10 +116,8 @@ void CFiniteElementStd::CalCoefLaplaceTwoPhaseKind(bool velocity_mode)
     const double sw = 1.0 - TwoPhaseSaturation2();
     point_saturation = sw;
     const double tu = time_unit_factor;
-    const double mobility0 =
-        medium->PermeabilitySaturationFunction(sw, 0) / PhaseFluid(0).Viscosity();
-    const double mobility1 =
-        medium->PermeabilitySaturationFunction(sw, 1) / PhaseFluid(1).Viscosity();
+    const double mobility0 = medium->PermeabilitySaturationFunction(sw, 0) / PhaseFluid(0).Viscosity();
+    const double mobility1 = medium->PermeabilitySaturationFunction(sw, 1) / PhaseFluid(1).Viscosity();
     double c = mobility1;
     if (number == 0)
     {
@@ -213,8 +207,8 @@ double CFiniteElementStd::CalCoefMassMultiphase(int block)
         {
             const double pc = InterpolateNodalValues(nodal_new, 1);
             point_pressure = pc;
-            const double T = vapour ? InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin
-                                    : kDefaultTemperature;
+            const double T =
+                vapour ? InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin : kDefaultTemperature;
             point_temperature = T;
             const double sw = medium->SaturationCapillaryPressureFunction(pc);
             point_saturation = sw;
@@ -285,8 +279,8 @@ double CFiniteElementStd::CalCoefMassMultiphase(int block)
                 c = (rho_shifted - point_dry_gas_density) * (1.0 - sw) * point_porosity /
                     (step * rho_w);
             if (grain)
-                c += rho_shifted * (solid->biot_constant - point_porosity) /
-                     solid->solid_bulk_modulus * (1.0 - sw) / rho_w;
+                c += rho_shifted * (solid->biot_constant - point_porosity) / solid->solid_bulk_modulus *
+                     (1.0 - sw) / rho_w;
             return c;
         }
         default:
@@ -375,8 +369,8 @@ void CFiniteElementStd::CalCoefLaplaceMultiphase(bool velocity_mode, int block)
         case 2:
             if (vapour)
             {
-                const double value =
-                    diffusion_factor() * point_vapour_density * tu / (pg * point_liquid_density);
+                const double value = diffusion_factor() * point_vapour_density * tu /
+                                     (pg * point_liquid_density);
                 for (int i = 0; i < d; ++i)
                     coefficient_tensor[i * d + i] = value;
             }
@@ -430,9 +424,9 @@ double CFiniteElementStd::CalCoefVapourHeatCoupling(int block)
             const double a = kWaterMolarMass / (rho_w * kGasConstant * t1);
             const double kelvin = std::exp(-pc * a);
             point_vapour_density = SaturatedVapourDensity(t1) * kelvin;
-            const double g =
-                (SaturatedVapourDensityDerivative(t1) + SaturatedVapourDensity(t1) * pc * a / t1) *
-                kelvin;
+            const double g = (SaturatedVapourDensityDerivative(t1) +
+                              SaturatedVapourDensity(t1) * pc * a / t1) *
+                             kelvin;
             point_vapour_density_derivative = g;
             const double beta_s = solid != nullptr ? solid->thermal_expansion : 0.0;
             double c = 0.0;
@@ -440,8 +434,7 @@ double CFiniteElementStd::CalCoefVapourHeatCoupling(int block)
             {
                 c = porosity * (1.0 - sw) * g / rho_w;
                 if (solid != nullptr)
-                    c -= ((1.0 - sw) * point_vapour_density / rho_w + sw) * (1.0 - porosity) *
-                         beta_s;
+                    c -= ((1.0 - sw) * point_vapour_density / rho_w + sw) * (1.0 - porosity) * beta_s;
             }
             else
             {
@@ -545,8 +538,7 @@ void CFiniteElementStd::CalCoefLaplacePSGLOBAL(bool velocity_mode, int block)
         case 0:
         {
             double state[3] = {pw, CoupledOldAt(fluid->T_0), 0.0};
-            const double c =
-                medium->PermeabilitySaturationFunction(sw, 0) / fluid->Viscosity(state);
+            const double c = medium->PermeabilitySaturationFunction(sw, 0) / fluid->Viscosity(state);
             ScaledTensor(k, c * tu, d, coefficient_tensor);
             return;
         }

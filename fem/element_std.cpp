@@ -315,8 +315,8 @@ void CFiniteElementStd::AllocateMatrices()
 {
     // A multi-componential hexahedron of four components has 8 x 6 rows:
     // kind 13 takes the full size.
-    const int d =
-        process_kind == 11 || process_kind == 12 ? kMultiUnknownMatrixSize : kElementBufferSize;
+    const int d = process_kind == 11 || process_kind == 12 ? kMultiUnknownMatrixSize
+                                                            : kElementBufferSize;
     if (MultiUnknownKind(process_kind))
         own_mass_multi_ = Square(d);
     else
@@ -872,12 +872,10 @@ void CFiniteElementStd::AssembleElement()
             // The pair: 0 the pressure process, 1 the saturation process
             // (set up so by the process configuration).
             if (process->process_number != 0 && process->process_number != 1)
-                trx::FatalError(
-                    "Error: CFiniteElementStd::AssembleElement: the TWO_PHASE_FLOW "
-                    "process ",
-                    process->process_number,
-                    " is neither the pressure process (0) nor the saturation "
-                    "process (1) of its pair\n");
+                trx::FatalError("Error: CFiniteElementStd::AssembleElement: the TWO_PHASE_FLOW "
+                                "process ", process->process_number,
+                                " is neither the pressure process (0) nor the saturation "
+                                "process (1) of its pair\n");
             BuildParabolicSystem();
             if (process->process_number == 0)
                 AssembleCapillaryPressureRHS();

@@ -430,9 +430,9 @@ public:
     double point_vapour_density = 0.0;
     double point_vapour_pressure = 0.0;
     double point_dry_gas_density = 0.0;
-    double point_gas_density = 0.0;                // gas mixture (dry gas and vapour)
-    double point_gas_molar_factor = 0.0;           // X of the vapour diffusion
-    double point_vapour_diffusion = 0.0;           // D_v
+    double point_gas_density = 0.0;        // gas mixture (dry gas and vapour)
+    double point_gas_molar_factor = 0.0;   // X of the vapour diffusion
+    double point_vapour_diffusion = 0.0;   // D_v
     double point_vapour_density_derivative = 0.0;  // G of the vapour heat coupling
     // TNEQ: theta-weighted pressure, fluid temperature and vapour mass
     // fraction of the current point (the fluid functions' arguments).

@@ -124,10 +124,9 @@ void CFiniteElementStd::CalcAdvection()
     {
         gas = MFPGet("GAS");
         if (gas == nullptr || fluid_registry.size() < 2 || fluid_registry[1] == nullptr)
-            trx::FatalError(
-                "Error: CFiniteElementStd::CalcAdvection: the heat carried by the gas of "
-                "the MULTI_PHASE_FLOW process needs the fluid named GAS and a second "
-                "fluid (.mfp)\n");
+            trx::FatalError("Error: CFiniteElementStd::CalcAdvection: the heat carried by the gas of "
+                            "the MULTI_PHASE_FLOW process needs the fluid named GAS and a second "
+                            "fluid (.mfp)\n");
         heat_carrier = fluid_registry[1];
     }
     if (SupgMethod(p) > 0)
@@ -190,8 +189,8 @@ void CFiniteElementStd::CalcAdvection()
             point_temperature = T;
             point_liquid_density = fluid->Density();
             point_vapour_density =
-                SaturatedVapourDensity(T) * std::exp(-kWaterMolarMass * point_pressure /
-                                                     (point_liquid_density * kGasConstant * T));
+                SaturatedVapourDensity(T) *
+                std::exp(-kWaterMolarMass * point_pressure / (point_liquid_density * kGasConstant * T));
             point_vapour_pressure = point_vapour_density * kGasConstant * T / kWaterMolarMass;
             double state[3] = {point_gas_pressure - point_vapour_pressure, T, 0.0};
             point_gas_density = gas->Density(state) + point_vapour_density;
@@ -201,8 +200,7 @@ void CFiniteElementStd::CalcAdvection()
         }
         if (momentum_process_ != nullptr)
             for (int k = 0; k < 3; ++k)
-                v[k] =
-                    factor * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
+                v[k] = factor * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
         // a(i, j) += N_i w v . grad N_j
         double flux[kMaxElementNodes];
         for (int j = 0; j < n; ++j)

@@ -310,7 +310,8 @@ CFluidProperties::CubicEOSState CFluidProperties::CubicEOSStateAt(double p, doub
         return {1.0, 0.0};
     const double s = 1.0 - std::pow(T / critical_temperature, 0.6667);
     const double f = fluid_id == 1 ? p / 6.8e8 + 1.078 : critical_pressure / p - 0.25;
-    double c = (volume_translation[0] + volume_translation[1] * s + volume_translation[2] * s * s) *
+    double c = (volume_translation[0] + volume_translation[1] * s +
+                volume_translation[2] * s * s) *
                f * R * critical_temperature / critical_pressure;
     if (eos_name == "PR")
         c = 0.0;

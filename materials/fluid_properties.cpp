@@ -215,8 +215,7 @@ constexpr ModelRow kViscosityRows[] = {
 constexpr ModelRow kHeatCapacityRows[] = {
     {1, {&F::specific_heat_capacity}, {kPressure1, kTemperature1}},
     {2, {&F::C_0}, {kPressure1, kTemperature1}},
-    {4,
-     {&F::T_latent_1, &F::T_latent_2, &F::specific_heat_capacity, &F::latent_heat},
+    {4, {&F::T_latent_1, &F::T_latent_2, &F::specific_heat_capacity, &F::latent_heat},
      {kPressure1, kTemperature1, kSaturation1}},
     // The equation of state needs the state it is evaluated at.
     {9, {}, {kPressure1, kTemperature1}},

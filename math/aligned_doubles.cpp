@@ -39,7 +39,8 @@ void FillDoubleRange(double value, double* array, std::size_t begin, std::size_t
         std::fill(array + begin, array + end, value);
 }
 
-void CopyDoubleRange(const double* source, double* destination, std::size_t begin, std::size_t end)
+void CopyDoubleRange(const double* source, double* destination, std::size_t begin,
+                     std::size_t end)
 {
     if (begin < end)
         std::copy(source + begin, source + end, destination + begin);

@@ -30,7 +30,8 @@ double* ResizeDoubleArray(double* old_array, std::size_t old_length, std::size_t
 void FillDoubleRange(double value, double* array, std::size_t begin, std::size_t end);
 // Copies source[begin, end) to destination[begin, end); nothing when
 // begin >= end.
-void CopyDoubleRange(const double* source, double* destination, std::size_t begin, std::size_t end);
+void CopyDoubleRange(const double* source, double* destination, std::size_t begin,
+                     std::size_t end);
 
 // An owning, 16-byte aligned array of doubles (zero-filled when made).
 class AlignedDoubleArray

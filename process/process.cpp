@@ -133,8 +133,8 @@ bool CQVProcess::IsDynamic() const
 
 bool CQVProcess::SolvesForIncrements() const
 {
-    const bool newton =
-        numerics != nullptr && static_cast<int>(numerics->nonlinear_iteration_type) >= 1;
+    const bool newton = numerics != nullptr &&
+                        static_cast<int>(numerics->nonlinear_iteration_type) >= 1;
     return newton || type_code == 4 || type_code == 41 || type_code == 42;
 }
 

@@ -139,8 +139,7 @@ TEST_F(Extrapolation, ReactionRatesAndSolidDensitiesOfTNEQ)
     const std::vector<Xyz> xyz = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
     UseMesh(xyz, trx::test::ElementsOf(MshElemType::QUAD, {{0, 1, 4, 3}, {1, 2, 5, 4}}), 21);
     AddSolid(2000.0);
-    process =
-        AddProcess(ProcessType::TNEQ, 1414, {"PRESSURE1"}, {"REACT_RATE_N", "SOLID_DENSITY_N"});
+    process = AddProcess(ProcessType::TNEQ, 1414, {"PRESSURE1"}, {"REACT_RATE_N", "SOLID_DENSITY_N"});
     process->time_unit_factor = 2.0;
     AddMedium();
     AddFluid();

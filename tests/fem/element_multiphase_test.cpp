@@ -54,8 +54,8 @@ protected:
 TEST_F(MultiphaseElement, TwoPhasePairMobilities)
 {
     UseElement(MshElemType::LINE, trx::test::kUnitLine, 10);
-    CQVProcess* pressure =
-        AddProcess(ProcessType::TWO_PHASE_FLOW, 12, {"PRESSURE1"}, {"PRESSURE2", "PRESSURE_CAP"});
+    CQVProcess* pressure = AddProcess(ProcessType::TWO_PHASE_FLOW, 12, {"PRESSURE1"},
+                                      {"PRESSURE2", "PRESSURE_CAP"});
     CQVProcess* saturation = AddProcess(ProcessType::TWO_PHASE_FLOW, 12, {"SATURATION2"},
                                         {"SATURATION1", "PRESSURE_CAP"});
     QuadraticMedium();
@@ -123,8 +123,8 @@ TEST_F(MultiphaseElement, LumpedBlockMassHoldsAThirdOfTheVolumeOnEachBlockDiagon
 TEST_F(MultiphaseElement, CentreVelocityFillsOnlyTheFirstColumn)
 {
     UseElement(MshElemType::QUAD, trx::test::kUnitSquare, 21);
-    CQVProcess* pressure =
-        AddProcess(ProcessType::TWO_PHASE_FLOW, 12, {"PRESSURE1"}, {"PRESSURE2", "PRESSURE_CAP"});
+    CQVProcess* pressure = AddProcess(ProcessType::TWO_PHASE_FLOW, 12, {"PRESSURE1"},
+                                      {"PRESSURE2", "PRESSURE_CAP"});
     CQVProcess* saturation = AddProcess(ProcessType::TWO_PHASE_FLOW, 12, {"SATURATION2"},
                                         {"SATURATION1", "PRESSURE_CAP"});
     QuadraticMedium();

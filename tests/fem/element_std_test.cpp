@@ -246,9 +246,8 @@ TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "Error: not built yet: the thermal vapour diffusion of Richards flow of "
-              "the RICHARDS_FLOW process (element kind 8)\n");
+    EXPECT_EQ(result.out, "Error: not built yet: the thermal vapour diffusion of Richards flow of "
+                          "the RICHARDS_FLOW process (element kind 8)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

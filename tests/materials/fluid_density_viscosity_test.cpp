@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -17,8 +17,8 @@
 #include "materials/eos/pure_fluid_transport.h"
 #include "materials/fluid_properties.h"
 #include "mesh/mesh_registry.h"
-#include "process/process.h"
 #include "tests/fem/fem_test_support.h"
+#include "process/process.h"
 #include "tests/materials/fluid_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"

@@ -31,12 +31,11 @@ constexpr double kWaterViscosity = 1.0e-3;
 // Water and a gas of constant density and viscosity.
 std::string WaterAndGas(double gas_viscosity)
 {
-    return Block("#FLUID_PROPERTIES",
-                 {"$FLUID_TYPE", " LIQUID", "$DENSITY", " 1 " + Number(kWaterDensity), "$VISCOSITY",
-                  " 1 " + Number(kWaterViscosity)}) +
-           Block("#FLUID_PROPERTIES",
-                 {"$FLUID_TYPE", " GAS", "$DENSITY", " 1 " + Number(kGasDensity), "$VISCOSITY",
-                  " 1 " + Number(gas_viscosity)}) +
+    return Block("#FLUID_PROPERTIES", {"$FLUID_TYPE", " LIQUID", "$DENSITY",
+                                       " 1 " + Number(kWaterDensity), "$VISCOSITY",
+                                       " 1 " + Number(kWaterViscosity)}) +
+           Block("#FLUID_PROPERTIES", {"$FLUID_TYPE", " GAS", "$DENSITY", " 1 " + Number(kGasDensity),
+                                       "$VISCOSITY", " 1 " + Number(gas_viscosity)}) +
            "#STOP\n";
 }
 
@@ -48,14 +47,10 @@ const std::vector<std::string> kQuadraticPermeabilities = {
 // relative permeabilities and `more` fields.
 std::string Medium(double porosity, double permeability, const std::vector<std::string>& more)
 {
-    std::vector<std::string> fields = {"$GEOMETRY_DIMENSION",
-                                       " 1",
-                                       "$GEOMETRY_AREA",
-                                       " 1.0",
-                                       "$POROSITY",
-                                       " 1 " + Number(porosity),
-                                       "$PERMEABILITY_TENSOR",
-                                       " ISOTROPIC " + Number(permeability)};
+    std::vector<std::string> fields = {"$GEOMETRY_DIMENSION", " 1",
+                                       "$GEOMETRY_AREA",      " 1.0",
+                                       "$POROSITY",           " 1 " + Number(porosity),
+                                       "$PERMEABILITY_TENSOR", " ISOTROPIC " + Number(permeability)};
     fields.insert(fields.end(), kQuadraticPermeabilities.begin(), kQuadraticPermeabilities.end());
     fields.insert(fields.end(), more.begin(), more.end());
     return Block("#MEDIUM_PROPERTIES", fields) + "#STOP\n";
@@ -65,9 +60,9 @@ std::string Medium(double porosity, double permeability, const std::vector<std::
 std::string GradientCondition(const char* kind, const std::string& type,
                               const std::string& variable, double z0, double v0, double slope)
 {
-    return Block(
-        kind, {"$PCS_TYPE", " " + type, "$PRIMARY_VARIABLE", " " + variable, "$GEO_TYPE", " DOMAIN",
-               "$DIS_TYPE", " GRADIENT " + Number(z0) + " " + Number(v0) + " " + Number(slope)});
+    return Block(kind, {"$PCS_TYPE", " " + type, "$PRIMARY_VARIABLE", " " + variable, "$GEO_TYPE",
+                        " DOMAIN", "$DIS_TYPE",
+                        " GRADIENT " + Number(z0) + " " + Number(v0) + " " + Number(slope)});
 }
 
 // Numerics of a two-unknown process: BiCGSTAB to 1e-14, Picard to `tolerance`
@@ -75,13 +70,11 @@ std::string GradientCondition(const char* kind, const std::string& type,
 std::string TwoUnknownNumerics(const std::string& type, int iterations, double tolerance,
                                const std::vector<std::string>& more = {})
 {
-    std::vector<std::string> fields = {"$PCS_TYPE",
-                                       " " + type,
-                                       "$LINEAR_SOLVER",
-                                       " 1 1 1.0e-14 2000 1.0 1 2",
-                                       "$NON_LINEAR_ITERATIONS",
-                                       " PICARD LMAX " + std::to_string(iterations) + " 0.0 " +
-                                           Number(tolerance) + " " + Number(tolerance)};
+    std::vector<std::string> fields = {
+        "$PCS_TYPE", " " + type, "$LINEAR_SOLVER", " 1 1 1.0e-14 2000 1.0 1 2",
+        "$NON_LINEAR_ITERATIONS",
+        " PICARD LMAX " + std::to_string(iterations) + " 0.0 " + Number(tolerance) + " " +
+            Number(tolerance)};
     fields.insert(fields.end(), more.begin(), more.end());
     return Block("#NUMERICS", fields);
 }
@@ -158,12 +151,12 @@ TEST(TwoPhaseModels, MultiphaseColumnAtCapillaryGravityEquilibriumStaysAtRest)
         {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kMultiPhase}) + "#STOP\n"},
          {".msh", VerticalLineMesh(elements, kColumnHeight)},
          {".gli", "#POINTS\n0 0.0 0.0 " + Number(kColumnHeight) + " $NAME TOP\n#STOP\n"},
-         {".ic",
-          GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE1", 0.0,
-                            kBottomCapillaryPressure, -(kWaterDensity - kGasDensity) * kGravity) +
-              GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE2", 0.0,
-                                kBottomGasPressure, kGasDensity * kGravity) +
-              "#STOP\n"},
+         {".ic", GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE1", 0.0,
+                                   kBottomCapillaryPressure,
+                                   -(kWaterDensity - kGasDensity) * kGravity) +
+                     GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE2", 0.0,
+                                       kBottomGasPressure, kGasDensity * kGravity) +
+                     "#STOP\n"},
          {".bc", Condition("#BOUNDARY_CONDITION", kMultiPhase, "PRESSURE2", "POINT TOP",
                            kBottomGasPressure - kGasDensity * kGravity * kColumnHeight) +
                      "#STOP\n"},
@@ -209,8 +202,7 @@ TEST(TwoPhaseModels, MultiphaseColumnAtCapillaryGravityEquilibriumStaysAtRest)
                 EXPECT_LE(std::fabs(node.value), 1e-12 * scale) << velocity << " z = " << node.z;
     }
     // The VTK collection holds the same state at the end.
-    const ResultZone vtu =
-        ReadPvdLastValues(run.File("column_MULTI_PHASE_FLOW.pvd"), "SATURATION1");
+    const ResultZone vtu = ReadPvdLastValues(run.File("column_MULTI_PHASE_FLOW.pvd"), "SATURATION1");
     EXPECT_EQ(vtu.time, 1000.0);
     ASSERT_EQ(vtu.nodes.size(), static_cast<std::size_t>(elements + 1));
     for (std::size_t i = 0; i < vtu.nodes.size(); ++i)
@@ -267,7 +259,7 @@ struct Displacement
 {
     std::vector<ResultZone> saturation2;  // at 0 and the output times
     std::vector<ResultZone> saturation1;
-    ResultZone vtu;  // SATURATION2 at the last output time
+    ResultZone vtu;                       // SATURATION2 at the last output time
 };
 
 const std::vector<double> kDisplacementTimes = {4.0e4, 8.0e4};
@@ -285,11 +277,8 @@ Displacement RunPairDisplacement(int elements)
     const std::string process = Block("#PROCESS", {"$PCS_TYPE", " " + kTwoPhase});
     const auto numerics = [](double tolerance, const std::vector<std::string>& more)
     {
-        std::vector<std::string> fields = {"$PCS_TYPE",
-                                           " " + kTwoPhase,
-                                           "$LINEAR_SOLVER",
-                                           " 2 1 1.0e-14 2000 1.0 1 2",
-                                           "$NON_LINEAR_ITERATIONS",
+        std::vector<std::string> fields = {"$PCS_TYPE", " " + kTwoPhase, "$LINEAR_SOLVER",
+                                           " 2 1 1.0e-14 2000 1.0 1 2", "$NON_LINEAR_ITERATIONS",
                                            " PICARD LMAX 50 0.0 " + Number(tolerance)};
         fields.insert(fields.end(), more.begin(), more.end());
         return Block("#NUMERICS", fields);
@@ -303,8 +292,8 @@ Displacement RunPairDisplacement(int elements)
          {".ic", Condition("#INITIAL_CONDITION", kTwoPhase, "PRESSURE1", "DOMAIN", 0.0) +
                      Condition("#INITIAL_CONDITION", kTwoPhase, "SATURATION2", "DOMAIN", 0.0) +
                      "#STOP\n"},
-         {".bc",
-          Condition("#BOUNDARY_CONDITION", kTwoPhase, "PRESSURE1", "POINT RIGHT", 0.0) + "#STOP\n"},
+         {".bc", Condition("#BOUNDARY_CONDITION", kTwoPhase, "PRESSURE1", "POINT RIGHT", 0.0) +
+                     "#STOP\n"},
          {".st", Condition("#SOURCE_TERM", kTwoPhase, "PRESSURE1", "POINT LEFT", kRate) +
                      Condition("#SOURCE_TERM", kTwoPhase, "SATURATION2", "POINT LEFT", kRate) +
                      "#STOP\n"},
@@ -341,13 +330,11 @@ FrontErrors Errors(const ResultZone& zone)
     {
         const NodeValue& a = zone.nodes[i - 1];
         const NodeValue& b = zone.nodes[i];
-        e.l1 += 0.5 *
-                (std::fabs(a.value - BuckleyLeverett(a.x, t)) +
-                 std::fabs(b.value - BuckleyLeverett(b.x, t))) *
+        e.l1 += 0.5 * (std::fabs(a.value - BuckleyLeverett(a.x, t)) +
+                       std::fabs(b.value - BuckleyLeverett(b.x, t))) *
                 (b.x - a.x);
         if (a.value >= 0.5 * kShock && b.value < 0.5 * kShock)
-            e.front =
-                std::fabs(a.x + (a.value - 0.5 * kShock) / (a.value - b.value) * (b.x - a.x) - x_f);
+            e.front = std::fabs(a.x + (a.value - 0.5 * kShock) / (a.value - b.value) * (b.x - a.x) - x_f);
         // Just behind the shock, at 0.8 x_f, the exact saturation is
         // 0.757, above S* = 0.707.
         const double x_s = 0.8 * x_f;

@@ -382,8 +382,8 @@ TEST_F(SystemDependentST, MultiComponentialFlowTakesItsOwnVelocities)
     // A multi-componential process on the same line: the velocity is
     // -k / mu dp/dx with the fluid's viscosity (no gravity along x).
     CQVProcess* p = Line({0.0, 1.0});
-    CQVProcess* mcf =
-        AddProcess(ProcessType::MULTI_COMPONENTIAL_FLOW, 1111, {"PRESSURE1", "TEMPERATURE1"}, {});
+    CQVProcess* mcf = AddProcess(ProcessType::MULTI_COMPONENTIAL_FLOW, 1111,
+                                 {"PRESSURE1", "TEMPERATURE1"}, {});
     mcf->dof_shift[1] = static_cast<int>(Mesh().nodes.size());
     AddEquationSystem(mcf, 2 * static_cast<int>(Mesh().nodes.size()));
     MakeElement(mcf);

@@ -50,8 +50,7 @@ TEST(BrineDensity, SaltTermsEqualTheHandEvaluatedFormula)
     {
         BrinePartialMolarVolumeTerms(323.15, 100.0, c.m, c.salt);
         EXPECT_NEAR(brine_density, c.density, kHandTolerance * c.density) << c.salt;
-        EXPECT_NEAR(brine_apparent_molar_volume, c.apparent_volume, kApparentVolumeTolerance)
-            << c.salt;
+        EXPECT_NEAR(brine_apparent_molar_volume, c.apparent_volume, kApparentVolumeTolerance) << c.salt;
     }
     // At m = 0 the brine is water.
     BrinePartialMolarVolumeTerms(323.15, 100.0, 0.0, 1);
