@@ -1,7 +1,6 @@
 #include "base/unknown_keywords.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
@@ -14,7 +13,7 @@ constexpr std::size_t kCloseDistance = 2;
 
 char Upper(char c)
 {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The edit distance of a and b (insertions, deletions and substitutions,
@@ -25,27 +24,42 @@ std::size_t BoundedDistance(std::string_view a, std::string_view b)
     if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kCloseDistance)
         return far;
     // The table of distances is kept one row at a time; a row whose
-    // smallest entry is already too far ends the search.
-    std::vector<std::size_t> row(b.size() + 1);
+    // smallest entry is already too far ends the search. Keywords are short:
+    // the row lives on the stack up to kShortWord letters.
+    constexpr std::size_t kShortWord = 64;
+    std::size_t short_row[kShortWord + 1];
+    std::vector<std::size_t> long_row;
+    std::size_t* row = short_row;
+    if (b.size() > kShortWord)
+    {
+        long_row.resize(b.size() + 1);
+        row = long_row.data();
+    }
     for (std::size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i)
     {
+        const char letter = Upper(a[i - 1]);
         std::size_t diagonal = row[0];
         row[0] = i;
-        std::size_t smallest = row[0];
+        std::size_t smallest = i;
         for (std::size_t j = 1; j <= b.size(); ++j)
         {
             const std::size_t above = row[j];
-            const std::size_t cost = Upper(a[i - 1]) == Upper(b[j - 1]) ? 0 : 1;
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
+            std::size_t d = diagonal + (letter == Upper(b[j - 1]) ? 0 : 1);
+            if (above + 1 < d)
+                d = above + 1;
+            if (row[j - 1] + 1 < d)
+                d = row[j - 1] + 1;
+            row[j] = d;
             diagonal = above;
-            smallest = std::min(smallest, row[j]);
+            if (d < smallest)
+                smallest = d;
         }
         if (smallest > kCloseDistance)
             return far;
     }
-    return std::min(row[b.size()], far);
+    return row[b.size()] < far ? row[b.size()] : far;
 }
 
 bool IsBlank(char c)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "base/model_paths.h"
@@ -38,10 +39,14 @@ struct FixedModel
     std::string geo_name;
 };
 
-// Reads the fixed geometry and registers the two processes, once.
+// Reads the fixed geometry and registers the two processes, once; they are
+// freed at exit, before the leak check, as the end of a run frees them.
 inline FixedModel& Model()
 {
-    static FixedModel* model = []
+    static FixedModel* model = nullptr;
+    if (model != nullptr)
+        return *model;
+    model = []
     {
         auto* m = new FixedModel;
         trx::PutMemoryFile("m.gli", kFixedGeometry);
@@ -57,6 +62,13 @@ inline FixedModel& Model()
         }
         return m;
     }();
+    std::atexit(
+        []
+        {
+            PCSDeleteAll();
+            GEORemoveAll();
+            delete model;
+        });
     return *model;
 }
 

@@ -11,6 +11,8 @@
 #include "base/model_paths.h"
 #include "base/unknown_keywords.h"
 #include "geo/geo_io.h"
+#include "geo/geo_objects.h"
+#include "geo/point_vec.h"
 #include "process/condition_component.h"
 #include "process/process_lookup.h"
 
@@ -30,6 +32,22 @@ constexpr const char* kKeywords[] = {"$PCS_TYPE",   "$PRIMARY_VARIABLE",
                                      "$EPSILON",    "$TIME_CONTROLLED_ACTIVE",
                                      "$EXCAVATION", "$NO_DISP_INCREMENT",
                                      "$COPY_VALUE", "$PRESSURE_AS_HEAD"};
+
+// The value is copied from the node nearest to a named point of the model's
+// geometry: a name the geometry lacks ends the run naming the points.
+void CheckCopyPoint(const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name,
+                    const std::string& name)
+{
+    const GEOLIB::PointVec* points = geo_obj.getPointVecObj(unique_geo_name);
+    if (points != nullptr && points->getElementByName(name) != nullptr)
+        return;
+    std::vector<std::string> names;
+    if (points != nullptr && points->getNameIDMap() != nullptr)
+        for (const auto& [point_name, position] : *points->getNameIDMap())
+            names.push_back(point_name);
+    trx::UnknownWord("$COPY_VALUE", name, "no point of the geometry", {},
+                     "the named points are " + trx::QuotedList(names));
+}
 
 // The distribution words, tested by containment in this order.
 constexpr const char* kDistributions[] = {"DIRECT", "CONSTANT", "FUNCTION", "LINEAR", "GRADIENT"};
@@ -115,6 +133,7 @@ std::streampos CBoundaryCondition::Read(std::istream& in, const GEOLIB::GEOObjec
             trx::ValueLine values(in, "$COPY_VALUE", kRequired);
             values.Need(copy_value_words[0]);
             values.Need(copy_value_words[1]);
+            CheckCopyPoint(geo_obj, unique_geo_name, copy_value_words[1]);
         }
         else if (ContainsKeyword(line, "$PRESSURE_AS_HEAD"))
             pressure_from_head = true;

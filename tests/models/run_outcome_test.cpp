@@ -32,30 +32,6 @@ namespace
 constexpr const char* kNormalEnd = "\n^O^: Your simulation is terminated normally ^O^ \n";
 const std::string kFlow = "GROUNDWATER_FLOW";
 
-// The files of examples/quickstart.
-ModelFiles Quickstart()
-{
-    ModelFiles files;
-    const std::filesystem::path dir =
-        std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / "quickstart";
-    for (const char* extension :
-         {".pcs", ".gli", ".msh", ".bc", ".ic", ".mmp", ".mfp", ".num", ".tim", ".out"})
-    {
-        std::ifstream in(dir / (std::string("quickstart") + extension));
-        std::ostringstream text;
-        text << in.rdbuf();
-        files[extension] = text.str();
-    }
-    return files;
-}
-
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from << " not in\n" << text;
-    text.replace(at, from.size(), to);
-}
-
 // The quickstart's linear solver line with another solver code, iteration
 // limit, preconditioner or storage model.
 std::string SolverLine(int code, int limit = 1000, int preconditioner = 1, int storage = 2)

@@ -126,6 +126,10 @@ TEST_F(BCReader, BrokenFilesAreReportedWhereTheyAreBroken)
          "Error: $EPSILON value \"-1\" must be at least 0\n"},
         {"one copy word", point + " $COPY_VALUE\n  POLYLINE\n",
          "$COPY_VALUE has too few values: value 2 is missing"},
+        {"copy from a point the geometry lacks", point + " $COPY_VALUE\n  POLYLINE NOPE\n",
+         "Error: $COPY_VALUE \"NOPE\" is no point of the geometry; the named points are \"P0\", "
+         "\"P1\", \"P2\", \"P3\"\n",
+         "line 9, word \"NOPE\""},
         {"misspelt keyword", point + " $PRIMARY_VARIABEL\n  HEAD\n $DIS_TYPE\n CONSTANT 1\n#STOP\n",
          "Warning: unknown keyword \"$PRIMARY_VARIABEL\" in #BOUNDARY_CONDITION is skipped; did "
          "you mean \"$PRIMARY_VARIABLE\"?\n",
