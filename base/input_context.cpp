@@ -1,7 +1,8 @@
 #include "base/input_context.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "base/run_warnings.h"
 
 namespace trx
 {
@@ -211,7 +212,6 @@ std::string InputLocation()
 
 void InputWarning(const std::string& text)
 {
-    const std::string message = "Warning: " + text + "\n" + InputLocation();
-    std::fputs(message.c_str(), stdout);
+    trx::Warning("Warning: ", text, "\n", InputLocation());
 }
 }  // namespace trx

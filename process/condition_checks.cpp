@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
+#include "base/run_warnings.h"
 #include "base/unknown_keywords.h"
 #include "geo/point.h"
 #include "mesh/fem_mesh.h"
@@ -109,11 +109,10 @@ void WarnFarPoint(const Condition& c, const CFEMesh& mesh,
     const auto known = extents.find(&mesh);
     const double extent = known != extents.end() ? known->second : (extents[&mesh] = Extent(mesh));
     if (d > extent)
-        std::cout << "Warning: the " << c.block << " block of "
-                  << trx::DescribeInputPlace(c.read_at) << " is on the point \"" << c.geometry_name
-                  << "\", " << d << " from the nearest mesh node " << node
-                  << ", farther than the mesh's extent " << extent
-                  << "; the condition is set at that node\n";
+        trx::Warning("Warning: the ", c.block, " block of ", trx::DescribeInputPlace(c.read_at),
+                     " is on the point \"", c.geometry_name, "\", ", d,
+                     " from the nearest mesh node ", node, ", farther than the mesh's extent ",
+                     extent, "; the condition is set at that node\n");
 }
 
 void Check(const Condition& c, std::map<const CFEMesh*, double>& extents)
@@ -176,8 +175,8 @@ void WarnUnsetVariables()
                                                     ic->nodes_set > 0;
                                          });
             if (!set)
-                std::cout << "Warning: no initial condition sets " << p->primary_variable_names[i]
-                          << " of the " << p->TypeName() << " process; it starts at 0\n";
+                trx::Warning("Warning: no initial condition sets ", p->primary_variable_names[i],
+                             " of the ", p->TypeName(), " process; it starts at 0\n");
         }
 }
 }  // namespace
