@@ -247,6 +247,23 @@ bool Matches(const SolidKeywordEntry& entry, const std::string& line)
     return entry.whole_line ? line == entry.word : ContainsKeyword(line, entry.word);
 }
 
+// The value line of `word`. The keywords of the block without "$"
+// (CAPACITY, CONDUCTIVITY ...) are no value: a keyword followed by one of
+// them has no value.
+trx::ValueLine KeywordValues(std::istream& in, const char* word)
+{
+    const trx::InputLineMark keyword_line = trx::MarkInputLine(in);
+    trx::ValueLine values(in, word, kRequired);
+    const std::string first = values.Text().substr(0, values.Text().find_first_of(" \t"));
+    for (const SolidKeywordEntry& entry : kSolidKeywords)
+        if (first == entry.word)
+        {
+            trx::ReturnToInputLine(in, keyword_line);
+            trx::FatalError("Error: ", word, " has no value\n");
+        }
+    return values;
+}
+
 void RequireMultiphaseOrRichardsFlow()
 {
     if (material_access::ProcessOfType(ProcessType::MULTI_PHASE_FLOW) ||
@@ -332,7 +349,7 @@ std::streampos CSolidProperties::Read(std::istream& in)
                 ReadConductivityTensor(in, entry.word);
                 continue;
             }
-            trx::ValueLine values(in, entry.word, kRequired);
+            trx::ValueLine values = KeywordValues(in, entry.word);
             switch (entry.keyword)
             {
             case SolidKeyword::kSwellingPressureType:

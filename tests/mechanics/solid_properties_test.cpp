@@ -275,6 +275,8 @@ TEST_F(SolidFile, BrokenFilesAreReportedWhereTheyAreBroken)
          "Error: CONDUCTIVITY has too few values"},
         {"keyword without its value line", " $DENSITY\n $NAME\n  ROCK\n",
          "Error: $DENSITY has no value\n", "line 2"},
+        {"capacity followed by the next keyword", " CAPACITY\n CONDUCTIVITY\n  1 2.0\n",
+         "Error: CAPACITY has no value\n", "line 2"},
         {"unknown capacity mode", " CAPACITY\n  99 800\n",
          "Error: CAPACITY model 99 is not a model of this keyword\n", "line 3"},
         {"negative conductivity", " CONDUCTIVITY\n  1 -2\n",
