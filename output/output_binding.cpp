@@ -289,7 +289,8 @@ void OUTCheck()
         if (std::none_of(output_registry.begin(), output_registry.begin() + i, same_files))
             continue;
         later.file_base_name += "_" + std::to_string(later.number);
-        std::cout << "Note: output " << later.number
+        const std::string place = trx::DescribeInputPlace(later.read_at);
+        std::cout << "Note: the #OUTPUT block" << (place.empty() ? "" : " of " + place)
                   << " would write the files of an earlier output; its file names carry \"_"
                   << later.number << "\"\n";
     }

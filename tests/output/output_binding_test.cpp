@@ -107,6 +107,41 @@ TEST_F(OutputBinding, CheckRefusesNamesNoProcessHolds)
               "which no process holds; the processes hold \"PRESSURE1\"\n");
 }
 
+// Outputs that would write the files of an earlier one get their number in
+// their names; other writers or geometries keep theirs.
+TEST_F(OutputBinding, CheckGivesCollidingOutputsTheirNumbers)
+{
+    const struct
+    {
+        const char* dat_type;
+        GeoType geometry;
+        const char* renamed;  // the suffix, or "" for the name as given
+    } outputs[] = {
+        {"PVD", GeoType::DOMAIN, ""},
+        {"PVD", GeoType::DOMAIN, "_1"},
+        {"TECPLOT", GeoType::DOMAIN, ""},
+        {"PVD", GeoType::POLYLINE, ""},
+        {"PVD", GeoType::DOMAIN, "_4"},
+    };
+    for (const auto& o : outputs)
+    {
+        COutput* out = AddOutput(ProcessType::GROUNDWATER_FLOW);
+        out->dat_type_name = o.dat_type;
+        out->setGeometryType(o.geometry);
+        out->read_at = {"m.out", 2 + 10 * out->number};
+    }
+    const CallResult r = Capture([] { OUTCheck(); });
+    EXPECT_EQ(r.exit_code, std::nullopt) << r.out;
+    EXPECT_EQ(r.out,
+              "Checking output data \n"
+              "Note: the #OUTPUT block of file \"m.out\", line 12 would write the files of an "
+              "earlier output; its file names carry \"_1\"\n"
+              "Note: the #OUTPUT block of file \"m.out\", line 42 would write the files of an "
+              "earlier output; its file names carry \"_4\"\n");
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        EXPECT_EQ(output_registry[i]->file_base_name, Base() + outputs[i].renamed) << i;
+}
+
 TEST_F(OutputBinding, CheckWithoutProcesses)
 {
     COutput* out = AddOutput();
