@@ -265,8 +265,15 @@ public:
     // then AssembleDomainSystems.
     void AssembleSubDomains(int iteration_type, bool keep_global_coordinates);
     void SetCPL();
+    // The flux-corrected pass of a transport process ($FEM_FCT), after its
+    // elements and before source terms and Dirichlet values: the low-order
+    // theta scheme with the lumped mass and the limited antidiffusive fluxes
+    // (process/flux_corrected_transport.cpp). A Newton iteration, a missing
+    // work object and a step size that is not positive end the run.
     void FCTAssembly();
-    void AddFCTCorrection();
+    // current_dt, which the flux-corrected pass divides by; a step size that
+    // is not positive ends the run.
+    double FCTStepSize() const;
     int AssembleDomainSystems();
     void IncorporateBoundaryConditions(int subdomain);
     void IncorporateBoundaryConditionsFluidMomentum(int subdomain, int component);
@@ -313,6 +320,14 @@ public:
     void AssembleParabolicEquationRHSVector(MeshLib::CNode* node);
 
     // ---- CO2 phase properties ------------------------------------------------
+    // DENSITY1 and VISCOSITY1 of every node of the first mesh with liquid
+    // (SATURATION1 above 0), DENSITY2 and VISCOSITY2 of every node with gas
+    // (below 1), at the node's gas pressure and temperature (the old level
+    // in the first step, then the new level): the brine density consistent
+    // with the molalities of the dissolved CO2 and NaCl concentrations, the
+    // gas density of CO2 with the water of H2O_gas (process/co2_phase_roles.h)
+    // and fixed viscosities (process/co2_phase_properties.cpp). A density
+    // that cannot be computed waits for the key and ends the run (exit 1).
     void CalcDensityViscosityCO2H2ONaCl();
     // Phase equilibrium of CO2, water and salt node by node
     // (process/co2_phase_transition.cpp): mode 1 (before the flow solution)
