@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "base/input_context.h"
+#include "base/process_info.h"
 #include "geo/geo_info.h"
-#include "process/process_info.h"
 
 class CFEMesh;
 class CQVProcess;
@@ -180,6 +180,10 @@ bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_obj,
 void OUTDelete();
 // Prints "Checking output data " and checks every output (checkConsistency).
 void OUTCheck();
+// Ends the run at an output time outside the run from `start` to `end`,
+// naming the output's block and the time (such a time is never reached, or
+// reached at once).
+void OUTCheckTimes(double start, double end);
 // Writes every due output (output/output_dispatch.cpp).
 void OUTData(double time, int step, bool force);
 // The first output whose $RWPT_VALUES list the name exactly, or null.

@@ -304,3 +304,14 @@ COutput* OUTGetByRWPTValueName(const std::string& name)
             return out;
     return nullptr;
 }
+
+void OUTCheckTimes(double start, double end)
+{
+    for (const COutput* out : output_registry)
+        for (const double t : out->output_times)
+            if (t < start || t > end)
+                trx::FatalError("Error: the #OUTPUT block of ",
+                                trx::DescribeInputPlace(out->read_at), " lists the output time ", t,
+                                ", outside the run from ", start, " to ", end,
+                                " ($TIME_START, $TIME_END)\n");
+}

@@ -12,7 +12,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/unknown_keywords.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "process/process.h"
 
 namespace

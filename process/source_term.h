@@ -36,12 +36,12 @@
 #include <vector>
 
 #include "base/input_context.h"
+#include "base/process_info.h"
 #include "geo/geo_info.h"
 #include "geo/point.h"
 #include "geo/station.h"
 #include "math/inverse_distance_interpolation.h"
 #include "process/linear_distribution_function.h"
-#include "process/process_info.h"
 
 namespace GEOLIB
 {

@@ -15,7 +15,7 @@
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -25,8 +25,6 @@ using trx::test::Capture;
 class Components : public ::testing::Test
 {
 protected:
-    void TearDown() override { CPDelete(); }
-
     CallResult Read(const std::string& text)
     {
         dir.Write("m.mcp", text);
@@ -54,7 +52,7 @@ protected:
         return p;
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::TempDir dir;
     std::unique_ptr<CFEMesh> mesh;
     bool ok = false;
