@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -156,6 +159,38 @@ std::size_t RecordsOf(const Source* source, Sources CQVProcess::*sources)
     return n;
 }
 
+// Warns, once for each pair of boundary conditions, about an equation that
+// two conditions fix at different values: the later record's value is the
+// one the solve keeps, which the user may not have meant.
+void WarnConflictingConditions(const CQVProcess& p)
+{
+    const std::size_t count = std::min(p.bc_node_records.size(), p.bc_node_sources.size());
+    std::unordered_map<long, std::size_t> first_record;
+    first_record.reserve(count);
+    std::set<std::pair<const CBoundaryCondition*, const CBoundaryCondition*>> warned;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const CBCNodeRecord& record = *p.bc_node_records[k];
+        const auto [at, is_new] = first_record.emplace(record.msh_node_number, k);
+        if (is_new)
+            continue;
+        const CBoundaryCondition* earlier = p.bc_node_sources[at->second];
+        const CBoundaryCondition* later = p.bc_node_sources[k];
+        const double earlier_value = p.bc_node_records[at->second]->node_value;
+        if (earlier == later || earlier_value == record.node_value ||
+            !warned.emplace(earlier, later).second)
+            continue;
+        trx::Warning("Warning: the #BOUNDARY_CONDITION blocks of ",
+                     trx::DescribeInputPlace(earlier->read_at), " and of ",
+                     trx::DescribeInputPlace(later->read_at), " both fix ",
+                     record.variable_name.empty() ? std::string("a variable")
+                                                  : record.variable_name,
+                     " of the ", p.TypeName(), " process at node ", record.geo_node_number,
+                     ", at ", earlier_value, " and at ", record.node_value,
+                     "; the later value is used\n");
+    }
+}
+
 // Warns about the primary variables of flow and heat processes (heads,
 // pressures, saturations, temperatures) that no initial condition set.
 void WarnUnsetVariables()
@@ -217,5 +252,7 @@ void PCSCheckConditions()
              st->getDisType() == DistributionType::PRECIPITATION},
             extents);
     }
+    for (const CQVProcess* p : process_registry)
+        WarnConflictingConditions(*p);
     WarnUnsetVariables();
 }

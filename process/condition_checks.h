@@ -13,7 +13,8 @@
 // A condition on a point that lies farther from the mesh than the mesh's own
 // extent (the diagonal of its bounding box) is warned about: it snaps to the
 // nearest node. A primary variable that no initial condition sets is warned
-// about: it starts at 0.
+// about: it starts at 0. Two boundary conditions that fix one equation at
+// different values are warned about once: the later value is used.
 
 // Runs the checks on bc_registry, ic_registry and st_registry.
 void PCSCheckConditions();

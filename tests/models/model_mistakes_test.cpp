@@ -260,6 +260,30 @@ const Mistake kMistakes[] = {
               "the point \"RIGHT\", 100 from the nearest mesh node 10, farther than the mesh's "
               "extent 10; the condition is set at that node")
         .Then(HeadsBetweenTheFixedHeads),
+    // Both ends fixed on the left end: the later value holds there.
+    Mistake("TwoValuesOnOnePoint", Edit(".bc", "POINT RIGHT", "POINT LEFT"))
+        .Exits(0)
+        .Says("Warning: the #BOUNDARY_CONDITION blocks of file \"quickstart.bc\", line 2 and of "
+              "file \"quickstart.bc\", line 11 both fix HEAD of the GROUNDWATER_FLOW process at "
+              "node 0, at 10 and at 9; the later value is used\n")
+        .Then(
+            [](const ModelRun& run)
+            {
+                const auto zones = ReadTecplotDomain(run.File(kDomainFile), "HEAD");
+                ASSERT_FALSE(zones.empty());
+                EXPECT_EQ(zones.back().nodes.front().value, 9.0);
+            }),
+    // The same value twice is no conflict.
+    Mistake("OneValueTwiceOnOnePoint",
+            [](ModelFiles& f)
+            {
+                Replace(f[".bc"], "#STOP",
+                        Condition("#BOUNDARY_CONDITION", kFlow, "HEAD", "POINT LEFT", 10.0) +
+                            "#STOP");
+            })
+        .Exits(0)
+        .Then([](const ModelRun& run)
+              { EXPECT_EQ(run.result.out.find("both fix"), std::string::npos) << run.result.out; }),
     Mistake("UnknownDistributionType", Edit(".bc", "CONSTANT 9.0", "FOO 9.0"))
         .Says("convertDisType #FOO# not found\n  file \"quickstart.bc\", line 19\n"),
 
