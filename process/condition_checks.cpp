@@ -11,6 +11,7 @@
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
+#include "base/keyword_vocabularies.h"
 #include "base/run_warnings.h"
 #include "base/unknown_keywords.h"
 #include "geo/point.h"
@@ -125,7 +126,10 @@ void Check(const Condition& c, std::map<const CFEMesh*, double>& extents)
     if (c.process == nullptr)
         Fail(c, "names the process \"" + convertProcessTypeToString(c.type) +
                     "\", which the model lacks; " + PCSModelProcessesText());
-    if (c.type != ProcessType::MASS_TRANSPORT)
+    // A deformation process also takes conditions of variables it keeps
+    // beside its primary ones (initial stresses, displacements of a dynamic
+    // process, excavation sources).
+    if (c.type != ProcessType::MASS_TRANSPORT && !isDeformationProcess(c.type))
     {
         if (c.variable == PrimaryVariable::INVALID_PRIMARY_VARIABLE)
             Fail(c, "has no $PRIMARY_VARIABLE");
