@@ -141,7 +141,11 @@ void Check(const Condition& c, std::map<const CFEMesh*, double>& extents)
     }
     if (c.needs_distribution && c.distribution == DistributionType::INVALID_DIS_TYPE)
         Fail(c, "has no $DIS_TYPE");
-    if (c.nodes == 0 && !c.placed_later)
+    // The other variables of a deformation process are set on its Gauss
+    // points or its elements, not on nodes.
+    const bool on_nodes =
+        !isDeformationProcess(c.type) || HasPrimaryVariable(*c.process, c.variable);
+    if (c.nodes == 0 && !c.placed_later && on_nodes)
         Fail(c, "sets no node of the mesh of the " + c.process->TypeName() +
                     " process: its geometry is " +
                     (c.geometry.getGeometryTypeName().empty()
