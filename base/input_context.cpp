@@ -1,7 +1,8 @@
 #include "base/input_context.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "base/run_warnings.h"
 
 namespace trx
 {
@@ -101,6 +102,23 @@ struct InputScopes
         }
     }
 
+    static InputLineMark Mark(const std::istream& in)
+    {
+        const InputFileScope* s = Of(in);
+        if (s == nullptr)
+            return {};
+        return {s->line_start_, s->word_};
+    }
+
+    static void Return(const std::istream& in, const InputLineMark& mark)
+    {
+        if (InputFileScope* s = Of(in))
+        {
+            s->line_start_ = mark.start;
+            s->word_ = mark.word;
+        }
+    }
+
     static const std::string& FileName()
     {
         static const std::string none;
@@ -147,6 +165,16 @@ void ForgetInputLine()
     InputScopes::Forget();
 }
 
+InputLineMark MarkInputLine(const std::istream& in)
+{
+    return InputScopes::Mark(in);
+}
+
+void ReturnToInputLine(const std::istream& in, const InputLineMark& mark)
+{
+    InputScopes::Return(in, mark);
+}
+
 const std::string& CurrentInputFile()
 {
     return InputScopes::FileName();
@@ -157,13 +185,26 @@ std::size_t CurrentInputLine()
     return InputScopes::Line();
 }
 
+InputPlace CurrentInputPlace()
+{
+    return {CurrentInputFile(), CurrentInputLine()};
+}
+
+std::string DescribeInputPlace(const InputPlace& place)
+{
+    if (place.file.empty())
+        return std::string();
+    std::string text = "file \"" + place.file + "\"";
+    if (place.line != 0)
+        text += ", line " + std::to_string(place.line);
+    return text;
+}
+
 std::string InputLocation()
 {
     if (innermost == nullptr)
         return std::string();
-    std::string text = "  file \"" + CurrentInputFile() + "\"";
-    if (const std::size_t line = CurrentInputLine(); line != 0)
-        text += ", line " + std::to_string(line);
+    std::string text = "  " + DescribeInputPlace(CurrentInputPlace());
     if (const std::string& word = InputScopes::Word(); !word.empty())
         text += ", word \"" + word + "\"";
     return text + "\n";
@@ -171,7 +212,6 @@ std::string InputLocation()
 
 void InputWarning(const std::string& text)
 {
-    const std::string message = "Warning: " + text + "\n" + InputLocation();
-    std::fputs(message.c_str(), stdout);
+    trx::Warning("Warning: ", text, "\n", InputLocation());
 }
 }  // namespace trx

@@ -55,6 +55,30 @@ void NoteInputWord(const std::string& word);
 // a whole block was read).
 void ForgetInputLine();
 
+// The line last read from `in` and the word noted on it, kept so that a
+// message about it can be given after further lines were read.
+struct InputLineMark
+{
+    std::streamoff start = -1;  // -1: no line, or `in` is read by no scope
+    std::string word;
+};
+InputLineMark MarkInputLine(const std::istream& in);
+// Makes the marked line the current line of `in` again.
+void ReturnToInputLine(const std::istream& in, const InputLineMark& mark);
+
+// Where a record was read: its file and the line of its first line, kept for
+// the checks made when the model is set up.
+struct InputPlace
+{
+    std::string file;      // empty: not read from a file
+    std::size_t line = 0;  // 0: unknown
+};
+// The current file and its current line.
+InputPlace CurrentInputPlace();
+// `file "<name>", line <n>` (the line only when known); empty for a place
+// without a file.
+std::string DescribeInputPlace(const InputPlace& place);
+
 // The current file's name; empty outside every scope.
 const std::string& CurrentInputFile();
 // The 1-based number of the current line of the current file; 0 when none

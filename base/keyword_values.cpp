@@ -86,8 +86,16 @@ bool StartsBlockOrKeyword(const std::string& text)
     return !text.empty() && (text[0] == '#' || text[0] == '$');
 }
 
-void ReportMissingValue(const std::string& label, bool at_end)
+// Reports a missing value; fatal when it is required, at the line of the
+// keyword (`keyword_line`).
+void ReportMissingValue(const std::string& label, bool at_end, ValueNeed need, std::istream& in,
+                        const InputLineMark& keyword_line)
 {
+    if (need == ValueNeed::kRequired)
+    {
+        ReturnToInputLine(in, keyword_line);
+        FatalError("Error: ", label, " has no value\n");
+    }
     InputWarning(label + " has no value; " +
                  (at_end ? std::string("the input ends after it")
                          : std::string("the line in its place is read as the next keyword line")));
@@ -157,20 +165,26 @@ ValueLine::ValueLine(std::string text, std::string label, bool missing)
 {
 }
 
-ValueLine::ValueLine(std::istream& in, std::string label)
+void UnknownModelNumber(const std::string& label, long model)
+{
+    FatalError("Error: ", label, " model ", model, " is not a model of this keyword\n");
+}
+
+ValueLine::ValueLine(std::istream& in, std::string label, ValueNeed need)
     : label_(std::move(label)), missing_(false)
 {
     const std::streampos start = in.good() ? in.tellg() : std::streampos(-1);
+    const InputLineMark keyword_line = MarkInputLine(in);
     text_ = ReadContentLine(in);
     if (text_.empty())
     {
         missing_ = true;
-        ReportMissingValue(label_, true);
+        ReportMissingValue(label_, true, need, in, keyword_line);
     }
     else if (StartsBlockOrKeyword(text_))
     {
         missing_ = true;
-        ReportMissingValue(label_, false);
+        ReportMissingValue(label_, false, need, in, keyword_line);
         text_.clear();
         in.clear();
         in.seekg(start);
@@ -219,9 +233,42 @@ std::string ValueLine::Word()
     return word;
 }
 
-bool ReadValueWord(std::istream& in, const std::string& label, std::string& word)
+void ValueLine::TooFewValues() const
+{
+    std::size_t tokens = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i)
+        if (!IsWhite(text_[i]) && (i == 0 || IsWhite(text_[i - 1])))
+            ++tokens;
+    FatalError("Error: ", label_, " has too few values: value ", tokens + 1, " is missing from \"",
+               Shown(text_), "\"\n");
+}
+
+void ValueLine::Need(std::string& word)
+{
+    if (!Read(word))
+        TooFewValues();
+}
+
+std::string ValueLine::NeedWord()
+{
+    std::string word;
+    Need(word);
+    return word;
+}
+
+std::size_t ValueLine::TokensLeft() const
+{
+    std::size_t tokens = 0;
+    for (std::size_t i = pos_; i < text_.size(); ++i)
+        if (!IsWhite(text_[i]) && (i == pos_ || IsWhite(text_[i - 1])))
+            ++tokens;
+    return tokens;
+}
+
+bool ReadValueWord(std::istream& in, const std::string& label, std::string& word, ValueNeed need)
 {
     const std::streampos start = in.good() ? in.tellg() : std::streampos(-1);
+    const InputLineMark keyword_line = MarkInputLine(in);
     in >> std::ws;
     NoteInputLine(in);
     std::string text;
@@ -242,7 +289,7 @@ bool ReadValueWord(std::istream& in, const std::string& label, std::string& word
     }
     if (text.empty() || StartsBlockOrKeyword(text))
     {
-        ReportMissingValue(label, text.empty());
+        ReportMissingValue(label, text.empty(), need, in, keyword_line);
         if (!text.empty() && start != std::streampos(-1))
         {
             in.clear();

@@ -103,12 +103,26 @@ T StrictNumber(const std::string& label, std::string_view token,
     return v;
 }
 
+// Whether a keyword must have its value line. The model files (processes,
+// conditions, materials, outputs) need the values their keywords name: a
+// missing value line ends the run with `Error: <label> has no value` and the
+// location of the keyword's line (the line last read before the value line).
+enum class ValueNeed
+{
+    kOptional,  // reported as above, a warning
+    kRequired,
+};
+
+// Ends the run for a `label` whose model number `model` names no model:
+// `Error: <label> model <model> is not a model of this keyword`.
+[[noreturn]] void UnknownModelNumber(const std::string& label, long model);
+
 // The tokens of one value line, read in order.
 class ValueLine
 {
 public:
     // Reads the next content line of `in` as the value line of `label`.
-    ValueLine(std::istream& in, std::string label);
+    ValueLine(std::istream& in, std::string label, ValueNeed need = ValueNeed::kOptional);
     // A line already in hand (list lines); it is never reported missing.
     static ValueLine Of(std::string text, std::string label);
 
@@ -135,9 +149,27 @@ public:
     // The next word, empty when none is left.
     std::string Word();
 
+    // As Read, but a value that the line lacks ends the run:
+    // `Error: <label> has too few values: value <k> is missing from "<line>"`
+    // (k counts the tokens of the line from 1).
+    template <typename T>
+    void Need(T& value, const ValueRange& range = kAnyValue)
+    {
+        std::string_view token;
+        if (!NextToken(token))
+            TooFewValues();
+        value = StrictNumber<T>(label_, token, range);
+    }
+    void Need(std::string& word);
+    std::string NeedWord();
+    // The number of tokens not yet read.
+    std::size_t TokensLeft() const;
+    const std::string& Label() const { return label_; }
+
 private:
     ValueLine(std::string text, std::string label, bool missing);
     bool NextToken(std::string_view& token);
+    [[noreturn]] void TooFewValues() const;
 
     std::string text_;
     std::string label_;
@@ -148,8 +180,10 @@ private:
 // Reads the next word of the file itself (white space and line ends skipped,
 // comments not) as the value of `label`. A word that starts with "#" or "$",
 // or the end of the input, is reported as the missing value of `label` (as
-// for a ValueLine), the stream is put back, and the result is false.
-bool ReadValueWord(std::istream& in, const std::string& label, std::string& word);
+// for a ValueLine, fatal when required), the stream is put back, and the
+// result is false.
+bool ReadValueWord(std::istream& in, const std::string& label, std::string& word,
+                   ValueNeed need = ValueNeed::kOptional);
 
 }  // namespace trx
 

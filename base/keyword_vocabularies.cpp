@@ -1,6 +1,7 @@
 #include "base/keyword_vocabularies.h"
 
 #include <iostream>
+#include <iterator>
 
 #include "base/fatal_error.h"
 
@@ -171,6 +172,28 @@ int FindRequiredWord(const char* const (&words)[N], const char* converter, const
     return code;
 }
 }  // namespace
+
+trx::KnownWords ProcessTypeWords()
+{
+    trx::KnownWords words;
+    for (std::size_t code = 1; code < std::size(kProcessTypes); ++code)
+        words.emplace_back(kProcessTypes[code].word);
+    return words;
+}
+
+trx::KnownWords PrimaryVariableWords()
+{
+    trx::KnownWords words;
+    for (std::size_t code = 1; code < std::size(kPrimaryVariableWords); ++code)
+        if (code != static_cast<std::size_t>(PrimaryVariable::TEMPERATURE1_UNNAMED))
+            words.emplace_back(kPrimaryVariableWords[code]);
+    return words;
+}
+
+trx::KnownWords DistributionWords()
+{
+    return trx::KnownWords(std::begin(kDistributionWords) + 1, std::end(kDistributionWords));
+}
 
 ProcessType convertProcessType(const std::string& word)
 {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/unknown_keywords.h"
+
 enum class ProcessType : std::int32_t
 {
     INVALID_PROCESS = 0,
@@ -165,6 +167,12 @@ int ErrorMethodToleranceCount(ErrorMethod method);
 // whole; a word containing "DYNAMIC_COURANT" or "SELF_ADAPTIVE" is that kind.
 // Any other word gives INVALID_TIME_CONTROL without a message.
 TimeControlType convertTimeControlType(const std::string& word);
+
+// The words of the process-type, primary-variable and distribution tables
+// (without the INVALID words), for messages about a word outside them.
+trx::KnownWords ProcessTypeWords();
+trx::KnownWords PrimaryVariableWords();
+trx::KnownWords DistributionWords();
 
 // DEFORMATION, DEFORMATION_DYNAMIC, DEFORMATION_FLOW and DEFORMATION_H2.
 bool isDeformationProcess(ProcessType type);

@@ -1,8 +1,10 @@
 #include "control/functions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -11,6 +13,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/unknown_keywords.h"
 #include "math/binary_search_interval.h"
 #include "math/point_table.h"
 
@@ -113,6 +116,10 @@ void AxisInterval(double v, const double* axis, long n, long& i0, long& i1, int&
     }
 }
 
+// The keywords of a block; each that a line holds acts.
+constexpr const char* kKeywords[] = {"$TYPE",      "$GEO_TYPE", "$DIS_TYPE", "$VARIABLES",
+                                     "$DIMENSION", "$MATRIX",   "$DATA"};
+
 // Linear interpolation; the end values at the ends (also where the rise
 // overflows).
 double Lerp(double x, double x0, double x1, double v0, double v1)
@@ -133,6 +140,11 @@ std::streampos CFunction::Read(std::istream& in)
         const std::streampos position = in.tellg();
         if (!ReadKeywordLine(in, line) || ContainsKeyword(line, "#"))
             return position;
+        if (ContainsKeyword(line, "$") &&
+            std::none_of(std::begin(kKeywords), std::end(kKeywords),
+                         [&](const char* k) { return ContainsKeyword(line, k); }))
+            trx::WarnUnknownKeyword(CutCommentAndTrim(line), "#FUNCTION",
+                                    trx::MakeKnownWords(kKeywords));
         if (ContainsKeyword(line, "$TYPE"))
             trx::ValueLine(in, "$TYPE").Read(name);
         if (ContainsKeyword(line, "$GEO_TYPE"))

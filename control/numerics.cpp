@@ -11,6 +11,7 @@
 #include "base/keyword_values.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
+#include "base/unknown_keywords.h"
 
 std::vector<CNumerics*> numerics_registry;
 
@@ -30,6 +31,20 @@ constexpr trx::ValueRange kTolerance = trx::kAboveZero;
 constexpr trx::ValueRange kIterationLimit = trx::kAtLeastOne;
 constexpr trx::ValueRange kConvergenceCriterion = trx::Between(0, 6);
 constexpr trx::ValueRange kTimeWeighting = trx::Between(0, 1);
+constexpr trx::ValueRange kStorageModel = trx::Between(1, 6);
+
+// A preconditioner code is made of the digits 0 and 1: units diagonal
+// scaling, tens the correction form, hundreds the factorisation.
+void CheckPreconditioner(int code)
+{
+    bool known = code >= 0 && code <= 111;
+    for (int rest = code; known && rest > 0; rest /= 10)
+        known = rest % 10 <= 1;
+    if (!known)
+        trx::FatalError("Error: $LINEAR_SOLVER preconditioner ", code,
+                        " is no preconditioner: its code is made of the digits 0 and 1 (units: "
+                        "diagonal scaling, tens: correction form, hundreds: factorisation)\n");
+}
 
 void ReadTolerances(trx::ValueLine& values, ErrorMethod method, std::array<double, 6>& tolerances)
 {
@@ -91,8 +106,9 @@ void ReadLinearSolver(CNumerics& num, trx::ValueLine& values)
     values.Read(num.ls_error_tolerance, kTolerance);
     values.Read(num.ls_max_iterations, kIterationLimit);
     values.Read(num.linear_time_weighting, kTimeWeighting);
-    values.Read(num.ls_precond);
-    values.Read(num.ls_storage_method);
+    if (values.Read(num.ls_precond))
+        CheckPreconditioner(num.ls_precond);
+    values.Read(num.ls_storage_method, kStorageModel);
 }
 
 [[noreturn]] void ObsoleteCouplingIterations()
@@ -266,12 +282,14 @@ std::streampos CNumerics::Read(std::istream& in,
         const std::streampos position = ReadUntilSubKeyword(in, line, new_block);
         if (new_block)
             return position;
+        bool known = false;
         for (const NumericsKeyword& k : kKeywords)
         {
             if (!ContainsKeyword(line, k.keyword))
                 continue;
             if (k.read == nullptr && k.read_naming_process == nullptr)
                 ObsoleteCouplingIterations();
+            known = true;
             trx::ValueLine values(in, k.keyword);
             if (values.Missing())
                 break;
@@ -280,6 +298,13 @@ std::streampos CNumerics::Read(std::istream& in,
             else
                 k.read_naming_process(*this, values, model_process_types);
             break;
+        }
+        // "$OVERALL_COUPLING" belongs to the file and is read on its own.
+        if (!known && !ContainsKeyword(line, "$OVERALL_COUPLING"))
+        {
+            trx::KnownWords words = trx::MakeKnownWords(kKeywords, &NumericsKeyword::keyword);
+            words.emplace_back("$OVERALL_COUPLING");
+            trx::WarnUnknownKeyword(line, "#NUMERICS", words);
         }
     }
 }

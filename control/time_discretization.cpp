@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "base/fatal_error.h"
@@ -11,6 +12,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/unknown_keywords.h"
 
 std::vector<CTimeDiscretization*> time_registry;
 int rwpt_substeps = -1;
@@ -33,6 +35,20 @@ enum class ListEnd
     kBlockEnd,  // a "#" line or the end of input: the block ends at `position`
     kKeyword,   // a "$" line, to be handled as the next keyword line
 };
+
+// Seconds per time unit: the first word the unit text contains.
+struct TimeUnit
+{
+    const char* word;
+    double seconds;
+};
+constexpr TimeUnit kTimeUnits[] = {{"MINUTE", 60.0},     {"HOUR", 3600.0},     {"DAY", 86400.0},
+                                   {"MONTH", 2592000.0}, {"YEAR", 31536000.0}, {"SECOND", 1.0}};
+
+// The keywords of a block, in the order they are tested.
+constexpr const char* kKeywords[] = {"$PCS_TYPE",    "$TIME_START",    "$TIME_END",
+                                     "$TIME_UNIT",   "$INDEPENDENT",   "$TIME_STEPS",
+                                     "$TIME_SPLITS", "$CRITICAL_TIME", "$TIME_CONTROL"};
 
 // Value ranges of the time-stepping keywords.
 constexpr trx::ValueRange kStep = trx::kAboveZero;
@@ -106,9 +122,9 @@ struct BlockReader
             trx::ValueLine values = trx::ValueLine::Of(line, "$TIME_STEPS");
             long count = 0;
             double step = 0.0;
-            if (!values.Read(count) || !values.Read(step, kStep))
+            if (!values.Read(count, trx::kAtLeastZero) || !values.Read(step, kStep))
                 BadListLine("$TIME_STEPS", line);
-            if (count <= 0)
+            if (count == 0)
                 continue;
             if (count > kMaxPrescribedSteps - file_steps)
                 trx::FatalError("Error: $TIME_STEPS count ", count,
@@ -297,7 +313,20 @@ struct BlockReader
         else if (ContainsKeyword(line, "$TIME_END"))
             trx::ValueLine(in, "$TIME_END").Read(tim.end_time);
         else if (ContainsKeyword(line, "$TIME_UNIT"))
-            trx::ReadValueWord(in, "$TIME_UNIT", tim.time_unit);
+        {
+            if (trx::ReadValueWord(in, "$TIME_UNIT", tim.time_unit) &&
+                std::none_of(std::begin(kTimeUnits), std::end(kTimeUnits),
+                             [&](const TimeUnit& u)
+                             { return ContainsKeyword(tim.time_unit, u.word); }))
+            {
+                std::vector<std::string> units;
+                for (const TimeUnit& u : kTimeUnits)
+                    units.emplace_back(u.word);
+                trx::UnknownWord("$TIME_UNIT", tim.time_unit, "no time unit",
+                                 trx::MakeKnownWords(kTimeUnits, &TimeUnit::word),
+                                 "the units are " + trx::QuotedList(units));
+            }
+        }
         else if (ContainsKeyword(line, "$INDEPENDENT"))
         {
             int flag = tim.independent ? 1 : 0;
@@ -312,6 +341,8 @@ struct BlockReader
             return ReadCriticalTimes() == ListEnd::kBlockEnd;
         else if (ContainsKeyword(line, "$TIME_CONTROL"))
             return ReadTimeControl() == ListEnd::kBlockEnd;
+        else
+            trx::WarnUnknownKeyword(line, "#TIME_STEPPING", trx::MakeKnownWords(kKeywords));
         return false;
     }
 
@@ -343,6 +374,7 @@ struct BlockReader
 
 std::streampos CTimeDiscretization::Read(std::istream& in, long& file_steps)
 {
+    read_at = trx::CurrentInputPlace();
     BlockReader reader{in, *this, file_steps, "GROUNDWATER_FLOW", {}, {}};
     const std::streampos end = reader.ReadKeywords();
     if (!(end_time > start_time))
@@ -384,6 +416,14 @@ bool TIMRead(const std::string& base_name)
                       });
     WarnIfNoRecords(*in, time_registry.size() - records, "#TIME_STEPPING block");
     return true;
+}
+
+double TimeUnitSeconds(const std::string& unit)
+{
+    for (const TimeUnit& u : kTimeUnits)
+        if (unit.find(u.word) != std::string::npos)
+            return u.seconds;
+    return 1.0;
 }
 
 CTimeDiscretization* TIMGet(const std::string& type_name)

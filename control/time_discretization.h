@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "base/keyword_vocabularies.h"
 #include "control/prescribed_steps.h"
 
@@ -98,6 +99,8 @@ public:
     int accepted_steps = 0;
     int rejected_steps = 0;
     std::string pcs_type_name;
+    // The file and the line of the block's "#TIME_STEPPING" line.
+    trx::InputPlace read_at;
     // One entry per "$TIME_CONTROL" ERROR_CONTROL_ADAPTIVE of the block: the
     // type name of the process whose time-control backup it asks for (the
     // "$PCS_TYPE" read before it, else GROUNDWATER_FLOW). The processes take
@@ -140,4 +143,9 @@ double FirstRecordStepSize();
 bool TIMRead(const std::string& base_name);
 // The first record whose process-type name equals the argument, or null.
 CTimeDiscretization* TIMGet(const std::string& type_name);
+
+
+// Seconds per unit of a $TIME_UNIT word: the first of MINUTE, HOUR, DAY,
+// MONTH and YEAR that the word contains, else 1 (SECOND).
+double TimeUnitSeconds(const std::string& unit);
 void TIMDelete();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/fatal_error.h"
 #include "base/program_version.h"
 
 namespace
@@ -14,11 +15,17 @@ constexpr const char* kUsageText[] = {
     "  --version         print trx version and exit",
 };
 
+std::string UsageText()
+{
+    std::string text;
+    for (const char* piece : kUsageText)
+        text += piece;
+    return text + "\n";
+}
+
 void PrintUsage()
 {
-    for (const char* piece : kUsageText)
-        std::fputs(piece, stdout);
-    std::fputs("\n", stdout);
+    std::fputs(UsageText().c_str(), stdout);
 }
 
 void PrintBuildInfo()
@@ -48,6 +55,11 @@ std::string ScanCommandLine(const std::vector<std::string>& args)
         {
             if (i + 1 < args.size())
                 model_root = args[++i];
+        }
+        else if (a.size() > 1 && a[0] == '-')
+        {
+            std::fflush(stdout);
+            trx::FatalError("Error: unknown option \"", a, "\"\n", UsageText());
         }
         else if (model_root.empty())
             model_root = a;

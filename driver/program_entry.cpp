@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "base/clock_times.h"
@@ -150,6 +151,14 @@ int TrxMain(const std::vector<std::string>& args, std::istream& input)
     if (!FileExists(base_name + ".pcs"))
     {
         std::printf("%s%s\n", kCannotFindFile, base_name.c_str());
+        // The process file named instead of the model: tell the base name.
+        constexpr std::string_view kExtension = ".pcs";
+        if (base_name.size() > kExtension.size() &&
+            std::string_view(base_name).substr(base_name.size() - kExtension.size()) ==
+                kExtension &&
+            FileExists(base_name))
+            std::printf("  a model is named by its base name, without the extension: trx %s\n",
+                        base_name.substr(0, base_name.size() - kExtension.size()).c_str());
         std::fflush(stdout);
         return 1;
     }

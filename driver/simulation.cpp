@@ -25,6 +25,7 @@
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "output/output_requests.h"
+#include "process/condition_checks.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -95,6 +96,9 @@ void CSimulation::SetUp(const std::string& base_name)
     CreateProcesses();
     if (!PCSTestMMPGroups())
         trx::FatalError(kNoProcess, base_name, ".pcs\n");
+    // The conditions are placed now; a model without processes has been
+    // refused above, with its own message.
+    PCSCheckConditions();
     BuildProcessStepTable();
 
     if (reactint_registry.empty() &&
@@ -210,6 +214,7 @@ void CSimulation::ReadOverallCoupling(const std::string& base_name)
 
 void CSimulation::SetTimeFrame()
 {
+    TIMCheckProcesses();
     start_time = 1.0e25;
     end_time = 0.0;
     std::size_t longest_steps = 0;
@@ -225,6 +230,8 @@ void CSimulation::SetTimeFrame()
     }
     step_limit = longest_steps == 0 ? kNoStepLimit : static_cast<std::uint32_t>(longest_steps);
     model_time = start_time;
+    if (!time_registry.empty())
+        OUTCheckTimes(start_time, end_time);
     if (pi_control)
     {
         int dimension = 0;

@@ -158,6 +158,12 @@ void SimulationServices::ReadMeshes(const std::string& base_name, GEOLIB::GEOObj
     if (meshes.empty())
         return;
     mesh_registry.insert(mesh_registry.end(), meshes.begin(), meshes.end());
+    // A mesh without elements (a file cut before "$ELEMENTS") gives a system
+    // without equations: refused here, where the cause is known.
+    for (std::size_t k = 0; k < meshes.size(); ++k)
+        if (meshes[k]->elements.empty())
+            trx::FatalError("Error: mesh file ", base_name, ".msh: mesh ", k + 1, " of ",
+                            meshes.size(), " has no elements ($ELEMENTS)\n");
     MSHConstructGrids(PCSFindByTypeName("FLUID_MOMENTUM") != nullptr);
 }
 

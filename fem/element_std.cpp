@@ -512,8 +512,18 @@ void CFiniteElementStd::ResolveFluids()
         process_registry.size() == fluids_for_process_count_)
         return;
     if (fluid_registry.empty() || fluid_registry.front() == nullptr)
-        trx::FatalError("Error: the elements of the ", process->TypeName(),
-                        " process need fluid properties, but no fluid was read (.mfp)\n");
+    {
+        // A groundwater element works with hydraulic conductivities and
+        // storages: it reads no fluid, and the model needs no ".mfp".
+        if (process->getType() != ProcessType::GROUNDWATER_FLOW)
+            trx::FatalError("Error: the elements of the ", process->TypeName(),
+                            " process need fluid properties, but no fluid was read (.mfp)\n");
+        selected_fluid_ = nullptr;
+        selected_gas_ = nullptr;
+        fluids_for_fluid_count_ = fluid_registry.size();
+        fluids_for_process_count_ = process_registry.size();
+        return;
+    }
     const int code = process->type_code;
     const bool named = (PCSFindByType(ProcessType::RICHARDS_FLOW) != nullptr &&
                         PCSFindByType(ProcessType::HEAT_TRANSPORT) != nullptr) ||
@@ -565,7 +575,8 @@ void CFiniteElementStd::SelectMaterials(int)
 
     ResolveFluids();
     fluid = selected_fluid_;
-    fluid->element = this;
+    if (fluid != nullptr)
+        fluid->element = this;
     if (selected_gas_ != nullptr)
     {
         gas = selected_gas_;

@@ -1,10 +1,14 @@
 #include "geo/geo_io.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "base/fatal_error.h"
 #include "base/keyword_line_reader.h"
+#include "base/keyword_values.h"
+#include "base/unknown_keywords.h"
 
 std::string readNextTrimmedLine(std::istream& in)
 {
@@ -45,12 +49,44 @@ const GEOLIB::GeoObject* FindObject(const Vec* vec, const std::string& name,
         Fail(missing_name);
     return object;
 }
+
+// The geometry type words, tested by containment in this order.
+constexpr const char* kGeoTypeWords[] = {"POINT", "POLYLINE", "SURFACE", "VOLUME", "DOMAIN"};
+
+bool ReadGeoInfoLine(GeoInfo* geo_info, const std::string& line, std::string& geo_name,
+                     const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name);
 }  // namespace
 
 bool readGeoInfo(GeoInfo* geo_info, std::istream& in, std::string& geo_name,
                  const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name)
 {
-    std::istringstream words(readNextTrimmedLine(in));
+    return ReadGeoInfoLine(geo_info, readNextTrimmedLine(in), geo_name, geo_obj, unique_geo_name);
+}
+
+void readRequiredGeoInfo(GeoInfo* geo_info, std::istream& in, std::string& geo_name,
+                         const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name)
+{
+    trx::ValueLine values(in, "$GEO_TYPE", trx::ValueNeed::kRequired);
+    const std::string type_word = values.Word();
+    const char* const* kind =
+        std::find_if(std::begin(kGeoTypeWords), std::end(kGeoTypeWords),
+                     [&](const char* w) { return ContainsKeyword(type_word, w); });
+    if (kind == std::end(kGeoTypeWords))
+        trx::UnknownWord("$GEO_TYPE", type_word, "no geometry type",
+                         trx::MakeKnownWords(kGeoTypeWords),
+                         "the types are " +
+                             trx::QuotedList({std::begin(kGeoTypeWords), std::end(kGeoTypeWords)}));
+    if (kind - std::begin(kGeoTypeWords) < 3)
+        values.NeedWord();
+    ReadGeoInfoLine(geo_info, values.Text(), geo_name, geo_obj, unique_geo_name);
+}
+
+namespace
+{
+bool ReadGeoInfoLine(GeoInfo* geo_info, const std::string& line, std::string& geo_name,
+                     const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name)
+{
+    std::istringstream words(line);
     std::string type_word;
     std::string name;
     words >> type_word;
@@ -101,4 +137,5 @@ bool readGeoInfo(GeoInfo* geo_info, std::istream& in, std::string& geo_name,
     }
     return false;
 }
+}  // namespace
 }  // namespace GeoIO

@@ -33,4 +33,11 @@ namespace GeoIO
 // nothing set, for any other type word.
 bool readGeoInfo(GeoInfo* geo_info, std::istream& in, std::string& geo_name,
                  const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name);
+
+// readGeoInfo for the "$GEO_TYPE" keywords of the model files: the value
+// line must be there, a type word that is none of the five ends the run
+// naming it (file, line and word), and POINT, POLYLINE and SURFACE need
+// their name.
+void readRequiredGeoInfo(GeoInfo* geo_info, std::istream& in, std::string& geo_name,
+                         const GEOLIB::GEOObjects& geo_obj, const std::string& unique_geo_name);
 }  // namespace GeoIO

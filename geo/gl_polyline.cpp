@@ -12,6 +12,7 @@
 #include "base/model_paths.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
+#include "base/unknown_keywords.h"
 #include "geo/gli_values.h"
 
 std::vector<CGLPolyline*> cglpolyline_registry;
@@ -71,7 +72,11 @@ std::streampos CGLPolyline::Read(std::istream& in, const std::string& directory)
             return block_end;
         const PolylineKey key = FirstKeyword(line);
         if (key == PolylineKey::None)
+        {
+            if (Holds(line, "$"))
+                trx::WarnUnknownKeyword(line, "#POLYLINE", trx::MakeKnownWords(kPolylineKeywords));
             continue;
+        }
         if (key == PolylineKey::Points)
             return ReadPointList(in, start, directory);
         if (!ReadBlockLine(in, value, block_end))

@@ -12,6 +12,7 @@
 #include "base/model_paths.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
+#include "base/unknown_keywords.h"
 #include "geo/gli_values.h"
 
 std::vector<Surface*> surface_registry;
@@ -105,7 +106,11 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
         pending = false;
         const SurfaceKey key = FirstKeyword(line);
         if (key == SurfaceKey::None)
+        {
+            if (Holds(line, "$"))
+                trx::WarnUnknownKeyword(line, "#SURFACE", trx::MakeKnownWords(kSurfaceKeywords));
             continue;
+        }
 
         if (key == SurfaceKey::Tin)
         {

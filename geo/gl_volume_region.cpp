@@ -5,9 +5,15 @@
 
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
+#include "base/unknown_keywords.h"
 #include "geo/gli_values.h"
 
 std::vector<CGLVolumeRegion*> cglvolume_registry;
+
+namespace
+{
+constexpr const char* kVolumeKeywords[] = {"$NAME", "$TYPE", "$SURFACES", "$MAT_GROUP", "$LAYER"};
+}  // namespace
 
 bool CGLVolumeRegion::ReadMatGroupOrLayer(std::istream& in, const std::string& line,
                                           std::streampos& block_end)
@@ -76,6 +82,8 @@ std::streampos CGLVolumeRegion::Read(std::istream& in)
             }
             continue;
         }
+        if (Holds(line, "$") && !Holds(line, "$MAT_GROUP") && !Holds(line, "$LAYER"))
+            trx::WarnUnknownKeyword(line, "#VOLUME", trx::MakeKnownWords(kVolumeKeywords));
         if (!ReadMatGroupOrLayer(in, line, block_end))
             return block_end;
     }

@@ -12,6 +12,7 @@
 #include "base/keyword_values.h"
 #include "base/message_log.h"
 #include "base/program_exit.h"
+#include "base/unknown_keywords.h"
 #include "control/time_curves.h"
 #include "materials/fluid_properties.h"
 #include "materials/material_process_access.h"
@@ -33,12 +34,15 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
     trx::ExitProgram(1);
 }
 
+constexpr trx::ValueNeed kRequired = trx::ValueNeed::kRequired;
+
 // A value that must be positive: a value <= 0 is replaced by 1 with the
 // message.
 void ReadPositive(std::istream& in, const char* keyword, double& field, const char* replaced)
 {
-    trx::ValueLine values(in, keyword);
-    if (values.Read(field) && field <= 0.0)
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(field);
+    if (field <= 0.0)
     {
         LogLine(replaced);
         field = 1.0;
@@ -49,39 +53,47 @@ void ReadPositive(std::istream& in, const char* keyword, double& field, const ch
 template <auto kMember>
 void ReadField(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    values.Read(c.*kMember);
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.*kMember);
+}
+
+// A flag written 0 or 1.
+template <auto kMember>
+void ReadFlag(Component& c, std::istream& in, const char* keyword)
+{
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.*kMember, trx::Between(0, 1));
 }
 
 // The fluid at the position read takes the component into its list.
 void ReadFluidPhase(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    if (!values.Read(c.fluid_phase))
-        return;
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.fluid_phase);
     if (c.fluid_phase < 0 || c.fluid_phase >= static_cast<int>(fluid_registry.size()))
         trx::FatalError("Error! Corresponding fluid phase not found!!! Terminate program...\n");
     fluid_registry[c.fluid_phase]->phase_components.push_back(&c);
 }
 
-// The values of a diffusion, decay or isotherm model: `count` values of a
-// positive model.
-void ReadModelValues(trx::ValueLine& values, int model, int count, std::vector<double>& out)
+// The values of a decay or isotherm model: `count` values of a positive
+// model, the first within `first_range`.
+void ReadModelValues(trx::ValueLine& values, int model, int count, std::vector<double>& out,
+                     const trx::ValueRange& first_range = trx::kAnyValue)
 {
     if (model <= 0)
         return;
     out.assign(static_cast<std::size_t>(count), 0.0);
-    for (double& v : out)
-        values.Read(v);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        values.Need(out[i], i == 0 ? first_range : trx::kAnyValue);
 }
 
 void ReadDiffusion(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    values.Read(c.diffusion_model);
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.diffusion_model);
     if (c.diffusion_model == 0)
     {
-        values.Read(c.diffusion_curve);
+        values.Need(c.diffusion_curve, trx::kAtLeastZero);
         return;
     }
     c.diffusion_value_count = CompProperties::GetNumberDiffusionValues(c.diffusion_model);
@@ -95,42 +107,40 @@ void ReadDiffusion(Component& c, std::istream& in, const char* keyword)
     c.diffusion_model_values.assign(static_cast<std::size_t>(c.diffusion_value_count), 0.0);
     for (int i = 0; i < c.diffusion_value_count; ++i)
     {
-        if (values.AtEnd())
-        {
-            std::cout << "Warning: Missing diffusion model values for component " << c.name << "\n";
-            continue;
-        }
-        values.Read(c.diffusion_model_values[i]);
-        if (c.diffusion_model == 1 && i == 0 &&
-            (c.diffusion_model_values[0] < 0.0 || c.diffusion_model_values[0] > 100000.0))
+        // A constant coefficient is never negative.
+        const bool constant = c.diffusion_model == 1 && i == 0;
+        values.Need(c.diffusion_model_values[i], constant ? trx::kAtLeastZero : trx::kAnyValue);
+        if (constant && c.diffusion_model_values[0] > 100000.0)
             std::cout << "Warning: Funny diffusion model values specified\n";
     }
 }
 
 void ReadDecay(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    values.Read(c.decay_model);
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.decay_model);
     if (c.decay_model == 0)
     {
-        values.Read(c.decay_curve);
+        values.Need(c.decay_curve, trx::kAtLeastZero);
         return;
     }
     c.decay_value_count = CompProperties::GetNumberDecayValues(c.decay_model);
     if (c.decay_value_count < 0)
         LogAndExit(" Unknown Aqueous Decay model - program stops !");
-    ReadModelValues(values, c.decay_model, c.decay_value_count, c.decay_model_values);
+    // The rate constant comes first; a decay never produces.
+    ReadModelValues(values, c.decay_model, c.decay_value_count, c.decay_model_values,
+                    trx::kAtLeastZero);
     if (c.decay_model < -1)
         LogLine("Error: Aqueous decay model must be larger than or 0");
 }
 
 void ReadIsotherm(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    values.Read(c.isotherm_model);
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.isotherm_model);
     if (c.isotherm_model == 0)
     {
-        values.Read(c.isotherm_curve);
+        values.Need(c.isotherm_curve, trx::kAtLeastZero);
         return;
     }
     c.isotherm_value_count = CompProperties::GetNumberIsothermValues(c.isotherm_model);
@@ -143,11 +153,11 @@ void ReadIsotherm(Component& c, std::istream& in, const char* keyword)
 
 void ReadBubbleVelocity(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    values.Read(c.bubble_velocity_model);
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.bubble_velocity_model);
     if (c.bubble_velocity_model == 1)
         for (double& v : c.bubble_velocity)
-            values.Read(v);
+            values.Need(v);
 }
 
 void ReadMolarDensity(Component& c, std::istream& in, const char* keyword)
@@ -175,8 +185,9 @@ void ReadOutputMass(Component& c, std::istream&, const char*)
 
 void ReadValence(Component& c, std::istream& in, const char* keyword)
 {
-    trx::ValueLine values(in, keyword);
-    if (values.Read(c.valence) && std::abs(c.valence) >= 7)
+    trx::ValueLine values(in, keyword, kRequired);
+    values.Need(c.valence);
+    if (std::abs(c.valence) >= 7)
     {
         LogLine("Error in VALENCE - setting valence to 0!");
         c.valence = 0;
@@ -193,7 +204,7 @@ struct ComponentKeyword
 constexpr ComponentKeyword kComponentKeywords[] = {
     {"$NAME", ReadField<&Component::name>},
     {"$FORMULA", ReadField<&Component::formula>},
-    {"$MOBILE", ReadField<&Component::mobile>},
+    {"$MOBILE", ReadFlag<&Component::mobile>},
     {"$TRANSPORT_PHASE", ReadField<&Component::transport_phase>},
     {"$FLUID_PHASE", ReadFluidPhase},
     {"$MOL_MASS", ReadField<&Component::mol_mass>},
@@ -293,9 +304,17 @@ std::streampos CompProperties::Read(std::istream& in)
         const std::string line = ReadContentLine(in);
         if (line.empty() || ContainsKeyword(line, "#"))
             return start;
+        bool known = false;
         for (const ComponentKeyword& k : kComponentKeywords)
             if (ContainsKeyword(line, k.keyword))
+            {
                 k.read(*this, in, k.keyword);
+                known = true;
+            }
+        if (!known && ContainsKeyword(line, "$"))
+            trx::WarnUnknownKeyword(
+                line, "#COMPONENT_PROPERTIES",
+                trx::MakeKnownWords(kComponentKeywords, &ComponentKeyword::keyword));
     }
 }
 
@@ -325,6 +344,7 @@ bool CPRead(const std::string& base_name)
                               component_registry[number] = c.release();
                               return end;
                           });
+        WarnIfNoRecords(*in, component_registry.size(), "#COMPONENT_PROPERTIES block");
     }
     const material_access::ModelAccess& model = Model();
     if (model.ProcessOfType(ProcessType::RANDOM_WALK))

@@ -9,6 +9,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/message_log.h"
+#include "base/model_paths.h"
 #include "base/result_file.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
@@ -315,9 +316,10 @@ void CMediumProperties::WriteTecplotDistributedProperties()
 {
     if (!mesh)
         return;
-    trx::ResultFile out(
-        FileNameWord(name) + "_" + FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec",
-        std::ios::trunc);
+    // Beside the model, as every file the model writes.
+    trx::ResultFile out(model_directory + FileNameWord(name) + "_" +
+                            FileNameWord(mesh->pcs_type_name) + "_PROPERTIES.tec",
+                        std::ios::trunc);
     if (!out)
         return;
     out << std::scientific << std::setprecision(12);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "base/fatal_error.h"
@@ -15,6 +16,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/unknown_keywords.h"
 #include "materials/eos/substance_data.h"
 #include "materials/material_process_access.h"
 
@@ -123,11 +125,37 @@ bool BeginsWithDigit(const std::string& word)
     return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) != 0;
 }
 
-void ReadArray(trx::ValueLine& values, double* entries, int count)
+constexpr trx::ValueNeed kRequired = trx::ValueNeed::kRequired;
+
+void ReadArray(trx::ValueLine& values, double* entries, int count,
+               const trx::ValueRange& range = trx::kAnyValue)
 {
     for (int k = 0; k < count; ++k)
-        values.Read(entries[k]);
+        values.Need(entries[k], range);
 }
+
+// The model numbers each property keyword knows (those its reader reads and
+// those the property functions evaluate); any other ends the reading.
+constexpr int kDensityModels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 26};
+constexpr int kViscosityModels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 18, 19, 26};
+constexpr int kHeatCapacityModels[] = {0, 1, 2, 3, 4, 5, 9, 11, 12, 15};
+constexpr int kHeatConductivityModels[] = {0, 1, 2, 3, 9, 11, 15};
+constexpr int kPhaseDiffusionModels[] = {1, 2};
+constexpr int kPressureCompressibilityModels[] = {0, 1, 2, 3, 7, 15};
+constexpr int kTemperatureCompressibilityModels[] = {0, 1, 3, 7, 15};
+constexpr int kConcentrationCompressibilityModels[] = {0, 1, 15};
+
+// Reads the model number of `values` into `model`; a number that is not in
+// `models` ends the run naming it.
+template <std::size_t N>
+void ReadModelNumber(trx::ValueLine& values, int& model, const int (&models)[N])
+{
+    values.Need(model);
+    if (std::find(std::begin(models), std::end(models), model) == std::end(models))
+        trx::UnknownModelNumber(values.Label(), model);
+}
+
+constexpr const char* kEosNames[] = {"VTPR", "PR", "IDEAL", "CONSTANT"};
 
 bool IsConstantEos(const CFluidProperties& fluid)
 {
@@ -197,6 +225,17 @@ constexpr ModelRow kHeatConductivityRows[] = {
     {9, {}, {kPressure1, kTemperature1}},
 };
 
+// The values a member of the model rows may take: densities, viscosities,
+// heat capacities, conductivities and molar masses are above 0.
+trx::ValueRange RangeOf(FluidMember field)
+{
+    for (FluidMember positive :
+         {&F::rho_0, &F::mu_0, &F::specific_heat_capacity, &F::heat_conductivity, &F::molar_mass})
+        if (field == positive)
+            return trx::kAboveZero;
+    return trx::kAnyValue;
+}
+
 // Reads the numbers of the row of `model` and lists its variables; false
 // when the table has no row for the model.
 template <std::size_t N>
@@ -209,7 +248,7 @@ bool ReadModelRow(const ModelRow (&rows)[N], int model, CFluidProperties& f, trx
             continue;
         for (FluidMember field : row.fields)
             if (field)
-                v.Read(f.*field);
+                v.Need(f.*field, RangeOf(field));
         for (const char* name : row.listed)
             if (name)
                 list.emplace_back(name);
@@ -258,8 +297,7 @@ void ReadDensityWords(CFluidProperties& f, trx::ValueLine& v)
 
 void ReadDensityModel(CFluidProperties& f, trx::ValueLine& v)
 {
-    if (!v.Read(f.density_model))
-        return;
+    ReadModelNumber(v, f.density_model, kDensityModels);
     const int model = f.density_model;
     if (ReadModelRow(kDensityRows, model, f, v, f.density_variables))
         return;
@@ -273,8 +311,7 @@ void ReadDensityModel(CFluidProperties& f, trx::ValueLine& v)
 
 void ReadViscosityModel(CFluidProperties& f, trx::ValueLine& v)
 {
-    if (!v.Read(f.viscosity_model))
-        return;
+    ReadModelNumber(v, f.viscosity_model, kViscosityModels);
     const int model = f.viscosity_model;
     std::vector<std::string>& list = f.viscosity_variables;
     if (!ReadModelRow(kViscosityRows, model, f, v, list))
@@ -299,8 +336,7 @@ void ReadViscosityModel(CFluidProperties& f, trx::ValueLine& v)
 
 void ReadHeatCapacityModel(CFluidProperties& f, trx::ValueLine& v)
 {
-    if (!v.Read(f.heat_capacity_model))
-        return;
+    ReadModelNumber(v, f.heat_capacity_model, kHeatCapacityModels);
     const int model = f.heat_capacity_model;
     std::vector<std::string>& list = f.heat_capacity_variables;
     if (ReadModelRow(kHeatCapacityRows, model, f, v, list))
@@ -310,9 +346,9 @@ void ReadHeatCapacityModel(CFluidProperties& f, trx::ValueLine& v)
     }
     else if (model == 3)
     {
-        v.Read(f.T_latent_1);
-        v.Read(f.T_latent_2);
-        v.Read(f.heat_capacity_curve);
+        v.Need(f.T_latent_1);
+        v.Need(f.T_latent_2);
+        v.Need(f.heat_capacity_curve, trx::kAtLeastZero);
         ListPressureTemperature(list);
         list.emplace_back(kSaturation1);
         f.enthalpy_variables.emplace_back(kTemperature1);
@@ -324,8 +360,7 @@ void ReadHeatCapacityModel(CFluidProperties& f, trx::ValueLine& v)
 
 void ReadHeatConductivityModel(CFluidProperties& f, trx::ValueLine& v)
 {
-    if (!v.Read(f.heat_conductivity_model))
-        return;
+    ReadModelNumber(v, f.heat_conductivity_model, kHeatConductivityModels);
     const int model = f.heat_conductivity_model;
     std::vector<std::string>& list = f.heat_conductivity_variables;
     if (!ReadModelRow(kHeatConductivityRows, model, f, v, list))
@@ -344,25 +379,25 @@ void ReadHeatConductivityModel(CFluidProperties& f, trx::ValueLine& v)
 // Model number then the value of the pressure or temperature line of
 // $COMPRESSIBILITY: four component values for model 15 of a "CONSTANT"
 // mixture, else one value.
+template <std::size_t N>
 void ReadCompressibilityLine(const CFluidProperties& f, std::istream& in, int& model,
-                             double* components, double& value)
+                             const int (&models)[N], double* components, double& value)
 {
-    trx::ValueLine v(in, "$COMPRESSIBILITY");
-    v.Read(model);
+    trx::ValueLine v(in, "$COMPRESSIBILITY", kRequired);
+    ReadModelNumber(v, model, models);
     if (model == 15 && IsConstantEos(f))
         ReadArray(v, components, kMaxFluidComponents);
     else
-        v.Read(value);
+        v.Need(value);
 }
 
 void ReadComponents(CFluidProperties& f, trx::ValueLine& v)
 {
     int count;
-    if (!v.Read(count, trx::Between(0, kMaxFluidComponents)))
-        return;
+    v.Need(count, trx::Between(0, kMaxFluidComponents));
     f.component_count = count;
     for (int k = 0; k < count; ++k)
-        v.Read(f.component_names[k]);
+        v.Need(f.component_names[k]);
 }
 }  // namespace
 
@@ -378,7 +413,13 @@ std::streampos CFluidProperties::Read(std::istream& in)
             return position;
         const FluidKeywordEntry* entry = FindFluidKeyword(line);
         if (!entry)
+        {
+            if (ContainsKeyword(line, "$"))
+                trx::WarnUnknownKeyword(
+                    line, "#FLUID_PROPERTIES",
+                    trx::MakeKnownWords(kFluidKeywords, &FluidKeywordEntry::word));
             continue;
+        }
         if (entry->keyword == FluidKeyword::kNonGravity)
         {
             with_gravity = false;
@@ -391,44 +432,52 @@ std::streampos CFluidProperties::Read(std::istream& in)
         }
         if (entry->keyword == FluidKeyword::kCompressibility)
         {
-            ReadCompressibilityLine(*this, in, compressibility_model_pressure, component_drho_dp,
+            ReadCompressibilityLine(*this, in, compressibility_model_pressure,
+                                    kPressureCompressibilityModels, component_drho_dp,
                                     drho_dp_value);
             ReadCompressibilityLine(*this, in, compressibility_model_temperature,
-                                    component_drho_dT, drho_dT_value);
-            trx::ValueLine v(in, entry->word);
-            v.Read(compressibility_model_concentration);
-            v.Read(drho_dC_value);
+                                    kTemperatureCompressibilityModels, component_drho_dT,
+                                    drho_dT_value);
+            trx::ValueLine v(in, entry->word, kRequired);
+            ReadModelNumber(v, compressibility_model_concentration,
+                            kConcentrationCompressibilityModels);
+            v.Need(drho_dC_value);
             continue;
         }
-        trx::ValueLine v(in, entry->word);
+        trx::ValueLine v(in, entry->word, kRequired);
         switch (entry->keyword)
         {
         case FluidKeyword::kFluidType:
         case FluidKeyword::kDatType:
-            v.Read(name);
+            v.Need(name);
             break;
         case FluidKeyword::kComponents:
             ReadComponents(*this, v);
             break;
         case FluidKeyword::kFluidName:
         {
-            const std::string word = v.Word();
-            if (!word.empty())
-                fluid_name = word;
+            const std::string word = v.NeedWord();
+            fluid_name = word;
             LoadEOSParameters(word);
             break;
         }
         case FluidKeyword::kEosType:
-            v.Read(eos_name);
+            v.Need(eos_name);
+            if (std::find(std::begin(kEosNames), std::end(kEosNames), eos_name) ==
+                std::end(kEosNames))
+                trx::UnknownWord(entry->word, eos_name, "no equation of state",
+                                 trx::MakeKnownWords(kEosNames),
+                                 "the equations are \"VTPR\", \"PR\", \"IDEAL\", "
+                                 "\"CONSTANT\"");
             break;
         case FluidKeyword::kJtc:
-            v.Read(jtc);
+            v.Need(jtc);
             break;
         case FluidKeyword::kDensity:
             ReadDensityModel(*this, v);
             break;
         case FluidKeyword::kTemperature:
-            v.Read(T_0);
+            v.Need(T_0);
             v.Read(T_0);
             break;
         case FluidKeyword::kViscosity:
@@ -441,36 +490,36 @@ std::streampos CFluidProperties::Read(std::istream& in)
             ReadHeatConductivityModel(*this, v);
             break;
         case FluidKeyword::kPhaseDiffusion:
-            v.Read(diffusion_model);
+            ReadModelNumber(v, diffusion_model, kPhaseDiffusionModels);
             if (diffusion_model == 1)
-                v.Read(diffusion);
+                v.Need(diffusion, trx::kAtLeastZero);
             else if (diffusion_model == 2)
             {
-                v.Read(diffusion_a);
-                v.Read(diffusion_b);
+                v.Need(diffusion_a);
+                v.Need(diffusion_b);
                 diffusion_variables.emplace_back(kTemperature1);
             }
             break;
         case FluidKeyword::kDiffusion:
-            v.Read(diffusion_model);
+            v.Need(diffusion_model);
             if (diffusion_model == 15 && IsConstantEos(*this))
-                ReadArray(v, component_diffusion, kMaxFluidComponents);
+                ReadArray(v, component_diffusion, kMaxFluidComponents, trx::kAtLeastZero);
             else
-                v.Read(mcf_diffusion);
+                v.Need(mcf_diffusion, trx::kAtLeastZero);
             break;
         case FluidKeyword::kDecay:
-            v.Read(decay_model);
-            ReadArray(v, component_decay, kMaxFluidComponents);
+            v.Need(decay_model);
+            ReadArray(v, component_decay, kMaxFluidComponents, trx::kAtLeastZero);
             break;
         case FluidKeyword::kIsotherm:
-            v.Read(isotherm_model);
+            v.Need(isotherm_model);
             ReadArray(v, component_isotherm, kMaxFluidComponents);
             break;
         case FluidKeyword::kGravity:
-            v.Read(gravity_constant);
+            v.Need(gravity_constant);
             break;
         case FluidKeyword::kSpecificHeatSource:
-            v.Read(specific_heat_source);
+            v.Need(specific_heat_source);
             break;
         default:
             break;
@@ -591,7 +640,10 @@ bool MFPRead(const std::string& base_name)
         return end;
     });
     if (stopped)
+    {
+        WarnIfNoRecords(*in, fluid_registry.size(), "#FLUID_PROPERTIES block");
         return true;
+    }
     if (fluid_registry.size() == 1)
         fluid_registry[0]->phase = 0;
     else if (fluid_registry.size() == 2)

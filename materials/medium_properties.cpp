@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <set>
+#include <string>
 
 #include "materials/model_access.h"
 #include "mesh/fem_mesh.h"
@@ -38,9 +40,24 @@ void MMPSetProcess(CQVProcess* process)
 
 bool MSHTestMMPGroups()
 {
-    if (medium_registry.size() >= static_cast<std::size_t>(MSHMaxMMPGroups()))
+    const int needed = MSHMaxMMPGroups();
+    if (medium_registry.size() >= static_cast<std::size_t>(needed))
         return true;
-    std::fputs("Error: not enough MMP data", stdout);
+    // The groups the elements use, for the user to see which are missing
+    // (a GMSH mesh takes its groups from the elementary tags, from 1 on).
+    std::set<int> groups;
+    for (const CFEMesh* mesh : mesh_registry)
+        for (const MeshLib::CElem* element : mesh->elements)
+            groups.insert(element->patch_index);
+    std::string used;
+    for (const int g : groups)
+        used += (used.empty() ? "" : ", ") + std::to_string(g);
+    std::cout << "Error: not enough MMP data: the elements of the mesh belong to the material "
+                 "groups "
+              << used << ", which need " << needed
+              << " #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the order of the "
+                 "groups); the medium file gives "
+              << medium_registry.size();
     return false;
 }
 

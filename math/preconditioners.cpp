@@ -17,6 +17,7 @@
 
 int linear_solver_precond = 0;
 bool linear_solver_symmetric_scaling = false;
+std::function<std::string(int row)> linear_solver_row_name;
 
 namespace
 {
@@ -84,6 +85,8 @@ void EndCorrection(SavedStart& start, double* x)
     if (blank_line)
         LogLine("");
     LogLine(kNearZeroDiagonal);
+    if (linear_solver_row_name)
+        LogLine("  equation " + std::to_string(row) + ": " + linear_solver_row_name(row));
     trx::ExitProgram(1);
 }
 

@@ -19,12 +19,19 @@
 // The routines return the phase. A null vector ends the program, and so does a near-zero diagonal
 // under scaling in models 1, 2, 5 and 6 (models 3 and 4 leave such a row unscaled).
 
+#include <functional>
+#include <string>
+
 // Preconditioner code, copied from the process's numerics settings before every solve.
 extern int linear_solver_precond;
 // Set by the routines that need a symmetric matrix (SpCG) around their phases 0 and 1: the scaling
 // digit then scales both sides in every model (Jacobi preconditioning), so a symmetric matrix
 // stays symmetric; the solution keeps its meaning and the stopping bound is taken on S b and S r.
 extern bool linear_solver_symmetric_scaling;
+
+// Names an equation row of the current system for the report of its near-zero diagonal (its
+// process and node, for instance); set by the caller of a solve, empty when it names none.
+extern std::function<std::string(int row)> linear_solver_row_name;
 
 int M1Vorkond(int phase, double* x, double* b);
 // Models 2 and 6.

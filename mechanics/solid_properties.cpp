@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "base/fatal_error.h"
@@ -18,6 +19,7 @@
 #include "base/keyword_values.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
+#include "base/unknown_keywords.h"
 #include "materials/material_process_access.h"
 #include "mechanics/gauss_stress.h"
 
@@ -102,19 +104,43 @@ constexpr CreepRow kCreepModels[] = {
 constexpr const char* kTemperature1 = "TEMPERATURE1";
 constexpr const char* kSaturation1 = "SATURATION1";
 
+constexpr trx::ValueNeed kRequired = trx::ValueNeed::kRequired;
+
 std::unique_ptr<Math_Group::Matrix> Column(int entries)
 {
     return std::make_unique<Math_Group::Matrix>(entries, 1);
 }
 
-// A column of `count` entries read from the value line.
-std::unique_ptr<Math_Group::Matrix> ReadColumn(trx::ValueLine& values, int count)
+// A column of `count` entries read from the value line, the first within
+// `first_range`.
+std::unique_ptr<Math_Group::Matrix> ReadColumn(trx::ValueLine& values, int count,
+                                               const trx::ValueRange& first_range = trx::kAnyValue)
 {
     auto column = Column(count);
     for (int k = 0; k < count; ++k)
-        values.Read((*column)(k));
+        values.Need((*column)(k), k == 0 ? first_range : trx::kAnyValue);
     return column;
 }
+
+// The modes each keyword knows; any other ends the reading.
+constexpr int kDensityModes[] = {0, 1};
+constexpr int kCapacityModes[] = {0, 1, 2, 3, 4};
+constexpr int kConductivityModes[] = {0, 1, 2, 3, 4, 5, 30};
+constexpr int kYoungsModulusTypes[] = {0, 1, 2, 10, 11, 12, 13, 1000};
+constexpr int kSwellingPressureTypes[] = {0, 1, 2, 3, 4};
+
+// Reads the mode of `values` into `mode`; a mode that is not in `modes`
+// ends the run naming it.
+template <std::size_t N>
+void ReadMode(trx::ValueLine& values, int& mode, const int (&modes)[N])
+{
+    values.Need(mode);
+    if (std::find(std::begin(modes), std::end(modes), mode) == std::end(modes))
+        trx::UnknownModelNumber(values.Label(), mode);
+}
+
+constexpr const char* kTensorWords[] = {"ISOTROPIC", "ORTHOTROPIC", "ANISOTROPIC"};
+constexpr const char* kStressUnits[] = {"MegaPascal", "KiloPascal", "Pascal"};
 
 // A table of `rows` (argument, value) lines after the current one. The rows
 // are collected before the matrix is made, so the size follows the lines
@@ -130,8 +156,8 @@ std::unique_ptr<Math_Group::Matrix> ReadTable(std::istream& in, const char* keyw
                             " rows\n");
         double argument = 0.0;
         double value = 0.0;
-        line.Read(argument);
-        line.Read(value);
+        line.Need(argument);
+        line.Need(value);
         entries.push_back(argument);
         entries.push_back(value);
     }
@@ -149,7 +175,7 @@ std::unique_ptr<Math_Group::Matrix> ReadCountedTable(std::istream& in, trx::Valu
                                                      const char* keyword)
 {
     int rows = 0;
-    values.Read(rows, trx::kAtLeastZero);
+    values.Need(rows, trx::kAtLeastOne);
     return ReadTable(in, keyword, rows);
 }
 
@@ -222,6 +248,23 @@ bool Matches(const SolidKeywordEntry& entry, const std::string& line)
     return entry.whole_line ? line == entry.word : ContainsKeyword(line, entry.word);
 }
 
+// The value line of `word`. The keywords of the block without "$"
+// (CAPACITY, CONDUCTIVITY ...) are no value: a keyword followed by one of
+// them has no value.
+trx::ValueLine KeywordValues(std::istream& in, const char* word)
+{
+    const trx::InputLineMark keyword_line = trx::MarkInputLine(in);
+    trx::ValueLine values(in, word, kRequired);
+    const std::string first = values.Text().substr(0, values.Text().find_first_of(" \t"));
+    for (const SolidKeywordEntry& entry : kSolidKeywords)
+        if (first == entry.word)
+        {
+            trx::ReturnToInputLine(in, keyword_line);
+            trx::FatalError("Error: ", word, " has no value\n");
+        }
+    return values;
+}
+
 void RequireMultiphaseOrRichardsFlow()
 {
     if (material_access::Model().ProcessOfType(ProcessType::MULTI_PHASE_FLOW) ||
@@ -236,7 +279,7 @@ void RequireMultiphaseOrRichardsFlow()
 // then n + 1 values (the line must hold them all).
 void ReadCurve(trx::ValueLine& values, const char* word, int& length, std::vector<double>& curve)
 {
-    values.Read(length, trx::kAtLeastZero);
+    values.Need(length, trx::kAtLeastZero);
     curve.clear();
     double v;
     while (values.Read(v))
@@ -267,26 +310,34 @@ std::streampos CSolidProperties::Read(std::istream& in)
             return position;
         if (ContainsKeyword(line, "$NAME"))
         {
-            trx::ValueLine values(in, "$NAME");
-            values.Read(name);
+            trx::ValueLine values(in, "$NAME", kRequired);
+            values.Need(name);
             continue;
         }
+        bool known = false;
         for (const SolidKeywordEntry& entry : kSolidKeywords)
         {
             if (!Matches(entry, line))
                 continue;
+            known = true;
             if (entry.keyword == SolidKeyword::kCreep)
             {
+                bool named = false;
                 for (const CreepRow& row : kCreepModels)
                 {
                     if (!ContainsKeyword(line, row.word))
                         continue;
+                    named = true;
                     creep_model = row.model;
                     creep_parameters = std::make_unique<Math_Group::Matrix>(row.rows, row.columns);
-                    trx::ValueLine values(in, entry.word);
+                    trx::ValueLine values(in, entry.word, kRequired);
                     for (int k = 0; k < row.rows; ++k)
-                        values.Read((*creep_parameters)(k, 0));
+                        values.Need((*creep_parameters)(k, 0));
                 }
+                if (!named)
+                    trx::FatalError("Error: ", entry.word,
+                                    " names no creep model; its line holds one of \"NORTON\", "
+                                    "\"QZDA\", \"QZDB\", \"QZDSF\", \"LUBBY2\"\n");
                 continue;
             }
             if (entry.keyword == SolidKeyword::kMicroStructurePlas)
@@ -299,42 +350,43 @@ std::streampos CSolidProperties::Read(std::istream& in)
                 ReadConductivityTensor(in, entry.word);
                 continue;
             }
-            trx::ValueLine values(in, entry.word);
+            trx::ValueLine values = KeywordValues(in, entry.word);
             switch (entry.keyword)
             {
             case SolidKeyword::kSwellingPressureType:
-                values.Read(swelling_pressure_type);
+                ReadMode(values, swelling_pressure_type, kSwellingPressureTypes);
                 if (swelling_pressure_type == 1 || swelling_pressure_type == 2)
-                    values.Read(swelling_pressure_parameter);
+                    values.Need(swelling_pressure_parameter);
                 else if (swelling_pressure_type == 3 || swelling_pressure_type == 4)
                 {
                     youngs_modulus_data = Column(9);
                     const int count = swelling_pressure_type == 3 ? 6 : 3;
                     for (int k = 0; k < count; ++k)
-                        values.Read((*youngs_modulus_data)(k));
+                        values.Need((*youngs_modulus_data)(k));
                     RequireMultiphaseOrRichardsFlow();
                 }
                 break;
             case SolidKeyword::kDensity:
-                values.Read(density_mode);
+                ReadMode(values, density_mode, kDensityModes);
                 if (density_mode == 0)
                     density_data = ReadCountedTable(in, values, entry.word);
                 else if (density_mode == 1)
-                    density_data = ReadColumn(values, 1);
+                    density_data = ReadColumn(values, 1, trx::kAboveZero);
                 break;
             case SolidKeyword::kThermal:
-                values.Word();
+                // Models write the number on this line or on one of its own.
+                values.NeedWord();
                 values.Read(thermal_expansion);
                 break;
             case SolidKeyword::kCapacity:
-                values.Read(capacity_mode);
+                ReadMode(values, capacity_mode, kCapacityModes);
                 switch (capacity_mode)
                 {
                 case 0:
                     capacity_data = ReadCountedTable(in, values, entry.word);
                     break;
                 case 1:
-                    capacity_data = ReadColumn(values, 1);
+                    capacity_data = ReadColumn(values, 1, trx::kAboveZero);
                     break;
                 case 2:
                     capacity_data = ReadColumn(values, 5);
@@ -345,14 +397,14 @@ std::streampos CSolidProperties::Read(std::istream& in)
                 case 4:
                     capacity_data = Column(5);
                     for (int k = 0; k < 4; ++k)
-                        values.Read((*capacity_data)(k));
+                        values.Need((*capacity_data)(k));
                     break;
                 default:
                     break;
                 }
                 break;
             case SolidKeyword::kConductivity:
-                values.Read(conductivity_mode);
+                ReadMode(values, conductivity_mode, kConductivityModes);
                 switch (conductivity_mode)
                 {
                 case 0:
@@ -360,7 +412,7 @@ std::streampos CSolidProperties::Read(std::istream& in)
                     conductivity_variables = {kTemperature1};
                     break;
                 case 1:
-                    conductivity_data = ReadColumn(values, 1);
+                    conductivity_data = ReadColumn(values, 1, trx::kAboveZero);
                     break;
                 case 2:
                     conductivity_data = ReadColumn(values, 4);
@@ -378,7 +430,7 @@ std::streampos CSolidProperties::Read(std::istream& in)
                     break;
                 case 5:
                     conductivity_data.reset();
-                    values.Read(conductivity_temperature_offset);
+                    values.Need(conductivity_temperature_offset);
                     conductivity_variables = {kTemperature1, kSaturation1};
                     break;
                 case 30:
@@ -390,14 +442,14 @@ std::streampos CSolidProperties::Read(std::istream& in)
                 }
                 break;
             case SolidKeyword::kElasticity:
-                values.Word();
-                values.Read(poisson_ratio);
+                values.NeedWord();
+                values.Need(poisson_ratio);
                 break;
             case SolidKeyword::kExcavation:
-                values.Read(excavation_curve);
+                values.Need(excavation_curve);
                 break;
             case SolidKeyword::kYoungsModulus:
-                values.Read(youngs_modulus_type);
+                ReadMode(values, youngs_modulus_type, kYoungsModulusTypes);
                 switch (youngs_modulus_type)
                 {
                 case 0:
@@ -421,71 +473,88 @@ std::streampos CSolidProperties::Read(std::istream& in)
                 }
                 break;
             case SolidKeyword::kEFunction:
-                values.Read(e_function_type);
-                values.Read(e_function_curve);
+                values.Need(e_function_type);
+                values.Need(e_function_curve);
                 break;
             case SolidKeyword::kTimeDependentYoungsPoisson:
-                values.Read(time_dependent_mode);
+                values.Need(time_dependent_mode);
                 if (time_dependent_mode == 1 || time_dependent_mode == 2)
                     for (int k = 0; k < (time_dependent_mode == 1 ? 2 : 5); ++k)
-                        values.Read(time_dependent_curves[k]);
+                        values.Need(time_dependent_curves[k]);
                 else
-                    std::fputs("!ERROR in msp file, no valid TIME_DEPENDENT_YOUNG_POISSON mode!\n",
-                               stdout);
+                    trx::FatalError(
+                        "!ERROR in msp file, no valid TIME_DEPENDENT_YOUNG_POISSON mode!\n");
                 break;
             case SolidKeyword::kThresholdDevStr:
-                values.Read(threshold_deviatoric_stress);
+                values.Need(threshold_deviatoric_stress);
                 break;
             case SolidKeyword::kBiotConstant:
-                values.Read(biot_constant);
+                values.Need(biot_constant);
                 break;
             case SolidKeyword::kSolidBulkModulus:
-                values.Read(solid_bulk_modulus);
+                values.Need(solid_bulk_modulus);
                 break;
             case SolidKeyword::kBishopCoefficient:
-                values.Read(bishop_model);
+                values.Need(bishop_model);
                 if (bishop_model >= 1 && bishop_model <= 3)
-                    values.Read(bishop_parameter);
+                    values.Need(bishop_parameter);
                 break;
             case SolidKeyword::kStressIntegrationTolerance:
-                values.Read(stress_integration_tolerance);
-                values.Read(stress_integration_tolerance_2);
+                values.Need(stress_integration_tolerance);
+                values.Need(stress_integration_tolerance_2);
                 break;
             case SolidKeyword::kStressUnit:
             {
-                const std::string unit = values.Word();
+                const std::string unit = values.NeedWord();
                 if (unit == "MegaPascal")
                     gravity_constant = 9.81e-6;
                 else if (unit.compare(0, 10, "KiloPascal") == 0)
                     gravity_constant = 0.00981;
+                else if (unit != "Pascal")
+                    trx::InputWarning(
+                        std::string(entry.word) + " word \"" + unit + "\" is none of " +
+                        trx::QuotedList({std::begin(kStressUnits), std::end(kStressUnits)}) +
+                        "; stresses are read in Pascal");
                 break;
             }
             case SolidKeyword::kGravityConstant:
-                values.Read(gravity_constant);
+                values.Need(gravity_constant);
                 break;
             case SolidKeyword::kPlasticity:
-                ReadPlasticityModel(in, values.Word());
+                ReadPlasticityModel(in, values.NeedWord());
                 break;
             case SolidKeyword::kReactiveSystem:
-                values.Read(reactive_system_name);
+                values.Need(reactive_system_name);
                 reactive_system = convertSolidReactiveSystem(reactive_system_name);
+                if (reactive_system == 0)
+                    trx::UnknownWord(
+                        entry.word, reactive_system_name, "no reactive system",
+                        trx::MakeKnownWords(kReactiveSystems, &ReactiveSystemWord::word),
+                        "the systems are \"INERT\", \"SINUSOIDAL\", \"CaOH2\", "
+                        "\"Mn3O4\"");
                 if (reactive_system_name == "SINUSOIDAL")
                 {
-                    trx::ValueLine enthalpy(in, entry.word);
-                    enthalpy.Read(reaction_enthalpy);
+                    trx::ValueLine enthalpy(in, entry.word, kRequired);
+                    enthalpy.Need(reaction_enthalpy);
                 }
                 SetReactiveSystemConstants();
                 break;
             case SolidKeyword::kNonReactiveFraction:
-                values.Read(non_reactive_fraction);
-                values.Read(non_reactive_density);
+                values.Need(non_reactive_fraction, trx::Between(0, 1));
+                values.Need(non_reactive_density);
                 break;
             case SolidKeyword::kSpecificHeatSource:
-                values.Read(specific_heat_source);
+                values.Need(specific_heat_source);
                 break;
             default:
                 break;
             }
+        }
+        if (!known && ContainsKeyword(line, "$"))
+        {
+            trx::KnownWords words = trx::MakeKnownWords(kSolidKeywords, &SolidKeywordEntry::word);
+            words.insert(words.begin(), "$NAME");
+            trx::WarnUnknownKeyword(line, "#SOLID_PROPERTIES", words);
         }
     }
 }
@@ -494,7 +563,10 @@ void CSolidProperties::ReadPlasticityModel(std::istream& in, const std::string& 
 {
     const PlasticityRow* row = FindPlasticityModel(word);
     if (!row)
-        return;
+        trx::FatalError("Error: $PLASTICITY \"", word,
+                        "\" names no plasticity model; the model word holds \"DRUCKER-PRAGER\", "
+                        "\"SINGLE_YIELD_SURFACE\", \"CAM-CLAY\", \"MOHR-COULOMB\" or "
+                        "\"HOEK-BROWN\"\n");
     plasticity_model = row->model;
     switch (plasticity_model)
     {
@@ -535,8 +607,8 @@ void CSolidProperties::ReadPlasticityModel(std::istream& in, const std::string& 
     plasticity_parameters = Column(row->parameter_count);
     for (int k = 0; k < row->parameter_count; ++k)
     {
-        trx::ValueLine values(in, "$PLASTICITY");
-        values.Read((*plasticity_parameters)(k));
+        trx::ValueLine values(in, "$PLASTICITY", kRequired);
+        values.Need((*plasticity_parameters)(k));
     }
 }
 
@@ -555,14 +627,14 @@ void CSolidProperties::ReadMicroStructure(std::istream& in, const std::string& l
     micro_structure = true;
     for (int k = 0; k < 4; ++k)
     {
-        trx::ValueLine values(in, keyword);
+        trx::ValueLine values(in, keyword, kRequired);
         const std::string word = values.Word();
         if (ContainsKeyword(word, "MICRO_STRUCTURE_TENSOR"))
             for (double& t : micro_structure_tensor)
-                values.Read(t);
+                values.Need(t);
         else if (ContainsKeyword(word, "BEDDING_NORM"))
             for (double& b : bedding_normal)
-                values.Read(b);
+                values.Need(b);
         else if (ContainsKeyword(word, "UNIAXI_COMP_CURVE"))
             ReadCurve(values, "UNIAXI_COMP_CURVE", uniaxial_compression_curve_length,
                       uniaxial_compression_curve);
@@ -580,37 +652,38 @@ void CSolidProperties::ReadMicroStructure(std::istream& in, const std::string& l
 
 void CSolidProperties::ReadConductivityTensor(std::istream& in, const std::string& keyword)
 {
-    trx::ValueLine values(in, keyword);
-    const std::string word = values.Word();
-    const char letter = word.empty() ? '\0' : word[0];
+    trx::ValueLine values(in, keyword, kRequired);
+    const std::string word = values.NeedWord();
+    const char letter = word[0];
     if (letter != 'I' && letter != 'O' && letter != 'A')
-    {
-        std::fputs("Error in CSolidProperties::Read: no valid thermal conductivity tensor type\n",
-                   stdout);
-        return;
-    }
+        trx::FatalError(
+            "Error in CSolidProperties::Read: no valid thermal conductivity tensor type\n");
+    for (const char* known : kTensorWords)
+        if (known[0] == letter)
+            trx::WarnWordTakenByFirstLetter(keyword, word, trx::MakeKnownWords(kTensorWords),
+                                            known);
     conductivity_tensor_word = word;
     if (letter == 'I')
     {
         conductivity_tensor_type = 0;
         conductivity_tensor_dimension = 0;
         double k = conductivity_tensor[0];
-        values.Read(k);
+        values.Need(k, trx::kAboveZero);
         for (int i = 0; i < 3; ++i)
             conductivity_tensor[i] = k;
         return;
     }
     conductivity_tensor_type = letter == 'O' ? 1 : 2;
-    values.Read(conductivity_tensor_dimension, trx::Between(0, 3));
+    values.Need(conductivity_tensor_dimension, trx::Between(0, 3));
     const int d = conductivity_tensor_dimension;
     if (d == 0)
-    {
-        std::fputs("Error in CSolidProperties::Read: no tensor dimension\n", stdout);
-        return;
-    }
+        trx::FatalError("Error in CSolidProperties::Read: no tensor dimension\n");
     const int count = letter == 'O' ? d : d * d;
     for (int i = 0; i < count; ++i)
-        values.Read(conductivity_tensor[i]);
+    {
+        const bool on_diagonal = letter == 'O' || i % (d + 1) == 0;
+        values.Need(conductivity_tensor[i], on_diagonal ? trx::kAboveZero : trx::kAnyValue);
+    }
 }
 
 double CSolidProperties::Density(double x) const
@@ -837,12 +910,14 @@ bool MSPRead(const std::string& base_name)
         return false;
     trx::InputFileScope scope(file_name, *in);
     std::fputs("MSPRead\n", stdout);
+    const std::size_t before = solid_registry.size();
     ReadKeywordBlocks(*in, "#SOLID_PROPERTIES", [](std::istream& block) {
         auto solid = std::make_unique<CSolidProperties>();
         const std::streampos end = solid->Read(block);
         solid_registry.push_back(solid.release());
         return end;
     });
+    WarnIfNoRecords(*in, solid_registry.size() - before, "#SOLID_PROPERTIES block");
     return true;
 }
 

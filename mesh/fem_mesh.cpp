@@ -130,6 +130,7 @@ bool CFEMesh::Read(MeshTextReader& in)
     // The block's "#FEM_MSH" line ends just before the reader's position.
     const std::size_t header_line = in.LineNumberAt(in.Position() == 0 ? 0 : in.Position() - 1);
     bool next_mesh = false;
+    MisnumberedNode misnumbered;
     std::string_view line;
     while (in.ReadLine(line))
     {
@@ -154,7 +155,8 @@ bool CFEMesh::Read(MeshTextReader& in)
         else if (LineHas(line, "$CROSS_SECTION"))
             cross_section = true;
         else if (LineHas(line, "$NODES"))
-            ReadNodes(in, in.ReadRecordCount("nodes after $NODES", kNodeRecordWords), true);
+            ReadNodes(in, in.ReadRecordCount("nodes after $NODES", kNodeRecordWords), true,
+                      misnumbered);
         else if (LineHas(line, "$ELEMENTS"))
             ReadElements(in, in.ReadRecordCount("elements after $ELEMENTS", kElementLineWords),
                          MeshLib::kOwnElementFormat);
@@ -166,6 +168,7 @@ bool CFEMesh::Read(MeshTextReader& in)
     }
     if (nodes.empty())
         in.FailAtLine(header_line, "the mesh block has no nodes");
+    CheckNodeNumbers(in, misnumbered);
     CheckElementNodes(in);
     CountNodesAsRead();
     return next_mesh;
@@ -182,13 +185,15 @@ void CFEMesh::ReadOldFormat(MeshTextReader& in)
     if (node_count == 0)
         in.Fail("the mesh has no nodes");
     in.SkipWhitespace();
-    ReadNodes(in, node_count, false);
+    MisnumberedNode misnumbered;
+    ReadNodes(in, node_count, false, misnumbered);
     ReadElements(in, element_count, MeshLib::kOlderElementFormat);
+    CheckNodeNumbers(in, misnumbered);
     CheckElementNodes(in);
     CountNodesAsRead();
 }
 
-void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area)
+void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area, MisnumberedNode& misnumbered)
 {
     nodes.reserve(nodes.size() + static_cast<std::size_t>(count));
     // Node numbers must not repeat. Files number their nodes in rising order,
@@ -203,6 +208,8 @@ void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area)
         double xyz[3];
         const auto record = [k, count]
         { return "node record " + std::to_string(k + 1) + " of " + std::to_string(count); };
+        in.SkipWhitespace();
+        const std::size_t record_start = in.Position();
         if (!in.ReadInt(number))
             in.Fail(record() + ": expected a node number, found " + in.DescribeNext());
         if (number < 0)
@@ -221,6 +228,9 @@ void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area)
             if (!numbers.insert(number).second)
                 in.Fail(record() + ": node number " + std::to_string(number) + " is given twice");
         }
+        if (static_cast<std::size_t>(number) != nodes.size() &&
+            misnumbered.text_position == std::string::npos)
+            misnumbered = {record_start, number, nodes.size()};
         for (int i = 0; i < 3; ++i)
             if (!in.ReadDouble(xyz[i]))
                 in.Fail("node " + std::to_string(number) + ": expected coordinate " +
@@ -258,6 +268,18 @@ void CFEMesh::ReadElements(MeshTextReader& in, int count, int format)
         }
         elements.push_back(element.release());
     }
+}
+
+void CFEMesh::CheckNodeNumbers(MeshTextReader& in, const MisnumberedNode& misnumbered) const
+{
+    if (misnumbered.text_position == std::string::npos)
+        return;
+    in.Seek(misnumbered.text_position);
+    in.Fail("node record " + std::to_string(misnumbered.record + 1) + " has number " +
+            std::to_string(misnumbered.number) +
+            ", but the nodes of a mesh are numbered 0, 1, 2 ... in the order of their records "
+            "(this mesh: 0 to " +
+            std::to_string(nodes.size() - 1) + ")");
 }
 
 void CFEMesh::CheckElementNodes(const MeshTextReader& in) const

@@ -259,7 +259,19 @@ private:
     std::vector<int> node_element_block_;
     std::vector<int> node_node_block_;
 
-    void ReadNodes(MeshLib::MeshTextReader& in, int count, bool with_area);
+    // The first node record whose number is not its position in the node
+    // list (elements refer to nodes by position, and every node lookup
+    // takes a node's number for its position).
+    struct MisnumberedNode
+    {
+        std::size_t text_position = std::string::npos;  // npos: none
+        int number = 0;
+        std::size_t record = 0;  // 0-based
+    };
+    void ReadNodes(MeshLib::MeshTextReader& in, int count, bool with_area,
+                   MisnumberedNode& misnumbered);
+    // Ends the program at the record of `misnumbered`, when there is one.
+    void CheckNodeNumbers(MeshLib::MeshTextReader& in, const MisnumberedNode& misnumbered) const;
     void ReadElements(MeshLib::MeshTextReader& in, int count, int format);
     // Ends the program when an element refers to a node the mesh lacks.
     void CheckElementNodes(const MeshLib::MeshTextReader& in) const;

@@ -1,9 +1,11 @@
 #include "output/output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -13,9 +15,11 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/program_version.h"
+#include "base/unknown_keywords.h"
 #include "geo/geo_io.h"
 #include "geo/polyline.h"
 #include "output/vtk.h"
+#include "process/process_lookup.h"
 
 std::vector<COutput*> output_registry;
 
@@ -68,6 +72,17 @@ constexpr KeywordEntry kKeywords[] = {
     {"$MFP_VALUES", Keyword::kMfpValues},
     {"$TECPLOT_ZONE_SHARE", Keyword::kTecplotZoneShare},
 };
+
+// The $DAT_TYPE words of the writers; a word that holds "PVD" is the PVD
+// writer's ("PVD_A" writes appended data).
+constexpr const char* kDataTypes[] = {"TECPLOT", "MATLAB", "GNUPLOT",       "BINARY",        "VTK",
+                                      "PVD",     "PVD_A",  "WATER_BALANCE", "COMBINE_POINTS"};
+
+bool IsDataType(const std::string& word)
+{
+    return word.find("PVD") != std::string::npos ||
+           std::find(std::begin(kDataTypes), std::end(kDataTypes), word) != std::end(kDataTypes);
+}
 
 // The tag that a "#VERSION" line adds to the file base names of the outputs
 // read after it.
@@ -155,12 +170,11 @@ private:
 
     // The value word after $DAT_TYPE, $AMPLIFIER, $PCS_TYPE, $DIS_TYPE and
     // $MSH_TYPE: the next word of the file, without comment handling; the
-    // rest of its line is skipped. False at the end of the input.
-    bool ValueWord(std::string& word)
+    // rest of its line is skipped. A keyword or block word in its place, or
+    // the end of the input, ends the run.
+    bool ValueWord(const char* keyword, std::string& word)
     {
-        std::streampos start;
-        if (!NextWord(word, start))
-            return false;
+        trx::ReadValueWord(in_, keyword, word, trx::ValueNeed::kRequired);
         SkipRestOfLine();
         return true;
     }
@@ -172,15 +186,19 @@ private:
         {
             if (!ContainsKeyword(line, entry.word))
                 continue;
-            return HandleKeyword(entry.keyword);
+            return HandleKeyword(entry);
         }
+        if (HasSubKeywordMark(line))
+            trx::WarnUnknownKeyword(line, "#OUTPUT",
+                                    trx::MakeKnownWords(kKeywords, &KeywordEntry::word));
         return false;
     }
 
-    bool HandleKeyword(Keyword keyword)
+    bool HandleKeyword(const KeywordEntry& entry)
     {
         std::string word;
-        switch (keyword)
+        const char* const label = entry.word;
+        switch (entry.keyword)
         {
             case Keyword::kNodValues:
                 return ReadLineList(out_.node_value_names);
@@ -195,32 +213,36 @@ private:
             case Keyword::kMfpValues:
                 return ReadWordList(out_.fluid_value_names, true);
             case Keyword::kGeoType:
-                GeoIO::readGeoInfo(&out_, in_, out_.geo_name, geo_obj_, unique_geo_name_);
+                GeoIO::readRequiredGeoInfo(&out_, in_, out_.geo_name, geo_obj_, unique_geo_name_);
                 return false;
             case Keyword::kTimType:
                 return ReadTimeList();
             case Keyword::kDatType:
-                if (ValueWord(word))
+                if (ValueWord(label, word))
                     out_.dat_type_name = word;
+                if (!IsDataType(word))
+                    trx::UnknownWord(label, word, "no output type", trx::MakeKnownWords(kDataTypes),
+                                     "the types are " + trx::QuotedList({std::begin(kDataTypes),
+                                                                         std::end(kDataTypes)}));
                 return false;
             case Keyword::kVariableSharing:
                 out_.variable_sharing = true;
                 return false;
             case Keyword::kAmplifier:
-                if (ValueWord(word) && !ParseNumber(word, out_.amplifier))
+                if (ValueWord(label, word) && !ParseNumber(word, out_.amplifier))
                     trx::FatalError("Error in ", file_name_, ": $AMPLIFIER needs a number, not \"",
                                     word, "\"\n");
                 return false;
             case Keyword::kPcsType:
-                if (ValueWord(word))
-                    out_.setType(convertProcessType(word));
+                if (ValueWord(label, word))
+                    out_.setType(PCSTypeOfModelWord(label, word));
                 return false;
             case Keyword::kDisType:
-                if (ValueWord(word))
+                if (ValueWord(label, word))
                     out_.setDisType(convertDisType(word));
                 return false;
             case Keyword::kMshType:
-                if (ValueWord(word))
+                if (ValueWord(label, word))
                     out_.msh_type_name = word;
                 return false;
             case Keyword::kTecplotZoneShare:
@@ -292,8 +314,22 @@ private:
     {
         std::string word;
         std::streampos start;
+        bool listed = false;  // an entry was read
+        const trx::InputLineMark keyword_line = trx::MarkInputLine(in_);
+        const auto require_entry = [&]
+        {
+            if (listed)
+                return;
+            trx::ReturnToInputLine(in_, keyword_line);
+            trx::FatalError("Error: $TIM_TYPE has no value\n");
+        };
         while (NextWord(word, start))
         {
+            if (HasKeywordMark(word) || HasSubKeywordMark(word))
+                require_entry();
+            listed = true;
+            trx::NoteInputLine(in_);
+            trx::NoteInputWord(word);
             if (HasKeywordMark(word))
                 return EndBlockAt(start);
             if (HasSubKeywordMark(word))
@@ -309,6 +345,9 @@ private:
                     trx::FatalError("Error in ", file_name_,
                                     ": $TIM_TYPE STEPS needs a whole number of steps, not ",
                                     interval, "\n");
+                if (interval < 1)
+                    trx::FatalError("Error: $TIM_TYPE STEPS value \"",
+                                    static_cast<long long>(interval), "\" must be at least 1\n");
                 out_.step_interval = static_cast<int>(interval);
                 out_.time_mode = "STEPS";
                 SkipRestOfLine();
@@ -317,9 +356,10 @@ private:
             if (ContainsKeyword(word, "STEPPING"))
                 AppendStepping();
             else
-                out_.output_times.push_back(std::strtod(word.c_str(), nullptr));
+                out_.output_times.push_back(trx::StrictNumber<double>("$TIM_TYPE", word));
             SkipRestOfLine();
         }
+        require_entry();
         return EndBlockAt(EndOfInput());
     }
 
@@ -358,7 +398,23 @@ COutput::~COutput() = default;
 std::streampos COutput::Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                              const std::string& unique_geo_name, const std::string& file_name)
 {
-    return BlockReader(in, *this, geo_obj, unique_geo_name, file_name).Run();
+    read_at = trx::CurrentInputPlace();
+    const trx::InputLineMark header = trx::MarkInputLine(in);
+    const std::streampos end = BlockReader(in, *this, geo_obj, unique_geo_name, file_name).Run();
+    // A writer that takes none of this output's geometry would write nothing.
+    const bool domain = getGeometryType() == GeoType::DOMAIN;
+    const bool domain_only =
+        dat_type_name == "VTK" || dat_type_name.find("PVD") != std::string::npos;
+    if ((domain_only && !domain) ||
+        (getGeometryType() == GeoType::VOLUME && !domain_only && dat_type_name != "WATER_BALANCE" &&
+         dat_type_name != "COMBINE_POINTS"))
+    {
+        trx::ReturnToInputLine(in, header);
+        trx::FatalError("Error: the #OUTPUT block's $DAT_TYPE \"", dat_type_name, "\" writes ",
+                        domain_only ? "only DOMAIN outputs" : "no VOLUME outputs",
+                        ", and its $GEO_TYPE is ", getGeometryTypeName(), "\n");
+    }
+    return end;
 }
 
 const GEOLIB::Polyline* COutput::GetPolyline() const
@@ -393,6 +449,7 @@ bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_obj,
             if (ContainsKeyword(line, "#VERSION"))
                 versioned = true;
         });
+    WarnIfNoRecords(*in, output_registry.size(), "#OUTPUT block");
     return true;
 }
 

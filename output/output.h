@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "base/process_info.h"
 #include "geo/geo_info.h"
 
@@ -66,8 +67,8 @@ public:
     // Fills node_output_names: the XZ-plane names for exactly "PVD" on a mesh
     // of coordinate-system code 22, else the node value names unchanged.
     void RenameVariablesForXZPlane(const CFEMesh* of_mesh);
-    // Drops node values that no process holds, keeping the two name lists
-    // parallel.
+    // A node value that no process holds ends the run, naming the output's
+    // block and the node values the processes hold.
     void checkConsistency();
     CQVProcess* GetPCSByNodeValue(const std::string& name) const;
     CQVProcess* GetPCS() const;
@@ -157,6 +158,8 @@ public:
     std::string geo_name;        // name after the type word of $GEO_TYPE
     bool write_started = false;  // true once OUTData has written this output
     std::string dat_type_name = "TECPLOT";
+    // The file and the line of the block's "#OUTPUT" line.
+    trx::InputPlace read_at;
     std::vector<std::string> element_value_names;   // $ELE_VALUES
     std::vector<std::string> particle_value_names;  // $RWPT_VALUES
     std::vector<std::string> pcon_value_names;      // $PCON_VALUES
@@ -177,6 +180,10 @@ bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_obj,
 void OUTDelete();
 // Prints "Checking output data " and checks every output (checkConsistency).
 void OUTCheck();
+// Ends the run at an output time outside the run from `start` to `end`,
+// naming the output's block and the time (such a time is never reached, or
+// reached at once).
+void OUTCheckTimes(double start, double end);
 // Writes every due output (output/output_dispatch.cpp).
 void OUTData(double time, int step, bool force);
 // The first output whose $RWPT_VALUES list the name exactly, or null.

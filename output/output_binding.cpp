@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
 #include "base/run_warnings.h"
+#include "base/unknown_keywords.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "process/process.h"
@@ -51,6 +53,37 @@ bool HoldsElementValue(const CQVProcess& pcs, const std::string& name)
 {
     return std::find(pcs.element_value_names.begin(), pcs.element_value_names.end(), name) !=
            pcs.element_value_names.end();
+}
+
+// The writers by the files they write: the Tecplot family shares its files.
+enum class Writer
+{
+    kTecplot,
+    kLegacyVtk,
+    kPvd,
+    kOther,  // the water balance and the combined points, beside the model
+};
+
+Writer WriterOf(const std::string& dat_type)
+{
+    if (dat_type == "VTK")
+        return Writer::kLegacyVtk;
+    if (dat_type.find("PVD") != std::string::npos)
+        return Writer::kPvd;
+    if (dat_type == "WATER_BALANCE" || dat_type == "COMBINE_POINTS")
+        return Writer::kOther;
+    return Writer::kTecplot;
+}
+
+// True when `b` would write files of `a`: their names are made of the same
+// writer, file base name, geometry, process type and mesh type.
+bool WriteSameFiles(const COutput& a, const COutput& b)
+{
+    const Writer writer = WriterOf(a.dat_type_name);
+    return writer != Writer::kOther && writer == WriterOf(b.dat_type_name) &&
+           a.file_base_name == b.file_base_name && a.getGeometryType() == b.getGeometryType() &&
+           a.getGeoName() == b.getGeoName() && a.getType() == b.getType() &&
+           a.msh_type_name == b.msh_type_name;
 }
 
 // The geometry part of the "no PCS data" warning.
@@ -118,32 +151,28 @@ void COutput::checkConsistency()
 {
     if (node_value_names.empty())
         return;
-    std::vector<std::string> kept_names;
-    std::vector<std::string> kept_output_names;
-    for (std::size_t i = 0; i < node_value_names.size(); ++i)
+    for (const std::string& name : node_value_names)
     {
-        const std::string& name = node_value_names[i];
         const bool held = std::any_of(process_registry.begin(), process_registry.end(),
                                       [&](const CQVProcess* pcs)
                                       { return HoldsNodeValue(*pcs, name); });
         if (held)
-        {
-            kept_names.push_back(name);
-            kept_output_names.push_back(i < node_output_names.size() ? node_output_names[i]
-                                                                     : name);
-        }
-        else
-            std::cout << "Warning - no PCS data for output variable " << name << " in "
-                      << GeometryPart(*this) << "\n";
+            continue;
+        // An output without the values it names would not be the one asked
+        // for: the run ends here, naming the values the processes have.
+        std::cout << "Warning - no PCS data for output variable " << name << " in "
+                  << GeometryPart(*this) << "\n";
+        std::vector<std::string> held_names;
+        for (const CQVProcess* pcs : process_registry)
+            for (const std::string& n : pcs->node_value_names)
+                if (std::find(held_names.begin(), held_names.end(), n) == held_names.end())
+                    held_names.push_back(n);
+        const std::string place = trx::DescribeInputPlace(read_at);
+        trx::FatalError("Error: the #OUTPUT block", place.empty() ? "" : " of " + place,
+                        " names the node value \"", name,
+                        "\", which no process holds; the processes hold ",
+                        trx::QuotedList(held_names), "\n");
     }
-    if (kept_names.size() != node_value_names.size())
-    {
-        std::cout << " Reducing output to variables with existing PCS-data " << "\n";
-        node_value_names = kept_names;
-        node_output_names = kept_output_names;
-    }
-    if (process_registry.empty() && GetPCS() == nullptr)
-        std::cout << "Warning in OUTData - no PCS data" << "\n";
 }
 
 CQVProcess* COutput::GetPCSByNodeValue(const std::string& name) const
@@ -252,6 +281,19 @@ void OUTCheck()
     std::cout << "Checking output data " << "\n";
     for (COutput* out : output_registry)
         out->checkConsistency();
+    for (std::size_t i = 0; i < output_registry.size(); ++i)
+    {
+        COutput& later = *output_registry[i];
+        const auto same_files = [&](const COutput* earlier)
+        { return WriteSameFiles(*earlier, later); };
+        if (std::none_of(output_registry.begin(), output_registry.begin() + i, same_files))
+            continue;
+        later.file_base_name += "_" + std::to_string(later.number);
+        const std::string place = trx::DescribeInputPlace(later.read_at);
+        std::cout << "Note: the #OUTPUT block" << (place.empty() ? "" : " of " + place)
+                  << " would write the files of an earlier output; its file names carry \"_"
+                  << later.number << "\"\n";
+    }
 }
 
 COutput* OUTGetByRWPTValueName(const std::string& name)
@@ -261,4 +303,15 @@ COutput* OUTGetByRWPTValueName(const std::string& name)
             out->particle_value_names.end())
             return out;
     return nullptr;
+}
+
+void OUTCheckTimes(double start, double end)
+{
+    for (const COutput* out : output_registry)
+        for (const double t : out->output_times)
+            if (t < start || t > end)
+                trx::FatalError("Error: the #OUTPUT block of ",
+                                trx::DescribeInputPlace(out->read_at), " lists the output time ", t,
+                                ", outside the run from ", start, " to ", end,
+                                " ($TIME_START, $TIME_END)\n");
 }

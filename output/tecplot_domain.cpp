@@ -211,7 +211,14 @@ private:
             CQVProcess* pcs = ValueProcess(name);
             if (pcs != nullptr)
                 out_.process = pcs;
-            const int slot = pcs != nullptr ? pcs->FindNodeValueSlot(name, true) : kNoValueSlot;
+            int slot = pcs != nullptr ? pcs->FindNodeValueSlot(name, true) : kNoValueSlot;
+            if (slot < 0)
+            {
+                // A value of another process than the output's: as the point
+                // writer, take it from the process that holds it.
+                pcs = PCSFindByVariableName(name);
+                slot = pcs != nullptr ? pcs->FindNodeValueSlot(name, true) : kNoValueSlot;
+            }
             if (slot < 0)
                 continue;
             const std::string header = ", \"" + name + "\"";

@@ -13,9 +13,12 @@
 //   CBCNodeRecord::Write / Read   the text form of a record (_eqs_BC.asc)
 //   BCGroupDelete, BCGroupDeleteAll, BCDelete  shutdown
 //
-// Reading errors: an unknown process type or geometry type word drops the
-// condition silently; a MASS_TRANSPORT component that is not registered, a
-// LINEAR point list that ends before its count, ends the run (exit code 1).
+// Reading errors end the run (exit code 1) naming the file, the line and the
+// word: a keyword without its value line or with too few values, a process
+// type, primary variable, geometry type, distribution or mesh type word
+// outside its vocabulary, a MASS_TRANSPORT component that is not registered,
+// a LINEAR point list that ends before its count. An unknown keyword is
+// warned about and skipped.
 // Placement errors: a DIRECT file that cannot be opened, a node number of a
 // DIRECT file or of "$MSH_TYPE NODE" outside the mesh, a line of a DIRECT
 // file without a node number and a value, and a LINEAR polyline condition
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "base/process_info.h"
 #include "geo/geo_info.h"
 #include "process/linear_distribution_function.h"
@@ -47,8 +51,8 @@ public:
 
     // Fills the condition from the keyword lines after a
     // "#BOUNDARY_CONDITION" line; returns the position of the line that ended
-    // the block (a "#" line or the end of the input). Clears `valid` when the
-    // process type or the geometry line cannot be read. `file_name` names the
+    // the block (a "#" line or the end of the input). `valid` stays as it is
+    // (the errors that once cleared it end the run). `file_name` names the
     // file in messages.
     std::streampos Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                         const std::string& unique_geo_name, bool& valid,
@@ -73,6 +77,8 @@ public:
     std::vector<int> linear_point_ids;
     std::vector<double> linear_point_values;
     std::string geometry_name;
+    // The file and the line of the block's "#BOUNDARY_CONDITION" line.
+    trx::InputPlace read_at;
     // DIRECT: model_directory + the file name.
     std::string direct_file_path;
     // "$TIM_TYPE CURVE n"; -1 none.

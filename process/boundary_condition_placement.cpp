@@ -26,6 +26,8 @@
 
 namespace
 {
+constexpr const char* kWhat = "boundary conditions";
+
 double Seconds(std::clock_t since)
 {
     return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC;
@@ -199,6 +201,7 @@ void CBoundaryConditionsGroup::SetPolyline(CQVProcess* process, CBoundaryConditi
             mesh.GetNodeIDsOnPolyline(*polyline, nodes);
             mesh.GetPolylineNodeDistances(*polyline, distances);
         }
+        CheckLinearPointsOnPolyline(*polyline, bc->linear_point_ids, kWhat, bc->geometry_name);
         std::vector<double> supports;
         std::vector<double> support_values;
         LinearSupportsAlongPolyline(*polyline, bc->linear_point_ids, bc->linear_point_values,
@@ -282,6 +285,7 @@ void CBoundaryConditionsGroup::SetTransient(CQVProcess* process, CBoundaryCondit
     const auto* polyline = dynamic_cast<const GEOLIB::Polyline*>(bc->getGeometryObject());
     if (polyline == nullptr)
         return;
+    CheckLinearPointsOnPolyline(*polyline, bc->linear_point_ids, kWhat, bc->geometry_name);
     // The 1e-20 stand-in for zero point values, as for a placed LINEAR line.
     std::vector<double> supports;
     std::vector<double> support_values;

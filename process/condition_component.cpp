@@ -1,5 +1,6 @@
 #include "process/condition_component.h"
 
+#include "base/unknown_keywords.h"
 #include "materials/component_properties.h"
 
 bool FindComponentProcess(const std::string& name, CQVProcess*& process)
@@ -12,4 +13,13 @@ bool FindComponentProcess(const std::string& name, CQVProcess*& process)
                   ? component->second->getOwnerProcess()
                   : nullptr;
     return true;
+}
+
+std::string ComponentNotFoundText(const std::string& name)
+{
+    std::vector<std::string> names;
+    for (const auto& [number, component] : component_registry)
+        if (component != nullptr)
+            names.push_back(component->name);
+    return "component \"" + name + "\" is none of the components " + trx::QuotedList(names);
 }

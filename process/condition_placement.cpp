@@ -59,6 +59,24 @@ void LinearSupportsAlongPolyline(const GEOLIB::Polyline& polyline, const std::ve
     }
 }
 
+void CheckLinearPointsOnPolyline(const GEOLIB::Polyline& polyline, const std::vector<int>& ids,
+                                 const char* what, const std::string& name)
+{
+    for (const int id : ids)
+    {
+        bool on = false;
+        for (std::size_t j = 0; j < polyline.getNumberOfPoints() && !on; ++j)
+            on = id >= 0 && polyline.getPointID(j) == static_cast<std::size_t>(id);
+        if (on)
+            continue;
+        std::string points;
+        for (std::size_t j = 0; j < polyline.getNumberOfPoints(); ++j)
+            points += (j == 0 ? "" : ", ") + std::to_string(polyline.getPointID(j));
+        trx::FatalError("Error in the ", what, ": $DIS_TYPE LINEAR on polyline ", name, ": point ",
+                        id, " does not lie on the polyline, whose points are ", points, "\n");
+    }
+}
+
 void NoLinearPointOnPolyline(const std::string& polyline_name)
 {
     trx::FatalError("Error in the boundary conditions: $DIS_TYPE LINEAR on polyline ",

@@ -53,6 +53,11 @@ void LinearSupportsAlongPolyline(const GEOLIB::Polyline& polyline, const std::ve
 // Ends the run: a LINEAR polyline condition none of whose points lies on
 // its polyline.
 [[noreturn]] void NoLinearPointOnPolyline(const std::string& polyline_name);
+// Ends the run when a LINEAR point of `ids` is not a point of the polyline
+// `name`: `Error in the <what>: $DIS_TYPE LINEAR on polyline <name>: point
+// <id> does not lie on the polyline, whose points are <ids>`.
+void CheckLinearPointsOnPolyline(const GEOLIB::Polyline& polyline, const std::vector<int>& ids,
+                                 const char* what, const std::string& name);
 
 // Gives the first point with each LINEAR id, in every polyline of the older
 // surface, the point's value (zero values replaced as above, in `values`

@@ -1,6 +1,8 @@
 #include "process/initial_condition.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "base/fatal_error.h"
@@ -9,6 +11,7 @@
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
+#include "base/unknown_keywords.h"
 #include "geo/geo_objects.h"
 #include "process/condition_component.h"
 #include "process/process_lookup.h"
@@ -19,6 +22,17 @@ namespace
 {
 constexpr const char* kUnknownComponent =
     "Error: In reading IC file, the input component names are not found in MCP file!!!";
+
+// The keywords of a block, in the order they are tested.
+constexpr const char* kKeywords[] = {"$PCS_TYPE", "$PRIMARY_VARIABLE", "$COMP_NAME", "$DIS_TYPE",
+                                     "$GEO_TYPE"};
+
+// The distributions an initial condition takes.
+constexpr const char* kDistributions[] = {"CONSTANT", "GRADIENT", "RESTART", "DIRECT", "FUNCTION"};
+
+// The geometry words, tested by containment in this order; the first three
+// name an object.
+constexpr const char* kGeometries[] = {"POINT", "POLYLINE", "SURFACE", "VOLUME", "DOMAIN"};
 
 // The object of that name in `vec`, or null when the vector or the name is
 // missing.
@@ -37,6 +51,8 @@ std::streampos CInitialCondition::Read(std::istream& in, const GEOLIB::GEOObject
                                        const std::string& unique_geo_name,
                                        const std::string& file_name)
 {
+    read_at = trx::CurrentInputPlace();
+    constexpr trx::ValueNeed kRequired = trx::ValueNeed::kRequired;
     for (;;)
     {
         const std::streampos position = in.tellg();
@@ -45,48 +61,59 @@ std::streampos CInitialCondition::Read(std::istream& in, const GEOLIB::GEOObject
             return position;
 
         if (ContainsKeyword(line, "$PCS_TYPE"))
-            process_type_ = convertProcessType(trx::ValueLine(in, "$PCS_TYPE").Word());
+            process_type_ = PCSTypeOfModelWord(
+                "$PCS_TYPE", trx::ValueLine(in, "$PCS_TYPE", kRequired).NeedWord());
         else if (ContainsKeyword(line, "$PRIMARY_VARIABLE"))
         {
-            const std::string word = trx::ValueLine(in, "$PRIMARY_VARIABLE").Word();
+            const std::string word = trx::ValueLine(in, "$PRIMARY_VARIABLE", kRequired).NeedWord();
             if (process_type_ == ProcessType::MASS_TRANSPORT)
             {
                 if (!FindComponentProcess(word, owner_process_))
-                    trx::FatalLogError(kUnknownComponent);
+                    trx::FatalLogError(kUnknownComponent, "\n", ComponentNotFoundText(word));
                 primary_variable_ = PrimaryVariable::CONCENTRATION1;
             }
             else
             {
                 owner_process_ = PCSFindByType(process_type_);
-                primary_variable_ = convertPrimaryVariable(word);
+                primary_variable_ = PCSVariableOfModelWord("$PRIMARY_VARIABLE", word);
             }
         }
         else if (ContainsKeyword(line, "$COMP_NAME"))
         {
-            if (!FindComponentProcess(trx::ValueLine(in, "$COMP_NAME").Word(), owner_process_))
-                trx::FatalLogError(kUnknownComponent);
+            const std::string word = trx::ValueLine(in, "$COMP_NAME", kRequired).NeedWord();
+            if (!FindComponentProcess(word, owner_process_))
+                trx::FatalLogError(kUnknownComponent, "\n", ComponentNotFoundText(word));
             primary_variable_ = PrimaryVariable::CONCENTRATION1;
         }
         else if (ContainsKeyword(line, "$DIS_TYPE"))
         {
-            trx::ValueLine values(in, "$DIS_TYPE");
-            dis_type_ = convertDisType(values.Word());
+            trx::ValueLine values(in, "$DIS_TYPE", kRequired);
+            const std::string word = values.NeedWord();
+            dis_type_ = convertDisType(word);
             if (dis_type_ == DistributionType::CONSTANT)
-                values.Read(geo_node_value);
+                values.Need(geo_node_value);
             else if (dis_type_ == DistributionType::GRADIENT)
             {
-                values.Read(gradient_ref_depth);
-                values.Read(gradient_ref_value);
-                values.Read(gradient);
+                values.Need(gradient_ref_depth);
+                values.Need(gradient_ref_value);
+                values.Need(gradient);
             }
             else if (dis_type_ == DistributionType::RESTART)
-                values.Read(restart_file_name);
+                values.Need(restart_file_name);
             else if (dis_type_ == DistributionType::DIRECT)
-                direct_file_path = model_directory + values.Word();
+                direct_file_path = model_directory + values.NeedWord();
+            else if (dis_type_ != DistributionType::FUNCTION)
+                trx::UnknownWord(
+                    "$DIS_TYPE", word, "no distribution of an initial condition",
+                    trx::MakeKnownWords(kDistributions),
+                    "the distributions are " +
+                        trx::QuotedList({std::begin(kDistributions), std::end(kDistributions)}));
         }
         else if (ContainsKeyword(line, "$GEO_TYPE"))
-            ReadGeometry(in, trx::ValueLine(in, "$GEO_TYPE").Text(), geo_obj, unique_geo_name,
-                         file_name);
+            ReadGeometry(in, trx::ValueLine(in, "$GEO_TYPE", kRequired).Text(), geo_obj,
+                         unique_geo_name, file_name);
+        else if (ContainsKeyword(line, "$"))
+            trx::WarnUnknownKeyword(line, "#INITIAL_CONDITION", trx::MakeKnownWords(kKeywords));
     }
 }
 
@@ -95,10 +122,15 @@ void CInitialCondition::ReadGeometry(std::istream& in, const std::string& line,
                                      const std::string& unique_geo_name,
                                      const std::string& file_name)
 {
-    std::istringstream words(line);
-    std::string word;
-    std::string name;
-    words >> word >> name;
+    trx::ValueLine words = trx::ValueLine::Of(line, "$GEO_TYPE");
+    const std::string word = words.NeedWord();
+    const char* const* kind = std::find_if(std::begin(kGeometries), std::end(kGeometries),
+                                           [&](const char* w) { return ContainsKeyword(word, w); });
+    if (kind == std::end(kGeometries))
+        trx::UnknownWord(
+            "$GEO_TYPE", word, "no geometry type", trx::MakeKnownWords(kGeometries),
+            "the types are " + trx::QuotedList({std::begin(kGeometries), std::end(kGeometries)}));
+    const std::string name = kind - std::begin(kGeometries) < 3 ? words.NeedWord() : words.Word();
     if (ContainsKeyword(word, "POINT"))
     {
         const GEOLIB::GeoObject* point = FindByName(geo_obj.getPointVecObj(unique_geo_name), name);
@@ -197,6 +229,7 @@ bool ICRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         in.clear();
         in.seekg(end);
     }
+    WarnIfNoRecords(in, ic_registry.size(), "#INITIAL_CONDITION block");
     return true;
 }
 

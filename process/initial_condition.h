@@ -12,9 +12,11 @@
 //                           the condition's mesh before each call)
 //   ICDelete                shutdown
 //
-// Errors that end the run (exit code 1): a point or polyline name that the
-// geometry does not hold, an unregistered MASS_TRANSPORT component, an
-// unknown distribution word, a "DOMAIN SUB" list shorter than its count, a
+// Errors that end the run (exit code 1), naming the file, the line and the
+// word: a keyword without its value line or with too few values, a process
+// type, primary variable, distribution or geometry word outside its
+// vocabulary, a point or polyline name that the geometry does not hold, an
+// unregistered MASS_TRANSPORT component, a "DOMAIN SUB" list shorter than its count, a
 // DIRECT file that cannot be opened or holds a line without a node number and
 // a value or a node outside the mesh, a restart row whose node lies outside
 // the mesh. Missing geometry or mesh when setting: a message, the slot keeps
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "base/process_info.h"
 #include "geo/geo_info.h"
 #include "process/linear_distribution_function.h"
@@ -68,6 +71,8 @@ public:
     std::unique_ptr<CLinearDistributionFunction> distribution_function;
     // Surface name; polyline name; empty for a point.
     std::string geometry_name;
+    // The file and the line of the block's "#INITIAL_CONDITION" line.
+    trx::InputPlace read_at;
     double geo_node_value = 0.0;
     double gradient_ref_depth = 0.0;
     double gradient_ref_value = 0.0;
@@ -75,6 +80,8 @@ public:
     std::string restart_file_name;
     // The mesh of the process that applies the condition; not owned.
     CFEMesh* mesh = nullptr;
+    // Node values the condition has set so far (both levels counted).
+    std::size_t nodes_set = 0;
 
 private:
     void ReadGeometry(std::istream& in, const std::string& line, const GEOLIB::GEOObjects& geo_obj,
@@ -82,7 +89,7 @@ private:
     void ReadRestartFile(int slot);
     // Depth of node `node` by the mesh's coordinate system (y, z or 0).
     double Depth(long node) const;
-    void SetNode(long node, int slot, double value) const;
+    void SetNode(long node, int slot, double value);
 };
 
 // The conditions as read, in file order; owns them.

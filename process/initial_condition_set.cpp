@@ -25,9 +25,10 @@ namespace
 constexpr const char* kNoRestartFile = "Warning in CInitialCondition::SetDomain - no QVR file\n";
 }  // namespace
 
-void CInitialCondition::SetNode(long node, int slot, double value) const
+void CInitialCondition::SetNode(long node, int slot, double value)
 {
     getOwnerProcess()->SetNodeValueAt(node, slot, value);
+    ++nodes_set;
 }
 
 double CInitialCondition::Depth(long node) const

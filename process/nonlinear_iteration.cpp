@@ -399,7 +399,9 @@ int CQVProcess::ExecuteLinearSolver(EQSRecord* record)
     linear_solver_tolerance = num.ls_error_tolerance;
     linear_solver_precond = num.ls_precond;
     linear_solver_norm = num.ls_error_method;
+    linear_solver_row_name = [this](int row) { return DescribeEquationRow(row); };
     const int result = record->solver(record->b.data(), record->x.data(), record->dimension);
+    linear_solver_row_name = nullptr;
     record->iterations = result;
     // A failed solve (-1) has been reported by the solver itself.
     if (result < 0)

@@ -66,3 +66,16 @@ int CQVProcess::PrimaryVariableOfShift(long shift) const
             return i;
     return -1;
 }
+
+std::string CQVProcess::DescribeEquationRow(long row) const
+{
+    // The variable whose block of rows holds `row`: the last shift not after it.
+    int variable = 0;
+    for (int i = 1; i < primary_variable_count && i < kMaxDofShifts; ++i)
+        if (dof_shift[i] > 0 && dof_shift[i] <= row)
+            variable = i;
+    const long node = row - (variable > 0 ? dof_shift[variable] : 0);
+    return "node " + std::to_string(node) + " (" +
+           (primary_variable_count > 0 ? primary_variable_names[variable] : std::string("?")) +
+           ") of the " + TypeName() + " process";
+}

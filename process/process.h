@@ -173,6 +173,9 @@ public:
     // The primary variable whose block of equations starts at `shift` (its
     // dof_shift; 0 is the first variable); -1 when none does.
     int PrimaryVariableOfShift(long shift) const;
+    // "node <n> (<variable>) of the <type> process" for an equation row of
+    // the process's system, for messages about the row.
+    std::string DescribeEquationRow(long row) const;
     // Lays the tables out from the variable tables: node_value_names,
     // node_value_slot_count and one zeroed array of `node_count` doubles per
     // slot; element_value_names and `element_count` zeroed rows when there are

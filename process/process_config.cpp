@@ -333,7 +333,10 @@ void CQVProcess::ConfigMassTransport()
     if (static_cast<std::size_t>(component_index) + 1 > component_registry.size() ||
         component == component_registry.end() || component->second == nullptr)
         // A transport process without its component has no variable to carry.
-        trx::FatalError("Error in CQVProcess::ConfigMassTransport - not enough MCP data\n");
+        trx::FatalError("Error in CQVProcess::ConfigMassTransport - not enough MCP data\n",
+                        "  MASS_TRANSPORT process ", component_index + 1, " needs component ",
+                        component_index + 1, "; the component file gives ",
+                        component_registry.size(), " #COMPONENT_PROPERTIES blocks\n");
     AddPrimaryVariable(component->second->name.c_str(), "kg/m3");
     const std::string n = std::to_string(component_index);
     const std::string flux = "MASS_FLUX_" + n;

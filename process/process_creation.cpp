@@ -36,29 +36,9 @@
 
 namespace
 {
-// Seconds per time unit: the first word the unit text contains.
-struct TimeUnit
-{
-    const char* word;
-    double seconds;
-};
-constexpr TimeUnit kTimeUnits[] = {{"MINUTE", 60.0},
-                                   {"HOUR", 3600.0},
-                                   {"DAY", 86400.0},
-                                   {"MONTH", 2592000.0},
-                                   {"YEAR", 31536000.0}};
-
 bool IsDeformationCode(int type_code)
 {
     return type_code == 4 || type_code == 41 || type_code == 42;
-}
-
-double TimeUnitFactor(const std::string& unit)
-{
-    for (const TimeUnit& u : kTimeUnits)
-        if (unit.find(u.word) != std::string::npos)
-            return u.seconds;
-    return 1.0;
 }
 
 void OpenElementMatrixFile(CQVProcess& p)
@@ -197,7 +177,7 @@ void AttachTimeRecord(CQVProcess& p)
     if (tim.time_control_type == TimeControlType::INVALID_TIME_CONTROL &&
         tim.step_history.size() > 0)
         tim.time_control_type = TimeControlType::STEPS;
-    p.time_unit_factor = TimeUnitFactor(tim.time_unit);
+    p.time_unit_factor = TimeUnitSeconds(tim.time_unit);
 }
 
 // The variable name of the condition groups of primary variable i.

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "base/input_context.h"
+#include "base/unknown_keywords.h"
 #include "control/time_discretization.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
@@ -38,6 +40,31 @@ bool HasNodeVariable(const CQVProcess& p, const std::string& name)
 
 constexpr const char* kMeanOfFlowNodeValue = "PCSElementMeanOfFlowNodeValue";
 }  // namespace
+
+ProcessType PCSTypeOfModelWord(const std::string& label, const std::string& word)
+{
+    const ProcessType type = convertProcessType(word);
+    if (type == ProcessType::INVALID_PROCESS)
+        trx::UnknownWord(label, word, "no process type", ProcessTypeWords(),
+                         PCSModelProcessesText());
+    return type;
+}
+
+PrimaryVariable PCSVariableOfModelWord(const std::string& label, const std::string& word)
+{
+    const PrimaryVariable variable = convertPrimaryVariable(word);
+    if (variable == PrimaryVariable::INVALID_PRIMARY_VARIABLE)
+        trx::UnknownWord(label, word, "no primary variable", PrimaryVariableWords());
+    return variable;
+}
+
+std::string PCSModelProcessesText()
+{
+    std::vector<std::string> names;
+    for (const CQVProcess* p : process_registry)
+        names.push_back(p->TypeName());
+    return "the model's processes are " + trx::QuotedList(names);
+}
 
 CQVProcess* PCSFindByTypeName(const std::string& type_name)
 {
@@ -179,4 +206,16 @@ void PCSSetTimeControlBackups()
         for (const std::string& type_name : tim->backup_process_types)
             if (CQVProcess* process = PCSFindByTypeName(type_name))
                 process->time_control_backup = true;
+}
+
+void TIMCheckProcesses()
+{
+    for (const CTimeDiscretization* tim : time_registry)
+        if (PCSFindByTypeName(tim->pcs_type_name) == nullptr)
+            trx::FatalError(
+                "Error: the #TIME_STEPPING block of ", trx::DescribeInputPlace(tim->read_at),
+                tim->pcs_type_name.empty()
+                    ? std::string(" has no $PCS_TYPE")
+                    : " is for the process \"" + tim->pcs_type_name + "\", which the model lacks",
+                "; ", PCSModelProcessesText(), "\n");
 }

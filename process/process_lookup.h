@@ -36,6 +36,17 @@ CQVProcess* PCSTwoPhasePartner(const CQVProcess& first);
 // beyond the registry).
 CQVProcess* PCSGetFlowProcess();
 
+// ---- Words of the model files -------------------------------------------------------
+// The process type of a process-type word that the value of `label` holds
+// in a condition, output or record file; a word that is no process type
+// ends the run naming it, the nearest type and the model's processes.
+ProcessType PCSTypeOfModelWord(const std::string& label, const std::string& word);
+// The primary variable a word of `label` names; a word that is no primary
+// variable ends the run naming it and the nearest variable.
+PrimaryVariable PCSVariableOfModelWord(const std::string& label, const std::string& word);
+// "the model's processes are "A", "B"" (in registry order), for messages.
+std::string PCSModelProcessesText();
+
 // ---- Run-wide services ----------------------------------------------------------
 // Copies the flow process's type_code into flow_type_code of every process;
 // without a flow process every flow_type_code stays as it is.
@@ -62,3 +73,6 @@ CQVProcess* GetQVProcessProcessingAndActivation(const std::string& process_name)
 // record's backup_process_types gets its "backup for time control" flag (a
 // name that no process has marks nothing).
 void PCSSetTimeControlBackups();
+// Ends the run at a time record whose process type ($PCS_TYPE) no process of
+// the model has, naming its block and the model's processes.
+void TIMCheckProcesses();

@@ -11,6 +11,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/unknown_keywords.h"
 #include "process/deformation_process.h"
 #include "process/process.h"
 
@@ -26,7 +27,7 @@ bool value_read = false;
 // of the input.
 bool NextWord(std::istream& in, const char* keyword, std::string& word)
 {
-    if (!trx::ReadValueWord(in, keyword, word))
+    if (!trx::ReadValueWord(in, keyword, word, trx::ValueNeed::kRequired))
         return false;
     value_read = true;
     return true;
@@ -47,6 +48,14 @@ void SkipRestOfLine(std::istream& in)
 {
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
+
+// Value ranges of the keywords whose numbers select something: -1 (or 0)
+// stands for "not used".
+constexpr trx::ValueRange kReloadModes = trx::Between(-1, 3);
+constexpr trx::ValueRange kRhsModes = trx::Between(0, 2);
+constexpr trx::ValueRange kProcessedBcModes = trx::Between(-1, 2);
+constexpr trx::ValueRange kFlag = trx::Between(0, 1);
+constexpr trx::ValueRange kInitialHeadModes = trx::Between(-1, 2);
 
 // A keyword handler; a position ends the block there.
 using BlockEnd = std::optional<std::streampos>;
@@ -69,7 +78,8 @@ BlockEnd ReadElementMatrixOutput(CQVProcess& p, std::istream& in, const char* k)
 
 BlockEnd ReadReload(CQVProcess& p, std::istream& in, const char* k)
 {
-    if (NextNumber(in, k, p.reload_mode) && (p.reload_mode == 1 || p.reload_mode == 3))
+    if (NextNumber(in, k, p.reload_mode, kReloadModes) &&
+        (p.reload_mode == 1 || p.reload_mode == 3))
         NextNumber(in, k, p.reload_step_interval, trx::kAtLeastOne);
     return {};
 }
@@ -79,7 +89,7 @@ BlockEnd ReadReload(CQVProcess& p, std::istream& in, const char* k)
 BlockEnd ReadDeactivatedSubdomains(CQVProcess& p, std::istream& in, const char* k)
 {
     int count = 0;
-    if (!NextNumber(in, k, count))
+    if (!NextNumber(in, k, count, trx::kAtLeastZero))
         return {};
     p.deactivated_subdomains.clear();
     int group = 0;
@@ -113,7 +123,7 @@ BlockEnd ReadMediumType(CQVProcess& p, std::istream& in, const char* k)
         if (word.find("CONTINUUM") != std::string::npos)
         {
             double w = 0.0;
-            if (NextNumber(in, k, w))
+            if (NextNumber(in, k, w, trx::Between(0, 1)))
             {
                 p.continuum_fractions.push_back(w);
                 p.continuum_fractions.push_back(1.0 - w);
@@ -168,6 +178,8 @@ struct KeywordRow
     Handler handler = nullptr;
     // The rest of the line that held the last value is discarded.
     bool skip_rest = false;
+    // The values a number may take.
+    trx::ValueRange range = trx::kAnyValue;
 };
 
 constexpr KeywordRow Word(const char* keyword, Match match, std::string CQVProcess::*member,
@@ -176,9 +188,9 @@ constexpr KeywordRow Word(const char* keyword, Match match, std::string CQVProce
     return {keyword, match, member, nullptr, nullptr, nullptr, skip_rest};
 }
 constexpr KeywordRow Number(const char* keyword, Match match, int CQVProcess::*member,
-                            bool skip_rest = false)
+                            bool skip_rest = false, trx::ValueRange range = trx::kAnyValue)
 {
-    return {keyword, match, nullptr, member, nullptr, nullptr, skip_rest};
+    return {keyword, match, nullptr, member, nullptr, nullptr, skip_rest, range};
 }
 constexpr KeywordRow Flag(const char* keyword, Match match, bool CQVProcess::*member)
 {
@@ -205,9 +217,10 @@ constexpr KeywordRow kKeywords[] = {
     Special("$ELEMENT_MATRIX_OUTPUT", kContains, ReadElementMatrixOutput, kSkipRest),
     Flag("$BOUNDARY_CONDITION_OUTPUT", kContains, &CQVProcess::write_bc_st_node_lists),
     Flag("$OutputMassOfGasInModel", kContains, &CQVProcess::write_gas_mass),
-    Number("$ST_RHS", kContains, &CQVProcess::st_rhs_mode, kSkipRest),
-    Number("$PROCESSED_BC", kContains, &CQVProcess::processed_bc_mode, kSkipRest),
-    Number("$MEMORY_TYPE", kContains, &CQVProcess::keep_element_matrices, kSkipRest),
+    Number("$ST_RHS", kContains, &CQVProcess::st_rhs_mode, kSkipRest, kRhsModes),
+    Number("$PROCESSED_BC", kContains, &CQVProcess::processed_bc_mode, kSkipRest,
+           kProcessedBcModes),
+    Number("$MEMORY_TYPE", kContains, &CQVProcess::keep_element_matrices, kSkipRest, kFlag),
     Special("$RELOAD", kContains, ReadReload, kSkipRest),
     Special("$DEACTIVATED_SUBDOMAIN", kContains, ReadDeactivatedSubdomains),
     Word("$MSH_TYPE", kContains, &CQVProcess::mesh_type),
@@ -224,8 +237,9 @@ constexpr KeywordRow kKeywords[] = {
     Word("$DISSOLVED_CO2_PCS_NAME", kStarts, &CQVProcess::dissolved_co2_process_name),
     Word("$DISSOLVED_CO2_INGAS_PCS_NAME", kStarts, &CQVProcess::dissolved_co2_ingas_process_name),
     Special("$TIME_CONTROLLED_EXCAVATION", kStarts, ReadExcavation),
-    Number("$NEGLECT_H_INI_EFFECT", kStarts, &CQVProcess::neglect_initial_head_effect),
-    Number("$UPDATE_INI_STATE", kStarts, &CQVProcess::update_initial_state),
+    Number("$NEGLECT_H_INI_EFFECT", kStarts, &CQVProcess::neglect_initial_head_effect, false,
+           kInitialHeadModes),
+    Number("$UPDATE_INI_STATE", kStarts, &CQVProcess::update_initial_state, false, kFlag),
 };
 
 // Applies the row to the lines after its keyword line.
@@ -234,7 +248,7 @@ BlockEnd Apply(const KeywordRow& row, CQVProcess& p, std::istream& in)
     if (row.word != nullptr)
         NextWord(in, row.keyword, p.*row.word);
     else if (row.number != nullptr)
-        NextNumber(in, row.keyword, p.*row.number);
+        NextNumber(in, row.keyword, p.*row.number, row.range);
     else if (row.flag != nullptr)
         p.*row.flag = true;
     else
@@ -268,6 +282,12 @@ BlockEnd Dispatch(CQVProcess& p, std::istream& in, const std::string& line)
         if (!end && row.skip_rest && value_read && in.good())
             SkipRestOfLine(in);
         return end;
+    }
+    if (line.find('$') != std::string::npos)
+    {
+        trx::KnownWords known = trx::MakeKnownWords(kKeywords, &KeywordRow::keyword);
+        known.insert(known.begin(), "$PCS_TYPE");
+        trx::WarnUnknownKeyword(line, "#PROCESS", known);
     }
     return {};
 }
@@ -320,10 +340,18 @@ void NoteTypeWord(CQVProcess& p, ProcessType type, int position)
 BlockEnd ReadTypeList(CQVProcess& p, std::istream& in, std::string& next_keyword_line)
 {
     const int position = static_cast<int>(process_registry.size());
+    const trx::InputLineMark keyword_line = trx::MarkInputLine(in);
+    const std::size_t words_before = p.type_words.size();
     while (true)
     {
         const std::streampos before = in.tellg();
         const std::string line = ReadContentLine(in);
+        const bool list_ends = line.empty() || line.find_first_of("#$") != std::string::npos;
+        if (list_ends && p.type_words.size() == words_before)
+        {
+            trx::ReturnToInputLine(in, keyword_line);
+            trx::FatalError("Error: $PCS_TYPE has no value\n");
+        }
         if (line.empty())
             return std::streampos(-1);
         if (line.find('#') != std::string::npos)
@@ -337,7 +365,10 @@ BlockEnd ReadTypeList(CQVProcess& p, std::istream& in, std::string& next_keyword
         std::string word;
         words >> word;
         p.type_words.push_back(word);
+        trx::NoteInputWord(word);
         const ProcessType type = convertProcessType(word);
+        if (type == ProcessType::INVALID_PROCESS)
+            trx::UnknownWord("$PCS_TYPE", word, "no process type", ProcessTypeWords());
         p.setType(type);
         NoteTypeWord(p, type, position);
     }
@@ -486,7 +517,13 @@ bool PCSRead(const std::string& base)
             continue;
         auto process = std::make_unique<CQVProcess>();
         process->file_base_name = base;
+        const trx::InputLineMark header = trx::MarkInputLine(*in);
         const std::streampos end = process->Read(*in);
+        if (process->type_words.empty())
+        {
+            trx::ReturnToInputLine(*in, header);
+            trx::FatalError("Error: a #PROCESS block needs its $PCS_TYPE\n");
+        }
         PCSCheckTypeWords(*process);
         process->process_index = static_cast<int>(process_registry.size());
         if (isDeformationProcess(process->getType()))

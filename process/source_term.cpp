@@ -12,6 +12,7 @@
 #include "base/keyword_values.h"
 #include "base/model_paths.h"
 #include "base/run_warnings.h"
+#include "base/unknown_keywords.h"
 #include "geo/geo_io.h"
 #include "geo/xml_stn_interface.h"
 #include "process/condition_component.h"
@@ -28,6 +29,27 @@ constexpr const char* kUnknownComponent =
 
 // The file name in messages of the reader.
 std::string st_file_name = ".st";
+
+constexpr trx::ValueNeed kRequired = trx::ValueNeed::kRequired;
+
+// The keywords of a block, in the order they are tested.
+constexpr const char* kKeywords[] = {"$PCS_TYPE",
+                                     "$PRIMARY_VARIABLE",
+                                     "$COMP_NAME",
+                                     "$GEO_TYPE",
+                                     "$DIS_TYPE",
+                                     "$NODE_AVERAGING",
+                                     "$DISTRIBUTE_VOLUME_FLUX",
+                                     "$NEGLECT_SURFACE_WATER_PRESSURE",
+                                     "$EXPLICIT_SURFACE_WATER_PRESSURE",
+                                     "$CHANNEL",
+                                     "$AIR_BREAKING",
+                                     "$TIM_TYPE",
+                                     "$TIME_INTERPOLATION",
+                                     "$FCT_TYPE",
+                                     "$MSH_TYPE"};
+
+constexpr const char* kInterpolations[] = {"LINEAR", "PIECEWISE_CONSTANT"};
 
 std::string WithoutBlanks(std::string line)
 {
@@ -54,6 +76,7 @@ CSourceTerm::~CSourceTerm()
 std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                                  const std::string& unique_geo_name)
 {
+    read_at = trx::CurrentInputPlace();
     node_averaging = false;
     distribute_volume_flux = false;
     neglect_surface_water_pressure = false;
@@ -69,20 +92,21 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
         const std::string line = WithoutBlanks(raw);
 
         if (ContainsKeyword(line, "$PCS_TYPE"))
-            process_type_ = convertProcessType(trx::ValueLine(in, "$PCS_TYPE").Word());
+            process_type_ = PCSTypeOfModelWord(
+                "$PCS_TYPE", trx::ValueLine(in, "$PCS_TYPE", kRequired).NeedWord());
         else if (ContainsKeyword(line, "$PRIMARY_VARIABLE"))
         {
-            const std::string word = trx::ValueLine(in, "$PRIMARY_VARIABLE").Word();
+            const std::string word = trx::ValueLine(in, "$PRIMARY_VARIABLE", kRequired).NeedWord();
             if (process_type_ == ProcessType::MASS_TRANSPORT)
                 ReadComponent(word);
             else
             {
                 owner_process_ = PCSFindByType(process_type_);
-                primary_variable_ = convertPrimaryVariable(word);
+                primary_variable_ = PCSVariableOfModelWord("$PRIMARY_VARIABLE", word);
             }
         }
         else if (ContainsKeyword(line, "$COMP_NAME"))
-            ReadComponent(trx::ValueLine(in, "$COMP_NAME").Word());
+            ReadComponent(trx::ValueLine(in, "$COMP_NAME", kRequired).NeedWord());
         else if (ContainsKeyword(line, "$GEO_TYPE"))
             ReadGeoType(in, geo_obj, unique_geo_name);
         else if (ContainsKeyword(line, "$DIS_TYPE"))
@@ -91,15 +115,16 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
             if (ContainsKeyword(line, "CONDITION"))
             {
                 coupled = true;
-                trx::ValueLine partner(in, "$DIS_TYPE_CONDITION");
-                partner.Word();
-                partner.Read(coupled_process_type_name);
-                coupled_variable_name = trx::ValueLine(in, "$DIS_TYPE_CONDITION").Word();
-                trx::ValueLine values(in, "$DIS_TYPE_CONDITION");
-                values.Read(coupling_coefficient);
-                values.Read(rill_depth);
-                values.Read(given_coupling_value);
-                values.Read(residual_leakance_fraction);
+                trx::ValueLine partner(in, "$DIS_TYPE_CONDITION", kRequired);
+                partner.NeedWord();
+                partner.Need(coupled_process_type_name);
+                coupled_variable_name =
+                    trx::ValueLine(in, "$DIS_TYPE_CONDITION", kRequired).NeedWord();
+                trx::ValueLine values(in, "$DIS_TYPE_CONDITION", kRequired);
+                values.Need(coupling_coefficient);
+                values.Need(rill_depth);
+                values.Need(given_coupling_value);
+                values.Need(residual_leakance_fraction);
             }
         }
         else if (ContainsKeyword(line, "$NODE_AVERAGING"))
@@ -114,52 +139,62 @@ std::streampos CSourceTerm::Read(std::istream& in, const GEOLIB::GEOObjects& geo
         {
             channel = true;
             int value = 0;
-            trx::ValueLine(in, "$CHANNEL").Read(value, trx::Between(0, 1));
+            trx::ValueLine(in, "$CHANNEL", kRequired).Need(value, trx::Between(0, 1));
             channel_value = value != 0;
         }
         else if (ContainsKeyword(line, "$AIR_BREAKING"))
         {
-            trx::ValueLine values(in, "$AIR_BREAKING");
-            values.Read(air_breaking_factor);
-            values.Read(air_breaking_upper_pressure);
-            values.Read(air_breaking_lower_pressure);
+            trx::ValueLine values(in, "$AIR_BREAKING", kRequired);
+            values.Need(air_breaking_factor);
+            values.Need(air_breaking_upper_pressure);
+            values.Need(air_breaking_lower_pressure);
         }
         else if (ContainsKeyword(line, "$TIM_TYPE"))
         {
-            trx::ValueLine values(in, "$TIM_TYPE");
-            values.Read(tim_type_name);
+            trx::ValueLine values(in, "$TIM_TYPE", kRequired);
+            values.Need(tim_type_name);
             if (ContainsKeyword(tim_type_name, "CURVE"))
-                values.Read(curve_index, trx::kAtLeastZero);
+                values.Need(curve_index, trx::kAtLeastZero);
         }
         else if (ContainsKeyword(line, "$TIME_INTERPOLATION"))
         {
-            interpolation_name = trx::ValueLine(in, "$TIME_INTERPOLATION").Word();
+            interpolation_name = trx::ValueLine(in, "$TIME_INTERPOLATION", kRequired).NeedWord();
             if (ContainsKeyword(interpolation_name, "LINEAR"))
                 interpolation_method = 0;
             else if (ContainsKeyword(interpolation_name, "PIECEWISE_CONSTANT"))
                 interpolation_method = 1;
+            else
+                trx::UnknownWord("$TIME_INTERPOLATION", interpolation_name, "no interpolation",
+                                 trx::MakeKnownWords(kInterpolations),
+                                 "the interpolations are \"LINEAR\", \"PIECEWISE_CONSTANT\"");
         }
         else if (ContainsKeyword(line, "$FCT_TYPE"))
         {
-            trx::ValueLine values(in, "$FCT_TYPE");
-            values.Read(function_name);
+            trx::ValueLine values(in, "$FCT_TYPE", kRequired);
+            values.Need(function_name);
             if (ContainsKeyword(function_name, "METHOD"))
-                values.Read(function_method);
+                values.Need(function_method);
         }
         else if (ContainsKeyword(line, "$MSH_TYPE"))
         {
-            trx::ValueLine values(in, "$MSH_TYPE");
+            trx::ValueLine values(in, "$MSH_TYPE", kRequired);
+            const std::string word = values.NeedWord();
+            if (!ContainsKeyword(word, "NODE"))
+                trx::UnknownWord("$MSH_TYPE", word, "no mesh type of a source term", {"NODE"},
+                                 "the one mesh type is \"NODE\"");
             msh_type_name = "NODE";
-            if (ContainsKeyword(values.Word(), "NODE"))
-                values.Read(mesh_node, trx::kAtLeastZero);
+            values.Need(mesh_node, trx::kAtLeastZero);
         }
+        else if (ContainsKeyword(line, "$"))
+            trx::WarnUnknownKeyword(CutCommentAndTrim(raw), "#SOURCE_TERM",
+                                    trx::MakeKnownWords(kKeywords));
     }
 }
 
 void CSourceTerm::ReadComponent(const std::string& name)
 {
     if (!FindComponentProcess(name, owner_process_))
-        trx::FatalError(kUnknownComponent);
+        trx::FatalError(kUnknownComponent, ComponentNotFoundText(name), "\n");
     component_name = name;
     primary_variable_ = PrimaryVariable::CONCENTRATION1;
 }
@@ -167,19 +202,19 @@ void CSourceTerm::ReadComponent(const std::string& name)
 void CSourceTerm::ReadGeoType(std::istream& in, const GEOLIB::GEOObjects& geo_obj,
                               const std::string& unique_geo_name)
 {
-    GeoIO::readGeoInfo(this, in, geometry_name, geo_obj, unique_geo_name);
+    GeoIO::readRequiredGeoInfo(this, in, geometry_name, geo_obj, unique_geo_name);
     if (primary_variable_ == PrimaryVariable::EXCAVATION)
     {
-        trx::ValueLine values(in, "$GEO_TYPE EXCAVATION");
-        values.Word();
-        values.Read(excavation_number);
+        trx::ValueLine values(in, "$GEO_TYPE EXCAVATION", kRequired);
+        values.NeedWord();
+        values.Need(excavation_number);
     }
 }
 
 void CSourceTerm::ReadDistributionType(std::istream& in)
 {
-    trx::ValueLine values(in, "$DIS_TYPE");
-    const std::string word = values.Word();
+    trx::ValueLine values(in, "$DIS_TYPE", kRequired);
+    const std::string word = values.NeedWord();
     dis_type_ = convertDisType(word);
     const std::string converted = convertDisTypeToString(dis_type_);
     if (converted != word)
@@ -190,7 +225,7 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::CONSTANT:
     case DistributionType::CONSTANT_GEO:
     case DistributionType::CONSTANT_NEUMANN:
-        values.Read(geo_node_value);
+        values.Need(geo_node_value);
         if (geo_node_value == 0.0)
             trx::Warning(
                 "Warning in CSourceTerm::ReadDistributionType (): Zero is set to the "
@@ -200,19 +235,19 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
                 "file. \n");
         break;
     case DistributionType::TRANSFER_SURROUNDING:
-        values.Read(transfer_coefficient);
-        values.Read(surrounding_value);
+        values.Need(transfer_coefficient);
+        values.Need(surrounding_value);
         break;
     case DistributionType::ANALYTICAL:
-        values.Read(analytical_material_group);
-        values.Read(analytical_s);
-        values.Read(analytical_b);
-        values.Read(analytical_r);
-        values.Read(analytical_q);
-        values.Read(analytical_p);
-        values.Read(analytical_term_count, trx::Between(2, trx::kNoBound));
-        values.Read(analytical_update_interval, trx::kAtLeastOne);
-        values.Read(analytical_factor);
+        values.Need(analytical_material_group);
+        values.Need(analytical_s);
+        values.Need(analytical_b);
+        values.Need(analytical_r);
+        values.Need(analytical_q);
+        values.Need(analytical_p);
+        values.Need(analytical_term_count, trx::Between(2, trx::kNoBound));
+        values.Need(analytical_update_interval, trx::kAtLeastOne);
+        values.Need(analytical_factor);
         analytical = true;
         analytical_variable_names.push_back(convertPrimaryVariableToString(primary_variable_));
         if (geo_type_ == GeoType::POLYLINE)
@@ -225,52 +260,52 @@ void CSourceTerm::ReadDistributionType(std::istream& in)
     case DistributionType::LINEAR_NEUMANN:
     {
         long count = 0;
-        values.Read(count, trx::kAtLeastZero);
+        values.Need(count, trx::kAtLeastOne);
         ReadLinearPoints(in, count);
         break;
     }
     case DistributionType::CRITICALDEPTH:
     {
-        values.Read(geo_node_value);
-        trx::ValueLine(in, "$DIS_TYPE CRITICALDEPTH").Read(rill_depth);
+        values.Need(geo_node_value);
+        trx::ValueLine(in, "$DIS_TYPE CRITICALDEPTH", kRequired).Need(rill_depth);
         break;
     }
     case DistributionType::NORMALDEPTH:
     {
-        values.Read(geo_node_value);
-        trx::ValueLine second(in, "$DIS_TYPE NORMALDEPTH");
-        second.Read(normal_depth_slope);
-        second.Read(rill_depth);
+        values.Need(geo_node_value);
+        trx::ValueLine second(in, "$DIS_TYPE NORMALDEPTH", kRequired);
+        second.Need(normal_depth_slope);
+        second.Need(rill_depth);
         break;
     }
     case DistributionType::GREEN_AMPT:
     {
-        values.Read(geo_node_value);
-        trx::ValueLine second(in, "$DIS_TYPE GREEN_AMPT");
-        second.Read(green_ampt_suction_head);
-        second.Read(green_ampt_conductivity);
-        second.Read(green_ampt_max_rate);
-        second.Read(green_ampt_moisture_deficit);
+        values.Need(geo_node_value);
+        trx::ValueLine second(in, "$DIS_TYPE GREEN_AMPT", kRequired);
+        second.Need(green_ampt_suction_head);
+        second.Need(green_ampt_conductivity);
+        second.Need(green_ampt_max_rate);
+        second.Need(green_ampt_moisture_deficit);
         break;
     }
     case DistributionType::DIRECT:
     case DistributionType::RECHARGE_DIRECT:
     {
-        file_name = model_directory + values.Word();
+        file_name = model_directory + values.NeedWord();
         break;
     }
     case DistributionType::PRECIPITATION:
     {
-        ReadPrecipitationList(values.Word());
+        ReadPrecipitationList(values.NeedWord());
         break;
     }
     case DistributionType::CLIMATE:
     {
-        ReadStations(values.Word());
+        ReadStations(values.NeedWord());
         break;
     }
     case DistributionType::RECHARGE:
-        values.Read(geo_node_value);
+        values.Need(geo_node_value);
         break;
     default:
         break;
@@ -398,6 +433,7 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             }
     }
     std::cout << "done, read " << st_registry.size() << " source terms\n";
+    WarnIfNoRecords(in, st_registry.size(), "#SOURCE_TERM block");
     return true;
 }
 

@@ -19,8 +19,11 @@
 // DISPLACEMENT_N term shares them with the original, and they are released
 // once, with the last holder.
 //
-// Errors that end the run (exit code 1): an unregistered component, a
-// distribution word outside the vocabulary or one that does not convert back,
+// Errors that end the run (exit code 1), naming the file, the line and the
+// word: a keyword without its value line or with too few values, a process
+// type, primary variable, geometry, interpolation or mesh type word outside
+// its vocabulary, an unregistered component, a distribution word outside the
+// vocabulary or one that does not convert back,
 // a LINEAR list shorter than its count, a PRECIPITATION list or node file
 // that cannot be opened (or holds a count or node the mesh cannot take), a
 // CLIMATE file that yields no station, a DIRECT file that cannot be opened or
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input_context.h"
 #include "base/process_info.h"
 #include "geo/geo_info.h"
 #include "geo/point.h"
@@ -136,6 +140,8 @@ public:
     std::vector<double> copyNodeVector() const { return node_weights; }
 
     int curve_index = -1;
+    // The file and the line of the block's "#SOURCE_TERM" line.
+    trx::InputPlace read_at;
     std::vector<long> element_list;
     double rill_depth = 0.0;
     double given_coupling_value = 0.0;

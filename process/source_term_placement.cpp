@@ -317,8 +317,11 @@ void CSourceTerm::InterpolatePolylineNodeValues(const std::vector<double>& node_
     std::vector<double> supports;
     std::vector<double> support_values;
     if (polyline != nullptr)
+    {
+        CheckLinearPointsOnPolyline(*polyline, linear_point_ids, "source terms", geometry_name);
         LinearSupportsAlongPolyline(*polyline, linear_point_ids, linear_point_values, supports,
                                     support_values);
+    }
     if (supports.empty())
         trx::FatalError("Error in the source terms: $DIS_TYPE ", convertDisTypeToString(getDisType()),
                         " on polyline ", geometry_name, ": none of its points lies on the polyline\n");

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "base/fatal_error.h"
@@ -12,6 +13,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/run_warnings.h"
+#include "base/unknown_keywords.h"
 #include "control/numerics.h"
 #include "math/eqs_record.h"
 #include "mesh/fem_mesh.h"
@@ -33,18 +35,24 @@ bool Holds(const std::string& line, const char* text)
 }
 
 // The integer at the start of the line, in the base its prefix gives ("0x"
-// hexadecimal, "0" octal); 0 for a line without a number. A number beyond
-// the 32-bit range ends the run.
-int LeadingNumber(const std::string& line)
+// hexadecimal, "0" octal); the text after it is not read. A line that does
+// not start with a number, or a number beyond the 32-bit range, ends the run.
+int LeadingNumber(const std::string& line, const char* keyword)
 {
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(line.c_str(), &end, 0);
+    if (end == line.c_str())
+        trx::FatalError("Error: the ", keyword, " line \"", line,
+                        "\" of a #DOMAIN block does not start with a number\n");
     if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
         trx::FatalError("Error: the number in the line \"", line,
                         "\" of a #DOMAIN block is out of range\n");
     return static_cast<int>(value);
 }
+
+// The lists of a block, in the order they are read.
+constexpr const char* kListKeywords[] = {"$ELEMENTS", "$NODES_INNER", "$NODES_BORDER"};
 
 enum class ListEnd
 {
@@ -53,8 +61,10 @@ enum class ListEnd
     kEndOfInput,  // the input ended inside the list
 };
 
-// One number per line up to the next "$" or "#" line.
-ListEnd ReadList(std::istream& in, std::vector<int>& list, std::string& line, std::streampos& end)
+// One number per line up to the next "$" or "#" line; blank and comment
+// lines hold none.
+ListEnd ReadList(std::istream& in, const char* keyword, std::vector<int>& list, std::string& line,
+                 std::streampos& end)
 {
     while (true)
     {
@@ -65,7 +75,9 @@ ListEnd ReadList(std::istream& in, std::vector<int>& list, std::string& line, st
             return ListEnd::kBlockEnd;
         if (Holds(line, "$"))
             return ListEnd::kKeyword;
-        list.push_back(LeadingNumber(line));
+        const std::string content = CutCommentAndTrim(line);
+        if (!content.empty())
+            list.push_back(LeadingNumber(content, keyword));
     }
 }
 
@@ -110,12 +122,11 @@ std::streampos CSubDomain::Read(std::istream& in)
             return end;
         // The line that ends a list is tested for the lists after it.
         std::vector<int>* const lists[] = {&elements, &inner_nodes, &border_nodes};
-        const char* const keywords[] = {"$ELEMENTS", "$NODES_INNER", "$NODES_BORDER"};
         for (int k = 0; k < 3; ++k)
         {
-            if (!Holds(line, keywords[k]))
+            if (!Holds(line, kListKeywords[k]))
                 continue;
-            switch (ReadList(in, *lists[k], line, end))
+            switch (ReadList(in, kListKeywords[k], *lists[k], line, end))
             {
                 case ListEnd::kBlockEnd:
                     return end;
@@ -124,6 +135,22 @@ std::streampos CSubDomain::Read(std::istream& in)
                 case ListEnd::kKeyword:
                     break;
             }
+        }
+        // `line` now holds no list read: a keyword line there is unknown,
+        // or a list out of its order (which the lists before it have passed).
+        if (Holds(line, "$"))
+        {
+            const std::string keyword = trx::KeywordOfLine(line);
+            if (std::find(std::begin(kListKeywords), std::end(kListKeywords), keyword) !=
+                std::end(kListKeywords))
+            {
+                trx::NoteInputWord(keyword);
+                trx::InputWarning("list \"" + keyword +
+                                  "\" of a #DOMAIN block is skipped: the lists stand in the order "
+                                  "$ELEMENTS, $NODES_INNER, $NODES_BORDER");
+            }
+            else
+                trx::WarnUnknownKeyword(line, "#DOMAIN", trx::MakeKnownWords(kListKeywords));
         }
     }
 }
@@ -275,6 +302,7 @@ void DOMRead(const std::string& base_name)
     dom_file_name = file_name;
     trx::InputFileScope scope(file_name, *in);
     std::string line;
+    const std::size_t before = dom_registry.size();
     while (ReadKeywordLine(*in, line))
     {
         if (!Holds(line, "#DOMAIN"))
@@ -288,6 +316,7 @@ void DOMRead(const std::string& base_name)
         in->seekg(end);
     }
     std::cout << dom_registry.size() << " domains\n";
+    WarnIfNoRecords(*in, dom_registry.size() - before, "#DOMAIN block");
 }
 
 void DOMCreate()

@@ -155,6 +155,82 @@ TEST(ValueLine, BlockOrKeywordLineIsNotAValue)
               "2\n");
 }
 
+// The model files need their values: a missing value line is fatal at the
+// keyword's line, a short value line names the missing value, an unknown
+// model number names itself.
+TEST(ValueLine, RequiredValuesEndTheRunNamingKeywordAndLine)
+{
+    struct Case
+    {
+        const char* text;
+        std::function<void(std::istream&)> read;
+        const char* message;
+    };
+    double d = 0.0;
+    std::string word;
+    const Case cases[] = {
+        {"; fluid\n$DENSITY\n ; none\n$VISCOSITY\n 1 1e-3\n",
+         [](std::istream& in) { trx::ValueLine(in, "$DENSITY", trx::ValueNeed::kRequired); },
+         "Error: $DENSITY has no value\n  file \"m.mfp\", line 2\n"},
+        {"$DENSITY\n",
+         [](std::istream& in) { trx::ValueLine(in, "$DENSITY", trx::ValueNeed::kRequired); },
+         "Error: $DENSITY has no value\n  file \"m.mfp\", line 1\n"},
+        {"$DENSITY\n 1\n",
+         [&](std::istream& in)
+         {
+             trx::ValueLine v(in, "$DENSITY", trx::ValueNeed::kRequired);
+             v.Need(d);
+             v.Need(d, trx::kAboveZero);
+         },
+         "Error: $DENSITY has too few values: value 2 is missing from \"1\"\n"
+         "  file \"m.mfp\", line 2\n"},
+        {"$DENSITY\n 1 -5\n",
+         [&](std::istream& in)
+         {
+             trx::ValueLine v(in, "$DENSITY", trx::ValueNeed::kRequired);
+             v.Need(d);
+             v.Need(d, trx::kAboveZero);
+         },
+         "Error: $DENSITY value \"-5\" must be greater than 0\n  file \"m.mfp\", line 2\n"},
+        {"$FLUID_TYPE\n  \n",
+         [&](std::istream& in) { trx::ValueLine(in, "$FLUID_TYPE").Need(word); },
+         "Warning: $FLUID_TYPE has no value; the input ends after it\n  file \"m.mfp\", line "
+         "2\nError: $FLUID_TYPE has too few values: value 1 is missing from \"\"\n  file "
+         "\"m.mfp\", line 2\n"},
+        {"$DENSITY\n 16\n", [](std::istream&) { trx::UnknownModelNumber("$DENSITY", 16); },
+         "Error: $DENSITY model 16 is not a model of this keyword\n  file \"m.mfp\", line 1\n"},
+        {"$UNIT\n$X\n",
+         [&](std::istream& in)
+         { trx::ReadValueWord(in, "$UNIT", word, trx::ValueNeed::kRequired); },
+         "Error: $UNIT has no value\n  file \"m.mfp\", line 1\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto r = Capture(
+            [&]
+            {
+                std::istringstream in(c.text);
+                trx::InputFileScope scope("m.mfp", in);
+                std::string keyword;
+                while (ReadKeywordLine(in, keyword) && CutCommentAndTrim(keyword).empty())
+                {
+                }
+                c.read(in);
+            });
+        EXPECT_EQ(r.exit_code, 1) << c.text;
+        EXPECT_EQ(r.out, c.message) << c.text;
+    }
+}
+
+TEST(ValueLine, TokensLeftCountsWhatIsNotYetRead)
+{
+    trx::ValueLine v = trx::ValueLine::Of("ORTHOTROPIC  1e-4 1e-4", "$PERMEABILITY_TENSOR");
+    EXPECT_EQ(v.TokensLeft(), 3u);
+    EXPECT_EQ(v.NeedWord(), "ORTHOTROPIC");
+    EXPECT_EQ(v.TokensLeft(), 2u);
+    EXPECT_EQ(v.Label(), "$PERMEABILITY_TENSOR");
+}
+
 TEST(ReadValueWord, NextWordOfTheFileOrTheMissingValue)
 {
     std::string unit = "SECOND";

@@ -191,6 +191,11 @@ TEST_F(Functions, BrokenFiles)
         {"#FUNCTON\n$TYPE\nB\n", std::nullopt,
          "Warning: the file has content, but no #FUNCTION block was read from it\n  file "
          "\"<file>\"\n"},
+        {"#FUNCTION\n$TYPE\nB\n$DAT\n0 1\n",
+         std::nullopt,
+         "Warning: unknown keyword \"$DAT\" in #FUNCTION is skipped; did you mean \"$DATA\"?\n"
+         "  file \"<file>\", line 4, word \"$DAT\"\n",
+         {"B"}},
     };
     for (const Case& c : cases)
     {

@@ -246,6 +246,17 @@ TEST_F(Numerics, BrokenFiles)
         {"#NUMERIC\n$PCS_TYPE\nA\n", std::nullopt,
          "Warning: the file has content, but no #NUMERICS block was read from it\n  file "
          "\"<file>\"\n"},
+        {"#NUMERICS\n$LINEAR_SOLVER\n2 1 1e-10 5 1 99 2\n", 1,
+         "Error: $LINEAR_SOLVER preconditioner 99 is no preconditioner: its code is made of the "
+         "digits 0 and 1 (units: diagonal scaling, tens: correction form, hundreds: "
+         "factorisation)\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$LINEAR_SOLVER\n2 1 1e-10 5 1 1 99\n", 1,
+         "Error: $LINEAR_SOLVER value \"99\" must be from 1 to 6\n  file \"<file>\", line 3\n"},
+        {"#NUMERICS\n$PCS_TYPE\nA\n$LINEAR_SOLVR\n2 1 1e-10 5\n",
+         std::nullopt,
+         "Warning: unknown keyword \"$LINEAR_SOLVR\" in #NUMERICS is skipped; did you mean "
+         "\"$LINEAR_SOLVER\"?\n  file \"<file>\", line 4, word \"$LINEAR_SOLVR\"\n",
+         {"A"}},
     };
     for (const Case& c : cases)
     {
@@ -268,7 +279,7 @@ TEST_F(Numerics, BrokenFiles)
 TEST_F(Numerics, LinearSolverLines)
 {
     Read(
-        "#NUMERICS\n$LINEAR_SOLVER\n 805 6 1e-9 500 0.5 2 4\n"
+        "#NUMERICS\n$LINEAR_SOLVER\n 805 6 1e-9 500 0.5 101 4\n"
         "#NUMERICS\n$LINEAR_SOLVER\npetsc bcgs bjacobi 1e-8 300 0.6\n");
     ASSERT_EQ(numerics_registry.size(), 2u);
     const CNumerics& a = *numerics_registry[0];
@@ -277,7 +288,7 @@ TEST_F(Numerics, LinearSolverLines)
     EXPECT_EQ(a.ls_error_tolerance, 1e-9);
     EXPECT_EQ(a.ls_max_iterations, 500);
     EXPECT_EQ(a.linear_time_weighting, 0.5);
-    EXPECT_EQ(a.ls_precond, 2);
+    EXPECT_EQ(a.ls_precond, 101);
     EXPECT_EQ(a.ls_storage_method, 4);
     const CNumerics& b = *numerics_registry[1];
     EXPECT_EQ(b.external_solver_name, "bcgs");
@@ -322,7 +333,10 @@ TEST_F(Numerics, ElementAndProcessOptions)
         "$ELE_GAUSS_POINTS\n2\n$ELE_MASS_LUMPING\n1\n$ELE_UPWINDING\n0.5 1\n$ELE_SUPG\n1 2 3\n"
         "$GRAVITY_PROFILE\n1\n$DYNAMIC_DAMPING\n0.7\n$LOCAL_PICARD1\n9 1e-5\n"
         "$NON_LINEAR_UPDATE_VELOCITY\n1\n$FEM_FCT\n1 1 0.5\n$UNKNOWN_KEYWORD\n4\n");
-    EXPECT_EQ(r.out, "NUMRead\n->SUPG method is selected.\n->FEM_FCT method is selected.\n");
+    EXPECT_EQ(r.out,
+              "NUMRead\n->SUPG method is selected.\n->FEM_FCT method is selected.\n"
+              "Warning: unknown keyword \"$UNKNOWN_KEYWORD\" in #NUMERICS is skipped\n  file \"" +
+                  File() + "\", line 26, word \"$UNKNOWN_KEYWORD\"\n");
     const CNumerics& n = Only();
     EXPECT_EQ(n.renumber_method, 2);
     EXPECT_EQ(n.renumber_parameter, 7);

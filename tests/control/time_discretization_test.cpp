@@ -75,7 +75,7 @@ TEST_F(TimeStepping, ConstructorDefaults)
 TEST_F(TimeStepping, StepListFollowedDirectlyByCriticalTimes)
 {
     EXPECT_EQ(Read("#TIME_STEPPING\n $PCS_TYPE\n  LIQUID_FLOW\n $TIME_STEPS\n  10 0.1\n  0 7\n"
-                   "  -2 7\n  5 1.0 ; five more\n $CRITICAL_TIME\n  0.5\n  3\n#STOP\n")
+                   "  5 1.0 ; five more\n $CRITICAL_TIME\n  0.5\n  3\n#STOP\n")
                   .out,
               "TIMRead\n");
     const CTimeDiscretization& t = Only();
@@ -91,7 +91,7 @@ TEST_F(TimeStepping, ScalarKeywordsAndTheRawTimeUnitWord)
     Read(
         "#TIME_STEPPING\n$TIME_START\n 2.5\n$TIME_END\n 100\n$TIME_UNIT\n  HOUR ; c\n"
         "$INDEPENDENT\n 1\n$TIME_SPLITS\n 12\n$UNKNOWN\n 3\n"
-        "#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_UNIT\n; DAY\n");
+        "#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_UNIT\n DAYS\n");
     ASSERT_EQ(time_registry.size(), 2u);
     const CTimeDiscretization& t = *time_registry[0];
     EXPECT_EQ(t.start_time, 2.5);
@@ -100,8 +100,8 @@ TEST_F(TimeStepping, ScalarKeywordsAndTheRawTimeUnitWord)
     EXPECT_EQ(t.time_unit, "HOUR");
     EXPECT_TRUE(t.independent);
     EXPECT_EQ(rwpt_substeps, 12);
-    // The word is read from the file as it stands, comments included.
-    EXPECT_EQ(time_registry[1]->time_unit, ";");
+    // The word is kept as it stands; it holds a unit.
+    EXPECT_EQ(time_registry[1]->time_unit, "DAYS");
     EXPECT_EQ(TIMGet("HEAT_TRANSPORT"), time_registry[1]);
     EXPECT_EQ(TIMGet("HEAT"), nullptr);
     EXPECT_EQ(TIMGet("X"), nullptr);
@@ -279,6 +279,16 @@ TEST_F(TimeStepping, BrokenFiles)
         {"#TIME_STEPPIN\n$TIME_END\n2\n", std::nullopt,
          "Warning: the file has content, but no #TIME_STEPPING block was read from it\n  file "
          "\"<file>\"\n"},
+        {"#TIME_STEPPING\n$TIME_STEPS\n-20 10.0\n", 1,
+         "Error: $TIME_STEPS value \"-20\" must be at least 0\n  file \"<file>\", line 3\n"},
+        {"#TIME_STEPPING\n$TIME_UNIT\nFORTNIGHT\n", 1,
+         "Error: $TIME_UNIT \"FORTNIGHT\" is no time unit; the units are \"MINUTE\", \"HOUR\", "
+         "\"DAY\", \"MONTH\", \"YEAR\", \"SECOND\"\n  file \"<file>\", line 3, word "
+         "\"FORTNIGHT\"\n"},
+        {"#TIME_STEPPING\n$TIME_STEP\n20 10.0\n#STOP\n", std::nullopt,
+         "Warning: unknown keyword \"$TIME_STEP\" in #TIME_STEPPING is skipped; did you mean "
+         "\"$TIME_STEPS\"?\n  file \"<file>\", line 2, word \"$TIME_STEP\"\n",
+         1},
     };
     for (const Case& c : cases)
     {

@@ -39,7 +39,7 @@ TEST(ScanCommandLine, ModelRootAndOptionTexts)
         {{"-b"}, "", kBuildInfo},
         {{"--version", "-b"}, "", std::string("5.5(QX)\n") + kBuildInfo},
         {{"--build-info", "-h", "--version"}, "", std::string(kBuildInfo) + kUsage + "5.5(QX)\n"},
-        {{"-H", "--Version"}, "-H", ""},
+        {{"-m", "-H"}, "-H", ""},
     };
     for (const ScanCase& c : cases)
     {
@@ -50,6 +50,18 @@ TEST(ScanCommandLine, ModelRootAndOptionTexts)
             label += "'" + a + "' ";
         EXPECT_EQ(root, c.model_root) << label;
         EXPECT_EQ(r.out, c.out) << label;
+    }
+}
+TEST(ScanCommandLine, UnknownOptionEndsTheRunWithTheUsage)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-x"}, {"a", "--Version"}, {"-h", "-H"}})
+    {
+        const auto r = Capture([&] { ScanCommandLine(args); });
+        EXPECT_EQ(r.exit_code, 1) << args.back();
+        const std::string expected = "Error: unknown option \"" + args.back() + "\"\n" + kUsage;
+        ASSERT_GE(r.out.size(), expected.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected);
     }
 }
 }  // namespace

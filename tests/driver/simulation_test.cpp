@@ -63,7 +63,11 @@ TEST(SimulationSetUp, MoreMaterialGroupsThanMediaEndsTheRunBeforeTheProcesses)
     const CallResult r = f.Build();
     EXPECT_EQ(r.exit_code, 1);
     // The message ends standard output, on a line of its own.
-    const std::string last = "Error: not enough MMP data\n";
+    const std::string last =
+        "Error: not enough MMP data: the elements of the mesh belong to the material groups 0, 1, "
+        "2, which need 3 #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the order of the "
+        "groups); the medium file gives 2\n";
+    ASSERT_GE(r.out.size(), last.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
     EXPECT_TRUE(CallsStartingWith(f.Calls(), "Config").empty());
     EXPECT_EQ(f.Calls().back(), "DestroyModel");

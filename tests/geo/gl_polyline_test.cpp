@@ -144,6 +144,23 @@ TEST_F(GlPolyline, SegmentsAreSharedInTheSameDirectionOnly)
     EXPECT_EQ(GEOFindEqualSegment(*a[0]), a[0]);
 }
 
+TEST_F(GlPolyline, UnknownKeywordsAreWarnedAboutOnce)
+{
+    const auto r = ReadModel(std::string(kPoints) +
+                             "#POLYLINE\n$NAME\n A\n$PONITS\n0\n1\n"
+                             "#SURFACE\n$NAME\n S\n$POLYLNES\n A\n#STOP\n");
+    EXPECT_NE(r.out.find("Warning: unknown keyword \"$PONITS\" in #POLYLINE is skipped; did you "
+                         "mean \"$POINTS\"?\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Warning: unknown keyword \"$POLYLNES\" in #SURFACE is skipped; did you "
+                         "mean \"$POLYLINES\"?\n"),
+              std::string::npos)
+        << r.out;
+    const std::string warning = "Warning: unknown keyword \"$PONITS\"";
+    EXPECT_EQ(r.out.find(warning), r.out.rfind(warning)) << r.out;
+}
+
 TEST_F(GlPolyline, AMissingFileIsReported)
 {
     const auto r = trx::test::Capture([&] { GEOReadPolylines((dir_.path() / "none").string()); });

@@ -13,6 +13,7 @@
 #include "math/dense_matrix.h"
 #include "mechanics/solid_properties.h"
 #include "tests/mesh/mesh_test_support.h"
+#include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -97,18 +98,48 @@ TEST_F(Components, DiffusionValues)
     EXPECT_EQ(Component().CalcDiffusionCoefficient(0, 1.0, nullptr), 2e-9);
     CPDelete();
 
-    r = ReadBlock("$DIFFUSION\n 1 -5\n");
+    r = ReadBlock("$DIFFUSION\n 1 2e5\n");
     EXPECT_EQ(r.out, "CPRead\nWarning: Funny diffusion model values specified\n");
-    EXPECT_EQ(Component().diffusion_model_values[0], -5.0);
-    CPDelete();
-
-    r = ReadBlock("$DIFFUSION\n 1\n");
-    EXPECT_EQ(r.out, "CPRead\nWarning: Missing diffusion model values for component A\n");
+    EXPECT_EQ(Component().diffusion_model_values[0], 2e5);
     CPDelete();
 
     r = ReadBlock("$DIFFUSION\n 12 1 2\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find(" Unknown Diffusion model - program stops !"), std::string::npos);
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(Components, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    const std::string block = "#COMPONENT_PROPERTIES\n$NAME\n A\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"flag beyond 0 and 1", block + "$MOBILE\n 2\n",
+         "Error: $MOBILE value \"2\" must be from 0 to 1\n", "m.mcp\", line 5\n"},
+        {"negative decay rate", block + "$DECAY\n 1 -1e-3 1\n",
+         "Error: $DECAY value \"-1e-3\" must be at least 0\n", "line 5"},
+        {"negative diffusion", block + "$DIFFUSION\n 1 -5\n",
+         "Error: $DIFFUSION value \"-5\" must be at least 0\n"},
+        {"diffusion model alone", block + "$DIFFUSION\n 1\n",
+         "Error: $DIFFUSION has too few values: value 2 is missing from \"1\"\n"},
+        {"short isotherm", block + "$ISOTHERM\n 3 0.5\n",
+         "Error: $ISOTHERM has too few values: value 3 is missing from \"3 0.5\"\n"},
+        {"keyword without its value line", block + "$MOBILE\n$DIFFUSION\n 1 1e-9\n",
+         "Error: $MOBILE has no value\n", "line 4"},
+        {"misspelt keyword", block + "$ISOTHRM\n 1 0.5\n#STOP\n",
+         "Warning: unknown keyword \"$ISOTHRM\" in #COMPONENT_PROPERTIES is skipped; did you mean "
+         "\"$ISOTHERM\"?\n",
+         "line 4", false},
+        {"junk without a block", "\x05\x06\n",
+         "Warning: the file has content, but no #COMPONENT_PROPERTIES block was read from it\n",
+         "m.mcp\"\n", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
+        CPDelete();
+    }
 }
 
 TEST_F(Components, DiffusionOfTemperatureModels)

@@ -10,6 +10,7 @@
 #include "fem/element_std.h"
 #include "process/process.h"
 #include "tests/fem/fem_test_support.h"
+#include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -199,6 +200,52 @@ TEST_F(FluidFile, TooManyComponentsEndTheRun)
     const auto r = Read("#FLUID_PROPERTIES\n $COMPONENTS\n  5 A B C D E\n#STOP\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("$COMPONENTS value \"5\""), std::string::npos) << r.out;
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(FluidFile, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    const std::string block = "#FLUID_PROPERTIES\n $FLUID_TYPE\n  LIQUID\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"density model alone", block + " $DENSITY\n  1\n",
+         "Error: $DENSITY has too few values: value 2 is missing from \"1\"\n",
+         "m.mfp\", line 5\n"},
+        {"viscosity model alone", block + " $VISCOSITY\n  1\n#STOP\n",
+         "Error: $VISCOSITY has too few values: value 2 is missing from \"1\"\n"},
+        {"keyword without its value line", block + " $DENSITY\n $VISCOSITY\n  1 1e-3\n",
+         "Error: $DENSITY has no value\n", "line 4"},
+        {"constant alone", block + " $EOS_TYPE\n#STOP\n", "Error: $EOS_TYPE has no value\n"},
+        {"density model of no property", block + " $DENSITY\n  16 1000\n",
+         "Error: $DENSITY model 16 is not a model of this keyword\n", "line 5"},
+        {"heat capacity model of no property", block + " $SPECIFIC_HEAT_CAPACITY\n  99 4200\n",
+         "Error: $SPECIFIC_HEAT_CAPACITY model 99 is not a model of this keyword\n"},
+        {"negative viscosity", block + " $VISCOSITY\n  1 -1e-3\n",
+         "Error: $VISCOSITY value \"-1e-3\" must be greater than 0\n"},
+        {"zero viscosity", block + " $VISCOSITY\n  1 0\n",
+         "Error: $VISCOSITY value \"0\" must be greater than 0\n"},
+        {"negative conductivity", block + " $HEAT_CONDUCTIVITY\n  1 -0.6\n",
+         "Error: $HEAT_CONDUCTIVITY value \"-0.6\" must be greater than 0\n"},
+        {"negative density", block + " $DENSITY\n  1 -1000\n",
+         "Error: $DENSITY value \"-1000\" must be greater than 0\n"},
+        {"unknown equation of state", block + " $EOS_TYPE\n  IDEEL\n",
+         "Error: $EOS_TYPE \"IDEEL\" is no equation of state (did you mean \"IDEAL\"?)"},
+        {"short compressibility", block + " $COMPRESSIBILITY\n  1 1e-9\n  1\n",
+         "Error: $COMPRESSIBILITY has too few values: value 2 is missing from \"1\"\n"},
+        {"misspelt keyword", block + " $VISCOSTY\n  5e-3\n#STOP\n",
+         "Warning: unknown keyword \"$VISCOSTY\" in #FLUID_PROPERTIES is skipped; did you mean "
+         "\"$VISCOSITY\"?\n",
+         "line 4", false},
+        {"junk with a stop line", "~~~ \x01\n#STOP\n",
+         "Warning: the file has content, but no #FLUID_PROPERTIES block was read from it\n",
+         "m.mfp\"\n", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
+        MFPDelete();
+    }
 }
 
 TEST_F(FluidFile, TwoComponentModelsWarnUnlessTheFirstProcessIsTNEQ)

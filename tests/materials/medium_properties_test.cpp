@@ -92,7 +92,10 @@ TEST_F(MediumRegistry, MaterialGroupsMustHaveMedia)
     bool ok = true;
     auto r = Capture([&] { ok = MSHTestMMPGroups(); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(r.out, "Error: not enough MMP data");
+    EXPECT_EQ(r.out,
+              "Error: not enough MMP data: the elements of the mesh belong to the material groups "
+              "0, 2, which need 3 #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the "
+              "order of the groups); the medium file gives 2");
     Medium();
     r = Capture([&] { ok = MSHTestMMPGroups(); });
     EXPECT_TRUE(ok);

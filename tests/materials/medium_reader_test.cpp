@@ -6,6 +6,7 @@
 #include "base/model_paths.h"
 #include "materials/medium_properties.h"
 #include "process/process.h"
+#include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -99,15 +100,9 @@ TEST_F(MediumReader, PermeabilityTensorByItsFirstLetter)
     EXPECT_DOUBLE_EQ(Medium().permeability_tensor[2], 0.0);
     MMPDelete();
 
-    const CallResult r = ReadBlock("$PERMEABILITY_TENSOR\n ORTHOTROPIC 5e-12 6e-12\n");
-    EXPECT_NE(r.out.find("Error in CMediumProperties::Read: no geometric dimension\n"),
-              std::string::npos);
-    EXPECT_DOUBLE_EQ(Medium().permeability_tensor[0], 1e-13);
-    MMPDelete();
-
     ReadBlock("$PERMEABILITY_TENSOR\n FILE perm.dat\n");
     EXPECT_EQ(Medium().permeability_model, 2);
-    EXPECT_EQ(Medium().permeability_file, "perm.dat");
+    EXPECT_EQ(Medium().permeability_file, model_directory + "perm.dat");
 }
 
 TEST_F(MediumReader, StorageModelOneAfterLinearSaturation)
@@ -210,11 +205,98 @@ TEST_F(MediumReader, PorosityModels)
     EXPECT_EQ(Medium().porosity_dependent_variable_names,
               (std::vector<std::string>{"SATURATION1", "TEMPERATURE1"}));
     EXPECT_EQ(Medium().porosity_model_values[7], 7.0);
-    MMPDelete();
+}
 
-    r = ReadBlock("$POROSITY\n 9\n");
-    EXPECT_EQ(r.err, "Error in MMPRead: no valid porosity model\n");
-    EXPECT_EQ(Medium().porosity_model, 9);
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(MediumReader, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    has_flow_process = true;
+    const std::string block = "#MEDIUM_PROPERTIES\n";
+    const std::string line_medium = block + "$GEOMETRY_DIMENSION\n 1\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"isotropic without value", block + "$PERMEABILITY_TENSOR\n ISOTROPIC\n",
+         "Error: $PERMEABILITY_TENSOR has too few values: value 2 is missing from "
+         "\"ISOTROPIC\"\n",
+         "m.mmp\", line 3\n"},
+        {"storage model alone", block + "$STORAGE\n 1\n",
+         "Error: $STORAGE has too few values: value 2 is missing from \"1\"\n", "line 3"},
+        {"keyword without its value line", block + "$POROSITY\n$STORAGE\n 1 1e-4\n",
+         "Error: $POROSITY has no value\n", "line 2"},
+        {"short orthotropic tensor",
+         block + "$GEOMETRY_DIMENSION\n 3\n$PERMEABILITY_TENSOR\n "
+                 "ORTHOTROPIC 1e-4 1e-4\n",
+         "Error: $PERMEABILITY_TENSOR ORTHOTROPIC needs 3 values for a medium of dimension 3, the "
+         "line \"ORTHOTROPIC 1e-4 1e-4\" holds 2\n",
+         "line 5"},
+        {"anisotropic tensor of one value",
+         block + "$GEOMETRY_DIMENSION\n 2\n"
+                 "$PERMEABILITY_TENSOR\n ANISOTROPIC 1e-4\n",
+         "ANISOTROPIC needs 4 values for a medium of dimension 2"},
+        {"tensor before the dimension", block + "$PERMEABILITY_TENSOR\n ORTHOTROPIC 5e-12 6e-12\n",
+         "Error in CMediumProperties::Read: no geometric dimension\n", "line 3"},
+        {"negative conductivity", line_medium + "$PERMEABILITY_TENSOR\n ISOTROPIC -1e-4\n",
+         "Error: $PERMEABILITY_TENSOR value \"-1e-4\" must be at least 0\n"},
+        {"negative porosity", block + "$POROSITY\n 1 -0.5\n",
+         "Error: $POROSITY value \"-0.5\" must be from 0 to 1\n"},
+        {"porosity above 1", block + "$POROSITY\n 1 2\n",
+         "Error: $POROSITY value \"2\" must be from 0 to 1\n"},
+        {"negative area", block + "$GEOMETRY_AREA\n -1\n",
+         "Error: $GEOMETRY_AREA value \"-1\" must be greater than 0\n"},
+        {"zero area", block + "$GEOMETRY_AREA\n 0\n",
+         "Error: $GEOMETRY_AREA value \"0\" must be greater than 0\n"},
+        {"dimension 4", block + "$GEOMETRY_DIMENSION\n 4\n",
+         "Error: $GEOMETRY_DIMENSION value \"4\" must be from 1 to 3\n"},
+        {"unknown porosity model", block + "$POROSITY\n 99 0.1\n", "", "", true},
+        {"porosity model between the defined ones", block + "$POROSITY\n 9\n", "", "", true},
+        {"unknown storage model", block + "$STORAGE\n 99 1e-4\n",
+         "Error in MMPRead: no valid storativity model\n", "line 3"},
+        {"unknown relative permeability model", block + "$PERMEABILITY_SATURATION\n 5 0.1\n",
+         "Error in MMPRead: no valid permeability saturation model.\n"},
+        {"residual saturation above 1", block + "$PERMEABILITY_SATURATION\n 4 1.2 1 2 1e-9\n",
+         "Error: $PERMEABILITY_SATURATION value \"1.2\" must be from 0 to 1\n"},
+        {"unknown volume fraction model", block + "$VOL_MAT\n 3 0.1\n",
+         "Error in MMPRead: no valid vol_mat_model\n"},
+        {"unknown friction phase", block + "$INTERPHASE_FRICTION\n GAS\n",
+         "Error in CMediumProperties::Read: $INTERPHASE_FRICTION must be either SOLID or FLUID "
+         "or NONE\n"},
+        {"unknown group process", block + "$PCS_TYPE\n GROUNDWATER_FLOWW\n",
+         "Error: $PCS_TYPE \"GROUNDWATER_FLOWW\" is no process type (did you mean "
+         "\"GROUNDWATER_FLOW\"?)\n"},
+        {"unknown geometry type", block + "$GEO_TYPE\n CIRCLE C1\n$POROSITY\n 1 0.1\n",
+         "Error: $GEO_TYPE \"CIRCLE\" is no geometry type"},
+        {"missing distribution file", block + "$PERMEABILITY_DISTRIBUTION\n none.dat\n",
+         "Fatal error in MMPRead: no PERMEABILITY_DISTRIBUTION file\n", "line 3"},
+        {"misspelt keyword", line_medium + "$PERMEABILITY_TENSR\n ISOTROPIC 1e-4\n#STOP\n",
+         "Warning: unknown keyword \"$PERMEABILITY_TENSR\" in #MEDIUM_PROPERTIES is skipped; did "
+         "you mean \"$PERMEABILITY_TENSOR\"?\n",
+         "line 4", false},
+        {"tensor word chosen by its first letter",
+         line_medium + "$PERMEABILITY_TENSOR\n ISOTROPC 1e-4\n#STOP\n",
+         "Warning: $PERMEABILITY_TENSOR word \"ISOTROPC\" is none of \"ISOTROPIC\", "
+         "\"ORTHOTROPIC\", \"ANISOTROPIC\", \"FILE\"; it is read as \"ISOTROPIC\" by its first "
+         "letter\n",
+         "line 5", false},
+        {"junk without a block", "!!\x7f\n",
+         "Warning: the file has content, but no #MEDIUM_PROPERTIES block was read from it\n",
+         "m.mmp\"\n", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        const CallResult r = Read(c.text);
+        if (c.message.empty())
+        {
+            // The porosity models report on the error stream.
+            EXPECT_EQ(r.exit_code, 1) << c.what;
+            EXPECT_EQ(r.err.rfind("Error in MMPRead: no valid porosity model\n  file \"", 0), 0u)
+                << r.err;
+        }
+        else
+            trx::test::ExpectReport(r, c);
+        MMPDelete();
+    }
+    has_flow_process = false;
 }
 
 TEST_F(MediumReader, PorosityPermeabilityModelOneSkipsAPhysicalLine)
@@ -294,12 +376,8 @@ TEST_F(MediumReader, TransportAndHeatKeywords)
         {"$DIFFUSION\n 1 3.0e-5\n", ""},
         {"$MASS_DISPERSION\n 1 0.5 0.05 2\n", "      Limiting Grid Peclet Numbers to 2\n"},
         {"$MASS_DISPERSION\n 1 0.5 0.05\n", ""},
-        {"$INTERPHASE_FRICTION\n GAS\n",
-         "Convert error: GAS not found. \nError in CMediumProperties::Read: $INTERPHASE_FRICTION "
-         "must be either SOLID or FLUID or NONE"},
         {"$HEAT_TRANSFER\n 2 1 25\n", "-> Heat transfer model: Schaube11 with given h\n"},
         {"$PARTICLE_DIAMETER\n 1 0.002\n", "-> Particle dimaeter is set\n"},
-        {"$VOL_MAT\n 3 0.1\n", "Error in MMPRead: no valid vol_mat_model\n"},
     };
     for (const Case& c : cases)
     {

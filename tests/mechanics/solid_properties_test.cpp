@@ -7,6 +7,7 @@
 #include <string>
 
 #include "process/process.h"
+#include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -116,16 +117,7 @@ TEST_F(SolidFile, ConductivityModesListTheirVariables)
 
 TEST_F(SolidFile, ConductivityTensorErrors)
 {
-    auto r = Read(" CONDUCTIVITY_TENSOR\n  ORTHOTROPIC 0 5 6\n");
-    EXPECT_EQ(r.out, "MSPRead\nError in CSolidProperties::Read: no tensor dimension\n");
-    EXPECT_EQ(Solid().conductivity_tensor[0], 1.0);
-    MSPDelete();
-    r = Read(" CONDUCTIVITY_TENSOR\n  XYZ 3\n");
-    EXPECT_EQ(r.out,
-              "MSPRead\nError in CSolidProperties::Read: no valid thermal conductivity tensor "
-              "type\n");
-    MSPDelete();
-    r = Read(" CONDUCTIVITY_TENSOR\n  ANISOTROPIC 4 1 2 3\n");
+    auto r = Read(" CONDUCTIVITY_TENSOR\n  ANISOTROPIC 4 1 2 3\n");
     EXPECT_EQ(r.exit_code, 1);
     MSPDelete();
     Read(" CONDUCTIVITY_TENSOR\n  ISOTROPIC 2.5\n");
@@ -179,11 +171,6 @@ TEST_F(SolidFile, ElasticityKeywords)
     EXPECT_EQ(s.stress_integration_tolerance_2, 1e-7);
     EXPECT_EQ(s.threshold_deviatoric_stress, 2e6);
     EXPECT_EQ(s.excavation_curve, 3);
-
-    MSPDelete();
-    const auto r = Read(" $TIME_DEPENDENT_YOUNGS_POISSON\n  3\n");
-    EXPECT_EQ(r.out, "MSPRead\n!ERROR in msp file, no valid TIME_DEPENDENT_YOUNG_POISSON mode!\n");
-    EXPECT_EQ(Solid().time_dependent_mode, 3);
 }
 
 TEST_F(SolidFile, CreepWordsCreateTheirParameterTables)
@@ -235,16 +222,15 @@ TEST_F(SolidFile, PlasticityWordsDecideModelAndParameterCount)
     }
     EXPECT_EQ(Solid().stored_tangent->Rows(), 6);
     MSPDelete();
-    Read(" $PLASTICITY\n  SINGLE_YIELD_SURFACE\n");
+    std::string single = " $PLASTICITY\n  SINGLE_YIELD_SURFACE\n";
+    for (int k = 0; k < 23; ++k)
+        single += "  1\n";
+    Read(single);
     ASSERT_NE(Solid().local_jacobian, nullptr);
     EXPECT_EQ(Solid().local_jacobian->Rows(), 19);
     solid_registry[0]->SizePlasticityMatrices(2);
     EXPECT_EQ(Solid().local_jacobian->Rows(), 15);
     EXPECT_EQ(Solid().tangent_chain->Cols(), 4);
-    MSPDelete();
-    Read(" $PLASTICITY\n  VON-MISES\n  1\n");
-    EXPECT_EQ(Solid().plasticity_model, -1);
-    EXPECT_EQ(Solid().plasticity_parameters, nullptr);
 }
 
 TEST_F(SolidFile, ReactiveSystems)
@@ -270,16 +256,72 @@ TEST_F(SolidFile, ReactiveSystems)
         EXPECT_DOUBLE_EQ(s.reaction_entropy, c.entropy);
     }
     MSPDelete();
-    const auto r = Read(" $REACTIVE_SYSTEM\n  foo\n");
-    EXPECT_EQ(r.out, "MSPRead\nConvert error: foo not found. \n");
-    EXPECT_EQ(Solid().GetReactiveSystem(), 0);
-    EXPECT_EQ(Solid().reaction_enthalpy, 0.0);
-    MSPDelete();
     Read(" $REACTIVE_SYSTEM\n  SINUSOIDAL\n  123.5\n $NON_REACTIVE_FRACTION\n  0.2 2500\n");
     EXPECT_EQ(Solid().GetReactiveSystem(), 2);
     EXPECT_EQ(Solid().reaction_enthalpy, 123.5);
     EXPECT_EQ(Solid().non_reactive_fraction, 0.2);
     EXPECT_EQ(Solid().non_reactive_density, 2500.0);
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(SolidFile, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"capacity mode alone", " $THERMAL\n  EXPANSION 1e-5\n CAPACITY\n  1\n",
+         "Error: CAPACITY has too few values: value 2 is missing from \"1\"\n",
+         "m.msp\", line 5\n"},
+        {"conductivity mode alone", " CONDUCTIVITY\n  1\n",
+         "Error: CONDUCTIVITY has too few values"},
+        {"keyword without its value line", " $DENSITY\n $NAME\n  ROCK\n",
+         "Error: $DENSITY has no value\n", "line 2"},
+        {"capacity followed by the next keyword", " CAPACITY\n CONDUCTIVITY\n  1 2.0\n",
+         "Error: CAPACITY has no value\n", "line 2"},
+        {"unknown capacity mode", " CAPACITY\n  99 800\n",
+         "Error: CAPACITY model 99 is not a model of this keyword\n", "line 3"},
+        {"negative conductivity", " CONDUCTIVITY\n  1 -2\n",
+         "Error: CONDUCTIVITY value \"-2\" must be greater than 0\n"},
+        {"zero density", " $DENSITY\n  1 0\n",
+         "Error: $DENSITY value \"0\" must be greater than 0\n"},
+        {"tensor without dimension", " CONDUCTIVITY_TENSOR\n  ORTHOTROPIC 0 5 6\n",
+         "Error in CSolidProperties::Read: no tensor dimension\n"},
+        {"tensor word of no type", " CONDUCTIVITY_TENSOR\n  XYZ 3\n",
+         "Error in CSolidProperties::Read: no valid thermal conductivity tensor type\n"},
+        {"time-dependent mode of no model", " $TIME_DEPENDENT_YOUNGS_POISSON\n  3\n",
+         "!ERROR in msp file, no valid TIME_DEPENDENT_YOUNG_POISSON mode!\n", "line 3"},
+        {"plasticity word of no model", " $PLASTICITY\n  VON-MISES\n  1\n",
+         "Error: $PLASTICITY \"VON-MISES\" names no plasticity model"},
+        {"short plasticity list", " $PLASTICITY\n  HOEK-BROWN\n  1\n  2\n",
+         "Error: $PLASTICITY has no value\n"},
+        {"creep word of no model", " $CREEP BURGERS\n  1 2\n",
+         "Error: $CREEP names no creep model"},
+        {"unknown reactive system", " $REACTIVE_SYSTEM\n  foo\n",
+         "Error: $REACTIVE_SYSTEM \"foo\" is no reactive system; the systems are"},
+        {"misspelt keyword", " $HEAT_CONDUCTIVITY\n  1 2.5\n#STOP\n",
+         "Warning: unknown keyword \"$HEAT_CONDUCTIVITY\" in #SOLID_PROPERTIES is skipped\n",
+         "line 2", false},
+        {"tensor word chosen by its first letter", " CONDUCTIVITY_TENSOR\n  ISOTROPC 2\n#STOP\n",
+         "Warning: CONDUCTIVITY_TENSOR word \"ISOTROPC\" is none of \"ISOTROPIC\", "
+         "\"ORTHOTROPIC\", \"ANISOTROPIC\"; it is read as \"ISOTROPIC\" by its first letter\n",
+         "line 3", false},
+        {"unknown stress unit", " $STRESS_UNIT\n  GigaPascal\n#STOP\n",
+         "Warning: $STRESS_UNIT word \"GigaPascal\" is none of \"MegaPascal\", \"KiloPascal\", "
+         "\"Pascal\"; stresses are read in Pascal\n",
+         "line 3", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        MSPDelete();
+        trx::test::ExpectReport(Read(c.text), c);
+    }
+    MSPDelete();
+    dir_.Write("m.msp", "junk \x01\n#STOP\n");
+    trx::test::ExpectReport(
+        Capture([&] { MSPRead((dir_.path() / "m").string()); }),
+        {"junk", "",
+         "Warning: the file has content, but no #SOLID_PROPERTIES block was read from it\n",
+         "m.msp\"\n", false});
 }
 
 TEST_F(SolidFile, SwellingTypesThreeAndFourNeedAnUnsaturatedFlow)

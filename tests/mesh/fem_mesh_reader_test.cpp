@@ -193,6 +193,17 @@ TEST(FEMRead, MalformedFilesEndWithAMessage)
          ", line 8: node record 1 of 1: node number 5 is given twice"},
         {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n-1 1 0 0\n",
          ", line 5: node record 2 of 2: node number -1 is negative"},
+        // Nodes are numbered by their position: elements and every node
+        // lookup take a node's number for its position.
+        {"#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n77 2 0 0\n$ELEMENTS\n1\n0 0 line 1 2\n",
+         ", line 6: node record 3 has number 77, but the nodes of a mesh are numbered 0, 1, 2 "
+         "... in the order of their records (this mesh: 0 to 2)"},
+        {"#FEM_MSH\n$NODES\n3\n7 0 0 0\n8 1 0 0\n9 2 0 0\n",
+         ", line 4: node record 1 has number 7, but the nodes of a mesh are numbered 0, 1, 2 "
+         "... in the order of their records (this mesh: 0 to 2)"},
+        {"title\n9 2 0\n1 0 0 0\n0 1 0 0\n",
+         ", line 3: node record 1 has number 1, but the nodes of a mesh are numbered 0, 1, 2 "
+         "... in the order of their records (this mesh: 0 to 1)"},
     };
     for (const auto& c : cases)
     {

@@ -79,13 +79,13 @@ TEST_F(MeshRegistry, NodesOfMaterialGroup)
 TEST_F(MeshRegistry, ConstructGridsGivesEquationNumbersAndTheSearchGrid)
 {
     auto read = trx::test::ReadMeshText(
-        "#FEM_MSH\n$NODES\n3\n7 0 0 0\n8 1 0 0\n9 2 0 0\n$ELEMENTS\n1\n0 0 line 0 1\n");
+        "#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n2 2 0 0\n$ELEMENTS\n1\n0 0 line 0 1\n");
     ASSERT_EQ(read.size(), 1u);
     CFEMesh* mesh = read.meshes.front().release();
     mesh_registry.push_back(mesh);
     MSHConstructGrids(false);
     ASSERT_NE(mesh->node_grid, nullptr);
-    EXPECT_EQ(mesh->eqs_node_indices, (std::vector<int>{7, 8, 9}));
+    EXPECT_EQ(mesh->eqs_node_indices, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(mesh->nodes[2]->eqs_index, 2);
     const double p[3] = {1.8, 0.3, 0};
     EXPECT_EQ(mesh->node_grid->getNearestPoint(p), mesh->nodes[2]);

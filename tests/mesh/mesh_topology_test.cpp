@@ -287,21 +287,6 @@ TEST(ConstructGrid, UnmarkedElementsAreNotNeighbours)
     EXPECT_EQ(mesh->elements[1]->edges[0], mesh->elements[0]->edges[2]);
 }
 
-TEST(ConstructGrid, ElementsKeepNodePositionsWhenTheFileNumbersNodesOtherwise)
-{
-    auto read = trx::test::ReadMeshText(
-        "#FEM_MSH\n$NODES\n3\n7 0 0 0\n8 1 0 0\n9 2 0 0\n$ELEMENTS\n1\n0 0 line 1 2\n");
-    ASSERT_EQ(read.size(), 1u);
-    CFEMesh& mesh = read[0];
-    Construct(mesh);
-    const CElem& line = *mesh.elements[0];
-    EXPECT_EQ(line.node_indices[0], 1);
-    EXPECT_EQ(line.node_indices[1], 2);
-    EXPECT_EQ(line.nodes[1], mesh.nodes[2]);
-    EXPECT_EQ(mesh.nodes[1]->connected_nodes, (std::vector<int>{1, 2}));
-    EXPECT_EQ(mesh.eqs_node_indices, (std::vector<int>{7, 8, 9}));
-}
-
 TEST(ConstructGrid, ElementNodeOutsideTheMeshEndsTheProgram)
 {
     auto mesh = MakeMesh(kSquare, {{TRIANGLE, {0, 1, 7}}});

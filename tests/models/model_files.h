@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -151,6 +152,32 @@ inline std::string DomainOutputs(const std::string& type, const std::string& var
         text += Block("#OUTPUT", fields);
     }
     return text + "#STOP\n";
+}
+
+// The files of examples/quickstart.
+inline ModelFiles Quickstart()
+{
+    ModelFiles files;
+    const std::filesystem::path dir =
+        std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / "quickstart";
+    for (const char* extension :
+         {".pcs", ".gli", ".msh", ".bc", ".ic", ".mmp", ".mfp", ".num", ".tim", ".out"})
+    {
+        std::ifstream in(dir / (std::string("quickstart") + extension));
+        std::ostringstream text;
+        text << in.rdbuf();
+        files[extension] = text.str();
+    }
+    return files;
+}
+
+// Replaces the first `from` of `text` by `to`; a text without `from` fails
+// the test.
+inline void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in\n" << text;
+    text.replace(at, from.size(), to);
 }
 
 // A model run in a directory of its own.

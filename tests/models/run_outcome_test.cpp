@@ -32,30 +32,6 @@ namespace
 constexpr const char* kNormalEnd = "\n^O^: Your simulation is terminated normally ^O^ \n";
 const std::string kFlow = "GROUNDWATER_FLOW";
 
-// The files of examples/quickstart.
-ModelFiles Quickstart()
-{
-    ModelFiles files;
-    const std::filesystem::path dir =
-        std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / "quickstart";
-    for (const char* extension :
-         {".pcs", ".gli", ".msh", ".bc", ".ic", ".mmp", ".mfp", ".num", ".tim", ".out"})
-    {
-        std::ifstream in(dir / (std::string("quickstart") + extension));
-        std::ostringstream text;
-        text << in.rdbuf();
-        files[extension] = text.str();
-    }
-    return files;
-}
-
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from << " not in\n" << text;
-    text.replace(at, from.size(), to);
-}
-
 // The quickstart's linear solver line with another solver code, iteration
 // limit, preconditioner or storage model.
 std::string SolverLine(int code, int limit = 1000, int preconditioner = 1, int storage = 2)
@@ -92,7 +68,9 @@ void ViscosityZero(ModelFiles& f)
         for (std::size_t at = text.find("HEAD"); at != std::string::npos; at = text.find("HEAD"))
             text.replace(at, 4, "PRESSURE1");
     }
-    Replace(f[".mfp"], "1 1.0e-3", "1 0.0");
+    // A permeability that the viscosity turns into an infinite coefficient
+    // (a viscosity of 0 is refused where it is read).
+    Replace(f[".mmp"], "ISOTROPIC 1.0e-4", "ISOTROPIC 1.0e308");
     Replace(f[".num"], "LMAX 1 0.0 10.0", "LMAX 1 0.0 1.0e6");
 }
 
@@ -100,6 +78,7 @@ void ViscosityZero(ModelFiles& f)
 // after at most 5 solver iterations, halved after 8 or more.
 void SelfAdaptive(ModelFiles& f)
 {
+    Replace(f[".out"], "  200.0\n", "");  // an output time after the end is refused
     f[".tim"] = Block("#TIME_STEPPING",
                       {"$PCS_TYPE", " " + kFlow, "$TIME_START", " 0.0", "$TIME_END", " 100.0",
                        "$TIME_CONTROL", " SELF_ADAPTIVE", " MAX_TIME_STEP", " 20.0",
@@ -339,7 +318,8 @@ const Outcome kOutcomes[] = {
     // Errors after which the result would be wrong end the run.
     Outcome("MisspeltProcessType",
             [](ModelFiles& f) { Replace(f[".pcs"], "GROUNDWATER_FLOW", "GROUNDWATER_FLOWW"); })
-        .Says("Error: no process is specified. "),
+        // The reader's message, followed by the line that names the place.
+        .Says("  file \"quickstart.pcs\", line 10, word \"GROUNDWATER_FLOWW\""),
     Outcome("WithoutNumericsThereIsNoErrorMethod", [](ModelFiles& f) { f.erase(".num"); })
         .Says("ERROR: Invalid error method for Iteration or Coupling Node error."),
     Outcome(

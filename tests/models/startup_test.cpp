@@ -85,7 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
             .In("startup")
             .Args({"m.pcs"})
             .Exits(1)
-            .Prints(std::string(kBannerText) + Echo("m.pcs") + CannotFind("m.pcs"))
+            .Prints(std::string(kBannerText) + Echo("m.pcs") + CannotFind("m.pcs") +
+                    "  a model is named by its base name, without the extension: trx m\n")
+            .WritesNothing(),
+        ModelCase("unknown_option")
+            .In("startup")
+            .Args({"-x", "m"})
+            .Exits(1)
+            .Prints(std::string("Error: unknown option \"-x\"\n") + kUsage)
             .WritesNothing(),
         ModelCase("missing_model_directory")
             .Args({"nowhere/m"})

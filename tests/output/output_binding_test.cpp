@@ -89,21 +89,57 @@ TEST_F(OutputBinding, XZPlaneNamesOnlyForPVD)
     }
 }
 
-TEST_F(OutputBinding, CheckDropsNamesNoProcessHolds)
+TEST_F(OutputBinding, CheckRefusesNamesNoProcessHolds)
 {
     AddProcess(ProcessType::LIQUID_FLOW, {"PRESSURE1", "PRESSURE1"}, 1);
     COutput* out = AddOutput();
     out->setGeometryType(GeoType::POLYLINE);
     out->geo_name = "PLY_1";
-    out->node_value_names = {"FOO", "PRESSURE1"};
-    out->node_output_names = {"foo", "p"};
+    out->read_at = {"m.out", 7};
+    out->node_value_names = {"PRESSURE1", "FOO"};
+    out->node_output_names = {"p", "foo"};
     const CallResult r = Capture([] { OUTCheck(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "Checking output data \n"
               "Warning - no PCS data for output variable FOO in POLYLINE PLY_1\n"
-              " Reducing output to variables with existing PCS-data \n");
-    EXPECT_EQ(out->node_value_names, std::vector<std::string>{"PRESSURE1"});
-    EXPECT_EQ(out->node_output_names, std::vector<std::string>{"p"});
+              "Error: the #OUTPUT block of file \"m.out\", line 7 names the node value \"FOO\", "
+              "which no process holds; the processes hold \"PRESSURE1\"\n");
+}
+
+// Outputs that would write the files of an earlier one get their number in
+// their names; other writers or geometries keep theirs.
+TEST_F(OutputBinding, CheckGivesCollidingOutputsTheirNumbers)
+{
+    const struct
+    {
+        const char* dat_type;
+        GeoType geometry;
+        const char* renamed;  // the suffix, or "" for the name as given
+    } outputs[] = {
+        {"PVD", GeoType::DOMAIN, ""},
+        {"PVD", GeoType::DOMAIN, "_1"},
+        {"TECPLOT", GeoType::DOMAIN, ""},
+        {"PVD", GeoType::POLYLINE, ""},
+        {"PVD", GeoType::DOMAIN, "_4"},
+    };
+    for (const auto& o : outputs)
+    {
+        COutput* out = AddOutput(ProcessType::GROUNDWATER_FLOW);
+        out->dat_type_name = o.dat_type;
+        out->setGeometryType(o.geometry);
+        out->read_at = {"m.out", 2 + 10 * out->number};
+    }
+    const CallResult r = Capture([] { OUTCheck(); });
+    EXPECT_EQ(r.exit_code, std::nullopt) << r.out;
+    EXPECT_EQ(r.out,
+              "Checking output data \n"
+              "Note: the #OUTPUT block of file \"m.out\", line 12 would write the files of an "
+              "earlier output; its file names carry \"_1\"\n"
+              "Note: the #OUTPUT block of file \"m.out\", line 42 would write the files of an "
+              "earlier output; its file names carry \"_4\"\n");
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        EXPECT_EQ(output_registry[i]->file_base_name, Base() + outputs[i].renamed) << i;
 }
 
 TEST_F(OutputBinding, CheckWithoutProcesses)
@@ -113,12 +149,12 @@ TEST_F(OutputBinding, CheckWithoutProcesses)
     out->node_value_names = {"HEAD"};
     out->node_output_names = {"HEAD"};
     const CallResult r = Capture([&] { out->checkConsistency(); });
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "Warning - no PCS data for output variable HEAD in WARNING: "
               "COutput::checkConsistency - invalid geo type\n"
-              " Reducing output to variables with existing PCS-data \n"
-              "Warning in OUTData - no PCS data\n");
-    EXPECT_TRUE(out->node_value_names.empty());
+              "Error: the #OUTPUT block names the node value \"HEAD\", which no process holds; "
+              "the processes hold none\n");
 }
 
 TEST_F(OutputBinding, ProcessLookups)

@@ -7,6 +7,7 @@
 
 #include "geo/gli_reader.h"
 #include "geo/polyline.h"
+#include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -114,8 +115,8 @@ TEST_F(OutputFile, TimeLists)
         {"STEPPING 0.5 2\n", {0.5, 1.0, 1.5, 2.0}, -1, "TIMES"},
         {"STEPPING 3 2\n", {}, -1, "TIMES"},
         {"10\n20\nSTEPS 5\n", {10.0, 20.0}, 5, "STEPS"},
-        {"10 30\n abc\n 2.5e1x\n", {10.0, 0.0, 25.0}, -1, "TIMES"},
-        {"STEPS 4\n 7\n", {}, 4, "STEPS"},  // the list ends after STEPS
+        {"10 30\n 2.5e1\n", {10.0, 25.0}, -1, "TIMES"},  // the rest of a line is skipped
+        {"STEPS 4\n 7\n", {}, 4, "STEPS"},               // the list ends after STEPS
     };
     for (const Case& c : cases)
     {
@@ -171,10 +172,10 @@ TEST_F(OutputFile, ListEndingAtTheNextBlock)
 TEST_F(OutputFile, SingleValueKeywords)
 {
     const COutput& out = ReadOne(
-        " $DAT_TYPE\n  PVD_A ignored\n $AMPLIFIER\n  100\n $PCS_TYPE\n  LIQUID_FLOW\n"
+        " $DAT_TYPE\n  GNUPLOT ignored\n $AMPLIFIER\n  100\n $PCS_TYPE\n  LIQUID_FLOW\n"
         " $DIS_TYPE\n  AVERAGE\n $MSH_TYPE\n  GROUNDWATER_FLOW\n $VARIABLESHARING\n"
         " $TECPLOT_ZONE_SHARE\n $GEO_TYPE\n  POLYLINE PLY_1\n");
-    EXPECT_EQ(out.dat_type_name, "PVD_A");
+    EXPECT_EQ(out.dat_type_name, "GNUPLOT");
     EXPECT_EQ(out.amplifier, 100.0);
     EXPECT_EQ(out.getType(), ProcessType::LIQUID_FLOW);
     EXPECT_EQ(out.getDisType(), DistributionType::AVERAGE);
@@ -189,9 +190,11 @@ TEST_F(OutputFile, SingleValueKeywords)
 
 TEST_F(OutputFile, ValueWordsAreReadWithoutCommentHandling)
 {
-    const COutput& out = ReadOne(" $PCS_TYPE\n; LIQUID_FLOW\n $DAT_TYPE\n ;c\n");
-    EXPECT_EQ(out.getType(), ProcessType::INVALID_PROCESS);
-    EXPECT_EQ(out.dat_type_name, ";c");
+    // The comment's first word is the value, and it names nothing.
+    dir_.Write("m.out", "#OUTPUT\n $PCS_TYPE\n; LIQUID_FLOW\n#STOP\n");
+    const CallResult r = Capture([&] { OUTRead(Base(), geo_, geo_name_); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("Error: $PCS_TYPE \";\" is no process type"), std::string::npos) << r.out;
 }
 
 TEST_F(OutputFile, FatalWords)
@@ -217,11 +220,57 @@ TEST_F(OutputFile, FatalWords)
     }
 }
 
-TEST_F(OutputFile, UnknownGeometryWordLeavesTheDomain)
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(OutputFile, BrokenFilesAreReportedWhereTheyAreBroken)
 {
-    const COutput& out = ReadOne(" $GEO_TYPE\n  LAYER 3\n $DAT_TYPE\n  VTK\n");
-    EXPECT_EQ(out.getGeometryType(), GeoType::DOMAIN);
-    EXPECT_EQ(out.dat_type_name, "VTK");
+    const std::string block = "#OUTPUT\n $NOD_VALUES\n  HEAD\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"unknown output type", block + " $DAT_TYPE\n  FOO\n",
+         "Error: $DAT_TYPE \"FOO\" is no output type; the types are \"TECPLOT\", \"MATLAB\", "
+         "\"GNUPLOT\", \"BINARY\", \"VTK\", \"PVD\", \"PVD_A\", \"WATER_BALANCE\", "
+         "\"COMBINE_POINTS\"\n",
+         "m.out\", line 5, word \"FOO\""},
+        {"output type of another program", block + " $DAT_TYPE\n  VTU\n",
+         "Error: $DAT_TYPE \"VTU\" is no output type (did you mean \"VTK\"?)"},
+        {"value missing", block + " $DAT_TYPE\n $PCS_TYPE\n  GROUNDWATER_FLOW\n",
+         "Error: $DAT_TYPE has no value\n", "line 4"},
+        {"misspelt process type", block + " $PCS_TYPE\n  GROUNDWATER_FLOWW\n",
+         "Error: $PCS_TYPE \"GROUNDWATER_FLOWW\" is no process type (did you mean "
+         "\"GROUNDWATER_FLOW\"?)"},
+        {"unknown geometry type", block + " $GEO_TYPE\n  LAYER 3\n",
+         "Error: $GEO_TYPE \"LAYER\" is no geometry type"},
+        {"no step", block + " $TIM_TYPE\n  STEPS 0\n",
+         "Error: $TIM_TYPE STEPS value \"0\" must be at least 1\n", "line 5"},
+        {"negative step", block + " $TIM_TYPE\n  STEPS -1\n",
+         "Error: $TIM_TYPE STEPS value \"-1\" must be at least 1\n"},
+        {"time that is a word", block + " $TIM_TYPE\n  later\n",
+         "Error: $TIM_TYPE value \"later\" is not a finite number\n", "line 5, word \"later\""},
+        {"time that is no number", block + " $TIM_TYPE\n  nan\n",
+         "Error: $TIM_TYPE value \"nan\" is not a finite number\n"},
+        {"time list missing", block + " $TIM_TYPE\n $DAT_TYPE\n  TECPLOT\n",
+         "Error: $TIM_TYPE has no value\n", "line 4"},
+        {"VTK of a polyline", block + " $GEO_TYPE\n  POLYLINE PLY_1\n $DAT_TYPE\n  VTK\n",
+         "Error: the #OUTPUT block's $DAT_TYPE \"VTK\" writes only DOMAIN outputs, and its "
+         "$GEO_TYPE is POLYLINE\n",
+         "m.out\", line 1\n"},
+        {"Tecplot of a volume", block + " $GEO_TYPE\n  VOLUME V\n",
+         "$DAT_TYPE \"TECPLOT\" writes no VOLUME outputs"},
+        {"misspelt keyword", block + " $DAT_TPYE\n  TECPLOT\n#STOP\n",
+         "Warning: unknown keyword \"$DAT_TPYE\" in #OUTPUT is skipped; did you mean "
+         "\"$DAT_TYPE\"?\n",
+         "line 4", false},
+        {"random bytes", "\xc3\x28\x01 junk\n\x7f\n",
+         "Warning: the file has content, but no #OUTPUT block was read from it\n", "m.out\"\n",
+         false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        dir_.Write("m.out", c.text);
+        trx::test::ExpectReport(Capture([&] { OUTRead(Base(), geo_, geo_name_); }), c);
+        OUTDelete();
+    }
 }
 
 TEST(OutputHelpers, MarksAndNumbers)

@@ -160,6 +160,20 @@ TEST_F(TecplotDomain, ValuesWithoutProcessHaveNoColumn)
               "");
 }
 
+TEST_F(TecplotDomain, ValuesOfOtherProcessesComeFromTheProcessThatHoldsThem)
+{
+    AddProcess(ProcessType::GROUNDWATER_FLOW, {"HEAD", "HEAD"}, 5, {{}, {1, 2, 3, 4, 5}});
+    AddProcess(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"}, 5,
+               {{}, {10, 20, 30, 40, 50}});
+    DomainOutput(ProcessType::GROUNDWATER_FLOW, {"HEAD", "TEMPERATURE1"});
+    Capture([] { OUTData(0.0, 0, true); });
+    EXPECT_EQ(CheckResultFile("tecplot", dir_.path() / "m_domain_GROUNDWATER_FLOW_quad.tec",
+                              R"({"variables": ["X", "Y", "Z", "HEAD", "TEMPERATURE1"],
+                                  "zone_values": [{"HEAD": [1, 2, 3, 4, 5],
+                                                   "TEMPERATURE1": [10, 20, 30, 40, 50]}]})"),
+              "");
+}
+
 TEST_F(TecplotDomain, PconFilesHoldTheMeshOnly)
 {
     COutput* out = DomainOutput(ProcessType::INVALID_PROCESS, {});

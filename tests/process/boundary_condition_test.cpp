@@ -6,6 +6,7 @@
 
 #include "materials/component_properties.h"
 #include "tests/process/condition_fixture.h"
+#include "tests/support/broken_files.h"
 
 namespace
 {
@@ -60,11 +61,9 @@ TEST_F(BCReader, BlocksEndedByTheNextHeaderAreAllRead)
     EXPECT_TRUE(b.pressure_from_head);
 }
 
-TEST_F(BCReader, WithoutStopNoDoneLineAndInvalidBlocksAreDropped)
+TEST_F(BCReader, WithoutStopNoDoneLine)
 {
     const CallResult r = Read(
-        "#BOUNDARY_CONDITION\n $PCS_TYPE\n  NO_SUCH_FLOW\n $GEO_TYPE\n  POINT P0\n"
-        "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $GEO_TYPE\n  SPHERE P0\n"
         "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
         " $GEO_TYPE\n  DOMAIN\n $DIS_TYPE\n  DIRECT nodes.txt\n"
         " $TIM_TYPE\n  STEADY 5\n $MSH_TYPE\n  NODE 17\n");
@@ -76,6 +75,74 @@ TEST_F(BCReader, WithoutStopNoDoneLineAndInvalidBlocksAreDropped)
     EXPECT_EQ(bc.curve_index, -1);
     EXPECT_EQ(bc.msh_type_name, "NODE");
     EXPECT_EQ(bc.mesh_node, 17);
+    EXPECT_EQ(bc.read_at.line, 1u);
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(BCReader, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", nullptr);
+    const std::string head = "#BOUNDARY_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n";
+    const std::string point = head + " $PRIMARY_VARIABLE\n  HEAD\n $GEO_TYPE\n  POINT P0\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"value line missing", "#BOUNDARY_CONDITION\n $PCS_TYPE\n $PRIMARY_VARIABLE\n  HEAD\n",
+         "Error: $PCS_TYPE has no value\n", "m.bc\", line 2\n"},
+        {"file cut after a keyword", head + " $PRIMARY_VARIABLE\n",
+         "Error: $PRIMARY_VARIABLE has no value\n", "m.bc\", line 4\n"},
+        {"misspelt process type", "#BOUNDARY_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOWW\n",
+         "Error: $PCS_TYPE \"GROUNDWATER_FLOWW\" is no process type (did you mean "
+         "\"GROUNDWATER_FLOW\"?); the model's processes are \"GROUNDWATER_FLOW\"\n",
+         "m.bc\", line 3, word \"GROUNDWATER_FLOWW\"\n"},
+        {"misspelt variable", head + " $PRIMARY_VARIABLE\n  HAED\n",
+         "Error: $PRIMARY_VARIABLE \"HAED\" is no primary variable (did you mean \"HEAD\"?)\n",
+         "line 5, word \"HAED\""},
+        {"variable without its number", head + " $PRIMARY_VARIABLE\n  TEMPERATURE\n",
+         "\"TEMPERATURE\" is no primary variable (did you mean \"TEMPERATURE1\"?)"},
+        {"unknown geometry type", head + " $GEO_TYPE\n  CIRCLE LEFT\n",
+         "Error: $GEO_TYPE \"CIRCLE\" is no geometry type; the types are \"POINT\", "
+         "\"POLYLINE\", \"SURFACE\", \"VOLUME\", \"DOMAIN\"\n",
+         "line 5, word \"CIRCLE\""},
+        {"point without its name", head + " $GEO_TYPE\n  POINT\n",
+         "Error: $GEO_TYPE has too few values: value 2 is missing from \"POINT\"\n"},
+        {"unknown distribution", point + " $DIS_TYPE\n  FOO 1\n",
+         "convertDisType #FOO# not found\n", "line 9"},
+        {"distribution of initial conditions only", point + " $DIS_TYPE\n  RESTART r.txt\n",
+         "Error: $DIS_TYPE \"RESTART\" is no distribution of a boundary condition; the "
+         "distributions are \"DIRECT\", \"CONSTANT\", \"FUNCTION\", \"LINEAR\", \"GRADIENT\"\n"},
+        {"constant without value", point + " $DIS_TYPE\n  CONSTANT\n",
+         "Error: $DIS_TYPE has too few values: value 2 is missing from \"CONSTANT\"\n", "line 9"},
+        {"short gradient", point + " $DIS_TYPE\n  GRADIENT 1 2\n",
+         "value 4 is missing from \"GRADIENT 1 2\""},
+        {"empty point list", point + " $DIS_TYPE\n  LINEAR 0\n",
+         "Error: $DIS_TYPE value \"0\" must be at least 1\n"},
+        {"mesh type other than NODE", point + " $MSH_TYPE\n  ELEMENT 3\n",
+         "Error: $MSH_TYPE \"ELEMENT\" is no mesh type of a boundary condition; the one mesh "
+         "type is \"NODE\"\n"},
+        {"curve without its number", point + " $TIM_TYPE\n  CURVE\n",
+         "$TIM_TYPE has too few values: value 2 is missing"},
+        {"negative epsilon", point + " $EPSILON\n  -1\n",
+         "Error: $EPSILON value \"-1\" must be at least 0\n"},
+        {"one copy word", point + " $COPY_VALUE\n  POLYLINE\n",
+         "$COPY_VALUE has too few values: value 2 is missing"},
+        {"copy from a point the geometry lacks", point + " $COPY_VALUE\n  POLYLINE NOPE\n",
+         "Error: $COPY_VALUE \"NOPE\" is no point of the geometry; the named points are \"P0\", "
+         "\"P1\", \"P2\", \"P3\"\n",
+         "line 9, word \"NOPE\""},
+        {"misspelt keyword", point + " $PRIMARY_VARIABEL\n  HEAD\n $DIS_TYPE\n CONSTANT 1\n#STOP\n",
+         "Warning: unknown keyword \"$PRIMARY_VARIABEL\" in #BOUNDARY_CONDITION is skipped; did "
+         "you mean \"$PRIMARY_VARIABLE\"?\n",
+         "line 8, word \"$PRIMARY_VARIABEL\"", false},
+        {"junk without a block", "\x01\x7f junk\n~~~\n",
+         "Warning: the file has content, but no #BOUNDARY_CONDITION block was read from it\n",
+         "m.bc\"\n", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
+        BCDelete();
+    }
 }
 
 TEST_F(BCReader, MissingFileIsReported)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/process/condition_fixture.h"
+#include "tests/support/broken_files.h"
 
 namespace
 {
@@ -102,6 +103,54 @@ TEST_F(ICReader, FatalInput)
         EXPECT_EQ(r.exit_code, 1) << c.block;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        ICDelete();
+    }
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(ICReader, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", nullptr);
+    const std::string head =
+        "#INITIAL_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEAD\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"file cut after a keyword", "#INITIAL_CONDITION\n $PCS_TYPE\n",
+         "Error: $PCS_TYPE has no value\n", "m.ic\", line 2\n"},
+        {"misspelt process type", "#INITIAL_CONDITION\n $PCS_TYPE\n  GROUNDWATER\n",
+         "Error: $PCS_TYPE \"GROUNDWATER\" is no process type; the model's processes are "
+         "\"GROUNDWATER_FLOW\"\n",
+         "line 3, word \"GROUNDWATER\""},
+        {"misspelt variable",
+         "#INITIAL_CONDITION\n $PCS_TYPE\n  GROUNDWATER_FLOW\n $PRIMARY_VARIABLE\n  HEADS\n",
+         "\"HEADS\" is no primary variable (did you mean \"HEAD\"?)\n"},
+        {"constant without value", head + " $DIS_TYPE\n  CONSTANT\n",
+         "Error: $DIS_TYPE has too few values: value 2 is missing from \"CONSTANT\"\n", "line 7"},
+        {"short gradient", head + " $DIS_TYPE\n  GRADIENT 1\n",
+         "value 3 is missing from \"GRADIENT 1\""},
+        {"distribution of boundary conditions only", head + " $DIS_TYPE\n  LINEAR 2\n",
+         "Error: $DIS_TYPE \"LINEAR\" is no distribution of an initial condition; the "
+         "distributions are \"CONSTANT\", \"GRADIENT\", \"RESTART\", \"DIRECT\", "
+         "\"FUNCTION\"\n"},
+        {"geometry line missing", head + " $GEO_TYPE\n#STOP\n", "Error: $GEO_TYPE has no value\n",
+         "line 6"},
+        {"unknown geometry type", head + " $GEO_TYPE\n  DOMIAN\n",
+         "Error: $GEO_TYPE \"DOMIAN\" is no geometry type (did you mean \"DOMAIN\"?); the types "
+         "are"},
+        {"polyline without its name", head + " $GEO_TYPE\n  POLYLINE\n",
+         "value 2 is missing from \"POLYLINE\""},
+        {"misspelt keyword", head + " $DIS_TPYE\n  CONSTANT 1\n#STOP\n",
+         "Warning: unknown keyword \"$DIS_TPYE\" in #INITIAL_CONDITION is skipped; did you mean "
+         "\"$DIS_TYPE\"?\n",
+         "line 6", false},
+        {"junk without a block", "\x02 junk\n",
+         "Warning: the file has content, but no #INITIAL_CONDITION block was read from it\n",
+         "m.ic\"\n", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
         ICDelete();
     }
 }

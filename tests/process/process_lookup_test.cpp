@@ -190,6 +190,10 @@ TEST(MaterialGroupTest, EmptyRegistryTestsNothing)
     const auto r = trx::test::Capture([&] { result = PCSTestMMPGroups(); });
     mesh_registry.clear();
     EXPECT_TRUE(result);
-    EXPECT_EQ(r.out, "Error: not enough MMP dataError: not enough MMP data");
+    const std::string message =
+        "Error: not enough MMP data: the elements of the mesh belong to the material groups 1, "
+        "which need 2 #MEDIUM_PROPERTIES blocks (one per group from 0 on, in the order of the "
+        "groups); the medium file gives 0";
+    EXPECT_EQ(r.out, message + message);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "geo/geo_info.h"
 #include "process/deformation_process.h"
 #include "process/process.h"
+#include "tests/support/broken_files.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -149,8 +150,6 @@ TEST_F(ProcessFile, KeywordForms)
         {"$CPL_TYPE\nMONOLITHIC\n", "monolithic"},
         // A "$" word ends the medium list and is read as the next keyword.
         {"$MEDIUM_TYPE\nDUAL\n$TIM_TYPE\nSTEADY\n", "medium list"},
-        // A missing value leaves the field and the next keyword is read.
-        {"$NUM_TYPE\n$TIM_TYPE\nSTEADY\n", "missing value"},
     };
     for (const auto& c : cases)
     {
@@ -289,6 +288,49 @@ TEST_F(ProcessFile, BadValuesNameTheKeyword)
         EXPECT_EQ(r.exit_code, 1) << c.block;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("m.pcs"), std::string::npos) << r.out;
+        PCSDeleteAll();
+        PCSResetRunState();
+    }
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(ProcessFile, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    const std::string head = "#PROCESS\n$PCS_TYPE\n  GROUNDWATER_FLOW\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"value missing", head + "$NUM_TYPE\n$TIM_TYPE\nSTEADY\n",
+         "Error: $NUM_TYPE has no value\n", "m.pcs\", line 4\n"},
+        {"file cut after a keyword", head + "$RELOAD\n", "Error: $RELOAD has no value\n", "line 4"},
+        {"type list missing", "#PROCESS\n$PCS_TYPE\n$TIM_TYPE\nSTEADY\n",
+         "Error: $PCS_TYPE has no value\n", "line 2"},
+        {"block without a type", "#PROCESS\n$TIM_TYPE\nSTEADY\n#STOP\n",
+         "Error: a #PROCESS block needs its $PCS_TYPE\n", "m.pcs\", line 1\n"},
+        {"misspelt type", "#PROCESS\n$PCS_TYPE\n  GROUNDWATER_FLOWW\n",
+         "Error: $PCS_TYPE \"GROUNDWATER_FLOWW\" is no process type (did you mean "
+         "\"GROUNDWATER_FLOW\"?)\n",
+         "line 3, word \"GROUNDWATER_FLOWW\""},
+        {"reload mode beyond its table", head + "$RELOAD\n7\n",
+         "Error: $RELOAD value \"7\" must be from -1 to 3\n"},
+        {"flag beyond 0 and 1", head + "$MEMORY_TYPE\n2\n",
+         "Error: $MEMORY_TYPE value \"2\" must be from 0 to 1\n"},
+        {"continuum fraction above 1", head + "$MEDIUM_TYPE\nCONTINUUM 1.5\n",
+         "Error: $MEDIUM_TYPE value \"1.5\" must be from 0 to 1\n"},
+        {"negative count", head + "$DEACTIVATED_SUBDOMAIN\n-2\n",
+         "Error: $DEACTIVATED_SUBDOMAIN value \"-2\" must be at least 0\n"},
+        {"misspelt keyword", head + "$TIM_TYP\nSTEADY\n#STOP\n",
+         "Warning: unknown keyword \"$TIM_TYP\" in #PROCESS is skipped; did you mean "
+         "\"$TIM_TYPE\"?\n",
+         "line 4, word \"$TIM_TYP\"", false},
+        {"keyword that must stand alone", head + "$SIMULATOR ECLIPSE\n#STOP\n",
+         "Warning: keyword \"$SIMULATOR\" in #PROCESS is skipped: it must stand alone on its "
+         "line\n",
+         "line 4", false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
         PCSDeleteAll();
         PCSResetRunState();
     }

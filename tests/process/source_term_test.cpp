@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/process/condition_fixture.h"
+#include "tests/support/broken_files.h"
 
 namespace
 {
@@ -171,6 +172,50 @@ TEST_F(STReader, FatalInput)
         EXPECT_EQ(r.exit_code, 1) << c.block;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        STDelete();
+    }
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords are warned about and skipped, everything else ends the run.
+TEST_F(STReader, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", nullptr);
+    const std::string head = "#SOURCE_TERM\n $PCS_TYPE\n  GROUNDWATER_FLOW\n";
+    const std::string well = head + " $PRIMARY_VARIABLE\n  HEAD\n $GEO_TYPE\n  POINT P1\n";
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"misspelt variable", head + " $PRIMARY_VARIABLE\n  HEADD\n",
+         "Error: $PRIMARY_VARIABLE \"HEADD\" is no primary variable (did you mean \"HEAD\"?)\n",
+         "m.st\", line 5, word \"HEADD\""},
+        {"misspelt process type", "#SOURCE_TERM\n $PCS_TYPE\n  LIQUID_FLOWS\n",
+         "\"LIQUID_FLOWS\" is no process type (did you mean \"LIQUID_FLOW\"?); the model's "
+         "processes are \"GROUNDWATER_FLOW\"\n"},
+        {"mesh type other than NODE", well + " $MSH_TYPE\n  ELEMENT 4\n",
+         "Error: $MSH_TYPE \"ELEMENT\" is no mesh type of a source term; the one mesh type is "
+         "\"NODE\"\n",
+         "line 9"},
+        {"constant without value", well + " $DIS_TYPE\n  CONSTANT\n",
+         "$DIS_TYPE has too few values: value 2 is missing from \"CONSTANT\""},
+        {"second line of a distribution missing", well + " $DIS_TYPE\n  CRITICALDEPTH 1\n#STOP\n",
+         "Error: $DIS_TYPE CRITICALDEPTH has no value\n", "line 9"},
+        {"geometry type missing", head + " $GEO_TYPE\n $DIS_TYPE\n  CONSTANT 1\n",
+         "Error: $GEO_TYPE has no value\n", "line 4"},
+        {"unknown interpolation", well + " $TIME_INTERPOLATION\n  CUBIC\n",
+         "Error: $TIME_INTERPOLATION \"CUBIC\" is no interpolation; the interpolations are"},
+        {"flag beyond 0 and 1", well + " $CHANNEL\n  2\n",
+         "Error: $CHANNEL value \"2\" must be from 0 to 1\n"},
+        {"misspelt keyword", well + " $DIS_TYP\n  CONSTANT 1\n#STOP\n",
+         "Warning: unknown keyword \"$DIS_TYP\" in #SOURCE_TERM is skipped; did you mean "
+         "\"$DIS_TYPE\"?\n",
+         "line 8", false},
+        {"random bytes", std::string("\x93\x11 \xfe\n\x01\x02\n", 8),
+         "Warning: the file has content, but no #SOURCE_TERM block was read from it\n", "m.st\"\n",
+         false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
         STDelete();
     }
 }

@@ -13,6 +13,7 @@
 
 #include "math/matrix_interface.h"
 #include "tests/process/process_model_fixture.h"
+#include "tests/support/broken_files.h"
 
 namespace
 {
@@ -89,8 +90,8 @@ TEST_F(SubDomains, ReadingTheFile)
     EXPECT_EQ(dom_registry[0]->number, 0);
     EXPECT_EQ(dom_registry[1]->number, 1);
     EXPECT_EQ(dom_registry[0]->elements, (Ints{0, 1}));
-    // Octal, hexadecimal, and 0 for a line without a number.
-    EXPECT_EQ(dom_registry[0]->inner_nodes, (Ints{8, 16, 0}));
+    // Octal and hexadecimal; a blank line holds no number.
+    EXPECT_EQ(dom_registry[0]->inner_nodes, (Ints{8, 16}));
     EXPECT_EQ(dom_registry[0]->border_nodes, Ints{7});
     EXPECT_EQ(dom_registry[1]->elements, Ints{2});
     EXPECT_EQ(dom_registry[1]->eqs, nullptr);
@@ -116,6 +117,34 @@ TEST_F(SubDomains, ListsOutOfOrderAndTheEndOfTheFile)
     const CallResult big = Read("#DOMAIN\n$ELEMENTS\n99999999999\n#STOP\n");
     EXPECT_EQ(big.exit_code, 1);
     EXPECT_NE(big.out.find("m.ddc"), std::string::npos) << big.out;
+}
+
+// Every mistake is named with the file, the line and the word; unknown
+// keywords and lists out of their order are warned about and skipped.
+TEST_F(SubDomains, BrokenFilesAreReportedWhereTheyAreBroken)
+{
+    using trx::test::BrokenFile;
+    const BrokenFile cases[] = {
+        {"list line without a number", "#DOMAIN\n$ELEMENTS\n0\nfive\n#STOP\n",
+         "Error: the $ELEMENTS line \"five\" of a #DOMAIN block does not start with a number\n",
+         "m.ddc\", line 4\n"},
+        {"misspelt keyword", "#DOMAIN\n$ELEMENT\n0\n#STOP\n",
+         "Warning: unknown keyword \"$ELEMENT\" in #DOMAIN is skipped; did you mean "
+         "\"$ELEMENTS\"?\n",
+         "line 2", false},
+        {"lists out of their order", "#DOMAIN\n$NODES_INNER\n3\n$ELEMENTS\n5\n#STOP\n",
+         "Warning: list \"$ELEMENTS\" of a #DOMAIN block is skipped: the lists stand in the order "
+         "$ELEMENTS, $NODES_INNER, $NODES_BORDER\n",
+         "line 4", false},
+        {"junk without a block", "\x01 junk\n#STOP\n",
+         "Warning: the file has content, but no #DOMAIN block was read from it\n", "m.ddc\"\n",
+         false},
+    };
+    for (const BrokenFile& c : cases)
+    {
+        trx::test::ExpectReport(Read(c.text), c);
+        DOMDelete();
+    }
 }
 
 TEST_F(SubDomains, ASharedNodeBecomesABorderNodeAfterTheInnerNodes)

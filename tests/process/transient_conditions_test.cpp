@@ -208,11 +208,11 @@ TEST_F(TransientConditions, PointFunctionsScaleThePolylineValues)
 {
     std::unique_ptr<CFEMesh> mesh = trx::test::MakeStripMesh();
     CQVProcess& p = AddProcess(ProcessType::LIQUID_FLOW, "PRESSURE1", mesh.get());
-    // Point 2 is not on BOTTOM: skipped. Point 0 names no function: it keeps
-    // the start factor and validity (none), its 0 stands as 1e-20.
+    // Point 0 names no function: it keeps the start factor and validity
+    // (none), its 0 stands as 1e-20.
     ReadFileWith("bc",
                  "#BOUNDARY_CONDITION\n $PCS_TYPE\n  LIQUID_FLOW\n $PRIMARY_VARIABLE\n  PRESSURE1\n"
-                 " $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  LINEAR 3\n 0 0\n 2 100 F_A\n"
+                 " $GEO_TYPE\n  POLYLINE BOTTOM\n $DIS_TYPE\n  LINEAR 2\n 0 0\n"
                  " 1 1 F_A\n#STOP\n",
                  [](const std::string& b, GEOLIB::GEOObjects& g, const std::string& n)
                  { BCRead(b, g, n); });

@@ -1,0 +1,23 @@
+// Fuzz target of the source-term file "<base>.st", read with STRead against the fixed geometry and
+// processes: the input is the file, held in memory.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/model_fuzz_support.h"
+#include "process/source_term.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    trx::fuzz::StartTarget();
+    trx::fuzz::Model();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    trx::fuzz::FixedModel& model = trx::fuzz::Model();
+    trx::fuzz::ReadModelFile(
+        "st", data, size, [&] { STRead("m", model.geo, model.geo_name); }, [] { STDelete(); });
+    return 0;
+}
