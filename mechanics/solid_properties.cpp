@@ -19,6 +19,7 @@
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "materials/material_process_access.h"
+#include "mechanics/gauss_stress.h"
 
 std::vector<CSolidProperties*> solid_registry;
 
@@ -809,6 +810,19 @@ std::string CSolidProperties::Describe() const
     if (!name.empty())
         text += " (\"" + name + "\")";
     return text;
+}
+
+void CSolidProperties::RefuseGaussPointState(const char* routine, const std::string& reason,
+                                             const CElementGaussStress& record,
+                                             int gauss_point) const
+{
+    const auto it = std::find(gauss_stress_registry.begin(), gauss_stress_registry.end(), &record);
+    const std::string element =
+        it == gauss_stress_registry.end()
+            ? std::string()
+            : " of element " + std::to_string(it - gauss_stress_registry.begin());
+    trx::FatalError("Error in CSolidProperties::", routine, ": ", reason, " at Gauss point ",
+                    gauss_point, element, " of the solid ", Describe(), "\n");
 }
 
 // ---------------------------------------------------------------------------
