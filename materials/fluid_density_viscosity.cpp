@@ -11,7 +11,10 @@
 #include "base/program_exit.h"
 #include "control/functions.h"
 #include "control/time_curves.h"
+#include "materials/eos/cubic_density.h"
 #include "materials/eos/if97_region1.h"
+#include "materials/eos/pure_fluid_eos.h"
+#include "materials/eos/pure_fluid_transport.h"
 #include "materials/fluid_properties.h"
 #include "materials/material_process_access.h"
 #include "math/numeric_helpers.h"
@@ -50,12 +53,46 @@ double NonNegative(double x)
     trx::FatalError(kNoValidViscosityModel);
 }
 
-// Mass fraction of the first of two components from its mole fraction x.
-double MassFraction(double Ma, double Mb, double x)
+constexpr double kDensityRootTolerance = 1e-8;  // kg/m3, density model 13
+
+// The temperature of density models 10 to 13: T_0 + T with a heat process
+// (or always, `shift_always`), else T_0; it replaces T in the variables.
+double ShiftedTemperature(double T_0, double* v, bool shift_always)
+{
+    const double T = shift_always || material_access::HeatProcessRead() ? T_0 + v[1] : T_0;
+    v[1] = T;
+    return T;
+}
+}  // namespace
+
+double TwoComponentGas::Weight(double x) const
 {
     return Ma * x / (Ma * x + (1.0 - x) * Mb);
 }
-}  // namespace
+
+bool TwoComponentGasOf(TwoComponentGas& gas)
+{
+    return material_access::ComponentGasData(0, gas.Ma, gas.sa) &&
+           material_access::ComponentGasData(1, gas.Mb, gas.sb);
+}
+
+double WilkeMixture(double phi, double r, double q, double w, double value_a, double value_b)
+{
+    return value_a * (1.0 - w) / (phi * r / q * w + (1.0 - w)) +
+           value_b * w / ((1.0 - w) * phi + w);
+}
+
+bool CFluidProperties::IsMixtureEos() const
+{
+    return eos_name == "VTPR" || eos_name == "PR" || eos_name == "IDEAL";
+}
+
+void CFluidProperties::LoadComponentEOSParameters(int i)
+{
+    if (const CQVProcess* mcf =
+            material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
+        LoadEOSParameters(material_access::PrimaryVariableName(mcf, i));
+}
 
 // ---------------------------------------------------------------------------
 
@@ -104,12 +141,20 @@ double CFluidProperties::Density(double* variables)
         break;
     case 10:
     {
-        const double shifted = material_access::HeatProcessRead() ? T_0 + T : T_0;
-        v[1] = shifted;
         int valid;
-        rho = FCTInterpolateMatrix(shifted, p, fluid_name, valid);
+        rho = FCTInterpolateMatrix(ShiftedTemperature(T_0, v, false), p, fluid_name, valid);
         break;
     }
+    case 11:
+        rho = CubicDensityBySubstance(ShiftedTemperature(T_0, v, false), p, fluid_id);
+        break;
+    case 12:
+        rho = CubicDensityOfFluid(*this, ShiftedTemperature(T_0, v, false), p);
+        break;
+    case 13:
+        rho =
+            DensityRootBrent(ShiftedTemperature(T_0, v, given), p, fluid_id, kDensityRootTolerance);
+        break;
     case 14:
         // Exponential in pressure, temperature and concentration about the
         // reference state (p_0, T_0, 0).
@@ -120,10 +165,7 @@ double CFluidProperties::Density(double* variables)
     {
         if (!given)
             return InvalidDensity();
-        double sum = 0.0;
-        for (int i = 2; i <= component_count + 1; ++i)
-            sum += v[i] / CubicEOSDensity(i, v);
-        rho = 1.0 / sum;
+        rho = 1.0 / SumOverComponents([&](int i) { return v[i] / CubicEOSDensity(i, v); });
         break;
     }
     case 18:
@@ -140,17 +182,14 @@ double CFluidProperties::Density(double* variables)
         break;
     case 26:
     {
-        double Ma;
-        double Mb;
-        if (!given || !material_access::ComponentMolarMass(0, Ma) ||
-            !material_access::ComponentMolarMass(1, Mb))
+        TwoComponentGas gas;
+        if (!given || !TwoComponentGasOf(gas))
             return InvalidDensity();
-        const double w = MassFraction(Ma, Mb, x);
-        rho = p / (kMixtureGasConstant * T) * (Mb * w + (1.0 - w) * Ma);
+        const double w = gas.Weight(x);
+        rho = p / (kMixtureGasConstant * T) * (gas.Mb * w + (1.0 - w) * gas.Ma);
         break;
     }
     default:
-        // 9, 11 to 13 need the equations of state of the pure substances.
         return InvalidDensity();
     }
     last_density = rho;
@@ -207,16 +246,29 @@ double CFluidProperties::Viscosity(double* variables)
     case 8:
         mu = BrineViscosity(p, T, x);
         break;
+    case 9:
+    {
+        if (!material_access::HeatProcessRead())
+            v[1] = T_0;
+        double state[3] = {v[0], v[1], 0.0};
+        const double rho = Density(state);
+        mu = FluidViscosity(rho, v[1], v[0], fluid_id);
+        break;
+    }
     case 15:
     {
-        // Only the "CONSTANT" mixture is free of the pure-substance
-        // viscosity correlations.
-        if (!given || eos_name != "CONSTANT")
+        if (!given)
             return InvalidViscosity();
-        double sum = 0.0;
-        for (int i = 2; i <= component_count + 1; ++i)
-            sum += v[i] / component_viscosity[i - 2];
-        mu = 1.0 / sum;
+        const bool constant = eos_name == "CONSTANT";
+        mu = 1.0 / SumOverComponents(
+                       [&](int i)
+                       {
+                           if (constant)
+                               return v[i] / component_viscosity[i - 2];
+                           LoadComponentEOSParameters(i);
+                           const double rho_i = CubicEOSDensity(i, v);
+                           return v[i] / FluidViscosity(rho_i, T, p, fluid_id);
+                       });
         break;
     }
     case 18:
@@ -227,12 +279,52 @@ double CFluidProperties::Viscosity(double* variables)
         break;
     case 19:
         return last_viscosity;
+    case 26:
+    {
+        // Wilke's rule for two ideal gases.
+        TwoComponentGas gas;
+        if (!given || !TwoComponentGasOf(gas))
+            return InvalidViscosity();
+        const double w = gas.Weight(x);
+        const double mu_a = FluidViscosity(gas.Ma * p / (kMixtureGasConstant * T), T, p, gas.sa);
+        const double mu_b = FluidViscosity(gas.Mb * p / (kMixtureGasConstant * T), T, p, gas.sb);
+        const double r = gas.Mb / gas.Ma;
+        const double q = mu_b / mu_a;
+        const double s = 1.0 + std::sqrt(q) * std::pow(1.0 / r, 0.25);
+        const double phi = s * s / std::sqrt(8.0 * (r + 1.0));
+        mu = WilkeMixture(phi, r, q, w, mu_a, mu_b);
+        break;
+    }
     default:
-        // 7 has no formula; 9 and 26 need the pure-substance correlations.
+        // 7 has no formula.
         return InvalidViscosity();
     }
     last_viscosity = mu;
     return mu;
+}
+
+CFluidProperties::CubicEOSState CFluidProperties::CubicEOSStateAt(double p, double T) const
+{
+    const double R = kUniversalGasConstant;
+    if (eos_name == "IDEAL")
+        return {1.0, 0.0};
+    const double s = 1.0 - std::pow(T / critical_temperature, 0.6667);
+    const double f = fluid_id == 1 ? p / 6.8e8 + 1.078 : critical_pressure / p - 0.25;
+    double c = (volume_translation[0] + volume_translation[1] * s +
+                volume_translation[2] * s * s) *
+               f * R * critical_temperature / critical_pressure;
+    if (eos_name == "PR")
+        c = 0.0;
+    const double A = eos_a * p / ((R * T) * (R * T));
+    const double B = eos_b * p / (R * T);
+    const double C = c * p / (R * T);
+    const double a1 = B - 1.0 + 3.0 * C;
+    const double a2 = A - 3.0 * B * B + 3.0 * C * C + 2.0 * B * C - 2.0 * B - 2.0 * C;
+    const double a3 = B * B * B + C * C * C + B * B - C * C + B * C * C - 3.0 * B * B * C -
+                      2.0 * B * C + A * C - A * B;
+    std::vector<double> roots;
+    CubicRoots(a1, a2, a3, roots);
+    return {fluid_id == 1 ? MinNonNegativeOfVector(roots) : MaxOfVector(roots), c};
 }
 
 double CFluidProperties::CubicEOSDensity(int i, double* variables)
@@ -241,34 +333,9 @@ double CFluidProperties::CubicEOSDensity(int i, double* variables)
         return component_density[i - 2];
     const double p = variables[0];
     const double T = variables[1];
-    const double R = kUniversalGasConstant;
-    const bool ideal = eos_name == "IDEAL";
-    if (eos_name == "VTPR" || eos_name == "PR" || ideal)
-        if (const CQVProcess* mcf =
-                material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
-            LoadEOSParameters(material_access::PrimaryVariableName(mcf, i));
-    double Z = 1.0;
-    if (!ideal)
-    {
-        const double s = 1.0 - std::pow(T / critical_temperature, 0.6667);
-        const double f = fluid_id == 1 ? p / 6.8e8 + 1.078 : critical_pressure / p - 0.25;
-        double c = (volume_translation[0] + volume_translation[1] * s +
-                    volume_translation[2] * s * s) *
-                   f * R * critical_temperature / critical_pressure;
-        if (eos_name == "PR")
-            c = 0.0;
-        const double A = eos_a * p / ((R * T) * (R * T));
-        const double B = eos_b * p / (R * T);
-        const double C = c * p / (R * T);
-        const double a1 = B - 1.0 + 3.0 * C;
-        const double a2 = A - 3.0 * B * B + 3.0 * C * C + 2.0 * B * C - 2.0 * B - 2.0 * C;
-        const double a3 = B * B * B + C * C * C + B * B - C * C + B * C * C - 3.0 * B * B * C -
-                          2.0 * B * C + A * C - A * B;
-        std::vector<double> roots;
-        CubicRoots(a1, a2, a3, roots);
-        Z = fluid_id == 1 ? MinNonNegativeOfVector(roots) : MaxOfVector(roots);
-    }
-    return molar_mass * p / (Z * R * T);
+    if (IsMixtureEos())
+        LoadComponentEOSParameters(i);
+    return molar_mass * p / (CubicEOSStateAt(p, T).Z * kUniversalGasConstant * T);
 }
 
 double CFluidProperties::IF97LiquidDensity(double p, double T, double /*x*/) const
@@ -281,10 +348,17 @@ double CFluidProperties::IF97LiquidDensity(double p, double T, double /*x*/) con
 
 double CFluidProperties::BrineViscosity(double p, double T, double /*x*/) const
 {
+    return BrineViscosityAt(p, T, false);
+}
+
+double CFluidProperties::BrineViscosityAt(double p, double T, bool fahrenheit_at_least_zero) const
+{
     const double S = C_0 / 1000.0;
     const double s = std::sqrt(S);
     const double t = T - 273.15;
-    const double tF = 1.8 * t + 32.0;
+    double tF = 1.8 * t + 32.0;
+    if (fahrenheit_at_least_zero && tF < 0.0)
+        tF = 0.0;
     const double phi = 0.65 - 0.01 * T;
     // Saturation-pressure polynomial in phi (Horner form of the eight terms).
     constexpr double kE[8] = {-7.419242,    -0.29721,    -0.1155286,   -0.008685635,

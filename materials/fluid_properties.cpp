@@ -189,10 +189,13 @@ constexpr ModelRow kHeatCapacityRows[] = {
     {2, {&F::C_0}, {kPressure1, kTemperature1}},
     {4, {&F::T_latent_1, &F::T_latent_2, &F::specific_heat_capacity, &F::latent_heat},
      {kPressure1, kTemperature1, kSaturation1}},
+    // The equation of state needs the state it is evaluated at.
+    {9, {}, {kPressure1, kTemperature1}},
 };
 constexpr ModelRow kHeatConductivityRows[] = {
     {1, {&F::heat_conductivity}, {}},
     {2, {&F::C_0}, {kPressure1, kTemperature1}},
+    {9, {}, {kPressure1, kTemperature1}},
 };
 
 // Reads the numbers of the row of `model` and lists its variables; false

@@ -216,6 +216,54 @@ private:
     // Processes and slots of the variable lists, found once.
     material_access::VariableCache fetch_cache_;
 
+    // BrineViscosity; with `fahrenheit_at_least_zero` a negative Fahrenheit
+    // temperature counts as 0 (the viscosity of the water conductivity).
+    double BrineViscosityAt(double p, double T, bool fahrenheit_at_least_zero) const;
+    // eos_name is "VTPR", "PR" or "IDEAL": the cubic mixtures whose
+    // components load their substance data.
+    bool IsMixtureEos() const;
+    // LoadEOSParameters with the name of primary variable i of the
+    // MULTI_COMPONENTIAL_FLOW process (nothing without one). The fluid keeps
+    // the substance data of the last component loaded.
+    void LoadComponentEOSParameters(int i);
+    // The compressibility factor Z and volume translation c of the cubic
+    // equation on the fluid's current substance data at p (Pa) and T (K).
+    struct CubicEOSState
+    {
+        double Z;
+        double c;  // m3/kmol
+    };
+    CubicEOSState CubicEOSStateAt(double p, double T) const;
+    // (1/rho) drho/dp, or (1/rho) drho/dT, of the cubic mixture (model 15
+    // with "VTPR", "PR" or "IDEAL").
+    double CubicMixtureDerivative(const double* variables, bool temperature);
+    // Sum of value(i) over the component positions i = 2 ... component_count + 1.
+    template <typename Value>
+    double SumOverComponents(Value value) const
+    {
+        double sum = 0.0;
+        for (int i = 2; i <= component_count + 1; ++i)
+            sum += value(i);
+        return sum;
+    }
+    // Sum over the components of the mass fraction (variable i) times the
+    // component's property: its constant for "CONSTANT", else
+    // property(rho_i) at its cubic density after its substance data are
+    // loaded.
+    template <typename Property>
+    double MassWeightedComponents(double* variables, const double* constants, Property property)
+    {
+        return SumOverComponents(
+            [&](int i)
+            {
+                if (eos_name == "CONSTANT")
+                    return variables[i] * constants[i - 2];
+                LoadComponentEOSParameters(i);
+                const double rho_i = CubicEOSDensity(i, variables);
+                return variables[i] * property(rho_i);
+            });
+    }
+
     ResidualDerivatives ResidualDerivativesAt(double rho, double T) const;
 
     // The variables a model reads: the given array, or the fetched values.
@@ -259,6 +307,23 @@ struct PoreFluidsPoint
 
 // Volumetric heat capacity of the pore fluids, J/(m3 K).
 double MFPCalcFluidsHeatCapacity(const PoreFluidsPoint& point);
+
+// Components 0 and 1 of component_registry as the two-component gas models
+// take them (density and viscosity 26, heat capacity 11 and 12, heat
+// conductivity 11).
+struct TwoComponentGas
+{
+    double Ma = 0.0, Mb = 0.0;  // molar masses, kg/mol
+    int sa = 0, sb = 0;         // substance numbers
+    // Ma x / (Ma x + (1 - x) Mb) of the mole fraction x.
+    double Weight(double x) const;
+};
+// False when either component is missing.
+bool TwoComponentGasOf(TwoComponentGas& gas);
+// Wilke's rule for two ideal gases with the interaction factor phi, the
+// molar-mass ratio r = Mb / Ma and the viscosity ratio q = mu_b / mu_a:
+// value_a (1 - w) / (phi r / q w + 1 - w) + value_b w / ((1 - w) phi + w).
+double WilkeMixture(double phi, double r, double q, double w, double value_a, double value_b);
 
 // Correlations of the viscosity and heat models (pure functions).
 double GasViscosityReduced(double p, double T);

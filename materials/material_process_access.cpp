@@ -71,12 +71,13 @@ int PhaseTransitionModel(const CQVProcess* process)
     return process->phase_transition_model;
 }
 
-bool ComponentMolarMass(int component, double& molar_mass)
+bool ComponentGasData(int component, double& molar_mass, int& substance)
 {
     const auto found = component_registry.find(component);
     if (found == component_registry.end() || !found->second)
         return false;
     molar_mass = found->second->molar_weight;
+    substance = found->second->fluid_id;
     return true;
 }
 

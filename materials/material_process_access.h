@@ -49,9 +49,10 @@ std::string PrimaryVariableName(const CQVProcess* process, int i);
 // process (1 when it is used).
 int PhaseTransitionModel(const CQVProcess* process);
 
-// Molar mass of component `component` of component_registry; false when
-// there is no such component.
-bool ComponentMolarMass(int component, double& molar_mass);
+// Molar mass ($MOLAR_WEIGHT, kg/mol) and substance number (fluid_id) of
+// component `component` of component_registry; false when there is no such
+// component.
+bool ComponentGasData(int component, double& molar_mass, int& substance);
 // The medium's saturation at capillary pressure pc.
 double SaturationAtCapillaryPressure(CMediumProperties* medium, double pc);
 

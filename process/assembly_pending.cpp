@@ -19,11 +19,6 @@ void CQVProcess::AddFCTCorrection()
     NotAvailable("CQVProcess::AddFCTCorrection");
 }
 
-void CQVProcess::CO2PhaseTransition(CQVProcess*, int)
-{
-    NotAvailable("CQVProcess::CO2PhaseTransition");
-}
-
 void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
 {
     NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");

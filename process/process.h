@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "base/keyword_vocabularies.h"
+#include "materials/eos/vle_phase.h"
 #include "process/process_info.h"
 
 class AlignedDoubleArray;
@@ -90,22 +91,8 @@ constexpr int kMassTransportListReserve = 6;
 constexpr int kNoValueSlot = -2;
 
 // One phase (gas, liquid or precipitated salt) exchanged with the CO2 phase
-// partition: temperature in K, pressure in bar, density in g/cm3, volume in
-// cm3, mass in g, amounts in mol. A value the partition does not compute is
-// marked -1.
-struct PhaseRecord
-{
-    std::string name;
-    double temperature = 0.0;
-    double pressure = 0.0;
-    double density = 0.0;
-    double viscosity = 0.0;
-    double volume = 0.0;
-    double mass = 0.0;
-    double co2 = 0.0;
-    double h2o = 0.0;
-    double nacl = 0.0;
-};
+// partition (materials/eos/vle_phase.h).
+using PhaseRecord = VLEPhase;
 
 class CQVProcess : public ProcessInfo
 {
@@ -324,7 +311,13 @@ public:
 
     // ---- CO2 phase properties ------------------------------------------------
     void CalcDensityViscosityCO2H2ONaCl();
+    // Phase equilibrium of CO2, water and salt node by node
+    // (process/co2_phase_transition.cpp): mode 1 (before the flow solution)
+    // takes the liquid water and the gas CO2 from their transport processes,
+    // mode 0 (after it) from DENSITY1 and DENSITY2.
     static void CO2PhaseTransition(CQVProcess* multiphase_process, int mode);
+    // CO2PhasePartition and CO2PhaseEquilibriumBisection
+    // (materials/eos/co2_phase_partition.h).
     void PhasePartition(double temperature, double pressure, PhaseRecord& gas, PhaseRecord& liquid,
                         PhaseRecord& solid, int mode);
     void PhaseEquilibriumBisection(PhaseRecord& gas, PhaseRecord& liquid, PhaseRecord& solid,

@@ -7,20 +7,13 @@
 
 namespace
 {
-// Duan, Moller and Weare, Geochim. Cosmochim. Acta 56 (1992) 2605:
-// a1 ... a15 of carbon dioxide and of water.
+// Carbon dioxide with the critical constants of its fundamental equation,
+// water with those of the DMW paper.
 constexpr DMWComponentData kComponents[2] = {
-    {{0.0899288497, -0.494783127, 0.0477922245, 0.0103808883, -0.0282516861, 0.0949887563,
-      0.00052060088, -0.000293540971, -0.00177265112, -2.51101973e-05, 8.93353441e-05,
-      7.88998563e-05, -0.0166727022, 1.398, 0.0296},
-     304.1282, 73.773, 44.01},
-    {{0.086444922, -0.396918955, -0.0573334886, -0.000293893, -0.00415775512, 0.0199496791,
-      0.000118901426, 0.000155212063, -0.000106855859, -4.93197687e-06, -2.73739155e-06,
-      2.65571238e-06, 0.00896079018, 4.02, 0.0257},
-     647.25, 221.19, 18.01},
+    {kDMWCarbonDioxideParameters, 304.1282, 73.773, 44.01},
+    {kDMWWaterParameters, 647.25, 221.19, 18.01},
 };
 
-constexpr double kVolumeGasConstant = 83.14467;   // cm3 bar / (mol K), Vc
 constexpr double kEquationGasConstant = 83.14472;  // cm3 bar / (mol K), g(V)
 constexpr double kRootTolerance = 1e-5;
 constexpr int kMaxBisections = 1000;
@@ -69,23 +62,6 @@ DMWComponentData BinaryMixtureComponentData(int component)
     return kComponents[component];
 }
 
-DMWParameters BinaryMixtureComponentParameters(const DMWComponentData& d, double T)
-{
-    const double Tr = T / d.critical_temperature;
-    const double t2 = 1.0 / (Tr * Tr);
-    const double t3 = t2 / Tr;
-    const double* a = d.a;
-    return {a[0] + a[1] * t2 + a[2] * t3,
-            a[3] + a[4] * t2 + a[5] * t3,
-            a[6] + a[7] * t2 + a[8] * t3,
-            a[9] + a[10] * t2 + a[11] * t3,
-            a[12] * t3,
-            a[13],
-            a[14],
-            kVolumeGasConstant * d.critical_temperature / d.critical_pressure,
-            d.molar_mass};
-}
-
 DMWPairFactors BinaryMixturePairFactors(double T)
 {
     if (T < 373.15)
@@ -124,8 +100,8 @@ DMWMixture BinaryMixtureParameters(const DMWParameters& c1, const DMWParameters&
 double BinaryMixtureDensity(double T, double p, double x, int i, int j)
 {
     const double P = p / 1e5;
-    const DMWParameters c1 = BinaryMixtureComponentParameters(BinaryMixtureComponentData(i), T);
-    const DMWParameters c2 = BinaryMixtureComponentParameters(BinaryMixtureComponentData(j), T);
+    const DMWParameters c1 = DMWComponentParameters(BinaryMixtureComponentData(i), T);
+    const DMWParameters c2 = DMWComponentParameters(BinaryMixtureComponentData(j), T);
     const DMWMixture m = BinaryMixtureParameters(c1, c2, T, x, i == j);
     const auto g = [&m, P, T](double V) {
         const double V2 = V * V;
@@ -145,7 +121,7 @@ double BinaryMixtureDensity(double T, double p, double x, int i, int j)
             g_lo = gv;
         }
     }
-    const double V_limit = std::fmax(1000.0, kVolumeGasConstant * T / P);
+    const double V_limit = std::fmax(1000.0, kDMWVolumeGasConstant * T / P);
     double V_hi = V_lo;
     double g_hi = g_lo;
     for (double V = V_lo + 2.0; V <= V_limit; V += 2.0)

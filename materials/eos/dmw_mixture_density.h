@@ -4,28 +4,14 @@
 // rules. Component 0 is carbon dioxide (Tc 304.1282 K, pc 73.773 bar,
 // M 44.01 g/mol), component 1 water (647.25 K, 221.19 bar, 18.01 g/mol).
 // Units at the interface: T K, p Pa, rho kg/m3; inside bar, cm3/mol.
+// The parameters a1 ... a15 and the coefficients of one component are those
+// of materials/eos/dmw_equation.h.
 
-struct DMWComponentData
-{
-    double a[15];  // a1 ... a15
-    double critical_temperature;  // K
-    double critical_pressure;     // bar
-    double molar_mass;            // g/mol
-};
-
-// The coefficient sums of one component at a temperature.
-struct DMWParameters
-{
-    double B, C, D, E, F, beta, gamma;
-    double critical_volume;  // Vc = 83.14467 Tc / pc, cm3/mol (of a component)
-    double molar_mass;       // g/mol
-};
+#include "materials/eos/dmw_equation.h"
 
 // Data of component 0 or 1; any other number ends the run with a message
 // naming it (exit code 1).
 DMWComponentData BinaryMixtureComponentData(int component);
-// B = a1 + a2/Tr^2 + a3/Tr^3, ..., F = a13/Tr^3, beta = a14, gamma = a15.
-DMWParameters BinaryMixtureComponentParameters(const DMWComponentData& data, double T);
 // Parameters of the mixture, with the critical-volume factors inside:
 // g(V) = p V / (R T) - 1 - B/V - C/V^2 - D/V^4 - E/V^5
 //        - (F/V^2) (beta + gamma/V^2) exp(-gamma/V^2), V in cm3/mol.

@@ -1,19 +1,25 @@
 // Density and viscosity models at chosen (p, T, C) points, each against its
-// formula written out here, and the IF97 liquid density against the
-// verification table of the standard.
+// formula written out here or against the equation-of-state functions it
+// calls, and the IF97 liquid density against the verification table of the
+// standard.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "control/functions.h"
 #include "materials/component_properties.h"
+#include "materials/eos/cubic_density.h"
+#include "materials/eos/pure_fluid_eos.h"
+#include "materials/eos/pure_fluid_transport.h"
 #include "materials/fluid_properties.h"
 #include "mesh/mesh_registry.h"
 #include "tests/fem/fem_test_support.h"
 #include "process/process.h"
+#include "tests/materials/fluid_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
@@ -314,18 +320,101 @@ TEST_F(FluidModels, Model26IsTheIdealMixtureOfTheFirstTwoComponents)
     const auto none = Capture([&] { fluid.Density(v); });
     EXPECT_EQ(none.out, "Error in CFluidProperties::Density: no valid model\n");
 
-    CPDelete();
-    const double masses[2] = {0.028, 0.018};
-    for (int k = 0; k < 2; ++k)
-    {
-        auto* c = new CompProperties();
-        c->number = k;
-        c->molar_weight = masses[k];
-        component_registry[k] = c;
-    }
+    const trx::test::TwoComponents gas(0.028, 3, 0.018, 1);
     // Mass fraction of the first component from its mole fraction 0.3.
     const double w = 0.028 * 0.3 / (0.028 * 0.3 + 0.7 * 0.018);
     EXPECT_DOUBLE_EQ(fluid.Density(v), 2e5 / (8.31441 * 350.0) * (0.018 * w + (1 - w) * 0.028));
-    CPDelete();
+}
+
+TEST_F(FluidModels, DensityModelsOfTheEquationsOfStateTakeTheirTemperature)
+{
+    // Water: the Redlich-Kwong density of its substance data (11), the
+    // Peng-Robinson density of the fluid (12) and the fundamental equation
+    // (13). Without a heat process T_0 is the temperature; with one it is
+    // T_0 plus the variable, and model 13 adds the given one always.
+    fluid.LoadEOSParameters("WATER");
+    fluid.T_0 = 320.0;
+    const double p = 8e6;
+    const struct
+    {
+        int model;
+        bool heat;
+        double T;  // the temperature the model must use
+    } cases[] = {{11, false, 320.0}, {12, false, 320.0}, {13, false, 335.0},
+                 {11, true, 335.0},  {12, true, 335.0},  {13, true, 335.0}};
+    for (const auto& c : cases)
+    {
+        has_heat_process = c.heat;
+        fluid.density_model = c.model;
+        double v[3] = {p, 15.0, 0.0};
+        const double expected = c.model == 11   ? CubicDensityBySubstance(c.T, p, 1)
+                                : c.model == 12 ? CubicDensityOfFluid(fluid, c.T, p)
+                                                : DensityRootBrent(c.T, p, 1, 1e-8);
+        EXPECT_DOUBLE_EQ(fluid.Density(v), expected) << c.model << " " << c.heat;
+        EXPECT_EQ(v[1], c.T) << c.model;
+    }
+    has_heat_process = false;
+}
+
+TEST_F(FluidModels, ViscosityModel9IsTheCorrelationAtTheFluidsDensity)
+{
+    // CO2 at 10 MPa: without a heat process the temperature is T_0.
+    fluid.LoadEOSParameters("CARBON");
+    fluid.T_0 = 310.0;
+    fluid.density_model = 11;
+    fluid.viscosity_model = 9;
+    double v[3] = {1e7, 400.0, 0.0};
+    const double rho = CubicDensityBySubstance(310.0, 1e7, 0);
+    EXPECT_DOUBLE_EQ(fluid.Viscosity(v), FluidViscosity(rho, 310.0, 1e7, 0));
+    // With one, the fetched temperature (here with T_0 = 0).
+    has_heat_process = true;
+    fluid.T_0 = 0.0;
+    double w[3] = {1e7, 350.0, 0.0};
+    EXPECT_DOUBLE_EQ(fluid.Viscosity(w),
+                     FluidViscosity(CubicDensityBySubstance(350.0, 1e7, 0), 350.0, 1e7, 0));
+    has_heat_process = false;
+}
+
+TEST_F(FluidModels, WilkeMixtureOfTwoGasesEndsAtThePureViscosities)
+{
+    // Nitrogen (component 0) and CO2 (component 1) at 2 bar and 350 K.
+    fluid.viscosity_model = 26;
+    const double p = 2e5;
+    const double T = 350.0;
+    double v[3] = {p, T, 0.3};
+    const auto none = Capture([&] { fluid.Viscosity(v); });
+    EXPECT_EQ(none.out, "Error in CFluidProperties::Viscosity: no valid model\n");
+
+    const trx::test::TwoComponents gas(0.028013, 3, 0.0440099, 0);
+    const double mu_a = FluidViscosity(0.028013 * p / (8.31441 * T), T, p, 3);
+    const double mu_b = FluidViscosity(0.0440099 * p / (8.31441 * T), T, p, 0);
+    double pure_a[3] = {p, T, 0.0};
+    double pure_b[3] = {p, T, 1.0};
+    EXPECT_DOUBLE_EQ(fluid.Viscosity(pure_a), mu_a);
+    EXPECT_DOUBLE_EQ(fluid.Viscosity(pure_b), mu_b);
+    const double mixed = fluid.Viscosity(v);
+    EXPECT_GT(mixed, std::min(mu_a, mu_b));
+    EXPECT_LT(mixed, std::max(mu_a, mu_b));
+}
+
+TEST_F(FluidModels, CubicMixtureViscosityLeavesTheLastComponentLoaded)
+{
+    // Components CO2 and NITROGEN of the multi-componential process, each
+    // viscosity the correlation at its Peng-Robinson density; the fluid keeps
+    // the substance data of nitrogen, the last one loaded.
+    trx::test::CubicMixture(processes, fluid, {"CO2", "NITROGEN"});
+    fluid.viscosity_model = 15;
+    double v[4] = {5e6, 320.0, 0.4, 0.6};
+    double mu_i[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        fluid.LoadEOSParameters(k == 0 ? "CO2" : "NITROGEN");
+        const double rho = fluid.CubicEOSDensity(2 + k, v);
+        mu_i[k] = FluidViscosity(rho, 320.0, 5e6, k == 0 ? 0 : 3);
+    }
+    fluid.LoadEOSParameters("WATER");
+    EXPECT_DOUBLE_EQ(fluid.Viscosity(v), 1.0 / (0.4 / mu_i[0] + 0.6 / mu_i[1]));
+    EXPECT_EQ(fluid.fluid_id, 3);
+    EXPECT_EQ(fluid.critical_temperature, 126.2);
 }
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/time_curves.h"
+#include "materials/eos/pure_fluid_eos.h"
+#include "materials/eos/pure_fluid_transport.h"
 #include "materials/fluid_properties.h"
 #include "process/process.h"
+#include "tests/materials/fluid_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/process_registry_scope.h"
 
@@ -51,18 +55,96 @@ TEST_F(FluidHeat, IF97HeatCapacityMatchesTheVerificationTable)
     }
 }
 
-TEST_F(FluidHeat, ModelsOfTheEquationsOfStateEndTheRun)
+TEST_F(FluidHeat, ModelsOfTheEquationsOfStateAtTheFluidsDensity)
 {
-    // Their stored value would stand for the property.
+    // CO2 at 6 MPa and 330 K, its density by the fundamental equation.
+    fluid.LoadEOSParameters("CARBON");
+    fluid.density_model = 13;
+    fluid.T_0 = 0.0;
     fluid.heat_capacity_model = 9;
+    fluid.heat_conductivity_model = 9;
+    double v[3] = {6e6, 330.0, 0.0};
+    const double rho = DensityRootBrent(330.0, 6e6, 0, 1e-8);
+    EXPECT_DOUBLE_EQ(fluid.SpecificHeatCapacity(v), EOSIsobaricHeatCapacity(rho, 330.0, 0));
+    EXPECT_DOUBLE_EQ(fluid.HeatConductivity(v), FluidHeatConductivity(rho, 330.0, 0));
+    fluid.heat_conductivity_model = 3;
+    EXPECT_DOUBLE_EQ(fluid.HeatConductivity(v), FluidHeatConductivity(rho, 330.0, 0));
+}
+
+TEST_F(FluidHeat, WaterConductivityFollowsTheTablesOfIts1985Formulation)
+{
+    // Liquid water at 0.1 MPa, W/(m K), as steam tables list the 1985
+    // international formulation to four digits (within 3e-4 here); the
+    // critical term is negligible there.
+    const struct
+    {
+        double t;  // degrees Celsius
+        double lambda;
+    } table[] = {{0.01, 0.5610}, {10, 0.5800}, {20, 0.5984}, {30, 0.6155}, {40, 0.6306},
+                 {50, 0.6436},   {60, 0.6544}, {70, 0.6631}, {80, 0.6700}, {90, 0.6753}};
     fluid.heat_conductivity_model = 2;
-    double v[3] = {1e5, 300, 0};
-    const auto c = Capture([&] { fluid.SpecificHeatCapacity(v); });
-    EXPECT_EQ(c.exit_code, 1);
-    EXPECT_EQ(c.out, "Error in CFluidProperties::SpecificHeatCapacity: no valid model\n");
-    const auto k = Capture([&] { fluid.HeatConductivity(v); });
-    EXPECT_EQ(k.exit_code, 1);
-    EXPECT_EQ(k.out, "Error in CFluidProperties::HeatConductivity: no valid model\n");
+    for (const auto& row : table)
+    {
+        double v[3] = {1e5, row.t + 273.15, 0.0};
+        EXPECT_NEAR(fluid.HeatConductivity(v), row.lambda, 3e-4) << row.t;
+    }
+    // The critical term grows towards the critical point: at 17 MPa and
+    // 620 K it adds to the background of the first two terms.
+    const double near = fluid.WaterHeatConductivity(1.7e7, 620.0, 0.0);
+    EXPECT_GT(near, 0.4);
+    EXPECT_LT(near, 0.6);
+}
+
+TEST_F(FluidHeat, TwoComponentGasHeatPropertiesEndAtThePureGases)
+{
+    // Nitrogen (component 0) and water vapour (component 1) at 1 bar and
+    // 500 K. Heat capacity 11 is the ideal-gas cp = cv + R/M of the pure
+    // ends; it loads water, then nitrogen, whose data the fluid keeps.
+    const double p = 1e5;
+    const double T = 500.0;
+    const double R = 8.31441;
+    const trx::test::TwoComponents gas(0.028013, 3, 0.01801528, 1);
+    const double rho_a = 0.028013 * p / (R * T);
+    const double rho_b = 0.01801528 * p / (R * T);
+    fluid.heat_capacity_model = 11;
+    fluid.heat_conductivity_model = 11;
+    double a[3] = {p, T, 0.0};
+    double b[3] = {p, T, 1.0};
+    EXPECT_NEAR(fluid.SpecificHeatCapacity(a), EOSIsochoricHeatCapacity(rho_a, T, 3) + R / 0.028013,
+                1e-9);
+    EXPECT_EQ(fluid.fluid_id, 3);
+    EXPECT_NEAR(fluid.SpecificHeatCapacity(b),
+                EOSIsochoricHeatCapacity(rho_b, T, 1) + R / 0.01801528, 1e-9);
+    EXPECT_DOUBLE_EQ(fluid.HeatConductivity(a), FluidHeatConductivity(rho_a, T, 3));
+    EXPECT_DOUBLE_EQ(fluid.HeatConductivity(b), FluidHeatConductivity(rho_b, T, 1));
+    double half[3] = {p, T, 0.5};
+    // Model 12: the linear laws of the two substances by mole fraction.
+    fluid.heat_capacity_model = 12;
+    EXPECT_DOUBLE_EQ(fluid.SpecificHeatCapacity(half),
+                     0.5 * linear_heat_capacity(T, 1) + 0.5 * linear_heat_capacity(T, 3));
+    // Without the caller's variables the run ends.
+    const auto r = Capture([&] { fluid.SpecificHeatCapacity(); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "Error in CFluidProperties::SpecificHeatCapacity: no valid model\n");
+}
+
+TEST_F(FluidHeat, CubicMixtureHeatPropertiesOfTheComponents)
+{
+    trx::test::CubicMixture(processes, fluid, {"CO2", "NITROGEN"});
+    fluid.heat_capacity_model = 15;
+    fluid.heat_conductivity_model = 15;
+    double v[4] = {5e6, 320.0, 0.4, 0.6};
+    double cp = 0.0;
+    double lambda = 0.0;
+    for (int k = 0; k < 2; ++k)
+    {
+        fluid.LoadEOSParameters(k == 0 ? "CO2" : "NITROGEN");
+        const double rho = fluid.CubicEOSDensity(2 + k, v);
+        cp += v[2 + k] * EOSIsobaricHeatCapacity(rho, 320.0, k == 0 ? 0 : 3);
+        lambda += v[2 + k] * FluidHeatConductivity(rho, 320.0, k == 0 ? 0 : 3);
+    }
+    EXPECT_DOUBLE_EQ(fluid.SpecificHeatCapacity(v), cp);
+    EXPECT_DOUBLE_EQ(fluid.HeatConductivity(v), lambda);
 }
 
 TEST_F(FluidHeat, ConstantMixtureHeatProperties)
@@ -193,6 +275,36 @@ TEST_F(FluidHeat, DensityDerivatives)
     fluid.density_model = 1;
     fluid.component_density[0] = 2.0;
     EXPECT_DOUBLE_EQ(fluid.DensityDerivativeConcentration(2, v), -1000.0 / 2.0);
+}
+
+TEST_F(FluidHeat, CubicMixtureDensityDerivatives)
+{
+    // One component, CO2 of the multi-componential process, at 5 MPa and
+    // 320 K; the derivatives are relative, (1/rho) drho/dp and (1/rho) drho/dT.
+    trx::test::CubicMixture(processes, fluid, {"CO2"});
+    fluid.compressibility_model_pressure = 15;
+    fluid.compressibility_model_temperature = 15;
+    const double p = 5e6;
+    const double T = 320.0;
+    double v[3] = {p, T, 1.0};
+    // The ideal gas rho = M p / (R T).
+    fluid.eos_name = "IDEAL";
+    EXPECT_DOUBLE_EQ(fluid.DensityDerivativePressure(v), 1.0 / p);
+    EXPECT_DOUBLE_EQ(fluid.DensityDerivativeTemperature(v), -1.0 / T);
+    EXPECT_EQ(fluid.eos_a, 0.0);
+    // Peng-Robinson: the pressure derivative of the component's density.
+    fluid.eos_name = "PR";
+    const auto rho = [&](double pressure, double temperature)
+    {
+        double s[3] = {pressure, temperature, 1.0};
+        return fluid.CubicEOSDensity(2, s);
+    };
+    const double h = 100.0;
+    const double numeric = (rho(p + h, T) - rho(p - h, T)) / (2.0 * h) / rho(p, T);
+    EXPECT_NEAR(fluid.DensityDerivativePressure(v), numeric, 1e-6 * numeric);
+    const double k = 1e-3;
+    const double numeric_T = (rho(p, T + k) - rho(p, T - k)) / (2.0 * k) / rho(p, T);
+    EXPECT_NEAR(fluid.DensityDerivativeTemperature(v), numeric_T, 1e-6 * std::fabs(numeric_T));
 }
 
 TEST_F(FluidHeat, PhaseDiffusionModels)

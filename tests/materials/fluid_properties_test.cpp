@@ -163,6 +163,20 @@ TEST_F(FluidFile, KeywordValuesAndLists)
     EXPECT_EQ(f.specific_heat_source, 12.0);
 }
 
+TEST_F(FluidFile, HeatModelsOfTheEquationOfStateListTheState)
+{
+    // Heat capacity and conductivity 9 evaluate the equation of state at the
+    // fetched pressure and temperature.
+    Read("#FLUID_PROPERTIES\n"
+         " $SPECIFIC_HEAT_CAPACITY\n  9\n"
+         " $HEAT_CONDUCTIVITY\n  9\n"
+         "#STOP\n");
+    ASSERT_EQ(fluid_registry.size(), 1u);
+    const std::vector<std::string> state{"PRESSURE1", "TEMPERATURE1"};
+    EXPECT_EQ(fluid_registry[0]->heat_capacity_variables, state);
+    EXPECT_EQ(fluid_registry[0]->heat_conductivity_variables, state);
+}
+
 TEST_F(FluidFile, ConstantMixtureReadsFourValuesPerComponentProperty)
 {
     Read("#FLUID_PROPERTIES\n"
