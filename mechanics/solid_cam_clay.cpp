@@ -358,6 +358,9 @@ void CSolidProperties::StressIntegrationCamClayVariant(int gauss_point, CElement
     const double suction = swelling ? DataEntry(youngs_modulus_data, 7) : 0.0;
     const double suction_change = swelling ? DataEntry(youngs_modulus_data, 8) : 0.0;
     const double strain_tolerance = stress_integration_tolerance_2;  // STOL
+    if (swelling && suction + 1e5 == 0.0)
+        RefuseGaussPointState(kRoutine, "the suction is -1e5, which the swelling strain divides by",
+                              record, gauss_point);
 
     Ellipse e;
     double h = 0.5;
