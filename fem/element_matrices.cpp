@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
+#include "fem/gauss_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -117,11 +118,34 @@ void CFiniteElementStd::CalcMass()
         CalcUpwindedTwoPhaseMass();
         return;
     }
-    if (SupgMethod(*process) > 0)
-        NotAvailable("the SUPG weighting ($ELE_SUPG)");
     const int n = node_count;
     double* m = Entries(mass);
     const int stride = mass->Cols();
+    if (SupgMethod(*process) > 0)
+    {
+        // M_ij += (N_i + tau W_i) c N_j: not symmetric.
+        const CElementGaussValues& record = GaussRecord(0, "CFiniteElementStd::CalcMass");
+        int i = 0, j = 0, k = 0;
+        for (int g = 0; g < gauss_point_count; ++g)
+        {
+            const double fkt = GetGaussData(g, i, j, k);
+            EvaluateShapeFunctions(1);
+            GlobalShapeGradients(1);
+            const double c = CalCoefMass() * fkt;
+            const double v[3] = {record.velocity(0, g), record.velocity(1, g),
+                                 record.velocity(2, g)};
+            double tau = 0.0;
+            CalcSUPGWeightingFunction(v, g, tau, supg_weights);
+            for (int a = 0; a < n; ++a)
+            {
+                const double ca = (shape[a] + tau * supg_weights[a]) * c;
+                double* row = m + a * stride;
+                for (int b = 0; b < n; ++b)
+                    row[b] += ca * shape[b];
+            }
+        }
+        return;
+    }
     const double* products = UniformMassCoefficient() ? UniformShapeProducts() : nullptr;
     if (products != nullptr)
     {

@@ -22,9 +22,6 @@ using namespace element_detail;
 
 namespace
 {
-// The gravity of the Newton derivatives (a constant of their own).
-constexpr double kNewtonGravity = 9.81;
-
 // out_i = sum_j sum_k sum_t T(k, t) dN_k,i dN_t,j v_j over n nodes in d
 // dimensions, times w, added to out.
 void AddLaplaceProduct(const double* dshape, const double* tensor, const double* v, int n, int d,
@@ -68,15 +65,6 @@ void ClearGaussColumns(GaussSlotMatrix& m)
             m(i, g) = 0.0;
 }
 
-void Gradient(const double* dshape, const double* v, int n, int d, double* g)
-{
-    for (int k = 0; k < d; ++k)
-    {
-        g[k] = 0.0;
-        for (int j = 0; j < n; ++j)
-            g[k] += dshape[k * n + j] * v[j];
-    }
-}
 }  // namespace
 
 // ---- mass matrices ----------------------------------------------------------------

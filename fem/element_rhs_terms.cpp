@@ -1,8 +1,10 @@
 // Right-hand-side terms of the single-phase kinds: buoyancy of the flow
-// equation, thermal expansion of fluid and solid, the pressure work of heat
-// transport and the temperature coupling of air flow.
+// equation, thermal expansion of fluid and solid, the thermal vapour
+// diffusion of Richards flow, the pressure work of heat transport and the
+// temperature coupling of air flow.
 
 #include <algorithm>
+#include <cmath>
 
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
@@ -52,11 +54,97 @@ void CFiniteElementStd::AssembleGravityRHS()
             }
         }
     }
+    int shifts[2];
+    FlowRHSShifts(shifts);
+    AddRHS(shifts, blocks, 1.0);
+}
+
+void CFiniteElementStd::FlowRHSShifts(int* shifts) const
+{
     const int s = TensDigitFour(process->type_code) ? deformation_dimension : 0;
-    int shifts[2] = {dof_shift[s], dof_shift[s + 1]};
+    shifts[0] = dof_shift[s];
+    shifts[1] = dof_shift[s + 1];
     if (process->type_code == 22 && UnknownCount(*process) > 1)
         shifts[0] += dof_shift[process->continuum];
-    AddRHS(shifts, blocks, 1.0);
+}
+
+void CFiniteElementStd::CalcRichardsVapourMatrices()
+{
+    // A uniform temperature drives no vapour and stores none.
+    if (coupled_process == nullptr)
+        return;
+    const int n = node_count;
+    const int d = problem_dimension;
+    const long e = element_index;
+    const double theta = TimeWeight(*process);
+    const double tu = time_unit_factor;
+    // The Laplace matrix is the thermal vapour conductance, the mass matrix
+    // the vapour storage of a temperature change (both per kelvin).
+    *mass = 0.0;
+    *laplace = 0.0;
+    double* l = Entries(laplace);
+    double* m = Entries(mass);
+    const int ls = laplace->Cols(), ms = mass->Cols();
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double fkt = GetGaussData(g, gi, gj, gk);
+        GlobalShapeGradients(1);
+        EvaluateShapeFunctions(1);
+        const double rho_w = fluid->Density();
+        const double p = InterpolateNodalValues(nodal_new, 1);
+        point_pressure = p;
+        const double t = InterpolateNodalValues(coupled_old, 1) + kCelsiusToKelvin;
+        point_temperature = t;
+        const double sw = medium->SaturationCapillaryPressureFunction(-p);
+        point_saturation = sw;
+        const double porosity = medium->Porosity(e, theta);
+        const double tortuosity = medium->TortuosityFunction(e, 0.0, theta, 0.0);
+        const double s0 = medium->StorageFunction(e, theta);
+        const double j = std::exp(p / (t * kVapourGasConstant * rho_w));
+        const double diffusion = std::pow(t / kDiffusionReferenceTemperature, kDiffusionExponent) *
+                                 medium->diffusion_coefficient * tortuosity * (1.0 - sw) * porosity;
+        const double q = s0 * porosity * sw;
+        // The change of the vapour density (relative to the liquid's) with
+        // the temperature at the point's capillary pressure.
+        const double y =
+            (SaturatedVapourDensityDerivative(t) * j -
+             SaturatedVapourDensity(t) * j * p / (rho_w * kVapourGasConstant * t * t)) /
+            rho_w;
+        const double z = diffusion * tu * y * fkt;
+        const double c = ((1.0 - sw) * y + q) * fkt * porosity;
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b <= a; ++b)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < d; ++k)
+                    sum += dshape[k * n + a] * dshape[k * n + b];
+                l[a * ls + b] += sum * z;
+                m[a * ms + b] += c * shape[a] * shape[b];
+            }
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b)
+        {
+            l[b * ls + a] = l[a * ls + b];
+            m[b * ms + a] = m[a * ms + b];
+        }
+    // The vapour the temperature gradient drives, and the vapour that a
+    // warming pore space takes from the liquid (a sink of the water).
+    const double dt = current_dt;
+    for (int a = 0; a < n; ++a)
+    {
+        double flux = 0.0, stored = 0.0;
+        for (int b = 0; b < n; ++b)
+        {
+            flux += l[a * ls + b] * (coupled_old[b] + kCelsiusToKelvin);
+            stored += m[a * ms + b] * (coupled_new[b] - coupled_old[b]);
+        }
+        nodal_rhs[a] = -flux - stored / dt;
+    }
+    int shifts[2];
+    FlowRHSShifts(shifts);
+    AddRHS(shifts, 1, 1.0);
 }
 
 void CFiniteElementStd::AssembleThermalExpansionRHS()

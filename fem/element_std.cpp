@@ -151,6 +151,10 @@ CFiniteElementStd::CFiniteElementStd(CQVProcess* owner, int coordinate_system_co
     head_based = process->primary_variable_word == "HEAD" ||
                  (process->primary_variable_count > 0 && process->primary_variable_names[0] == "HEAD");
     ConfigureKind();
+    if (SupgMethod(*process) > 0 && process_kind != 5 && process_kind != 6)
+        trx::FatalError("Error: the numerics of the ", process->TypeName(),
+                        " process ask for SUPG weighting ($ELE_SUPG), which only HEAT_TRANSPORT "
+                        "and MASS_TRANSPORT take\n");
     AllocateMatrices();
     if (!mass_balance_notice_printed)
     {
@@ -901,14 +905,14 @@ void CFiniteElementStd::AssembleElement()
             break;
         case 8:
             if (medium->diffusion_model == 1)
-                NotAvailable("the thermal vapour diffusion of Richards flow");
+                CalcRichardsVapourMatrices();
             BuildParabolicSystem();
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
                 NotAvailable("the strain coupling of a deformation process");
             if (NonlinearType(*process) == 1)
-                NotAvailable("the numerical Newton derivatives of Richards flow");
+                NumericalDerivativesRichards();
             AddToGlobalSystem(2);
             break;
         case 9:

@@ -28,11 +28,14 @@
 // flow (also fluid flow and the random walk), 10 air flow, 13
 // multi-componential flow (fem/element_multi_component.cpp) and 14 TNEQ
 // (fem/element_tneq.cpp), 3 two-phase, 11 multiphase and 12 PS_GLOBAL
-// (fem/element_multiphase*.cpp) are assembled here; the strain coupling of a
-// deformation process, the Richards vapour matrices, the numerical Newton
-// derivatives of Richards flow, flux-corrected transport and SUPG weighting
-// end the run with a message naming what is missing. The projection of a
-// flow field onto nodal velocities (AssembleNodalVelocityEquation,
+// (fem/element_multiphase*.cpp) are assembled here, with SUPG weighting
+// (fem/element_supg.cpp), the flux-corrected transport matrices, the thermal
+// vapour diffusion of Richards flow and its numerical Newton derivatives
+// (fem/element_numerical_derivatives.cpp); the strain coupling of a
+// deformation process ends the run with a message naming what is missing.
+// SUPG weighting ($ELE_SUPG) of a process other than heat and mass transport
+// ends the run when its element is made. The projection of a flow field onto
+// nodal velocities (AssembleNodalVelocityEquation,
 // fem/element_velocity_projection.cpp) is assembled element by element for
 // the velocity-reconstruction process. With `domain` set (a sub-domain of a
 // decomposed model, `domain_node_indices` its local numbers of the element's
@@ -300,6 +303,36 @@ public:
     void CalCoefStorage();
     // Advection matrix of the transport kinds from the Gauss velocities.
     void CalcAdvection();
+    // Flux-corrected transport pass of the transport kinds (from the mass,
+    // Laplace, advection and storage matrices): the lumped mass and the
+    // consistent mass pairs into the process's work objects, the low-order
+    // matrix L + A + S into the global matrix, M_L / dt u_old into the
+    // right-hand side. The consistent mass never enters the global matrix.
+    void CalcFCTMatrices();
+    // Richards flow with $DIFFUSION 1: the thermal vapour diffusion of the
+    // coupled temperature into the right-hand side (mass and laplace serve
+    // as work matrices; nothing without a coupled heat process).
+    void CalcRichardsVapourMatrices();
+
+    // ---- SUPG weighting (heat and mass transport) --------------------------
+    // At Gauss point `gauss_point` (gradients evaluated): tau and the
+    // streamline weights weights[j] = v . grad N_j of the element's nodes for
+    // the velocity v (3 components). With $ELE_SUPG method 0 a warning, and
+    // neither is written.
+    void CalcSUPGWeightingFunction(const double* v, int gauss_point, double& tau, double* weights);
+    // tau of method 1 (Langevin) or 2 (reciprocal sum); 0 for v = 0 and for
+    // other methods.
+    double CalcSUPGParameter(const double* v, int gauss_point);
+    // The element's length: a line's length; the longest (length method 0 and
+    // others), shortest (1) or mean (2) edge of a 2-D or 3-D element. Length
+    // method 3 ends the run.
+    double CalcSUPGCharacteristicLength(const double* v);
+
+    // ---- Newton iteration of Richards flow ---------------------------------
+    // Adds to `stiffness` the derivative of the Darcy flux by the pressure
+    // through the relative permeability (forward differences of saturation
+    // and relative permeability), weighted like the flow system.
+    void NumericalDerivativesRichards();
 
     // ---- Gauss-point velocities and extrapolation --------------------------
     // Darcy velocity at every Gauss point into the element's record (TNEQ:
@@ -488,6 +521,10 @@ private:
     bool UniformLaplaceCoefficient() const;
     bool UniformMassCoefficient() const;
     bool UniformFluidDensity() const;
+    // The right-hand-side shifts of the flow kinds' (at most two) blocks:
+    // past the deformation unknowns of a monolithic coupling, the first in
+    // the continuum's block.
+    void FlowRHSShifts(int* shifts) const;
     // Right-hand side of `blocks` blocks of n entries added (sign +1) or
     // subtracted (-1) at the per-block shifts.
     void AddRHS(const int* shifts, int blocks, double sign);

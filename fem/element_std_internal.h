@@ -24,6 +24,9 @@ constexpr double kVapourGasConstant = 461.5;
 constexpr double kDiffusionReferenceTemperature = 273.15;
 constexpr double kDiffusionExponent = 1.8;
 constexpr double kDefaultTemperature = 293.15;
+// The gravity of the Newton derivatives of Richards and multiphase flow (a
+// constant of their own, whatever $GRAVITY gives).
+constexpr double kNewtonGravity = 9.81;
 
 // The time-collocation weight theta of the process's numerics (1 without).
 inline double TimeWeight(const CQVProcess& p)
@@ -72,6 +75,18 @@ inline void GatherNodeValues(const CQVProcess& p, int slot, const int* nodes, in
     const double* v = p.node_values[static_cast<std::size_t>(slot)].data();
     for (int i = 0; i < n; ++i)
         out[i] = v[nodes[i]];
+}
+
+// g = grad v at the current point: g_k = sum_j dN_k,j v_j over n nodes in d
+// dimensions (gradients d x n, row-major).
+inline void Gradient(const double* dshape, const double* v, int n, int d, double* g)
+{
+    for (int k = 0; k < d; ++k)
+    {
+        g[k] = 0.0;
+        for (int j = 0; j < n; ++j)
+            g[k] += dshape[k * n + j] * v[j];
+    }
 }
 
 // Row-major entries of a local matrix (row stride = its columns).

@@ -1,16 +1,19 @@
 // Element systems of the scalar processes: the theta-weighted flow system
 // (BuildParabolicSystem), the transport system of heat, mass and air
-// (BuildTransportSystem), the transfer between the continua of a
-// dual-continuum Richards model and the stand-alone right-hand side.
+// (BuildTransportSystem) with its flux-corrected pass (CalcFCTMatrices), the
+// transfer between the continua of a dual-continuum Richards model and the
+// stand-alone right-hand side.
 
 #include <algorithm>
 #include <iostream>
 
+#include "base/fatal_error.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/medium_properties.h"
 #include "math/matrix_interface.h"
+#include "math/sparse_matrix_dok.h"
 #include "mesh/fem_mesh.h"
 
 namespace FiniteElement
@@ -219,7 +222,10 @@ void CFiniteElementStd::BuildTransportSystem()
         CalCoefContent();
     }
     if (p.fct_pass)
-        NotAvailable("the flux-corrected transport");
+    {
+        CalcFCTMatrices();
+        return;
+    }
 
     // K = a M + theta (L + A + S); W2 = a M - (1 - theta)(L + A + S) - (1 - theta) a C.
     const double theta = TimeWeight(p);
@@ -256,6 +262,53 @@ void CFiniteElementStd::BuildTransportSystem()
     }
     GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
+    AddRHS(&shift, 1, 1.0);
+}
+
+void CFiniteElementStd::CalcFCTMatrices()
+{
+    CQVProcess& p = *process;
+    if (!p.fct_lumped_mass || !p.fct_antidiffusive_fluxes)
+        trx::FatalError("Error: CFiniteElementStd::CalcFCTMatrices: the ", p.TypeName(),
+                        " process has no flux-corrected transport data ($FEM_FCT)\n");
+    const int n = node_count;
+    const double* m = Entries(mass);
+    const int ms = mass->Cols();
+    Math_Group::Matrix& lumped = *p.fct_lumped_mass;
+    Math_Group::SparseMatrixDOK& pairs = *p.fct_antidiffusive_fluxes;
+    const double a = 1.0 / current_dt;
+    for (int i = 0; i < n; ++i)
+    {
+        double row = 0.0;
+        for (int j = 0; j < n; ++j)
+            row += m[i * ms + j];
+        (*fct_lumped_mass)(i, i) = row;
+        lumped(nodes[i]) += row;
+        for (int j = i + 1; j < n; ++j)
+        {
+            pairs(nodes[i], nodes[j]) += m[i * ms + j];
+            pairs(nodes[j], nodes[i]) += m[i * ms + j];
+        }
+        nodal_rhs[i] = row * a * nodal_old[i];
+    }
+    // The low-order operator L + A + S; the flux correction of the process
+    // adds its artificial diffusion, time weighting and lumped mass.
+    const double* l = Entries(laplace);
+    const double* adv = Entries(advection);
+    const double* st = Entries(storage);
+    const int ls = laplace->Cols(), as = advection->Cols(), ss = storage->Cols();
+    double* k = Entries(aux_matrix);
+    const int ks = aux_matrix->Cols();
+    const int shift = dof_shift[deformation_dimension];
+    for (int i = 0; i < n; ++i)
+    {
+        const int row = equation_indices[i] + shift;
+        for (int j = 0; j < n; ++j)
+        {
+            k[i * ks + j] = l[i * ls + j] + adv[i * as + j] + st[i * ss + j];
+            MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
+        }
+    }
     AddRHS(&shift, 1, 1.0);
 }
 

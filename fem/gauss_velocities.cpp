@@ -129,8 +129,7 @@ void CFiniteElementStd::CalcAdvection()
                             "fluid (.mfp)\n");
         heat_carrier = fluid_registry[1];
     }
-    if (SupgMethod(p) > 0)
-        NotAvailable("the SUPG weighting ($ELE_SUPG)");
+    const bool supg = SupgMethod(p) > 0;
 
     constexpr const char* kWhere = "CFiniteElementStd::CalcAdvection";
     CElementGaussValues& record = GaussRecord(0, kWhere);
@@ -215,6 +214,25 @@ void CFiniteElementStd::CalcAdvection()
             double* row = a + i * stride;
             for (int j = 0; j < n; ++j)
                 row[j] += shape[i] * flux[j];
+        }
+        if (!supg)
+            continue;
+        // The streamline diffusion a tau W_i W_j of the raw velocity (the
+        // first phase's, or the momentum process's).
+        double u[3];
+        for (int k = 0; k < 3; ++k)
+            u[k] = momentum_process_ != nullptr
+                       ? momentum_process_->ElementValueAt(element_index, momentum_slots_[k])
+                       : record.velocity(k, g);
+        double tau = 0.0;
+        CalcSUPGWeightingFunction(u, g, tau, supg_weights);
+        const double f = w * factor * tau;
+        for (int i = 0; i < n; ++i)
+        {
+            double* row = a + i * stride;
+            const double fi = f * supg_weights[i];
+            for (int j = 0; j < n; ++j)
+                row[j] += fi * supg_weights[j];
         }
     }
 }

@@ -14,11 +14,6 @@ namespace
 }
 }  // namespace
 
-void CQVProcess::AddFCTCorrection()
-{
-    NotAvailable("CQVProcess::AddFCTCorrection");
-}
-
 void CQVProcess::CalcDensityViscosityCO2H2ONaCl()
 {
     NotAvailable("CQVProcess::CalcDensityViscosityCO2H2ONaCl");

@@ -1,7 +1,8 @@
 // The global assembly of a process for one non-linear iteration: every active
 // element is loaded into the process's element object and assembled, then
-// source terms, the partitioned-coupling terms (SetCPL) and the Dirichlet
-// values are added.
+// (in the flux-corrected pass, process/flux_corrected_transport.cpp) the flux
+// correction, the source terms, the partitioned-coupling terms (SetCPL) and
+// the Dirichlet values are added.
 
 #include <algorithm>
 #include <cfloat>
@@ -78,6 +79,13 @@ void CQVProcess::GlobalAssembly()
     const bool keep_global = type_code == kOverlandTypeCode;
     if (fct_pass)
     {
+        if (!dom_registry.empty())
+            trx::FatalError(
+                "Error: CQVProcess::GlobalAssembly: the flux-corrected transport "
+                "($FEM_FCT) of the ",
+                TypeName(), " process does not run on sub-domains (.ddc)\n");
+        // The elements of the pass divide by the step size as well.
+        FCTStepSize();
         if (fct_antidiffusive_fluxes)
             *fct_antidiffusive_fluxes = 0.0;
         for (auto* work : {fct_lumped_mass.get(), fct_limiter_plus.get(), fct_limiter_minus.get()})
@@ -127,7 +135,7 @@ void CQVProcess::GlobalAssembly()
         }
     }
     if (fct_pass)
-        AddFCTCorrection();
+        FCTAssembly();
     IncorporateSourceTerms(-1);
     SetCPL();
     IncorporateBoundaryConditions(-1);

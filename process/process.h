@@ -262,8 +262,15 @@ public:
     // then AssembleDomainSystems.
     void AssembleSubDomains(int iteration_type, bool keep_global_coordinates);
     void SetCPL();
+    // The flux-corrected pass of a transport process ($FEM_FCT), after its
+    // elements and before source terms and Dirichlet values: the low-order
+    // theta scheme with the lumped mass and the limited antidiffusive fluxes
+    // (process/flux_corrected_transport.cpp). A Newton iteration, a missing
+    // work object and a step size that is not positive end the run.
     void FCTAssembly();
-    void AddFCTCorrection();
+    // current_dt, which the flux-corrected pass divides by; a step size that
+    // is not positive ends the run.
+    double FCTStepSize() const;
     int AssembleDomainSystems();
     void IncorporateBoundaryConditions(int subdomain);
     void IncorporateBoundaryConditionsFluidMomentum(int subdomain, int component);

@@ -237,17 +237,20 @@ TEST_F(ElementStd, AKindWithoutAssemblyWritesItsErrorAndAssemblesNothing)
 
 TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
 {
+    // A groundwater element that a deformation process couples to.
     Quad();
-    CQVProcess* p = AddProcess(ProcessType::RICHARDS_FLOW, 14, {"PRESSURE1"}, {"SATURATION1"});
-    AddMedium().diffusion_model = 1;
+    CQVProcess* p = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+    AddMedium();
     AddFluid();
     AddEquationSystem(p);
     FiniteElement::CFiniteElementStd& e = MakeElement(p);
+    e.deformation_process = p;
     e.LoadMeshElement(Mesh().elements[0]);
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Error: not built yet: the thermal vapour diffusion of Richards flow of "
-                          "the RICHARDS_FLOW process (element kind 8)\n");
+    EXPECT_EQ(result.out,
+              "Error: not built yet: the strain coupling of a deformation process of "
+              "the GROUNDWATER_FLOW process (element kind 2)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

@@ -75,6 +75,7 @@ protected:
         CPDelete();
         GaussValuesDelete();
         gravity_constant = 9.81;
+        has_heat_process = false;
         current_dt = 0.0;
         current_time_step = 0;
         FiniteElement::CFiniteElementStd::ResetRunState();

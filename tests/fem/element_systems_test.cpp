@@ -1,14 +1,16 @@
 // Element systems on the reference triangle: the theta-weighted flow system
 // (implicit, Crank-Nicolson, Newton form), the transport system (steady and
-// transient, kept matrices), the continuum transfer of a dual Richards
-// model, the stand-alone right-hand side and a sub-domain's local numbering,
-// all against matrices built by hand from the reference mass and stiffness.
+// transient, kept matrices, the flux-corrected pass), the continuum transfer
+// of a dual Richards model, the stand-alone right-hand side and a
+// sub-domain's local numbering, all against matrices built by hand from the
+// reference mass and stiffness.
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "fem/element_matrix_set.h"
+#include "math/sparse_matrix_dok.h"
 #include "process/sub_domain.h"
 #include "tests/fem/element_std_test_support.h"
 
@@ -84,6 +86,20 @@ protected:
         solid->capacity_mode = 0;
         solid_registry.push_back(solid);
         return *solid;
+    }
+    // A heat-transport element on the reference triangle with conduction
+    // 1.5 (solid conductivity mode 2 below its ramp) and heat capacity 4
+    // (medium heat capacity, solid capacity mode 0), no flow, dt = 0.5. The
+    // element is made by the caller.
+    void HeatTriangle()
+    {
+        UseElement(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21);
+        process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
+        AddMedium().heat_capacity = 4.0;
+        AddFluid();
+        AddConductingSolid(1.5);
+        SetLevels(process, "TEMPERATURE1");
+        eqs = AddEquationSystem(process);
     }
     void Assemble()
     {
@@ -179,17 +195,9 @@ TEST_F(ElementSystems, LumpedMassPutsTheRowSumsOnTheDiagonal)
 
 TEST_F(ElementSystems, SteadyAndTransientHeatTransport)
 {
-    // Heat conduction 1.5 (solid conductivity mode 2 below its ramp), heat
-    // capacity 4 (medium heat capacity, solid capacity mode 0), no flow:
-    // transient K = C/dt + theta L, r = (C/dt - (1 - theta) L) T_old;
+    // Transient K = C/dt + theta L, r = (C/dt - (1 - theta) L) T_old;
     // STEADY: K = theta L, r = -(1 - theta) L T_old.
-    UseElement(MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21);
-    process = AddProcess(ProcessType::HEAT_TRANSPORT, 3, {"TEMPERATURE1"}, {}, 0.5);
-    AddMedium().heat_capacity = 4.0;
-    AddFluid();
-    AddConductingSolid(1.5);
-    SetLevels(process, "TEMPERATURE1");
-    eqs = AddEquationSystem(process);
+    HeatTriangle();
     MakeElement(process);
     process->numerics->linear_time_weighting = 0.5;
 
@@ -202,6 +210,40 @@ TEST_F(ElementSystems, SteadyAndTransientHeatTransport)
     process->time_type = "STEADY";
     Assemble();
     ExpectSystem(Combine(0, c, 0.5, l), Times(Combine(0, c, -0.5, l), kOld));
+}
+
+TEST_F(ElementSystems, FluxCorrectedPassKeepsTheConsistentMassOutOfTheMatrix)
+{
+    // The heat element in its flux-corrected pass: the matrix gets L alone;
+    // the consistent mass C = 4 kM goes into the process's pairs
+    // (off-diagonal entries only) and its row sums 2/3 into the lumped mass
+    // and, times T_old / dt, into the right-hand side.
+    HeatTriangle();
+    process->numerics->fem_fct = 1;
+    process->fct_antidiffusive_fluxes = std::make_unique<Math_Group::SparseMatrixDOK>(3, 3);
+    process->fct_lumped_mass = std::make_unique<Math_Group::Matrix>(3, 1);
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    ASSERT_NE(e.fct_lumped_mass, nullptr);
+    current_dt = 0.5;
+    process->fct_pass = true;
+    Assemble();
+    const double lumped = 4.0 * 4.0 / 24;
+    Vector3 r{};
+    for (int i = 0; i < 3; ++i)
+        r[i] = lumped / 0.5 * kOld[i];
+    ExpectSystem(Combine(1.5, kK, 0.0, kK), r);
+    const Math_Group::SparseMatrixDOK& pairs = *process->fct_antidiffusive_fluxes;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR((*process->fct_lumped_mass)(i), lumped, 1e-12);
+        EXPECT_NEAR((*e.fct_lumped_mass)(i, i), lumped, 1e-12);
+        EXPECT_EQ(pairs.row_maps[i].count(i), 0u);
+        for (int j = 0; j < 3; ++j)
+            if (j != i)
+            {
+                EXPECT_NEAR(pairs.row_maps[i].at(j), 4.0 / 24, 1e-12) << i << "," << j;
+            }
+    }
 }
 
 TEST_F(ElementSystems, KeptTransportMatricesAreReusedAfterTheFirstStep)
