@@ -348,7 +348,7 @@ public:
     std::vector<double> stress_work;
     // 6 each, models 10 and 11; after a model-11 return to the cone or the
     // corner: the yield gradient a, the potential gradient b (both as
-    // strain-like vectors, shear entries doubled), D a and D b.
+    // strain-like vectors, shear entries doubled), a^T D and D b.
     std::vector<double> gradient_vectors[4];
     // 6 each, model 11: the stress increment and the shear corrector of the
     // last integration.
