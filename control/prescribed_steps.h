@@ -5,7 +5,8 @@
 //
 // It reads like a vector of doubles: size, element i (found by binary search
 // over the runs, O(log runs)), iteration in order, push_back of one step
-// (which extends the last run when the step equals it) and Append of a run.
+// (which extends the last run when the step equals it) and Append of a run;
+// SumOfFirst adds up the first steps.
 
 #include <algorithm>
 #include <cstddef>
@@ -110,6 +111,21 @@ public:
         return run->step;
     }
     double back() const { return runs_.back().step; }
+    // The sum of the first `count` steps (of all of them when the list is
+    // shorter), run by run: O(runs).
+    double SumOfFirst(std::size_t count) const
+    {
+        double sum = 0.0;
+        std::size_t start = 0;
+        for (const Run& r : runs_)
+        {
+            if (start >= count)
+                break;
+            sum += r.step * static_cast<double>(std::min(r.end, count) - start);
+            start = r.end;
+        }
+        return sum;
+    }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 

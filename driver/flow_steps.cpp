@@ -18,7 +18,6 @@
 #include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_node.h"
-#include "mesh/mesh_registry.h"
 #include "process/process.h"
 
 namespace
@@ -67,12 +66,6 @@ void StopClock(const char* category)
 bool IsExternalSimulator(const std::string& simulator)
 {
     return simulator == "ECLIPSE" || simulator == "DUMUX";
-}
-
-[[noreturn]] void GasMassFilesNotBuilt(const CQVProcess& p)
-{
-    trx::NotBuiltYet("mass-balance CSV files ($OutputMassOfGasInModel of the " + p.TypeName() +
-                     " process)");
 }
 
 // Both fluids of the CO2-H2O-NaCl phase transition use density and
@@ -168,11 +161,14 @@ double CSimulation::RunRichardsFlow()
     CQVProcess& p = *process_slots[2];
     if (!p.selected)
         return 0.0;
+    // The process's own mesh is the RICHARDS_FLOW mesh it was configured
+    // on; the column mesh of a regional model cannot hide it.
     const auto solve = [&] {
-        const CFEMesh* mesh = MSHGet("RICHARDS_FLOW");
-        if (mesh && mesh->geo_name == "REGIONAL")
-            trx::NotBuiltYet("regional Richards flow (the RICHARDS_FLOW process on the "
-                             "REGIONAL mesh)");
+        if (p.mesh && p.mesh->geo_name == "REGIONAL")
+        {
+            RunRegionalRichardsFlow(p, loop_process_number);
+            return 0.0;
+        }
         return services_->SolveNonLinear(p, loop_process_number, true);
     };
     if (process_slots[1] || process_slots[6])
@@ -223,7 +219,7 @@ double CSimulation::RunPSGlobal()
         return kNotRun;
     const double result = SolveWithVelocities(p);
     if (p.write_gas_mass)
-        GasMassFilesNotBuilt(p);
+        WriteGasMassCSV(p);
     return result;
 }
 
@@ -264,7 +260,7 @@ double CSimulation::RunMultiPhaseFlow()
     if (IsSteady(p))
         p.selected = false;
     if (p.write_gas_mass)
-        GasMassFilesNotBuilt(p);
+        WriteGasMassCSV(p);
     return result;
 }
 

@@ -108,12 +108,44 @@ public:
     double RunLiquidFlow();
     double RunAirFlow();
     double RunTNEQ();
+    // The solve of a RICHARDS_FLOW process on a "REGIONAL" mesh: columns of
+    // the mesh's $LAYER line elements each, stored column after column
+    // (column m: elements L m to L m + L - 1, nodes (L + 1) m to (L + 1) m +
+    // L). One column process on a line mesh of the first column's geometry
+    // (both made at the first call and appended to the registries) is solved
+    // for every column in turn, from the regional process's state of that
+    // column (its old level the state at the start of the step), with the
+    // column's material groups; its new PRESSURE1 and SATURATION1 and its
+    // VELOCITY_Z1 go back. A column that is not accepted clears the regional
+    // process's accepted flag and ends the pass; the largest coupling error
+    // of the columns becomes the regional process's. A mesh that is not
+    // such columns ends the run.
+    void RunRegionalRichardsFlow(CQVProcess& regional, int loop_number);
     // After a flow step: the two-phase partner update of every TWO_PHASE_FLOW
     // process and the water depth of every OVERLAND_FLOW process.
     void UpdateAfterFlowStep();
     // WDEPTH := max(0, new-level HEAD - z) at every node; the old level of
     // COUPLING takes its new level.
     void SetWaterDepthFromHead(CQVProcess& process);
+
+    // ---- Mass-balance files (driver/mass_balance_files.cpp) --------------
+    // Each appends the line of this call to its CSV file in the model's
+    // directory (the header alone starts the file in the process's first
+    // step) over the nodes of the first mesh; the time of a line is the sum
+    // of the process's prescribed steps up to its step index.
+    // "Mass_<component>_nodes.csv" (the component name made safe as a file
+    // name): the time, the component's mass in the pore water (saturation 1
+    // under GROUNDWATER_FLOW, else SATURATION1 of the flow process) and the
+    // pore volume. The first process of `flow_list` (GROUNDWATER_FLOW or
+    // LIQUID_FLOW) gives the directory and the saturation; without one the
+    // run ends.
+    static void WriteComponentMassCSV(const std::vector<CQVProcess*>& flow_list,
+                                      CQVProcess& transport);
+    // "Sum_Gas_nodes.csv" of a PS_GLOBAL or MULTI_PHASE_FLOW process: the
+    // time, the gas mass in the gas phase, dissolved as H2 (0 without an "H2"
+    // process) and their sum, a porosity, the pore volume, and the gas
+    // pressure and density at the second node.
+    static void WriteGasMassCSV(CQVProcess& process);
 
     // ---- Step functions of slots 8 to 12 (driver/transport_steps.cpp) ----
     double RunHeatTransport();
@@ -164,6 +196,10 @@ private:
     double SolveWithVelocities(CQVProcess& process);
     // Runs the step function of `slot` with the loop process number.
     void RunSlot(int slot, int loop_number);
+    // The column process of regional Richards flow on its column mesh:
+    // configured and created like the regional process, sharing its
+    // source-term records; appended to process_registry.
+    CQVProcess& CreateColumnProcess(const CQVProcess& regional, int layers);
     // The rejection of a step: time, step number and the new time levels
     // taken back.
     void RejectTimeStep();
@@ -205,4 +241,7 @@ private:
     // The process whose run or coupling error made the last attempt of a
     // step fail (null before the first failure).
     const CQVProcess* rejecting_process_ = nullptr;
+    // The column process of regional Richards flow, once made (owned by
+    // process_registry).
+    CQVProcess* column_process_ = nullptr;
 };

@@ -90,8 +90,7 @@ double CSimulation::RunMassTransport()
         if (CPGetMobile(p->component_index) > 0)
             result = services_->SolveNonLinear(*p, loop_process_number, true);
         if (WritesComponentMass(*p))
-            trx::NotBuiltYet("mass-balance CSV files ($OutputMassOfComponentInModel of component " +
-                             std::to_string(p->component_index) + ")");
+            WriteComponentMassCSV(flow_processes, *p);
     }
     if (!reactint_registry.empty())
         reactint_registry.front()->ReactionPreProcessing();

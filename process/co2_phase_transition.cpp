@@ -13,11 +13,10 @@
 #include "base/program_exit.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
-#include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
+#include "process/co2_phase_roles.h"
 #include "process/process.h"
-#include "process/process_lookup.h"
 
 namespace
 {
@@ -33,73 +32,14 @@ constexpr double kCO2 = 44.009 * 0.001;
 constexpr double kNaCl = 58.443 * 0.001;
 constexpr double kH2O = 18.0148 * 0.001;
 
-// A transport process in one role, with the node-value slots of its first
-// primary variable.
-struct Role
+CO2PhaseRoles FindRoles(int mode)
 {
-    CQVProcess* process = nullptr;
-    int old_slot = kNoValueSlot;
-
-    explicit operator bool() const { return process != nullptr; }
-    double Read(long node, bool new_level) const
-    {
-        return process ? process->NodeValueAt(node, old_slot + (new_level ? 1 : 0)) : 0.0;
-    }
-    void Write(long node, double value) const
-    {
-        if (process)
-            process->SetNodeValueAt(node, old_slot + 1, value);
-    }
-};
-
-// The last MASS_TRANSPORT process whose first variable is `name`.
-Role FindRole(const char* name)
-{
-    Role role;
-    for (CQVProcess* p : process_registry)
-        if (p->getType() == ProcessType::MASS_TRANSPORT && p->primary_variable_count > 0 &&
-            p->primary_variable_names[0] == name)
-        {
-            role.process = p;
-            role.old_slot = p->RequireNodeValueSlot(name, false, kWhere);
-        }
-    return role;
-}
-
-struct Roles
-{
-    Role liquid_water;    // "H2O"
-    Role liquid_co2;      // "C(4)", else "CO2"
-    Role salt;            // "NaCl"
-    Role gas_co2;         // "CO2" (not the process of the liquid's CO2)
-    Role gas_water;       // "H2O_gas"
-    Role old_liquid_co2;  // "oldC(4)"
-};
-
-void Require(const Role& role, const char* what)
-{
-    if (!role)
-        trx::FatalError("Error: ", kWhere, ": no MASS_TRANSPORT process for ", what, "\n");
-}
-
-Roles FindRoles(int mode)
-{
-    Roles r;
-    r.liquid_water = FindRole("H2O");
-    r.liquid_co2 = FindRole("C(4)");
-    r.gas_co2 = FindRole("CO2");
-    if (!r.liquid_co2)
-        r.liquid_co2 = r.gas_co2;
-    if (r.gas_co2.process == r.liquid_co2.process)
-        r.gas_co2 = Role{};
-    r.salt = FindRole("NaCl");
-    r.gas_water = FindRole("H2O_gas");
-    r.old_liquid_co2 = FindRole("oldC(4)");
-    Require(r.liquid_co2, "the CO2 of the liquid (C(4) or CO2)");
+    const CO2PhaseRoles r = FindCO2PhaseRoles(kWhere);
+    RequireCO2PhaseRole(r.liquid_co2, "the CO2 of the liquid (C(4) or CO2)", kWhere);
     if (mode == 1)
     {
-        Require(r.liquid_water, "the water of the liquid (H2O)");
-        Require(r.gas_co2, "the CO2 of the gas (CO2)");
+        RequireCO2PhaseRole(r.liquid_water, "the water of the liquid (H2O)", kWhere);
+        RequireCO2PhaseRole(r.gas_co2, "the CO2 of the gas (CO2)", kWhere);
     }
     return r;
 }
@@ -110,35 +50,6 @@ CMediumProperties& Medium(int group)
         medium_registry[static_cast<std::size_t>(group)] == nullptr)
         trx::FatalError("Error: ", kWhere, ": no medium for material group ", group, "\n");
     return *medium_registry[static_cast<std::size_t>(group)];
-}
-
-// The temperature source: TEMPERATURE1 (new level) of the heat process, or
-// T_0 of the fluid "LIQUID".
-struct Temperature
-{
-    const CQVProcess* heat = nullptr;
-    int slot = kNoValueSlot;
-    double reference = 0.0;
-
-    double At(long node) const { return heat ? heat->NodeValueAt(node, slot) : reference; }
-};
-
-Temperature FindTemperature()
-{
-    Temperature t;
-    if (has_heat_process)
-    {
-        t.heat = PCSFindByTypeName("HEAT_TRANSPORT");
-        if (!t.heat)
-            trx::FatalError("Error: ", kWhere, ": no HEAT_TRANSPORT process\n");
-        t.slot = t.heat->RequireNodeValueSlot("TEMPERATURE1", false, kWhere) + 1;
-        return t;
-    }
-    const CFluidProperties* liquid = MFPGet("LIQUID");
-    if (!liquid)
-        trx::FatalError("Error: ", kWhere, ": no fluid LIQUID for the temperature\n");
-    t.reference = liquid->T_0;
-    return t;
 }
 
 // A record at (T, p) whose densities and viscosity are unknown (-1), so
@@ -176,8 +87,8 @@ void CQVProcess::CO2PhaseTransition(CQVProcess* m, int mode)
     const int rho_g_slot = m->RequireNodeValueSlot("DENSITY2", false, kWhere);
     const int mu_l_slot = m->RequireNodeValueSlot("VISCOSITY1", false, kWhere);
     const int mu_g_slot = m->RequireNodeValueSlot("VISCOSITY2", false, kWhere);
-    const Roles roles = FindRoles(mode);
-    const Temperature temperature = FindTemperature();
+    const CO2PhaseRoles roles = FindRoles(mode);
+    const CO2PhaseTemperature temperature = FindCO2PhaseTemperature(kWhere);
     const double theta = m->numerics ? m->numerics->linear_time_weighting : 1.0;
     // Transport concentrations come from the old level in the first step.
     const bool new_level = !(m->time_record && m->time_record->step_count == 1);
@@ -202,7 +113,7 @@ void CQVProcess::CO2PhaseTransition(CQVProcess* m, int mode)
             continue;
         // State and phase volumes.
         const double p = m->NodeValueAt(node, pg_slot + 1) / 1e5;
-        const double T = temperature.At(node);
+        const double T = temperature.At(node, true);
         const double S = m->NodeValueAt(node, s_old);
         double k = (S - kResidualSaturation) / kNormalising;
         double g = (1.0 - S - kResidualSaturation) / kNormalising;

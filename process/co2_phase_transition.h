@@ -3,10 +3,9 @@
 // "$PHASE_TRANSITION" "CO2_H2O_NaCl" (CQVProcess::CO2PhaseTransition,
 // process/process.h). Node by node it gathers the water, CO2 and salt of
 // the pore volume from the transport processes (by the name of their first
-// variable: "H2O" water of the liquid, "C(4)" (or, without one, "CO2") CO2
-// of the liquid, "NaCl", "CO2" CO2 of the gas, "H2O_gas", "oldC(4)"),
-// repartitions them at the node's temperature and gas pressure keeping the
-// phase volume (CQVProcess::PhaseEquilibriumBisection), and writes back the
+// variable, process/co2_phase_roles.h), repartitions them at the node's
+// temperature and gas pressure keeping the phase volume
+// (CQVProcess::PhaseEquilibriumBisection), and writes back the
 // saturation, the capillary and gas pressures, the phase densities and the
 // concentrations.
 //

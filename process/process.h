@@ -317,6 +317,14 @@ public:
     void AssembleParabolicEquationRHSVector(MeshLib::CNode* node);
 
     // ---- CO2 phase properties ------------------------------------------------
+    // DENSITY1 and VISCOSITY1 of every node of the first mesh with liquid
+    // (SATURATION1 above 0), DENSITY2 and VISCOSITY2 of every node with gas
+    // (below 1), at the node's gas pressure and temperature (the old level
+    // in the first step, then the new level): the brine density consistent
+    // with the molalities of the dissolved CO2 and NaCl concentrations, the
+    // gas density of CO2 with the water of H2O_gas (process/co2_phase_roles.h)
+    // and fixed viscosities (process/co2_phase_properties.cpp). A density
+    // that cannot be computed waits for the key and ends the run (exit 1).
     void CalcDensityViscosityCO2H2ONaCl();
     // Phase equilibrium of CO2, water and salt node by node
     // (process/co2_phase_transition.cpp): mode 1 (before the flow solution)

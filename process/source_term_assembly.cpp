@@ -313,6 +313,12 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
         }
         if (node < 0)
             continue;
+        // A record of another mesh (the regional records a column process
+        // shares) must lie on this one.
+        if (domain == nullptr && static_cast<std::size_t>(node) >= mesh->nodes.size())
+            trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the source term at node ",
+                            node, " lies outside the ", mesh->nodes.size(),
+                            " nodes of the mesh of the ", TypeName(), " process\n");
         const CSourceTerm* st = p < st_node_sources.size() ? st_node_sources[p] : nullptr;
         if (st != nullptr && st->getDisType() == DistributionType::SYSTEM_DEPENDENT)
         {

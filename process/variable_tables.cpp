@@ -70,7 +70,7 @@ constexpr Entry kMultiphaseElement[] = {{"VELOCITY1_X", "m/s"},     {"VELOCITY1_
                                         {"VELOCITY2_Y", "m/s"},     {"VELOCITY2_Z", "m/s"},
                                         {"PERMEABILITY", "m^2"},    {"POROSITY", "-"},
                                         {"PERMEABILITY_YY", "m^2"}, {"PERMEABILITY_ZZ", "m^2"}};
-constexpr Entry kMultiphaseEclipse[] = {
+constexpr Entry kMultiphaseDensities[] = {
     {"DENSITY1", "kg/m3"}, {"VISCOSITY1", "Pa s"}, {"DENSITY2", "kg/m3"}, {"VISCOSITY2", "Pa s"}};
 
 // Deformation.
@@ -121,8 +121,10 @@ void CQVProcess::SetMultiPhaseFlowVariables()
     if (neglect_initial_head_effect == 2)
         AddSecondaries(*this, kMultiphaseInitialPressures);
     AddElementVariables(*this, kMultiphaseElement);
-    if (simulator == "ECLIPSE")
-        AddSecondaries(*this, kMultiphaseEclipse);
+    // The phase densities and viscosities: from ECLIPSE, or from the CO2
+    // phase transition, which computes and reads them.
+    if (simulator == "ECLIPSE" || phase_transition_model == 1)
+        AddSecondaries(*this, kMultiphaseDensities);
 }
 
 void CQVProcess::ConfigDeformationDynamicVariables()

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "materials/eos/brine_density.h"
 #include "materials/eos/co2_solubility.h"
 #include "materials/eos/dmw_pure_fluid.h"
@@ -65,30 +64,43 @@ void SetLiquidDensity(VLEPhase& liquid, double T, double p, double m_nacl, doubl
     SetDensity(liquid, rho);
 }
 
-double CappedSaltMolality(double nacl, double water_kg)
+// The salt molality of `water_kg` of water holding `nacl`, at most 4.5 when
+// `capped`.
+double SaltMolality(double nacl, double water_kg, bool capped)
 {
-    return std::min(nacl / water_kg, kPartitionMaxSaltMolality);
+    const double m = nacl / water_kg;
+    return capped ? std::min(m, kPartitionMaxSaltMolality) : m;
 }
-}  // namespace
 
-void CO2PhasePartition(double T, double p, VLEPhase& gas, VLEPhase& liquid, VLEPhase& solid,
-                       int mode)
+// Where the CO2 goes.
+enum class Split
 {
-    if (mode >= 2 && mode <= 4)
-        trx::NotBuiltYet("the CO2 phase partition of mode " + std::to_string(mode));
-    if (mode != 1)
-        return;
-    const double C = gas.co2 + liquid.co2 + solid.co2;
-    const double W = gas.h2o + liquid.h2o + solid.h2o;
-    const double N = gas.nacl + liquid.nacl + solid.nacl;
-    const double y = H2OMoleFractionInGas(T, p, 1.0);
+    kAllDissolved,  // the gas is empty
+    kAllInGas,      // the liquid is empty, the salt precipitates
+    kTwoPhases
+};
 
-    // Bisection on the CO2 of the gas.
+// The outcome of a mode: the gas's CO2 and water (kTwoPhases), and the salt
+// and CO2 molalities of the liquid's density (kAllDissolved, kTwoPhases).
+struct SplitOf
+{
+    Split split;
+    double gas_co2;
+    double gas_h2o;
+    double salt;
+    double co2_molality;
+};
+
+// Modes 1 and 2: the gas carries water (the mole fraction y of
+// H2OMoleFractionInGas); the CO2 of the gas is bisected.
+SplitOf SplitWithWetGas(double T, double p, double C, double W, double N, bool capped)
+{
+    const double y = H2OMoleFractionInGas(T, p, 1.0);
     double low = 0.0;
     double high = C;
     double B = 0.0;
     double A = 0.0;  // water in the gas
-    double v = 0.0;  // salt molality of the liquid (capped)
+    double v = 0.0;  // salt molality of the liquid
     double u = 0.0;  // CO2 molality of the liquid
     for (int step = 0; step < kPartitionSteps; ++step)
     {
@@ -107,7 +119,7 @@ void CO2PhasePartition(double T, double p, VLEPhase& gas, VLEPhase& liquid, VLEP
             continue;
         }
         const double water_kg = (W - A) * kPartitionWaterMolarMass / 1000.0;
-        v = CappedSaltMolality(N, water_kg);
+        v = SaltMolality(N, water_kg, capped);
         u = CO2SolubilityMolality(T, p, v);
         const double x = u / (u + kWaterMolesPerKilogram);
         const double W_implied = (1.0 - x) * (C - B) / x + A;
@@ -128,41 +140,73 @@ void CO2PhasePartition(double T, double p, VLEPhase& gas, VLEPhase& liquid, VLEP
         else
             high = B;
     }
+    if (B == 0.0 && W > 0.0)
+    {
+        const double water_kg = W * kPartitionWaterMolarMass / 1000.0;
+        return {Split::kAllDissolved, 0.0, 0.0, SaltMolality(N, water_kg, capped), C / water_kg};
+    }
+    if (B == 0.0 || B == C)
+        return {Split::kAllInGas, C, W, 0.0, 0.0};
+    return {Split::kTwoPhases, B, A, v, u};
+}
+
+// Modes 3 and 4: the gas is dry; the brine takes CO2 up to its solubility
+// at its salt molality.
+SplitOf SplitWithDryGas(double T, double p, double C, double W, double N, bool capped)
+{
+    if (!(W > 0.0))
+        return {Split::kAllInGas, C, W, 0.0, 0.0};
+    const double r = W * kPartitionWaterMolarMass / 1000.0;  // kg of water
+    const double t = SaltMolality(N, r, capped);
+    const double u = CO2SolubilityMolality(T, p, t);
+    if (r * u > C)
+        return {Split::kAllDissolved, 0.0, 0.0, t, C / r};
+    return {Split::kTwoPhases, C - r * u, 0.0, t, u};
+}
+}  // namespace
+
+void CO2PhasePartition(double T, double p, VLEPhase& gas, VLEPhase& liquid, VLEPhase& solid,
+                       int mode)
+{
+    if (mode < 1 || mode > 4)
+        return;
+    const double C = gas.co2 + liquid.co2 + solid.co2;
+    const double W = gas.h2o + liquid.h2o + solid.h2o;
+    const double N = gas.nacl + liquid.nacl + solid.nacl;
+    const bool capped = mode == 1 || mode == 3;
+    const SplitOf s =
+        mode <= 2 ? SplitWithWetGas(T, p, C, W, N, capped) : SplitWithDryGas(T, p, C, W, N, capped);
 
     SetState(gas, T, p);
     gas.nacl = 0.0;
     solid.co2 = 0.0;
     solid.h2o = 0.0;
-    if (B == 0.0 && W > 0.0)
+    switch (s.split)
     {
-        // All CO2 dissolves.
-        Empty(gas);
-        gas.density = -1.0;
-        gas.viscosity = -1.0;
-        const double water_kg = W * kPartitionWaterMolarMass / 1000.0;
-        SetAmounts(liquid, C, W, N);
-        solid.nacl = 0.0;
-        SetState(liquid, T, p);
-        SetLiquidDensity(liquid, T, p, CappedSaltMolality(N, water_kg), C / water_kg);
-    }
-    else if (B == 0.0 || B == C)
-    {
-        // All CO2 and water in the gas (or nothing at all); the salt
-        // precipitates.
-        SetAmounts(gas, C, W, 0.0);
-        SetDensity(gas, CO2Density(T, p));
-        Empty(liquid);
-        solid.nacl = N;
-    }
-    else
-    {
-        SetAmounts(gas, B, A, 0.0);
-        SetDensity(gas, CO2Density(T, p));
-        gas.pressure = CO2PressureFromDensity(T, gas.density);
-        SetAmounts(liquid, C - B, W - A, N);
-        solid.nacl = 0.0;
-        SetState(liquid, T, p);
-        SetLiquidDensity(liquid, T, p, v, u);
+        case Split::kAllDissolved:
+            Empty(gas);
+            gas.density = -1.0;
+            gas.viscosity = -1.0;
+            SetAmounts(liquid, C, W, N);
+            solid.nacl = 0.0;
+            SetState(liquid, T, p);
+            SetLiquidDensity(liquid, T, p, s.salt, s.co2_molality);
+            break;
+        case Split::kAllInGas:
+            SetAmounts(gas, C, W, 0.0);
+            SetDensity(gas, CO2Density(T, p));
+            Empty(liquid);
+            solid.nacl = N;
+            break;
+        case Split::kTwoPhases:
+            SetAmounts(gas, s.gas_co2, s.gas_h2o, 0.0);
+            SetDensity(gas, CO2Density(T, p));
+            gas.pressure = CO2PressureFromDensity(T, gas.density);
+            SetAmounts(liquid, C - s.gas_co2, W - s.gas_h2o, N);
+            solid.nacl = 0.0;
+            SetState(liquid, T, p);
+            SetLiquidDensity(liquid, T, p, s.salt, s.co2_molality);
+            break;
     }
 }
 

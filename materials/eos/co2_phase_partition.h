@@ -22,11 +22,14 @@ constexpr double kPartitionSodiumChlorideMolarMass = 58.443;
 // The largest NaCl molality the solubility is evaluated at (mode 1).
 constexpr double kPartitionMaxSaltMolality = 4.5;
 
-// Mode 1: with C, W and N the summed CO2, water and NaCl of the records and
-// y = H2OMoleFractionInGas(T, p, 1), the CO2 in the gas B is bisected in
+// With C, W and N the summed CO2, water and NaCl of the records, the modes
+// split the CO2 between a gas and a brine saturated with it
+// (CO2SolubilityMolality at the brine's salt molality, at most 4.5 in modes
+// 1 and 3, as it is in modes 2 and 4):
+// Modes 1 and 2: the gas holds water, y / (1 - y) of its CO2 with
+// y = H2OMoleFractionInGas(T, p, 1). The CO2 in the gas B is bisected in
 // [0, C] (at most 100 steps) until the water of a brine saturated with the
-// rest (CO2SolubilityMolality at the salt molality, at most 4.5) plus the
-// water y B / (1 - y) in the gas makes W again (to 1e-6 mol):
+// rest plus the water in the gas makes W again (to 1e-6 mol):
 //   B = 0  (B fell below 1e-6): the liquid takes everything; the gas is empty
 //          with density -1;
 //   B = C  (C - B below 1e-6): the gas takes all CO2 and water at CO2Density,
@@ -35,13 +38,17 @@ constexpr double kPartitionMaxSaltMolality = 4.5;
 //   else   the gas holds B and its water at CO2Density, its pressure
 //          CO2PressureFromDensity of that density; the liquid the rest at
 //          BrineCO2Density.
+// Modes 3 and 4: the gas is dry; the W of water dissolve up to r u of CO2 (r
+// the kilograms of water, u the solubility): when r u exceeds C all CO2
+// dissolves and the gas is empty, otherwise the gas holds C - r u, as in
+// the last case of modes 1 and 2. Without water the gas takes all CO2 and
+// the salt precipitates.
 // Every phase computed gets mass = sum of amount x molar mass, volume =
 // mass / density and viscosity -1; the liquid's NaCl is always all of N
 // (the 4.5 cap enters only the solubility and the density). A liquid whose
 // brine density is not positive (outside BrineCO2Density's range) ends the
-// run with a message naming the state (exit code 1).
-// Modes 2 to 4 are not built yet (the run ends naming them); any other mode
-// changes nothing.
+// run with a message naming the state (exit code 1). Any other mode changes
+// nothing.
 void CO2PhasePartition(double T, double p, VLEPhase& gas, VLEPhase& liquid, VLEPhase& solid,
                        int mode);
 

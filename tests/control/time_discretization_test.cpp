@@ -314,6 +314,10 @@ TEST_F(TimeStepping, LargeStepCountsCostOneRun)
     EXPECT_EQ(steps[99999993], 0.5);
     EXPECT_EQ(steps[99999994], 1.0);
     EXPECT_EQ(steps.back(), 1.0);
+    // Sums across runs; a count beyond the list sums all of it.
+    EXPECT_EQ(steps.SumOfFirst(0), 0.0);
+    EXPECT_EQ(steps.SumOfFirst(99999992), 99999990.0 + 1.0);
+    EXPECT_EQ(steps.SumOfFirst(200000000), 99999990.0 + 2.0 + 6.0);
     PrescribedSteps proposals;
     proposals.push_back(2.0);
     proposals.push_back(2.0);

@@ -54,6 +54,10 @@ public:
     std::map<const CQVProcess*, std::deque<SolveOutcome>> scripts;
     // Runs at the first of the named calls (to change state mid-run).
     std::map<std::string, std::function<void()>> on_call;
+    // Run at every creation and every solve of a process (when set): what
+    // the real ones would leave in its tables.
+    std::function<void(CQVProcess&)> on_create;
+    std::function<void(CQVProcess&)> on_solve;
     // The geometry name the geometry reader registers.
     std::string registered_geo_name;
     // Geometry names the readers after it were given.
@@ -137,7 +141,12 @@ public:
 
     void ReadSubDomains(const std::string&) override { Note("DOMRead"); }
     void ConfigureProcess(CQVProcess& p) override { Note("Config", p); }
-    void CreateProcess(CQVProcess& p) override { Note("Create", p); }
+    void CreateProcess(CQVProcess& p) override
+    {
+        Note("Create", p);
+        if (on_create)
+            on_create(p);
+    }
     void SetElementDynamicFlag(CQVProcess& p) override { Note("SetElementDynamicFlag", p); }
     void CreateSubDomains() override { Note("CreateSubDomains"); }
     void UpdateSecondaryVariables(CQVProcess& p, bool copy) override
@@ -164,6 +173,8 @@ public:
         }
         p.accepted = outcome.accepted;
         p.coupling_error = outcome.coupling_error;
+        if (on_solve)
+            on_solve(p);
         return outcome.coupling_error;
     }
     void CalcGaussPointVelocities(CQVProcess& p) override { Note("CalcGaussPointVelocities", p); }

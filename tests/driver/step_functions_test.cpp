@@ -130,20 +130,6 @@ TEST(StepFunctions, RichardsFlowAloneUpdatesOnlyWhenAccepted)
                                         "CalcGaussPointVelocities RICHARDS_FLOW"}));
 }
 
-TEST(StepFunctions, RichardsFlowOnARegionalMeshIsNotBuiltYet)
-{
-    SimulationFixture f;
-    f.AddProcess(ProcessType::RICHARDS_FLOW, f.AddRecord("RICHARDS_FLOW"));
-    ASSERT_FALSE(f.Build().exit_code);
-    AddEmptyMesh();
-    mesh_registry.front()->geo_name = "REGIONAL";
-    const CallResult r = Capture([&] { f.sim->RunRichardsFlow(); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out,
-              "Error: not built yet: regional Richards flow (the RICHARDS_FLOW process on the "
-              "REGIONAL mesh)\n");
-}
-
 TEST(StepFunctions, AirFlowComputesVelocitiesWhateverTheSolve)
 {
     SimulationFixture f;

@@ -86,6 +86,14 @@ TEST_F(VariableTables, MultiphaseSaturationHasTwoSlots)
     const Names s = Secondaries(*coupled);
     EXPECT_EQ(Names(s.end() - 6, s.end()), (Names{"PRESSURE1_Ini", "PRESSURE2_Ini", "DENSITY1",
                                                   "VISCOSITY1", "DENSITY2", "VISCOSITY2"}));
+
+    // The CO2 phase transition keeps the phase densities and viscosities.
+    CQVProcess* co2 = Process(ProcessType::MULTI_PHASE_FLOW, 1212);
+    co2->phase_transition_model = 1;
+    co2->SetMultiPhaseFlowVariables();
+    const Names t = Secondaries(*co2);
+    EXPECT_EQ(Names(t.end() - 4, t.end()),
+              (Names{"DENSITY1", "VISCOSITY1", "DENSITY2", "VISCOSITY2"}));
 }
 
 TEST_F(VariableTables, StaticDeformationByMeshDimension)

@@ -2,7 +2,8 @@
 // water and salt splits into the phases of the equilibrium (a brine
 // saturated with CO2 beside a gas holding its share of water) and conserves
 // every substance; the one-phase ends, salt above the solubility's range,
-// the modes that are not built, and the search that cannot keep the volume.
+// the dry-gas modes and the uncapped salt, and the search that keeps the
+// volume at once or cannot keep it.
 
 #include "materials/eos/co2_phase_partition.h"
 
@@ -131,16 +132,8 @@ TEST(CO2PhasePartition, SaltAboveTheSolubilityRangeStaysInTheBrine)
     ExpectEquilibrium(s, 100.0);
 }
 
-TEST(CO2PhasePartition, ModesWithoutAPartition)
+TEST(CO2PhasePartition, OtherModesChangeNothing)
 {
-    const auto r = Capture(
-        []
-        {
-            Phases s(100.0, 1.0, 0.0, 0.1, 55.51, 0.0);
-            CO2PhasePartition(T, 100.0, s.gas, s.liquid, s.solid, 3);
-        });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "Error: not built yet: the CO2 phase partition of mode 3\n");
     for (const int mode : {0, 5})
     {
         Phases s(100.0, 1.0, 0.0, 0.1, 55.51, 0.0);
@@ -149,6 +142,85 @@ TEST(CO2PhasePartition, ModesWithoutAPartition)
         EXPECT_EQ(s.liquid.co2, 0.1) << mode;
         EXPECT_EQ(s.gas.density, 0.0) << mode;
     }
+}
+
+// Modes 3 and 4 keep the gas dry: the brine of all the water dissolves
+// CO2 up to its solubility (at the salt molality, capped at 4.5 in mode 3
+// only), the gas holds the rest; with little CO2 the gas is empty.
+TEST(CO2PhasePartition, DryGasModesDissolveUpToTheSolubility)
+{
+    const double p = 100.0;
+    const double water_kg = 55.51 * kWaterKgPerMol;
+    const struct
+    {
+        int mode;
+        double co2, salt_molality, solubility_molality;
+    } cases[] = {
+        {3, 20.0, 1.0, 1.0}, {4, 20.0, 1.0, 1.0}, {3, 20.0, 5.0, 4.5},
+        {4, 20.0, 5.0, 5.0}, {3, 0.05, 1.0, 1.0}, {4, 0.05, 5.0, 5.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", CO2 " << c.co2 << ", salt "
+                                        << c.salt_molality);
+        const double nacl = c.salt_molality * water_kg;
+        Phases s(p, 0.9 * c.co2, 0.2, 0.1 * c.co2, 55.51 - 0.2, nacl);
+        CO2PhasePartition(T, p, s.gas, s.liquid, s.solid, c.mode);
+        ExpectConserved(s, c.co2, 55.51, nacl);
+        const double u = CO2SolubilityMolality(T, p, c.solubility_molality);
+        EXPECT_EQ(s.gas.h2o, 0.0);
+        EXPECT_EQ(s.liquid.h2o, 55.51);
+        EXPECT_EQ(s.liquid.nacl, nacl);
+        EXPECT_EQ(s.solid.nacl, 0.0);
+        EXPECT_EQ(s.liquid.viscosity, -1.0);
+        if (water_kg * u > c.co2)
+        {
+            EXPECT_EQ(s.gas.co2, 0.0);
+            EXPECT_EQ(s.gas.volume, 0.0);
+            EXPECT_EQ(s.gas.density, -1.0);
+            EXPECT_EQ(s.liquid.co2, c.co2);
+            EXPECT_DOUBLE_EQ(s.liquid.density, BrineCO2Density(T, p, c.solubility_molality,
+                                                               c.co2 / water_kg));
+            continue;
+        }
+        EXPECT_NEAR(s.liquid.co2, water_kg * u, 1e-12);
+        EXPECT_DOUBLE_EQ(s.gas.density, CO2Density(T, p));
+        EXPECT_DOUBLE_EQ(s.gas.volume, 44.009 * s.gas.co2 / s.gas.density);
+        EXPECT_NEAR(CO2Density(T, s.gas.pressure), s.gas.density, 1e-4);
+        EXPECT_DOUBLE_EQ(s.liquid.density, BrineCO2Density(T, p, c.solubility_molality, u));
+        EXPECT_DOUBLE_EQ(s.liquid.volume, s.liquid.mass / s.liquid.density);
+    }
+}
+
+TEST(CO2PhasePartition, DryGasWithoutWaterTakesTheCO2AndTheSaltPrecipitates)
+{
+    for (const int mode : {3, 4})
+    {
+        Phases s(100.0, 5.0, 0.0, 0.0, 0.0, 2.0);
+        CO2PhasePartition(T, 100.0, s.gas, s.liquid, s.solid, mode);
+        ExpectConserved(s, 5.0, 0.0, 2.0);
+        EXPECT_EQ(s.gas.co2, 5.0) << mode;
+        EXPECT_EQ(s.liquid.volume, 0.0) << mode;
+        EXPECT_EQ(s.solid.nacl, 2.0) << mode;
+    }
+}
+
+// Mode 2 is mode 1 with the salt molality of the solubility uncapped.
+TEST(CO2PhasePartition, WetGasModeTwoTakesTheSaltAsItIs)
+{
+    const double nacl = 5.0 * 55.51 * kWaterKgPerMol;
+    Phases capped(100.0, 20.0, 0.0, 0.5, 55.51, nacl);
+    Phases uncapped = capped;
+    CO2PhasePartition(T, 100.0, capped.gas, capped.liquid, capped.solid, 1);
+    CO2PhasePartition(T, 100.0, uncapped.gas, uncapped.liquid, uncapped.solid, 2);
+    ExpectConserved(uncapped, 20.5, 55.51, nacl);
+    ExpectEquilibrium(capped, 100.0);
+    const double water_kg = uncapped.liquid.h2o * kWaterKgPerMol;
+    const double salt = uncapped.liquid.nacl / water_kg;
+    EXPECT_GT(salt, 4.5);
+    const double solubility = CO2SolubilityMolality(T, 100.0, salt);
+    EXPECT_NEAR(uncapped.liquid.co2 / water_kg, solubility, 5e-8 * solubility);
+    EXPECT_LT(uncapped.liquid.co2, capped.liquid.co2);
 }
 
 TEST(CO2PhasePartition, BrineOutsideItsRangeEndsTheRun)
@@ -194,6 +266,20 @@ TEST(CO2PhaseEquilibriumBisection, FixedVolumeSplitsIntoTheEquilibriumAtItsPress
     EXPECT_NEAR(s.Volume(), V0, 1e-4);
     ExpectConserved(s, co2, h2o, 1.0);
     ExpectEquilibrium(s, p);
+}
+
+TEST(CO2PhaseEquilibriumBisection, AVolumeThatIsKeptTakesOnePartition)
+{
+    // The records of the equilibrium at 100 bar keep their volume there: no
+    // other pressure is tried.
+    Phases s(100.0, 20.0, 0.0, 0.5, 55.51, 1.0);
+    CO2PhasePartition(T, 100.0, s.gas, s.liquid, s.solid, 1);
+    s.gas.pressure = 100.0;
+    const double V0 = s.Volume();
+    const auto r = Capture([&] { CO2PhaseEquilibriumBisection(s.gas, s.liquid, s.solid, 1); });
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(s.liquid.pressure, 100.0);
+    EXPECT_NEAR(s.Volume(), V0, 1e-4);
 }
 
 TEST(CO2PhaseEquilibriumBisection, VolumeOutOfReachEndsAtTheBoundWithAMessage)
