@@ -1,6 +1,7 @@
-// Creep laws at a material point: the power laws against hand values, no
-// creep under hydrostatic stress, LUBBY2's threshold and saturated Kelvin
-// strain, the Burgers closed form at first order, and degenerate input.
+// Creep laws at a material point: the power laws against hand values, the
+// Norton bar under traction and relaxing at a fixed displacement, no creep
+// under hydrostatic stress, LUBBY2's threshold and saturated Kelvin strain,
+// the Burgers closed form at first order, and degenerate input.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,52 @@ TEST(CreepLaws, NortonOfAUniaxialStress)
     EXPECT_DOUBLE_EQ(x[2], 0.5 + 1e-10);
     EXPECT_EQ(x[3], 0.5);
     EXPECT_EQ(stress, (std::vector<double>{2.0, -1.0, -1.0, 0.0}));
+}
+
+// A bar with free sides carries a uniaxial stress sigma, so its axial creep
+// strain is (2/3) P0 sigma^n dt per step. Under a constant end traction that
+// sum is exact at every step; at a fixed end displacement the stress
+// E (eps0 - eps_c) relaxes as (sigma0^(1-n) + (n-1) (2/3) E P0 t)^(1/(1-n)),
+// which the explicit steps reach at first order.
+TEST(CreepLaws, NortonBarUnderTractionAndAtFixedDisplacement)
+{
+    const double P0 = 1e-6;
+    const double n = 3.0;
+    MaterialPoint point(" $CREEP NORTON\n  1e-6 3\n");
+    // The axial creep strain of one step at the axial stress sigma.
+    const auto axial_creep = [&](double sigma, double dt)
+    {
+        std::vector<double> s = {sigma, 0, 0, 0, 0, 0};
+        std::vector<double> x(6, 0.0);
+        point.solid.CreepStrainRate(0, *point.record, s.data(), x.data(), 20.0, dt);
+        return -x[0];
+    };
+
+    const double traction = 7.0;
+    double creep = 0.0;
+    for (int k = 1; k <= 50; ++k)
+    {
+        creep += axial_creep(traction, 0.02);
+        EXPECT_NEAR(creep, 2.0 / 3.0 * P0 * std::pow(traction, n) * 0.02 * k, 1e-13 * creep) << k;
+    }
+
+    const double E = 1e4;
+    const double sigma0 = 10.0;
+    const double t_end = 1.0;
+    const double exact = std::pow(
+        std::pow(sigma0, 1.0 - n) + (n - 1.0) * 2.0 / 3.0 * E * P0 * t_end, 1.0 / (1.0 - n));
+    const auto stress_after = [&](int steps)
+    {
+        const double strain = sigma0 / E;
+        double creep_strain = 0.0;
+        for (int k = 0; k < steps; ++k)
+            creep_strain += axial_creep(E * (strain - creep_strain), t_end / steps);
+        return E * (strain - creep_strain);
+    };
+    const double coarse = std::fabs(stress_after(100) - exact);
+    const double fine = std::fabs(stress_after(200) - exact);
+    EXPECT_LT(fine, 1e-2 * exact);
+    EXPECT_NEAR(coarse / fine, 2.0, 0.1);
 }
 
 // The Arrhenius laws under a pure shear stress tau in three dimensions (q =
@@ -120,7 +167,9 @@ TEST(CreepLaws, Lubby2ThresholdAndSaturatedKelvinStrain)
 // A constant uniaxial stress: the Kelvin strain of each step comes from the
 // state of the steps before (once per step, averaged over the Gauss points)
 // and the creep strain follows the Burgers closed form
-// (sigma / G_K) (1 - exp(-G_K t / eta_K)) + sigma t / eta_M at first order.
+// (sigma / G_K) (1 - exp(-G_K t / eta_K)) + sigma t / eta_M at first order,
+// whether a step takes one or several iterations (each iteration evaluates
+// the element again; only the step's stress update adds the Kelvin strain).
 TEST(CreepLaws, Lubby2FollowsTheBurgersClosedFormAtFirstOrder)
 {
     const double sigma = -1e6;  // compression
@@ -129,7 +178,7 @@ TEST(CreepLaws, Lubby2FollowsTheBurgersClosedFormAtFirstOrder)
     const double etaM = 1e15;
     const double t_end = 3e4;
     const double exact = sigma / GK * (1.0 - std::exp(-GK * t_end / etaK)) + sigma * t_end / etaM;
-    const auto creep_after = [&](int steps)
+    const auto creep_after = [&](int steps, int iterations)
     {
         MaterialPoint point(" $CREEP LUBBY2\n  1e15 0 0 1e13 0 0 1e9\n");
         const int m = point.record->GaussPointCount();
@@ -137,23 +186,31 @@ TEST(CreepLaws, Lubby2FollowsTheBurgersClosedFormAtFirstOrder)
         double strain = 0.0;
         for (int k = 0; k < steps; ++k)
         {
-            point.solid.ZeroCreepStrain();
-            for (int g = 0; g < m; ++g)
+            double step_strain = 0.0;
+            for (int iteration = 0; iteration < iterations; ++iteration)
             {
-                std::vector<double> s = {sigma, 0, 0, 0, 0, 0};
-                std::vector<double> x(6, 0.0);
-                point.solid.CreepLubby2(g, *point.record, s.data(), x.data(), 25.0, dt);
-                if (g == 0)
-                    strain -= x[0];
+                point.solid.ZeroCreepStrain();
+                for (int g = 0; g < m; ++g)
+                {
+                    std::vector<double> s = {sigma, 0, 0, 0, 0, 0};
+                    std::vector<double> x(6, 0.0);
+                    point.solid.CreepLubby2(g, *point.record, s.data(), x.data(), 25.0, dt);
+                    if (g == 0)
+                        step_strain = -x[0];
+                }
             }
+            strain += step_strain;
             point.solid.AddCreepStrainIncrement(*point.record, m);
         }
         return strain;
     };
-    const double coarse = std::fabs(creep_after(100) - exact);
-    const double fine = std::fabs(creep_after(200) - exact);
-    EXPECT_LT(fine, 1e-2 * std::fabs(exact));
-    EXPECT_NEAR(coarse / fine, 2.0, 0.1);
+    for (int iterations : {1, 4})
+    {
+        const double coarse = std::fabs(creep_after(100, iterations) - exact);
+        const double fine = std::fabs(creep_after(200, iterations) - exact);
+        EXPECT_LT(fine, 1e-2 * std::fabs(exact)) << iterations;
+        EXPECT_NEAR(coarse / fine, 2.0, 0.1) << iterations;
+    }
 }
 
 TEST(CreepLaws, DegenerateInputEndsTheRunNamingThePoint)
