@@ -24,6 +24,7 @@
 #include "bench/tet_laplacian.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
+#include "fem/element_model_access.h"
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "materials/fluid_properties.h"
@@ -55,6 +56,8 @@ struct Model
 
     Model()
     {
+        // The materials read the model as the program's set-up lets them.
+        material_access::SetModelAccess(&FiniteElement::ElementModelAccess::Instance());
         process.setType(ProcessType::LIQUID_FLOW);
         process.type_code = 1;
         process.mesh = mesh.get();

@@ -1,5 +1,6 @@
 #include "control/numerics.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -10,7 +11,6 @@
 #include "base/keyword_values.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
-#include "process/process_lookup.h"
 
 std::vector<CNumerics*> numerics_registry;
 
@@ -113,7 +113,8 @@ void ReadCouplingControl(CNumerics& num, trx::ValueLine& values)
     ReadTolerances(values, num.coupling_error_method, num.coupling_tolerances);
 }
 
-void ReadCoupledProcess(CNumerics& num, trx::ValueLine& values)
+void ReadCoupledProcess(CNumerics& num, trx::ValueLine& values,
+                        const std::vector<ProcessType>& model_process_types)
 {
     const std::string word = values.Word();
     values.Read(num.coupling_min_iterations, trx::kAtLeastZero);
@@ -121,7 +122,8 @@ void ReadCoupledProcess(CNumerics& num, trx::ValueLine& values)
     num.process_coupling_given = true;
     if (convertPrimaryVariable(word) != PrimaryVariable::INVALID_PRIMARY_VARIABLE)
         num.coupled_pv_name = word;
-    else if (PCSFindByTypeName(word) != nullptr)
+    else if (std::find(model_process_types.begin(), model_process_types.end(),
+                       convertProcessType(word)) != model_process_types.end())
         num.coupled_pcs_type_name = word;
     else
     {
@@ -162,9 +164,12 @@ void ReadFemFct(CNumerics& num, trx::ValueLine& values)
 struct NumericsKeyword
 {
     const char* keyword;
-    // Reads the keyword's value line; null for the obsolete keyword, which
-    // ends the run.
+    // Reads the keyword's value line; both null for the obsolete keyword,
+    // which ends the run.
     void (*read)(CNumerics&, trx::ValueLine&);
+    // Instead of `read` where the value may name a process type of the model.
+    void (*read_naming_process)(CNumerics&, trx::ValueLine&,
+                                const std::vector<ProcessType>&) = nullptr;
 };
 
 // Tested in this order: the first keyword the line contains is handled, so
@@ -180,7 +185,7 @@ constexpr NumericsKeyword kKeywords[] = {
     {"$LINEAR_SOLVER", ReadLinearSolver},
     {"$COUPLING_ITERATIONS", nullptr},
     {"$COUPLING_CONTROL", ReadCouplingControl},
-    {"$COUPLED_PROCESS", ReadCoupledProcess},
+    {"$COUPLED_PROCESS", nullptr, ReadCoupledProcess},
     {"$EXTERNAL_SOLVER_OPTION", ReadExternalSolverOption},
     {"$ELE_GAUSS_POINTS",
      [](CNumerics& n, trx::ValueLine& v) { v.Read(n.gauss_points, trx::kAtLeastOne); }},
@@ -251,7 +256,8 @@ CNumerics::CNumerics(const std::string& type_name) : pcs_type_name(type_name)
     }
 }
 
-std::streampos CNumerics::Read(std::istream& in)
+std::streampos CNumerics::Read(std::istream& in,
+                               const std::vector<ProcessType>& model_process_types)
 {
     std::string line;
     bool new_block = false;
@@ -264,11 +270,15 @@ std::streampos CNumerics::Read(std::istream& in)
         {
             if (!ContainsKeyword(line, k.keyword))
                 continue;
-            if (k.read == nullptr)
+            if (k.read == nullptr && k.read_naming_process == nullptr)
                 ObsoleteCouplingIterations();
             trx::ValueLine values(in, k.keyword);
-            if (!values.Missing())
+            if (values.Missing())
+                break;
+            if (k.read != nullptr)
                 k.read(*this, values);
+            else
+                k.read_naming_process(*this, values, model_process_types);
             break;
         }
     }
@@ -312,7 +322,7 @@ void CNumerics::ConfigureCoupling(bool overall_coupling)
     FillTolerances(coupling_tolerances);
 }
 
-bool NUMRead(const std::string& base_name)
+bool NUMRead(const std::string& base_name, const std::vector<ProcessType>& model_process_types)
 {
     const std::string file_name = base_name + ".num";
     const std::unique_ptr<std::istream> in = trx::OpenInputFile(file_name);
@@ -327,7 +337,7 @@ bool NUMRead(const std::string& base_name)
         [&](std::istream& block)
         {
             numerics_registry.push_back(new CNumerics("default"));
-            const std::streampos end = numerics_registry.back()->Read(block);
+            const std::streampos end = numerics_registry.back()->Read(block, model_process_types);
             // Its messages name the record's process type, not a line.
             trx::ForgetInputLine();
             numerics_registry.back()->ConfigureCoupling(overall_coupling);

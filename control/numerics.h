@@ -36,8 +36,8 @@ public:
     explicit CNumerics(const std::string& type_name);
 
     // Reads one block after its "#NUMERICS" line; returns the position of
-    // the line that ended it.
-    std::streampos Read(std::istream& in);
+    // the line that ended it. `model_process_types` as for NUMRead.
+    std::streampos Read(std::istream& in, const std::vector<ProcessType>& model_process_types);
     // Completes the non-linear and coupling settings after reading.
     void ConfigureCoupling(bool overall_coupling);
     // True when "$DYNAMIC_DAMPING" was given; the element uses the first value.
@@ -100,8 +100,11 @@ public:
 extern std::vector<CNumerics*> numerics_registry;
 
 // Reads "<base>.num"; false, without a message, when the file cannot be
-// opened. "$OVERALL_COUPLING" applies to the blocks after it.
-bool NUMRead(const std::string& base_name);
+// opened. "$OVERALL_COUPLING" applies to the blocks after it. A
+// "$COUPLED_PROCESS" word that is no primary variable couples to a process
+// when `model_process_types` (the types of the processes read from ".pcs")
+// holds its type.
+bool NUMRead(const std::string& base_name, const std::vector<ProcessType>& model_process_types);
 void NUMDelete();
 
 // The linear-solver choice of a numerics record, and the equation-system

@@ -11,8 +11,6 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
-#include "output/output_times.h"
-#include "process/process_lookup.h"
 
 std::vector<CTimeDiscretization*> time_registry;
 int rwpt_substeps = -1;
@@ -42,7 +40,9 @@ struct BlockReader
     std::istream& in;
     CTimeDiscretization& tim;
     long& file_steps;          // prescribed steps of the whole file so far
-    CQVProcess* process;       // the record's process, null when there is none
+    // The process type the block's controls refer to: the last one its
+    // "$PCS_TYPE" named so far, else GROUNDWATER_FLOW.
+    std::string process_type;
     std::string keyword_line;  // a "$" line that ended a list
     std::streampos position;   // where the block ended
 
@@ -262,7 +262,7 @@ struct BlockReader
                 case TimeControlType::NEUMANN:
                     break;
                 case TimeControlType::ERROR_CONTROL_ADAPTIVE:
-                    PCSSetTimeControlBackup(process);
+                    tim.backup_process_types.push_back(process_type);
                     break;
                 case TimeControlType::SELF_ADAPTIVE:
                     return ReadSelfAdaptive();
@@ -282,7 +282,7 @@ struct BlockReader
         {
             trx::ValueLine values(in, "$PCS_TYPE");
             if (values.Read(tim.pcs_type_name))
-                process = PCSFindByTypeName(tim.pcs_type_name);
+                process_type = tim.pcs_type_name;
         }
         else if (ContainsKeyword(line, "$TIME_START"))
         {
@@ -338,7 +338,7 @@ struct BlockReader
 
 std::streampos CTimeDiscretization::Read(std::istream& in, long& file_steps)
 {
-    BlockReader reader{in, *this, file_steps, PCSFindByTypeName("GROUNDWATER_FLOW"), {}, {}};
+    BlockReader reader{in, *this, file_steps, "GROUNDWATER_FLOW", {}, {}};
     const std::streampos end = reader.ReadKeywords();
     if (!(end_time > start_time))
     {
@@ -349,9 +349,9 @@ std::streampos CTimeDiscretization::Read(std::istream& in, long& file_steps)
     return end;
 }
 
-void CTimeDiscretization::AddOutputTimesToCriticalTimes()
+void CTimeDiscretization::AddOutputTimesToCriticalTimes(const std::vector<double>& output_times)
 {
-    for (const double t : OUTOutputTimes())
+    for (const double t : output_times)
     {
         const bool known = std::any_of(critical_times.begin(), critical_times.end(),
                                        [t](double c) { return std::fabs(c - t) < DBL_MIN; });

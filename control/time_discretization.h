@@ -33,12 +33,14 @@ public:
     // prescribed steps of the whole file, which kMaxPrescribedSteps bounds.
     std::streampos Read(std::istream& in, long& file_steps);
 
-    // Adds the output times of every output definition to the critical
-    // times (times equal to one already there are not added twice) and sorts
-    // them.
-    void AddOutputTimesToCriticalTimes();
+    // Adds the output times of every output definition (OUTOutputTimes) to
+    // the critical times (times equal to one already there are not added
+    // twice) and sorts them.
+    void AddOutputTimesToCriticalTimes(const std::vector<double>& output_times);
 
-    // ---- Time-step control (control/time_step_control.cpp) ---------------
+    // ---- Time-step control (process/time_step_control.cpp) ---------------
+    // The controllers read the processes (their iterations, errors, value
+    // tables and media) and are defined with them, above the records.
     // The size of the step that starts at model time `t`: the prescribed
     // step at step_count (the first one beyond the list), then the
     // controller of time_control_type, raised to min_step_size; stored as
@@ -61,7 +63,7 @@ public:
     // dynamic-control threshold. The errors are the process's non-linear or
     // coupling errors when the control's error method is one of those, else
     // the process computes them as time-control errors. False under any
-    // other control (control/dynamic_time_failure.cpp).
+    // other control (process/dynamic_time_failure.cpp).
     bool isDynamicTimeFailure(CQVProcess* process);
 
     double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran
@@ -96,6 +98,11 @@ public:
     int accepted_steps = 0;
     int rejected_steps = 0;
     std::string pcs_type_name;
+    // One entry per "$TIME_CONTROL" ERROR_CONTROL_ADAPTIVE of the block: the
+    // type name of the process whose time-control backup it asks for (the
+    // "$PCS_TYPE" read before it, else GROUNDWATER_FLOW). The processes take
+    // these after reading (PCSSetTimeControlBackups).
+    std::vector<std::string> backup_process_types;
     TimeControlType time_control_type = TimeControlType::INVALID_TIME_CONTROL;
     std::string time_unit = "SECOND";
     double max_step_size = 1e10;

@@ -15,6 +15,7 @@
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "process/process.h"
+#include "process/process_lookup.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ std::unique_ptr<CFEMesh> ColumnMesh(const CFEMesh& regional, int layers)
     const int model_dimension = mesh_max_dim;
     mesh->ConstructGrid();
     mesh_max_dim = model_dimension;
-    mesh->FillTransformMatrices();
+    mesh->FillTransformMatrices(PCSFindByTypeName("FLUID_MOMENTUM") != nullptr);
     mesh->ComputeFaceNormals();
     return mesh;
 }

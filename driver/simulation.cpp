@@ -16,6 +16,7 @@
 #include "chemistry/reaction_interface.h"
 #include "control/time_discretization.h"
 #include "driver/model_input.h"
+#include "fem/element_model_access.h"
 #include "geo/geo_objects.h"
 #include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
@@ -24,6 +25,7 @@
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
+#include "output/output_requests.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -73,6 +75,7 @@ CSimulation::CSimulation(const std::string& base_name,
 
 void CSimulation::SetUp(const std::string& base_name)
 {
+    material_access::SetModelAccess(&FiniteElement::ElementModelAccess::Instance());
     ReadModelInput(base_name, *geo_objects, geo_name, *services_);
     services_->ReadSubDomains(base_name);
     M2SetStorageConstants(mesh_max_dim);
@@ -213,9 +216,10 @@ void CSimulation::SetTimeFrame()
     end_time = 0.0;
     std::size_t longest_steps = 0;
     bool pi_control = false;
+    const std::vector<double> output_times = OUTOutputTimes();
     for (CTimeDiscretization* tim : time_registry)
     {
-        tim->AddOutputTimesToCriticalTimes();
+        tim->AddOutputTimesToCriticalTimes(output_times);
         start_time = std::min(start_time, tim->start_time);
         end_time = std::max(end_time, tim->end_time);
         longest_steps = std::max(longest_steps, tim->step_history.size());
@@ -236,7 +240,7 @@ CSimulation::~CSimulation()
 {
     geo_objects.reset();
     solution_buffers = PrimarySolutionBuffers();
-    teardown_.Run();
+    teardown_.DestroyOnce();
     // A run that ends on an error unwinds through here without the notice.
     if (std::uncaught_exceptions() > 0)
         return;

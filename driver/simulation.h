@@ -215,10 +215,11 @@ private:
     {
     public:
         explicit ModelTeardown(SimulationServices& services) : services_(services) {}
-        ~ModelTeardown() { Run(); }
+        ~ModelTeardown() { DestroyOnce(); }
         ModelTeardown(const ModelTeardown&) = delete;
         ModelTeardown& operator=(const ModelTeardown&) = delete;
-        void Run()
+        // The model's shutdown, the first time only.
+        void DestroyOnce()
         {
             if (!done_)
                 services_.DestroyModel();

@@ -9,6 +9,8 @@
 #include "control/numerics.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
+#include "driver/model_shutdown.h"
+#include "driver/monolithic_retyping.h"
 #include "geo/geo_objects.h"
 #include "geo/gl_geo_read.h"
 #include "geo/gli_reader.h"
@@ -19,14 +21,23 @@
 #include "mechanics/solid_properties.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
+#include "output/output_requests.h"
 #include "particles/particle_tracking.h"
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
 #include "process/process.h"
+#include "process/process_lookup.h"
 #include "process/process_reader.h"
-#include "process/process_shutdown.h"
 #include "process/source_term.h"
 #include "process/sub_domain.h"
+
+namespace
+{
+// Internal type codes of the monolithic deformation processes
+// (DEFORMATION_FLOW, DEFORMATION_H2).
+constexpr int kDeformationFlowCode = 41;
+constexpr int kDeformationH2Code = 42;
+}  // namespace
 
 // ---- Model input -----------------------------------------------------------
 
@@ -88,6 +99,7 @@ void SimulationServices::ReadOutputs(const std::string& base_name,
 void SimulationServices::ReadTimeStepping(const std::string& base_name)
 {
     TIMRead(base_name);
+    PCSSetTimeControlBackups();
 }
 
 void SimulationServices::ReadSolids(const std::string& base_name)
@@ -131,7 +143,7 @@ void SimulationServices::WriteKineticReactions(const std::string& base_name)
 
 void SimulationServices::ReadNumerics(const std::string& base_name)
 {
-    NUMRead(base_name);
+    NUMRead(base_name, PCSGetTypes());
 }
 
 void SimulationServices::ReadMeshes(const std::string& base_name, GEOLIB::GEOObjects& geo_obj,
@@ -143,7 +155,7 @@ void SimulationServices::ReadMeshes(const std::string& base_name, GEOLIB::GEOObj
     if (meshes.empty())
         return;
     mesh_registry.insert(mesh_registry.end(), meshes.begin(), meshes.end());
-    MSHConstructGrids();
+    MSHConstructGrids(PCSFindByTypeName("FLUID_MOMENTUM") != nullptr);
 }
 
 void SimulationServices::ReadParticles(const std::string& base_name)
@@ -175,7 +187,10 @@ void SimulationServices::ReadSubDomains(const std::string& base_name)
 
 void SimulationServices::ConfigureProcess(CQVProcess& process)
 {
+    process.medium_output_selection = MediumOutputSelection(OutputNodeValueNames());
     process.Config();
+    if (process.type_code == kDeformationFlowCode || process.type_code == kDeformationH2Code)
+        SetMonolithicDeformationType(process);
 }
 
 void SimulationServices::CreateProcess(CQVProcess& process)
@@ -310,5 +325,4 @@ void SimulationServices::WriteOutput(double time, int step, bool force)
 void SimulationServices::DestroyModel()
 {
     PCSDestroyAll();
-    KRDelete();
 }

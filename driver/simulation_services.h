@@ -43,7 +43,9 @@ public:
                                        const std::string& geo_name);  // ICRead
     virtual void ReadOutputs(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
                              const std::string& geo_name);     // OUTRead
-    virtual void ReadTimeStepping(const std::string& base_name);  // TIMRead
+    // TIMRead, then the processes take the records' backup requests
+    // (PCSSetTimeControlBackups).
+    virtual void ReadTimeStepping(const std::string& base_name);
     virtual void ReadSolids(const std::string& base_name);        // MSPRead
     virtual void ReadMedia(const std::string& base_name);         // MMPRead
     virtual void ReadReactionInterface(const std::string& base_name);  // REIRead
@@ -67,7 +69,10 @@ public:
     // ---- Set-up ---------------------------------------------------------
     // Sub-domains from "<base>.ddc" (DOMRead).
     virtual void ReadSubDomains(const std::string& base_name);
-    virtual void ConfigureProcess(CQVProcess& process);        // CQVProcess::Config
+    // The medium output selection of the output definitions, then
+    // CQVProcess::Config; a monolithic deformation process then takes every
+    // record of the model (SetMonolithicDeformationType).
+    virtual void ConfigureProcess(CQVProcess& process);
     virtual void CreateProcess(CQVProcess& process);           // CQVProcess::Create
     virtual void SetElementDynamicFlag(CQVProcess& process);   // CQVProcess::SetElementDynamicFlag
     // With sub-domains: DOMCreate, then per process MarkDeactivatedElements,
@@ -108,7 +113,6 @@ public:
     // ---- Shutdown ---------------------------------------------------------
     // Destroys the equation systems, processes, meshes, sub-domains,
     // conditions, materials, outputs, numerics, time records, functions,
-    // curves and the older geometry (PCSDestroyAll), then the kinetic
-    // records (KRDelete).
+    // curves, the older geometry and the kinetic records (PCSDestroyAll).
     virtual void DestroyModel();
 };

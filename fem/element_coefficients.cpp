@@ -8,6 +8,7 @@
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
+#include "fem/medium_element_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -89,7 +90,7 @@ double CFiniteElementStd::CalCoefMass()
         case 0:
         {
             const double s0 = medium->StorageFunction(e, theta);
-            const double n = medium->Porosity(e, theta);
+            const double n = MediumPorosity(*medium, e, theta);
             const double pressure = InterpolateNodalValues(nodal_new, 1);
             const double beta =
                 Compressibility(*fluid, pressure, CoupledNewAt(fluid->T_0));
@@ -110,7 +111,7 @@ double CFiniteElementStd::CalCoefMass()
             return 0.0;
         case 2:
             return medium->unconfined_flow_group < 1 ? medium->StorageFunction(e, theta)
-                                                     : medium->Porosity(e, theta);
+                                                     : MediumPorosity(*medium, e, theta);
         case 3:
             return CalCoefMassTwoPhase();
         case 5:
@@ -118,7 +119,7 @@ double CFiniteElementStd::CalCoefMass()
             return medium->HeatCapacity(e, theta, this) / time_unit_factor;
         case 6:
         {
-            const double n = medium->Porosity(e, theta);
+            const double n = MediumPorosity(*medium, e, theta);
             return Component().CalcElementRetardationFactor(e, 0.0, process) *
                    PhaseContent(n, false);
         }
@@ -138,7 +139,7 @@ double CFiniteElementStd::CalCoefMass()
             }
             point_saturation = saturation;
             point_saturation_derivative = ds;
-            const double n = medium->Porosity(e, theta);
+            const double n = MediumPorosity(*medium, e, theta);
             point_porosity = n;
             const double rho_w = fluid->Density();
             point_liquid_density = rho_w;
@@ -166,7 +167,7 @@ double CFiniteElementStd::CalCoefMass()
             if (!(pressure > 0.0))
                 trx::FatalError("Error: CalCoefMass: the AIR_FLOW element ", e,
                                 " has the gas pressure ", pressure, " (a positive pressure is needed)\n");
-            return medium->Porosity(e, theta) / pressure;
+            return MediumPorosity(*medium, e, theta) / pressure;
         }
         default:
             trx::FatalError(kNoMassKind);
@@ -221,7 +222,7 @@ double CFiniteElementStd::CalCoefAirHeatCoupling(int kind)
     {
         case 0:
         {
-            const double n = medium->Porosity(element_index, TimeWeight(*process));
+            const double n = MediumPorosity(*medium, element_index, TimeWeight(*process));
             return -(t1 - t0) * n / t1;
         }
         case 1:
@@ -244,7 +245,7 @@ double CFiniteElementStd::CalCoefPressureHeatCoupling(int kind)
     {
         case 0:
         {
-            const double n = medium->Porosity(element_index, TimeWeight(*process));
+            const double n = MediumPorosity(*medium, element_index, TimeWeight(*process));
             const double p_old = InterpolateNodalValues(coupled_old, 1);
             return n * (state[0] - p_old) * rho / rho_ref;
         }

@@ -10,6 +10,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
+#include "fem/medium_element_values.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_element.h"
 
@@ -250,7 +251,7 @@ void CFiniteElementStd::ExtrapolatePermeabilityPorosity()
         EvaluateShapeFunctions(1);
         if (permeability)
         {
-            const double* tensor = medium->PermeabilityTensor(element_index);
+            const double* tensor = MediumPermeabilityTensor(*medium, element_index);
             double diagonal[3] = {0.0, 0.0, 0.0};
             for (int c = 0; c < components; ++c)
                 diagonal[c] = c < std::max(gd, 1) ? tensor[c * std::max(gd, 1) + c] : 0.0;
@@ -268,7 +269,7 @@ void CFiniteElementStd::ExtrapolatePermeabilityPorosity()
                 gauss_k[c][g] = diagonal[c];
         }
         if (porosity)
-            gauss_n[g] = medium->Porosity(element_index, 1.0);
+            gauss_n[g] = MediumPorosity(*medium, element_index, 1.0);
     }
     double node[kMaxElementNodes];
     if (permeability)

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
+#include "fem/medium_element_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -47,7 +48,7 @@ void DiagonalTensor(double value, int d, double* out)
 void CFiniteElementStd::ElementPermeability(bool rotate)
 {
     const int d = problem_dimension;
-    const double* k = medium->PermeabilityTensor(element_index);
+    const double* k = MediumPermeabilityTensor(*medium, element_index);
     const int gd = static_cast<int>(medium->geo_dimension);
     double* out = coefficient_tensor;
     if (gd >= d)
@@ -254,7 +255,7 @@ void CFiniteElementStd::CalCoefLaplace(bool velocity_mode, int gauss_point_index
                 const double rho_w = fluid->Density();
                 const double t = CoupledOldAt(kDefaultTemperature - kCelsiusToKelvin) +
                                  kCelsiusToKelvin;
-                const double n = medium->Porosity(e, theta);
+                const double n = MediumPorosity(*medium, e, theta);
                 const double tau = medium->TortuosityFunction(e, 0.0, theta, 0.0);
                 const double j = std::exp(p / (t * kVapourGasConstant * rho_w));
                 const double diffusion =
@@ -313,7 +314,7 @@ double CFiniteElementStd::CalCoefExchange()
         k = m0.PermeabilitySaturationFunction(s0, 0) * m1.GetEffectiveSaturationForPerm(s1, 0);
         a = -a;
     }
-    const double k00 = m0.PermeabilityTensor(element_index)[0];
+    const double k00 = MediumPermeabilityTensor(m0, element_index)[0];
     return time_unit_factor * k00 * k / fluid->Viscosity() * a;
 }
 }  // namespace FiniteElement

@@ -10,6 +10,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
+#include "fem/medium_element_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -373,7 +374,7 @@ void CFiniteElementStd::CalCoefContent()
     IntegrateShapeProducts(*this, content,
                            [&]
                            {
-                               const double n = medium->Porosity(element_index, theta);
+                               const double n = MediumPorosity(*medium, element_index, theta);
                                return gas_phase ? (1.0 - s_new) * n - (1.0 - s_old) * n
                                                 : s_new * n - s_old * n;
                            });
@@ -390,7 +391,7 @@ void CFiniteElementStd::CalCoefStorage()
     IntegrateShapeProducts(*this, storage,
                            [&]
                            {
-                               const double n = medium->Porosity(element_index, theta);
+                               const double n = MediumPorosity(*medium, element_index, theta);
                                return PhaseContent(n, false) *
                                       component.CalcElementDecayRate(element_index, process) *
                                       component.CalcElementRetardationFactor(element_index, 0.0,

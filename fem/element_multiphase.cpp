@@ -286,7 +286,7 @@ void CFiniteElementStd::AssembleVapourHeatCouplingRHS()
 {
     const int n = node_count;
     const int d = problem_dimension;
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     std::fill(nodal_rhs, nodal_rhs + 2 * n, 0.0);
     double temperature[kMaxElementNodes];
     for (int j = 0; j < n; ++j)
@@ -322,7 +322,7 @@ void CFiniteElementStd::AssembleVapourHeatCouplingRHS()
 void CFiniteElementStd::AssembleGasThermalExpansionRHS()
 {
     const int n = node_count;
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     std::fill(nodal_rhs, nodal_rhs + 2 * n, 0.0);
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
@@ -343,7 +343,7 @@ void CFiniteElementStd::AssembleLatentHeatRHS()
 {
     const int n = node_count;
     const int d = problem_dimension;
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     const bool gravity = coordinate_system % 10 == 2 || axisymmetric;
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
     int gi = 0, gj = 0, gk = 0;
@@ -581,7 +581,7 @@ void CFiniteElementStd::NumericalDerivativesMultiphase()
     const double weight = FlowWeight(*process);
     const bool vertical = coordinate_system % 10 == 2;
     const double tu = time_unit_factor;
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     CFluidProperties& gas_fluid = Gas("CFiniteElementStd::NumericalDerivativesMultiphase");
     const double mu_w = fluid->Viscosity();
     const double mu_g = gas_fluid.Viscosity();

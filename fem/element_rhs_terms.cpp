@@ -9,6 +9,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
+#include "fem/medium_element_values.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mechanics/solid_properties.h"
@@ -131,7 +132,7 @@ void CFiniteElementStd::CalcRichardsVapourMatrices()
         }
     // The vapour the temperature gradient drives, and the vapour that a
     // warming pore space takes from the liquid (a sink of the water).
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     for (int a = 0; a < n; ++a)
     {
         double flux = 0.0, stored = 0.0;
@@ -161,7 +162,7 @@ void CFiniteElementStd::AssembleThermalExpansionRHS()
     const double theta = TimeWeight(*process);
     const double beta_s = 3.0 * expansion_s;
     const double biot = solid != nullptr ? solid->biot_constant : 0.0;
-    const double dt = current_dt;
+    const double dt = process->StepSize();
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < gauss_point_count; ++g)
@@ -170,7 +171,7 @@ void CFiniteElementStd::AssembleThermalExpansionRHS()
         EvaluateShapeFunctions(1);
         const double t_new = InterpolateNodalValues(coupled_new, 1);
         const double dT = t_new - InterpolateNodalValues(coupled_old, 1);
-        const double porosity = medium->Porosity(element_index, theta);
+        const double porosity = MediumPorosity(*medium, element_index, theta);
         const double pressure = InterpolateNodalValues(nodal_new, 1);
         double saturation = 1.0;
         if (process_kind == 8 && pressure < 0.0)
@@ -206,7 +207,7 @@ void AddCouplingTerms(CFiniteElementStd& e, const CElementGaussValues& record, d
 {
     const int n = e.node_count;
     const int d = e.problem_dimension;
-    const double dt = current_dt;
+    const double dt = e.process->StepSize();
     std::fill(e.nodal_rhs, e.nodal_rhs + n, 0.0);
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < e.gauss_point_count; ++g)

@@ -821,7 +821,7 @@ double CFiniteElementStd::ProcessStepSize(const char* where) const
     if (process->time_record == nullptr)
         trx::FatalError("Error: ", where, ": the ", process->TypeName(),
                         " process has no time stepping (.tim)\n");
-    return process->time_record->step_size;
+    return process->StepSize();
 }
 
 double CFiniteElementStd::GravityDensity(double density) const

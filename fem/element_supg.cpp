@@ -99,7 +99,7 @@ double CFiniteElementStd::CalcSUPGParameter(const double* v, int gauss_point)
         }
         case 2:
         {
-            const double a = 2.0 / current_dt;
+            const double a = 2.0 / process->StepSize();
             const double b = 2.0 * speed / length;
             const double c = 4.0 * k / (length * length);
             return 1.0 / std::sqrt(a * a + b * b + c * c);

@@ -276,7 +276,7 @@ void CFiniteElementStd::CalcFCTMatrices()
     const int ms = mass->Cols();
     Math_Group::Matrix& lumped = *p.fct_lumped_mass;
     Math_Group::SparseMatrixDOK& pairs = *p.fct_antidiffusive_fluxes;
-    const double a = 1.0 / current_dt;
+    const double a = 1.0 / process->StepSize();
     for (int i = 0; i < n; ++i)
     {
         double row = 0.0;
@@ -365,7 +365,8 @@ void CFiniteElementStd::AssembleRHSVector()
     StorageMass(*this);
     CalcLaplace();
     // Before the first step (no step size yet) there is no storage term.
-    const double a = current_dt > 0.0 ? 1.0 / current_dt : 0.0;
+    const double dt = process->StepSize();
+    const double a = dt > 0.0 ? 1.0 / dt : 0.0;
     const double* m = Entries(mass);
     const double* l = Entries(laplace);
     double* k = Entries(stiffness);

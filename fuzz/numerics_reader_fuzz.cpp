@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     trx::PutMemoryFile("m.num", std::string(reinterpret_cast<const char*>(data), size));
     try
     {
-        NUMRead("m");
+        NUMRead("m", {});
     }
     catch (const trx::ProgramExit&)
     {

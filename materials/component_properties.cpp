@@ -12,13 +12,11 @@
 #include "base/keyword_values.h"
 #include "base/message_log.h"
 #include "base/program_exit.h"
-#include "control/numerics.h"
 #include "control/time_curves.h"
 #include "materials/fluid_properties.h"
+#include "materials/material_process_access.h"
 #include "materials/medium_internal.h"
 #include "mesh/fem_mesh.h"
-#include "process/process.h"
-#include "process/process_lookup.h"
 
 std::map<int, CompProperties*> component_registry;
 std::map<std::string, int> component_name_index;
@@ -218,10 +216,8 @@ constexpr ComponentKeyword kComponentKeywords[] = {
     {"$A_ZERO", ReadField<&Component::a_zero>},
 };
 
-bool FirstProcessIsTNEQ()
-{
-    return !process_registry.empty() && process_registry.front()->getType() == ProcessType::TNEQ;
-}
+using material_access::FirstProcessIsTNEQ;
+using material_access::Model;
 
 [[noreturn]] void TNEQNeedsComponents()
 {
@@ -232,18 +228,19 @@ bool FirstProcessIsTNEQ()
 // `values_of` (the same mesh numbering).
 double ElementNodeMean(const CQVProcess* process, long e, const CQVProcess* values_of, int slot)
 {
-    const MeshLib::CElem* element = process->mesh->elements[e];
+    const material_access::ModelAccess& model = Model();
+    const MeshLib::CElem* element = model.MeshOf(process)->elements[e];
     const int n = element->GetNodeCount(false);
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
-        sum += values_of->NodeValueAt(element->node_indices[i], slot);
+        sum += model.NodeValue(values_of, element->node_indices[i], slot);
     return n > 0 ? sum / n : 0.0;
 }
 
 void CheckElement(const CQVProcess* process, long e, const char* where)
 {
-    if (!process || !process->mesh || e < 0 ||
-        e >= static_cast<long>(process->mesh->elements.size()))
+    const CFEMesh* mesh = process ? Model().MeshOf(process) : nullptr;
+    if (!mesh || e < 0 || e >= static_cast<long>(mesh->elements.size()))
         trx::FatalError("Error in CompProperties::", where, ": no element ", e,
                         " in the mesh of the transport process\n");
 }
@@ -329,16 +326,19 @@ bool CPRead(const std::string& base_name)
                               return end;
                           });
     }
-    if (PCSFindByType(ProcessType::RANDOM_WALK))
+    const material_access::ModelAccess& model = Model();
+    if (model.ProcessOfType(ProcessType::RANDOM_WALK))
         return true;
     if (component_registry.size() < 2 && FirstProcessIsTNEQ())
         TNEQNeedsComponents();
     auto cursor = component_registry.begin();
-    for (CQVProcess* p : process_registry)
+    for (std::size_t i = 0; i < model.ProcessCount(); ++i)
     {
-        if (p->getType() == ProcessType::MASS_TRANSPORT && cursor != component_registry.end())
+        CQVProcess* p = model.ProcessAt(i);
+        const ProcessType type = model.TypeOf(p);
+        if (type == ProcessType::MASS_TRANSPORT && cursor != component_registry.end())
             (cursor++)->second->setOwnerProcess(p);
-        if (p->getType() == ProcessType::TNEQ)
+        if (type == ProcessType::TNEQ)
             std::cout
                 << "Warning! For TNEQ, the component order in the mcp file needs to be INERT, "
                    "REACTIVE!\n";
@@ -360,6 +360,11 @@ bool CPRead(const std::string& base_name)
                 std::cout << "Warning: Component name unknown to TNEQ.\n";
         }
     return true;
+}
+
+int CPGetComponentCount()
+{
+    return static_cast<int>(component_registry.size());
 }
 
 int CPGetMobile(int number)
@@ -387,7 +392,7 @@ double CompProperties::CalcElementMeanConcentration(long e, CQVProcess* process)
     CheckElement(process, e, "CalcElementMeanConcentration");
     const int slot = medium_detail::NodeSlot(process, name.c_str(),
                                              "CompProperties::CalcElementMeanConcentration");
-    const double theta = process->numerics ? process->numerics->linear_time_weighting : 1.0;
+    const double theta = Model().TimeWeight(process);
     return theta * ElementNodeMean(process, e, process, slot + 1) +
            (1.0 - theta) * ElementNodeMean(process, e, process, slot);
 }
@@ -412,7 +417,7 @@ double CompProperties::CalcDiffusionCoefficient(long e, double, CQVProcess* proc
         {
             if (diffusion_value_count < 2 || v.size() < 2)
                 return 0.0;
-            const CQVProcess* heat = PCSFindByType(ProcessType::HEAT_TRANSPORT);
+            const CQVProcess* heat = Model().ProcessOfType(ProcessType::HEAT_TRANSPORT);
             double temperature = 0.0;
             if (heat)
             {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "process/process_info.h"
+#include "base/process_info.h"
 
 class CQVProcess;
 
@@ -95,5 +95,7 @@ bool CPRead(const std::string& base_name);
 // `mobile` of the component. A number never read, or a negative `mobile`,
 // ends the run with its message in the log (exit 1).
 int CPGetMobile(int number);
+// Entries of component_registry.
+int CPGetComponentCount();
 // Deletes every component and empties both maps.
 void CPDelete();

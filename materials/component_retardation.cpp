@@ -5,13 +5,12 @@
 
 #include "base/fatal_error.h"
 #include "base/message_log.h"
-#include "control/numerics.h"
 #include "control/time_curves.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
-#include "process/process.h"
 
 double CompProperties::CalcElementRetardationFactor(long e, double, CQVProcess* process)
 {
@@ -24,11 +23,12 @@ double CompProperties::CalcElementRetardationFactor(long e, double, CQVProcess* 
         LogLine("Unknown sorption isotherm type. Assuming no sorption");
         return 1.0;
     }
-    if (!process || !process->mesh || e < 0 ||
-        e >= static_cast<long>(process->mesh->elements.size()))
+    const material_access::ModelAccess& model = material_access::Model();
+    const CFEMesh* mesh = process ? model.MeshOf(process) : nullptr;
+    if (!mesh || e < 0 || e >= static_cast<long>(mesh->elements.size()))
         trx::FatalError("Error in CompProperties::CalcElementRetardationFactor: no element ", e,
                         " in the mesh of the transport process\n");
-    const MeshLib::CElem& element = *process->mesh->elements[e];
+    const MeshLib::CElem& element = *mesh->elements[e];
     const std::vector<double>& v = isotherm_model_values;
     const double k = v.size() > 0 ? v[0] : 0.0;
     if (isotherm_model == 4)
@@ -39,7 +39,7 @@ double CompProperties::CalcElementRetardationFactor(long e, double, CQVProcess* 
             "Error in CompProperties::CalcElementRetardationFactor: no medium for "
             "material group ",
             group, " of element ", e, "\n");
-    const double theta = process->numerics ? process->numerics->linear_time_weighting : 1.0;
+    const double theta = model.TimeWeight(process);
     const double n = medium_registry[group]->Porosity(e, theta);
     const double solid_density = std::fabs(MSPGetForGroup(group)->Density(0.0));
     const double c = std::fabs(CalcElementMeanConcentration(e, process));

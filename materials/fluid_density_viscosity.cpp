@@ -59,7 +59,7 @@ constexpr double kDensityRootTolerance = 1e-8;  // kg/m3, density model 13
 // (or always, `shift_always`), else T_0; it replaces T in the variables.
 double ShiftedTemperature(double T_0, double* v, bool shift_always)
 {
-    const double T = shift_always || material_access::HeatProcessRead() ? T_0 + v[1] : T_0;
+    const double T = shift_always || material_access::Model().HeatProcessRead() ? T_0 + v[1] : T_0;
     v[1] = T;
     return T;
 }
@@ -90,8 +90,8 @@ bool CFluidProperties::IsMixtureEos() const
 void CFluidProperties::LoadComponentEOSParameters(int i)
 {
     if (const CQVProcess* mcf =
-            material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
-        LoadEOSParameters(material_access::PrimaryVariableName(mcf, i));
+            material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
+        LoadEOSParameters(material_access::Model().PrimaryVariableName(mcf, i));
 }
 
 // ---------------------------------------------------------------------------
@@ -223,10 +223,10 @@ double CFluidProperties::Viscosity(double* variables)
         break;
     case 3:
     {
-        const bool heat = material_access::HeatProcessRead();
+        const bool heat = material_access::Model().HeatProcessRead();
         if (mode == 1 && heat)
-            if (const CQVProcess* h = material_access::ProcessOfType(ProcessType::HEAT_TRANSPORT))
-                v[1] = material_access::NodeValue(
+            if (const CQVProcess* h = material_access::Model().ProcessOfType(ProcessType::HEAT_TRANSPORT))
+                v[1] = material_access::Model().NodeValue(
                     h, node, material_access::NewLevelSlot(h, "TEMPERATURE1"));
         const double Tv = heat ? viscosity_temperature_shift + v[1]
                                : T_0 + viscosity_temperature_shift;
@@ -248,7 +248,7 @@ double CFluidProperties::Viscosity(double* variables)
         break;
     case 9:
     {
-        if (!material_access::HeatProcessRead())
+        if (!material_access::Model().HeatProcessRead())
             v[1] = T_0;
         double state[3] = {v[0], v[1], 0.0};
         const double rho = Density(state);
@@ -388,9 +388,9 @@ double CFluidProperties::ViscosityConcentrationRatio(double x, double T) const
 double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, int kind)
 {
     const CQVProcess* multiphase =
-        material_access::ProcessOfType(ProcessType::MULTI_PHASE_FLOW);
+        material_access::Model().ProcessOfType(ProcessType::MULTI_PHASE_FLOW);
     if ((density_model == 18 || viscosity_model == 18) &&
-        (!multiphase || material_access::PhaseTransitionModel(multiphase) != 1))
+        (!multiphase || material_access::Model().PhaseTransitionModel(multiphase) != 1))
     {
         // Exit code 1: a run that cannot go on is a failure.
         std::fputs("The Phase_Transition_Model should be used together with the density and "
@@ -414,7 +414,7 @@ double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, 
     {
         if (!elem.marked || !element)
             return 0.0;
-        return material_access::InterpolateAtElementPoint(element, multiphase, slot);
+        return material_access::Model().InterpolateLinear(element, multiphase, slot);
     }
     const int count = elem.GetNodeCount(elem.quadratic);
     double weighted = 0.0;
@@ -426,7 +426,7 @@ double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, 
         const double dy = n.y - elem.gravity_centre[1];
         const double dz = n.z - elem.gravity_centre[2];
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        weighted += material_access::NodeValue(multiphase, elem.node_indices[k], slot) / d;
+        weighted += material_access::Model().NodeValue(multiphase, elem.node_indices[k], slot) / d;
         weights += 1.0 / d;
     }
     return weighted / weights;

@@ -472,7 +472,7 @@ double CFluidProperties::MCFDiffusionCoefficient(int i, double* variables)
         return 0.0;
     if (eos_name == "CONSTANT")
         return component_diffusion[i - 2];
-    if (!IsMixtureEos() || !material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
+    if (!IsMixtureEos() || !material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW))
         return 0.0;
     const double p = variables[0];
     const double T = variables[1];

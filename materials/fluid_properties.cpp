@@ -17,7 +17,6 @@
 #include "base/keyword_values.h"
 #include "materials/eos/substance_data.h"
 #include "materials/material_process_access.h"
-#include "process/process_lookup.h"
 
 std::vector<CFluidProperties*> fluid_registry;
 double gravity_constant = 9.81;
@@ -235,7 +234,7 @@ void ListVariableWords(std::string a, std::string b, std::vector<std::string>& l
 {
     DefaultPressureTemperatureWords(a, b);
     list.push_back(a);
-    if (list_b_always || material_access::HeatProcessRead())
+    if (list_b_always || material_access::Model().HeatProcessRead())
         list.push_back(b);
 }
 
@@ -678,11 +677,11 @@ const std::vector<std::string>* VariablesOfKind(const CFluidProperties& fluid,
 // The new-level value of a variable at a node, 0 when no process holds it.
 double NewLevelNodeValue(const std::string& name, long node)
 {
-    const CQVProcess* process = material_access::ProcessOfVariable(name);
+    const CQVProcess* process = material_access::Model().ProcessOfVariable(name);
     if (!process)
         return 0.0;
-    return material_access::NodeValue(process, node,
-                                      material_access::NewLevelSlot(process, name));
+    return material_access::Model().NodeValue(process, node,
+                                              material_access::NewLevelSlot(process, name));
 }
 
 constexpr const char* kNoMfpData = "MFPGetNodeValue: no MFP data\n";
@@ -715,15 +714,16 @@ double MFPGetNodeValue(long node, const std::string& property_name, int fluid_in
     if (fluid.component_count > 0)
     {
         const CQVProcess* mcf =
-            material_access::ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
+            material_access::Model().ProcessOfType(ProcessType::MULTI_COMPONENTIAL_FLOW);
         if (mcf)
         {
-            const int count =
-                std::min(fluid.component_count + 2, material_access::PrimaryVariableCount(mcf));
+            const int count = std::min(fluid.component_count + 2,
+                                       material_access::Model().PrimaryVariableCount(mcf));
             for (int k = 0; k < count; ++k)
-                values[k] = material_access::NodeValue(
+                values[k] = material_access::Model().NodeValue(
                     mcf, node,
-                    material_access::OldLevelSlot(mcf, material_access::PrimaryVariableName(mcf, k)));
+                    material_access::OldLevelSlot(
+                        mcf, material_access::Model().PrimaryVariableName(mcf, k)));
         }
     }
 

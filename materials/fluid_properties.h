@@ -283,6 +283,8 @@ void MFPDelete();
 CFluidProperties* MFPGet(const std::string& name);
 // The first fluid whose fluid_id equals the substance number, or null.
 CFluidProperties* MFPGetByPhase(int substance);
+// Entries of fluid_registry.
+int MFPGetCount();
 // A property ("VISCOSITY", "DENSITY", "HEAT_CONDUCTIVITY",
 // "SPECIFIC_HEAT_CAPACITY": the first letter decides) of the fluid at
 // `fluid_index` (the first for a negative index) from the node values of

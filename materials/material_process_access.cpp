@@ -1,11 +1,7 @@
 #include "materials/material_process_access.h"
 
-#include "control/numerics.h"
-#include "fem/element_std.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
-#include "process/process.h"
-#include "process/process_lookup.h"
 
 namespace material_access
 {
@@ -14,61 +10,20 @@ namespace
 constexpr const char* kWhere = "material properties";
 }  // namespace
 
-bool HeatProcessRead()
-{
-    return has_heat_process;
-}
-
 bool FirstProcessIsTNEQ()
 {
-    return !process_registry.empty() && process_registry.front()->getType() == ProcessType::TNEQ;
-}
-
-CQVProcess* ProcessOfType(ProcessType type)
-{
-    return PCSFindByType(type);
-}
-
-CQVProcess* ProcessOfVariable(const std::string& name)
-{
-    return PCSFindByVariableName(name);
-}
-
-std::string ProcessTypeName(const CQVProcess* process)
-{
-    return process->TypeName();
+    const ModelAccess& model = Model();
+    return model.ProcessCount() > 0 && model.TypeOf(model.ProcessAt(0)) == ProcessType::TNEQ;
 }
 
 int OldLevelSlot(const CQVProcess* process, const std::string& name)
 {
-    return process->RequireNodeValueSlot(name, false, kWhere);
+    return Model().RequireNodeValueSlot(process, name, false, kWhere);
 }
 
 int NewLevelSlot(const CQVProcess* process, const std::string& name)
 {
-    return process->RequireNodeValueSlot(name, true, kWhere);
-}
-
-double NodeValue(const CQVProcess* process, long node, int slot)
-{
-    return process->NodeValueAt(node, slot);
-}
-
-int PrimaryVariableCount(const CQVProcess* process)
-{
-    return process->primary_variable_count;
-}
-
-std::string PrimaryVariableName(const CQVProcess* process, int i)
-{
-    if (i < 0 || i >= process->primary_variable_count)
-        return std::string();
-    return process->primary_variable_names[i];
-}
-
-int PhaseTransitionModel(const CQVProcess* process)
-{
-    return process->phase_transition_model;
+    return Model().RequireNodeValueSlot(process, name, true, kWhere);
 }
 
 bool ComponentGasData(int component, double& molar_mass, int& substance)
@@ -88,14 +43,17 @@ double SaturationAtCapillaryPressure(CMediumProperties* medium, double pc)
 
 bool VariableCache::StillValid(const List& list) const
 {
-    if (list.registry_size != process_registry.size() || list.name_count != list.names->size())
+    const ModelAccess& model = Model();
+    if (list.registry_size != model.ProcessCount() || list.name_count != list.names->size())
         return false;
     for (std::size_t i = 0; i < list.variables.size(); ++i)
     {
         const Variable& v = list.variables[i];
-        if (process_registry[v.position] != v.process ||
-            static_cast<std::size_t>(v.old_slot) >= v.process->node_value_names.size() ||
-            v.process->node_value_names[v.old_slot] != (*list.names)[i])
+        if (model.ProcessAt(v.position) != v.process)
+            return false;
+        const std::vector<std::string>& slots = model.NodeValueNames(v.process);
+        if (static_cast<std::size_t>(v.old_slot) >= slots.size() ||
+            slots[static_cast<std::size_t>(v.old_slot)] != (*list.names)[i])
             return false;
     }
     return true;
@@ -115,17 +73,18 @@ const std::vector<VariableCache::Variable>& VariableCache::Resolve(
         const int k = used_ < kCachedLists ? used_++ : next_++ % kCachedLists;
         list = &lists_[k];
     }
+    const ModelAccess& model = Model();
     list->names = &names;
     list->name_count = names.size();
-    list->registry_size = process_registry.size();
+    list->registry_size = model.ProcessCount();
     list->variables.clear();
     for (const std::string& name : names)
     {
-        const CQVProcess* process = PCSFindByVariableName(name);
+        const CQVProcess* process = model.ProcessOfVariable(name);
         if (!process)
             break;
         std::size_t position = 0;
-        while (process_registry[position] != process)
+        while (model.ProcessAt(position) != process)
             ++position;
         list->variables.push_back(
             {process, position, OldLevelSlot(process, name), NewLevelSlot(process, name)});
@@ -133,14 +92,13 @@ const std::vector<VariableCache::Variable>& VariableCache::Resolve(
     return list->variables;
 }
 
-int FetchElementVariables(FiniteElement::CFiniteElementStd* element,
-                          const std::vector<std::string>& names, VariableCache& cache,
-                          ElementFetch kind, double* weighted, double* old_level,
-                          double* new_level, int capacity)
+int FetchElementVariables(const Element* element, const std::vector<std::string>& names,
+                          VariableCache& cache, ElementFetch kind, double* weighted,
+                          double* old_level, double* new_level, int capacity)
 {
-    const CQVProcess* owner = element->process;
-    const double theta =
-        owner && owner->numerics ? owner->numerics->linear_time_weighting : 1.0;
+    const ModelAccess& model = Model();
+    const CQVProcess* owner = model.Process(element);
+    const double theta = owner ? model.TimeWeight(owner) : 1.0;
     int i = 0;
     for (const VariableCache::Variable& v : cache.Resolve(names))
     {
@@ -148,28 +106,22 @@ int FetchElementVariables(FiniteElement::CFiniteElementStd* element,
             break;
         if (kind == ElementFetch::kGaussPointOld)
         {
-            weighted[i++] = element->InterpolateProcessVariable(v.old_slot, v.process, 1);
+            weighted[i++] = model.Interpolate(element, v.process, v.old_slot);
             continue;
         }
         if (kind == ElementFetch::kGaussPointWeighted)
         {
-            old_level[i] = element->InterpolateProcessVariable(v.old_slot, v.process, 1);
-            new_level[i] = element->InterpolateProcessVariable(v.new_slot, v.process, 1);
+            old_level[i] = model.Interpolate(element, v.process, v.old_slot);
+            new_level[i] = model.Interpolate(element, v.process, v.new_slot);
         }
         else
         {
-            old_level[i] = element->AverageNodeValues(v.old_slot, v.process);
-            new_level[i] = element->AverageNodeValues(v.new_slot, v.process);
+            old_level[i] = model.AverageNodeValues(element, v.process, v.old_slot);
+            new_level[i] = model.AverageNodeValues(element, v.process, v.new_slot);
         }
         weighted[i] = (1.0 - theta) * old_level[i] + theta * new_level[i];
         ++i;
     }
     return i;
-}
-
-double InterpolateAtElementPoint(FiniteElement::CFiniteElementStd* element,
-                                 const CQVProcess* process, int slot)
-{
-    return element->InterpolateNodeVariable(process, slot);
 }
 }  // namespace material_access

@@ -1,9 +1,9 @@
 #pragma once
-// What the fluid and solid properties read of the processes and of the
-// element that evaluates them, gathered in one place: the run-wide process
-// flags, process lookups by type and by variable name, node-value slots and
-// values, and the values of process variables at the current point of a
-// scalar element, old, new and time-weighted.
+// The process variables that the fluid and solid properties read through
+// the model's access (materials/model_access.h): node-value slots of a
+// variable by name, the first process of the registry, and the values of
+// variable lists at the current point of the element that evaluates them,
+// old, new and time-weighted.
 //
 // Slots: the old level of a variable is its first slot (forward search),
 // the new level its last slot (search from the end); for a primary variable
@@ -15,39 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "base/keyword_vocabularies.h"
+#include "materials/model_access.h"
 
 class CMediumProperties;
-class CQVProcess;
-namespace FiniteElement
-{
-class CFiniteElementStd;
-}
 
 namespace material_access
 {
-// A HEAT_TRANSPORT process was read from ".pcs".
-bool HeatProcessRead();
 // The first process of process_registry is a TNEQ process.
 bool FirstProcessIsTNEQ();
-// The first process of that type, or null.
-CQVProcess* ProcessOfType(ProcessType type);
-// The first process that has a primary or secondary node variable of
-// exactly that name, or null.
-CQVProcess* ProcessOfVariable(const std::string& name);
-std::string ProcessTypeName(const CQVProcess* process);
 
 // Old and new level slots of a variable the process holds; a missing name
 // ends the run with a message naming the variable and the process type.
 int OldLevelSlot(const CQVProcess* process, const std::string& name);
 int NewLevelSlot(const CQVProcess* process, const std::string& name);
-double NodeValue(const CQVProcess* process, long node, int slot);
-// Primary variable i of the process (its name and its old level slot).
-int PrimaryVariableCount(const CQVProcess* process);
-std::string PrimaryVariableName(const CQVProcess* process, int i);
-// The CO2_H2O_NaCl phase-transition model number of a MULTI_PHASE_FLOW
-// process (1 when it is used).
-int PhaseTransitionModel(const CQVProcess* process);
 
 // Molar mass ($MOLAR_WEIGHT, kg/mol) and substance number (fluid_id) of
 // component `component` of component_registry; false when there is no such
@@ -105,12 +85,7 @@ private:
 // `weighted` receives the value (the old level for kGaussPointOld), entries
 // i of `old_level` and `new_level` the two levels (not for kGaussPointOld).
 // At most `capacity` names are fetched. Returns the number fetched.
-int FetchElementVariables(FiniteElement::CFiniteElementStd* element,
-                          const std::vector<std::string>& names, VariableCache& cache,
-                          ElementFetch kind, double* weighted, double* old_level,
-                          double* new_level, int capacity);
-// A node-value slot of the process interpolated at the element's current
-// point with linear shape functions.
-double InterpolateAtElementPoint(FiniteElement::CFiniteElementStd* element,
-                                 const CQVProcess* process, int slot);
+int FetchElementVariables(const Element* element, const std::vector<std::string>& names,
+                          VariableCache& cache, ElementFetch kind, double* weighted,
+                          double* old_level, double* new_level, int capacity);
 }  // namespace material_access

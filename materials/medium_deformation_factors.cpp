@@ -5,17 +5,16 @@
 #include <cmath>
 
 #include "control/time_curves.h"
-#include "materials/medium_element_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "math/vector_helpers.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/stress_invariants.h"
-#include "process/process.h"
 
 namespace
 {
-using medium_access::Access;
+using material_access::Model;
 using namespace medium_detail;
 
 // The curve value at the first principal stress of the element's
@@ -24,14 +23,13 @@ double PrincipalStressCurveFactor(int curve, const Element* element, const char*
 {
     constexpr const char* kStresses[] = {"STRESS_XX", "STRESS_YY", "STRESS_ZZ",
                                          "STRESS_XY", "STRESS_XZ", "STRESS_YZ"};
-    const int dimension = Access().CoordinateSystem(element) / 10;
+    const int dimension = Model().CoordinateSystem(element) / 10;
     const int components = dimension == 3 ? 6 : 4;
     double stress[6] = {};
     for (int i = 0; i < components; ++i)
         stress[i] = DeformationValue(element, kStresses[i], where);
     double principal[3], directions[9];
-    PrincipalStresses(stress, principal, directions,
-                      Access().Axisymmetric(element) ? 3 : dimension);
+    PrincipalStresses(stress, principal, directions, Model().Axisymmetric(element) ? 3 : dimension);
     return CurveValue(curve, principal[0]);
 }
 }  // namespace
@@ -41,7 +39,7 @@ void CMediumProperties::PermeabilityFunctionStress(double* factors, double tempe
     if (permeability_stress_model != 2 && permeability_stress_model != 3)
         return;
     auto& c = stress_permeability_coefficients;
-    const auto& access = Access();
+    const auto& access = Model();
     const long e = access.Index(current_element);
     const int g = access.GaussPoint(current_element);
     const bool recorded = !gauss_stress_registry.empty();
@@ -198,7 +196,7 @@ double CMediumProperties::PermeabilityFunctionStrain(long, int,
 double CMediumProperties::PermeabilityFunctionPressure(long, double pressure)
 {
     if (permeability_pressure_model == 10 && process &&
-        process->getType() == ProcessType::MULTI_PHASE_FLOW)
+        Model().TypeOf(process) == ProcessType::MULTI_PHASE_FLOW)
         return CurveValue(static_cast<int>(permeability_pressure_model_values[0]), pressure);
     return 1.0;
 }

@@ -2,16 +2,15 @@
 
 #include "base/fatal_error.h"
 #include "control/time_curves.h"
-#include "materials/medium_element_access.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
-#include "process/process.h"
 
 namespace medium_detail
 {
-using medium_access::Access;
+using material_access::Model;
 
 double CurveValue(int curve, double x)
 {
@@ -21,7 +20,7 @@ double CurveValue(int curve, double x)
 
 std::string ProcessTypeOf(const CQVProcess* process)
 {
-    return process ? process->TypeName() : std::string("no process");
+    return process ? Model().TypeName(process) : std::string("no process");
 }
 
 namespace
@@ -57,14 +56,14 @@ int KeptPositionOf(const std::vector<std::string>& names, const char* name)
 
 int NodeSlot(const CQVProcess* process, const char* name, const char* where)
 {
-    const int slot = KeptPositionOf(process->node_value_names, name);
-    return slot >= 0 ? slot : process->RequireNodeValueSlot(name, false, where);
+    const int slot = KeptPositionOf(Model().NodeValueNames(process), name);
+    return slot >= 0 ? slot : Model().RequireNodeValueSlot(process, name, false, where);
 }
 
 int NewElementSlot(const CQVProcess* process, const char* name, const char* where)
 {
-    const int slot = KeptPositionOf(process->element_value_names, name);
-    return (slot >= 0 ? slot : process->RequireElementValueSlot(name, false, where)) + 1;
+    const int slot = KeptPositionOf(Model().ElementValueNames(process), name);
+    return (slot >= 0 ? slot : Model().RequireElementValueSlot(process, name, false, where)) + 1;
 }
 
 CQVProcess* Require(CQVProcess* process, const CMediumProperties& m, const char* what,
@@ -102,7 +101,7 @@ double DistributedValue(const CMediumProperties& m, long e, const char* property
 
 CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char* where)
 {
-    const CFEMesh* mesh = m.process ? m.process->mesh : nullptr;
+    const CFEMesh* mesh = m.process ? Model().MeshOf(m.process) : nullptr;
     if (!mesh || e < 0 || e >= static_cast<long>(mesh->elements.size()))
         trx::FatalError("Error in CMediumProperties::", where, ": no element ", e,
                         " in the mesh of medium ", m.name, "\n");
@@ -111,17 +110,17 @@ CSolidProperties* SolidOfElement(const CMediumProperties& m, long e, const char*
 
 double DeformationValue(const Element* element, const char* name, const char* where)
 {
-    const CQVProcess* deformation = Access().DeformationProcess(element);
+    const CQVProcess* deformation = Model().DeformationProcess(element);
     if (!deformation)
         trx::FatalError("Error in CMediumProperties::", where,
                         ": the element has no deformation process for ", name, "\n");
-    return Access().Interpolate(element, deformation, NodeSlot(deformation, name, where));
+    return Model().Interpolate(element, deformation, NodeSlot(deformation, name, where));
 }
 
 double VolumetricStrain(const Element* element, const char* where)
 {
     constexpr const char* kStrains[] = {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ"};
-    const int count = Access().Axisymmetric(element) ? 3 : Access().CoordinateSystem(element) / 10;
+    const int count = Model().Axisymmetric(element) ? 3 : Model().CoordinateSystem(element) / 10;
     double sum = 0.0;
     for (int i = 0; i < count && i < 3; ++i)
         sum += DeformationValue(element, kStrains[i], where);

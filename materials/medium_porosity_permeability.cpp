@@ -10,24 +10,20 @@
 
 #include "base/fatal_error.h"
 #include "base/message_log.h"
-#include "control/numerics.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
-#include "fem/gauss_values.h"
-#include "materials/medium_element_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "math/vector_helpers.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
 #include "mesh/fem_mesh.h"
-#include "process/process.h"
-#include "process/process_lookup.h"
 
 namespace
 {
-using medium_access::Access;
+using material_access::Model;
 using namespace medium_detail;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -38,10 +34,14 @@ double permeability_buffer[9] = {};
 // The first process of one of the types, in registry order.
 CQVProcess* FirstProcessOfTypes(std::initializer_list<ProcessType> types)
 {
-    for (CQVProcess* p : process_registry)
+    const material_access::ModelAccess& model = Model();
+    for (std::size_t i = 0; i < model.ProcessCount(); ++i)
+    {
+        CQVProcess* p = model.ProcessAt(i);
         for (ProcessType t : types)
-            if (p->getType() == t)
+            if (model.TypeOf(p) == t)
                 return p;
+    }
     return nullptr;
 }
 
@@ -52,15 +52,15 @@ CQVProcess* FirstProcessOfTypes(std::initializer_list<ProcessType> types)
 double DependentValue(const CMediumProperties& m, const std::string& name, const Element* element,
                       double theta, bool element_theta)
 {
-    const CQVProcess* owner = PCSFindByVariableName(name);
+    const CQVProcess* owner = Model().ProcessOfVariable(name);
     if (!owner)
         trx::FatalError("Error in CMediumProperties::Porosity: the variable ", name,
                         " of the porosity of medium ", m.name, " (process ",
                         ProcessTypeOf(m.process), ") belongs to no process\n");
     const int slot = NodeSlot(owner, name.c_str(), "CMediumProperties::Porosity");
+    const auto& access = Model();
     if (element_theta)
-        theta = owner->numerics ? owner->numerics->linear_time_weighting : 1.0;
-    const auto& access = Access();
+        theta = access.TimeWeight(owner);
     if (m.porosity_evaluation_mode == 2)
         return (1.0 - theta) * access.AverageNodeValues(element, owner, slot) +
                theta * access.AverageNodeValues(element, owner, slot + 1);
@@ -95,9 +95,9 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
                 return m.porosity = CurveValue(m.porosity_curve, value_of(0));
             const CQVProcess* p =
                 Require(m.process, m, "a process for porosity model 0", "Porosity");
-            return m.porosity = CurveValue(
-                       m.porosity_curve,
-                       DependentValue(m, p->primary_variable_names[0], element, theta, of_element));
+            return m.porosity = CurveValue(m.porosity_curve,
+                                           DependentValue(m, Model().PrimaryVariableName(p, 0),
+                                                          element, theta, of_element));
         }
         case 1:
             return m.porosity = m.porosity_model_values[0];
@@ -105,7 +105,7 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
             return m.porosity = m.PorositySwellingInterlayer(e, value_of(0), value_of(1));
         case 7:
         {
-            const int g = Access().GaussPoint(element);
+            const int g = Model().GaussPoint(element);
             const double mean =
                 (GaussStress(e, g, 0, "Porosity") + GaussStress(e, g, 1, "Porosity") +
                  GaussStress(e, g, 2, "Porosity")) /
@@ -120,10 +120,10 @@ double EvaluatePorosity(CMediumProperties& m, long e, const Element* element, do
                                                            const_cast<Element*>(element));
         case 13:
         {
-            const CQVProcess* flow =
-                Require(PCSGetFlowProcess(), m, "a flow process for porosity model 13", "Porosity");
-            return m.porosity = flow->ElementValueAt(
-                       e, NewElementSlot(flow, "POROSITY", "CMediumProperties::Porosity"));
+            const CQVProcess* flow = Require(Model().FlowProcess(), m,
+                                             "a flow process for porosity model 13", "Porosity");
+            return m.porosity = Model().ElementValue(
+                       flow, e, NewElementSlot(flow, "POROSITY", "CMediumProperties::Porosity"));
         }
         default:
             // Models 2, 3, 5, 6 and 10 compute nothing here, like unknown ones.
@@ -151,18 +151,18 @@ double CMediumProperties::PermeabilityPorosityPowerLaw(double k0, double n0, dou
 
 double CMediumProperties::Porosity(long e, double theta)
 {
-    return EvaluatePorosity(*this, e, process ? process->element_object : nullptr, theta, false);
+    return EvaluatePorosity(*this, e, process ? Model().ElementObjectOf(process) : nullptr, theta,
+                            false);
 }
 
 double CMediumProperties::PorosityOfElement(FiniteElement::CFiniteElementStd* element)
 {
-    return EvaluatePorosity(*this, Access().Index(element), element, 1.0, true);
+    return EvaluatePorosity(*this, Model().Index(element), element, 1.0, true);
 }
 
 double CMediumProperties::PorositySwellingInterlayer(long e, double saturation, double temperature)
 {
     const auto& p = porosity_model_values;
-    const char* where = "CMediumProperties::PorositySwellingInterlayer";
     CQVProcess* pcs =
         Require(process, *this, "a process for porosity model 4", "PorositySwellingInterlayer");
     const double t = (temperature >= 0.0 && temperature <= 600.0) ? temperature : 298.0;
@@ -172,27 +172,18 @@ double CMediumProperties::PorositySwellingInterlayer(long e, double saturation, 
     const double solid_density =
         std::fabs(SolidOfElement(*this, e, "PorositySwellingInterlayer")->Density(1.0));
     const double k = length * p[1] * p[2] * p[3] * solid_density * 1000.0;
-    pcs->SetElementValueAt(e, NewElementSlot(pcs, "POROSITY_IL", where),
-                           k * std::pow(saturation, p[6]));
     const double swelling = k * (std::pow(saturation, p[6]) - std::pow(p[5], p[6]));
     double n = p[0] - swelling;
     if (n < p[7])
         n = p[7];
-    pcs->SetElementValueAt(e, NewElementSlot(pcs, "POROSITY", where), n);
-
     double n_sw = swelling - (p[0] - k * std::pow(p[5], p[6]) - p[7]);
     if (n_sw <= 0.0)
         n_sw = 0.0;
-    const int sw_new = NewElementSlot(pcs, "n_sw", where);
-    if (current_time == current_dt)
-        pcs->SetElementValueAt(e, sw_new - 1, n_sw);
-    if (current_time == current_dt || current_time >= 2.0 * current_dt)
-        pcs->SetElementValueAt(e, sw_new, n_sw);
-    const double rate = pcs->ElementValueAt(e, sw_new) - pcs->ElementValueAt(e, sw_new - 1);
-    const int rate_new = NewElementSlot(pcs, "n_sw_rate", where);
-    if (current_time == current_dt)
-        pcs->SetElementValueAt(e, rate_new - 1, rate);
-    pcs->SetElementValueAt(e, rate_new, rate);
+    element_values.swelling_element = e;
+    element_values.swelling_process = pcs;
+    element_values.interlayer_porosity = k * std::pow(saturation, p[6]);
+    element_values.swelling_porosity = n;
+    element_values.swelling = n_sw;
     return n;
 }
 
@@ -220,9 +211,7 @@ static double IsotropicPermeability(CMediumProperties& m, long e)
                                              ProcessType::LIQUID_FLOW, ProcessType::RICHARDS_FLOW}),
                         m, "a GROUNDWATER_FLOW, LIQUID_FLOW or RICHARDS_FLOW process",
                         "PermeabilityTensor");
-            const double n = flow->ElementValueAt(e, NewElementSlot(flow, "POROSITY", where));
-            const int k_new = NewElementSlot(flow, "PERMEABILITY", where);
-            flow->SetElementValueAt(e, k_new - 1, flow->ElementValueAt(e, k_new));
+            const double n = Model().ElementValue(flow, e, NewElementSlot(flow, "POROSITY", where));
             const double k0 = m.permeability_porosity_k0, n0 = m.permeability_porosity_n0;
             double k = k0;
             if (!(k0 < 1e-40 || k0 > 1.0 || n0 <= 0.0 || n0 >= 1.0 || n <= 0.0 || n >= 1.0))
@@ -231,7 +220,10 @@ static double IsotropicPermeability(CMediumProperties& m, long e)
                 if (m.permeability_model == 4)
                     k *= std::pow((1.0 - n0) / (1.0 - n), 2.0);
             }
-            flow->SetElementValueAt(e, k_new, k);
+            m.element_values.permeability_element = e;
+            m.element_values.permeability_process = flow;
+            m.element_values.shift_permeability = true;
+            m.element_values.permeability = k;
             return k;
         }
         case 5:
@@ -243,7 +235,7 @@ static double IsotropicPermeability(CMediumProperties& m, long e)
             const CQVProcess* flow = Require(
                 FirstProcessOfTypes({ProcessType::GROUNDWATER_FLOW, ProcessType::LIQUID_FLOW}), m,
                 "a GROUNDWATER_FLOW or LIQUID_FLOW process", "PermeabilityTensor");
-            const double n = flow->ElementValueAt(e, NewElementSlot(flow, "POROSITY", where));
+            const double n = Model().ElementValue(flow, e, NewElementSlot(flow, "POROSITY", where));
             const auto& v = m.permeability_porosity_model_values;
             const double nc = v[0], k_ref = v[1], exponent = v[2], a = v[3];
             const double x = (n / nc - nc) / (1.0 - nc);
@@ -254,8 +246,11 @@ static double IsotropicPermeability(CMediumProperties& m, long e)
                 k = k_ref * ((1.0 - exponent) * x * x + exponent * x * x * x);
             else
                 k = k_ref * (std::pow(x, exponent) + a) / (a + 1.0);
-            CQVProcess* own = Require(m.process, m, "a process", "PermeabilityTensor");
-            own->SetElementValueAt(e, NewElementSlot(own, "PERMEABILITY", where), k);
+            m.element_values.permeability_element = e;
+            m.element_values.permeability_process =
+                Require(m.process, m, "a process", "PermeabilityTensor");
+            m.element_values.shift_permeability = false;
+            m.element_values.permeability = k;
             return k;
         }
         default:
@@ -301,11 +296,12 @@ double* CMediumProperties::PermeabilityTensor(long e)
         if (permeability_model == 8 && porosity_model == 13)
         {
             const CQVProcess* flow =
-                Require(PCSGetFlowProcess(), *this, "a flow process", "PermeabilityTensor");
+                Require(Model().FlowProcess(), *this, "a flow process", "PermeabilityTensor");
             constexpr const char* kNames[] = {"PERMEABILITY", "PERMEABILITY_YY", "PERMEABILITY_ZZ"};
             for (int i = 0; i < d; ++i)
-                diagonal[i] = flow->ElementValueAt(
-                    e, NewElementSlot(flow, kNames[i], "CMediumProperties::PermeabilityTensor"));
+                diagonal[i] = Model().ElementValue(
+                    flow, e,
+                    NewElementSlot(flow, kNames[i], "CMediumProperties::PermeabilityTensor"));
         }
         for (int i = 0; i < d * d; ++i)
             k[i] = i % (d + 1) == 0 ? diagonal[i / (d + 1)] : 0.0;
@@ -323,13 +319,12 @@ double CMediumProperties::NonlinearFlowFunction(long e, int gauss_point, double,
     {
         trx::FatalError("***ERROR: not supported flow linearity model ", flowlinearity_model, '\n');
     }
-    if (e < 0 || e >= static_cast<long>(gauss_values_registry.size()))
+    double v[3];
+    if (!Model().GaussPointVelocity(e, gauss_point, 0, v))
         trx::FatalError(
             "Error in CMediumProperties::NonlinearFlowFunction: no Gauss-point "
             "velocities of element ",
             e, "\n");
-    double v[3];
-    gauss_values_registry[e]->GetVelocity(gauss_point, v);
     const double speed = MVecNorm(v, 3);
     if (flowlinearity_model == 4)
         return 1.0 / (forchheimer_a2 * speed + forchheimer_a1);

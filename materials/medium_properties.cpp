@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "materials/model_access.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
-#include "process/process.h"
 
 std::vector<CMediumProperties*> medium_registry;
 std::vector<CMediumGroup*> medium_group_registry;
@@ -21,13 +21,14 @@ void MMPDelete()
 
 void MMPSetProcess(CQVProcess* process)
 {
-    if (!process->mesh)
+    const CFEMesh* mesh = material_access::Model().MeshOf(process);
+    if (!mesh)
     {
         for (CMediumProperties* m : medium_registry)
             m->process = process;
         return;
     }
-    for (const MeshLib::CElem* element : process->mesh->elements)
+    for (const MeshLib::CElem* element : mesh->elements)
     {
         const int group = element->patch_index;
         if (group >= 0 && group < static_cast<int>(medium_registry.size()))
@@ -53,7 +54,8 @@ std::vector<MediumFreeSurface> MMPFreeSurfaceSettings()
 
 void CMediumGroup::Set(CQVProcess* process)
 {
-    if (!process->mesh)
+    CFEMesh* mesh = material_access::Model().MeshOf(process);
+    if (!mesh)
     {
         std::cout << "Warning in CSourceTermGroup::Set - no MSH data\n";
         return;
@@ -62,7 +64,7 @@ void CMediumGroup::Set(CQVProcess* process)
     {
         if (medium_registry[i]->pcs_type_name != process_type_name)
             continue;
-        for (MeshLib::CElem* element : process->mesh->elements)
+        for (MeshLib::CElem* element : mesh->elements)
             element->patch_index = static_cast<int>(i);
     }
 }

@@ -14,7 +14,11 @@
 // Tensor results (permeability, heat conductivity, dispersion) are nine
 // doubles, row-major d x d, in buffers that the next call of the same
 // function overwrites; scalar results are also left in a member. None of the
-// evaluation functions is re-entrant.
+// evaluation functions is re-entrant. The medium's process and element are
+// handles: the medium reads them through the model's access
+// (materials/model_access.h), and the element values its models compute for
+// the process tables it leaves in element_values for the element code to
+// write (fem/medium_element_values.h).
 
 #include <array>
 #include <istream>
@@ -45,6 +49,30 @@ enum class FrictionPhase : int
 // "Convert error: <word> not found. \n" and gives INVALID.
 FrictionPhase convertFrictionPhase(const std::string& word);
 
+// Element values of the process tables that porosity and permeability
+// evaluations of a medium computed. The element code that asks for the
+// evaluations writes them into the tables and clears them
+// (fem/medium_element_values.h); an entry whose element is -1 is not
+// pending.
+struct MediumElementValues
+{
+    // PERMEABILITY of permeability models 3 to 7 in `permeability_process`;
+    // with `shift_permeability` (models 3 and 4) its new level moves to the
+    // old one first.
+    long permeability_element = -1;
+    CQVProcess* permeability_process = nullptr;
+    bool shift_permeability = false;
+    double permeability = 0.0;
+    // Porosity model 4 (interlayer swelling) in `swelling_process`: the new
+    // levels of POROSITY_IL and POROSITY, and n_sw with its rate n_sw_rate
+    // (both levels in the first step).
+    long swelling_element = -1;
+    CQVProcess* swelling_process = nullptr;
+    double interlayer_porosity = 0.0;
+    double swelling_porosity = 0.0;
+    double swelling = 0.0;
+};
+
 // Kozeny-Carman: k0 ((1 - n0)/(1 - n))^2 (n/n0)^3; k0 unchanged when k0 <= 0
 // or n0 or n lies outside (0, 1).
 double KozenyCarman(double k0, double n0, double n);
@@ -68,12 +96,13 @@ public:
     // The same for a given element object (theta from the numerics of the
     // process owning each dependent variable).
     double PorosityOfElement(FiniteElement::CFiniteElementStd* element);
-    // Porosity model 4: writes "POROSITY_IL", "POROSITY", "n_sw", "n_sw_rate"
-    // of the medium's process.
+    // Porosity model 4: leaves "POROSITY_IL", "POROSITY" and "n_sw" of the
+    // medium's process in element_values.
     double PorositySwellingInterlayer(long e, double saturation, double temperature);
     // Porosity model 12: n0 plus the volumetric strain at the element's point.
     double PorosityVolumetricStrain(long e, double n0, FiniteElement::CFiniteElementStd* element);
-    // The permeability tensor of element e (shared buffer, see top).
+    // The permeability tensor of element e (shared buffer, see top); models
+    // 3 to 7 leave the element's PERMEABILITY in element_values.
     double* PermeabilityTensor(long e);
     // Stress factors of models 2 and 3 into factors[0..2]; temperature in K.
     void PermeabilityFunctionStress(double* factors, double temperature);
@@ -252,6 +281,8 @@ public:
     double tortuosity = 0.0;
     double heat_capacity = 0.0;
     std::array<double, 9> heat_conductivity_tensor{};
+    // What the evaluations computed for the process tables.
+    MediumElementValues element_values;
 };
 
 // All media in file order; the position is the material group. Owns them.

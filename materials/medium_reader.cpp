@@ -15,7 +15,7 @@
 #include "base/model_paths.h"
 #include "base/run_warnings.h"
 #include "materials/medium_properties.h"
-#include "process/process.h"
+#include "materials/model_access.h"
 
 namespace
 {
@@ -420,7 +420,8 @@ void ReadPermeabilityStress(Medium& m, std::istream& in, const char* keyword)
 // ".pcs" file, one with a flow process, none without.
 int FluidPhaseCount()
 {
-    return has_multiphase_process ? 2 : has_flow_process ? 1 : 0;
+    const material_access::ModelAccess& model = material_access::Model();
+    return model.MultiphaseProcessRead() ? 2 : model.FlowProcessRead() ? 1 : 0;
 }
 
 void ReadPermeabilitySaturation(Medium& m, std::istream& in, const char* keyword)

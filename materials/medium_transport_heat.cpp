@@ -10,23 +10,19 @@
 
 #include "base/fatal_error.h"
 #include "base/message_log.h"
-#include "control/numerics.h"
 #include "control/time_discretization.h"
-#include "fem/gauss_values.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
-#include "materials/medium_element_access.h"
 #include "materials/medium_internal.h"
 #include "materials/medium_properties.h"
+#include "materials/model_access.h"
 #include "math/vector_helpers.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
-#include "process/process.h"
-#include "process/process_lookup.h"
 
 namespace
 {
-using medium_access::Access;
+using material_access::Model;
 using namespace medium_detail;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -38,8 +34,9 @@ double mcf_dispersion_buffer[9] = {};
 
 bool AnyFlowProcess()
 {
-    for (const CQVProcess* p : process_registry)
-        if (isFlowProcess(p->getType()))
+    const material_access::ModelAccess& model = Model();
+    for (std::size_t i = 0; i < model.ProcessCount(); ++i)
+        if (isFlowProcess(model.TypeOf(model.ProcessAt(i))))
             return true;
     return false;
 }
@@ -55,13 +52,13 @@ CFluidProperties& Fluid(int i, const char* where)
 // The tensor dimension: tens digit of the medium process's mesh code.
 int TensorDimension(const CMediumProperties& m)
 {
-    const CFEMesh* mesh = m.process ? m.process->mesh : nullptr;
+    const CFEMesh* mesh = m.process ? Model().MeshOf(m.process) : nullptr;
     return mesh ? mesh->coordinate_system / 10 : 0;
 }
 
 double TimeWeight(const CQVProcess* process)
 {
-    return process && process->numerics ? process->numerics->linear_time_weighting : 1.0;
+    return process ? Model().TimeWeight(process) : 1.0;
 }
 
 // Adds factor times the dispersion of velocity v with dispersivities aL and
@@ -93,10 +90,9 @@ void DiagonalTensor(double* tensor, int d, double value)
 void GaussVelocity(long e, int g, int phase, double* v)
 {
     v[0] = v[1] = v[2] = 0.0;
-    if (e < 0 || e >= static_cast<long>(gauss_values_registry.size()))
+    if (!Model().GaussPointVelocity(e, g, phase, v))
         trx::FatalError("Error in CMediumProperties: no Gauss-point velocities of element ", e,
                         "\n");
-    gauss_values_registry[e]->GetPhaseVelocity(g, phase, v);
 }
 
 // Raises the dispersivities to L / Pe, L the square root of the area of a
@@ -107,7 +103,7 @@ bool LimitGridPeclet(const CMediumProperties& m, long e, double& aL, double& aT,
     length = 0.0;
     if (m.grid_peclet_limit <= 0.0)
         return false;
-    const CFEMesh* mesh = m.process ? m.process->mesh : nullptr;
+    const CFEMesh* mesh = m.process ? Model().MeshOf(m.process) : nullptr;
     if (mesh && e >= 0 && e < static_cast<long>(mesh->elements.size()))
     {
         const MeshLib::CElem* element = mesh->elements[e];
@@ -131,28 +127,28 @@ void PrintPecletLimit(long e, double length, double aL, double aT)
 }
 
 // The pore-fluid point of the element for the fluids' heat capacity.
-PoreFluidsPoint FluidsPoint(CMediumProperties& m, const medium_access::Element* element)
+PoreFluidsPoint FluidsPoint(CMediumProperties& m, const material_access::Element* element)
 {
     PoreFluidsPoint point;
-    const CQVProcess* p = Access().Process(element);
-    point.process_type_code = p ? p->type_code : 0;
+    const CQVProcess* p = Model().Process(element);
+    point.process_type_code = p ? Model().TypeCode(p) : 0;
     point.medium = &m;
     point.liquid = &Fluid(0, "HeatCapacity");
-    point.gas = Access().GasFluid(element);
-    point.pressure = Access().CoupledValue(element);
-    point.gas_pressure = Access().SecondVariable(element);
-    point.temperature = Access().Temperature(element);
+    point.gas = Model().GasFluid(element);
+    point.pressure = Model().CoupledValue(element);
+    point.gas_pressure = Model().SecondVariable(element);
+    point.temperature = Model().Temperature(element);
     return point;
 }
 
 // The heat-pipe conductivity of $EVAPORATION 647 into the d x d tensor.
-void HeatPipeConductivity(CMediumProperties& m, const medium_access::Element* element, int d,
+void HeatPipeConductivity(CMediumProperties& m, const material_access::Element* element, int d,
                           double* tensor)
 {
     constexpr double kGas = 8314.41;
     constexpr double kWater = 18.016;
     const double q = m.evaporation_values[0];
-    const auto& access = Access();
+    const auto& access = Model();
     const bool gravity = access.CoordinateSystem(element) % 10 == 2 || access.Axisymmetric(element);
     const double p_gas = access.SecondVariable(element);
     const double pc = access.CoupledValue(element);
@@ -245,7 +241,7 @@ double CMediumProperties::HeatCapacity(long e, double theta,
         }
         case 2:
         {
-            const auto& access = Access();
+            const auto& access = Model();
             const double old_temperature = access.PrimaryOld(element);
             double t = access.Temperature(element);
             if (t - old_temperature < DBL_MIN)
@@ -256,13 +252,14 @@ double CMediumProperties::HeatCapacity(long e, double theta,
             {
                 const double p = access.CoupledValue(element);
                 const CQVProcess* own = access.Process(element);
-                s = SaturationCapillaryPressureFunction(own && own->type_code == 1212 ? p : -p);
+                s = SaturationCapillaryPressureFunction(own && access.TypeCode(own) == 1212 ? p
+                                                                                            : -p);
             }
             return heat_capacity = solid.HeatCapacityWithPhaseChange(t, n, s);
         }
         case 3:
         {
-            const double t = Access().Temperature(element);
+            const double t = Model().Temperature(element);
             const double n = PorosityOfElement(element);
             return heat_capacity = n * MFPCalcFluidsHeatCapacity(FluidsPoint(*this, element)) +
                                    solid.SpecificHeatCapacity(t) * std::fabs(solid.Density(0.0));
@@ -276,14 +273,14 @@ double* CMediumProperties::HeatConductivityTensor(long e)
 {
     double* k = heat_conductivity_tensor.data();
     const int d = TensorDimension(*this);
-    const medium_access::Element* element = current_element;
-    const auto& access = Access();
+    const material_access::Element* element = current_element;
+    const auto& access = Model();
     double n = 0.0, fluid_conductivity = 0.0;
     if (AnyFlowProcess())
     {
         n = porosity_model_values[0];
         const CQVProcess* own = access.Process(element);
-        if (own && own->type_code == 1212)
+        if (own && access.TypeCode(own) == 1212)
         {
             const double s = SaturationCapillaryPressureFunction(access.CoupledValue(element));
             fluid_conductivity = s * Fluid(0, "HeatConductivityTensor").HeatConductivity() +
@@ -304,7 +301,7 @@ double* CMediumProperties::HeatConductivityTensor(long e)
             else
                 lambda = fluid.HeatConductivity();
             fluid_conductivity = lambda;
-            if (!own || own->type_code != 1)
+            if (!own || access.TypeCode(own) != 1)
             {
                 const double p = access.CoupledValue(element);
                 if (p < 0.0)
@@ -331,7 +328,7 @@ double* CMediumProperties::HeatConductivityTensor(long e)
 
 double* CMediumProperties::HeatDispersionTensorNew(int gauss_point)
 {
-    const long e = Access().Index(current_element);
+    const long e = Model().Index(current_element);
     const int d = TensorDimension(*this);
     const double* conduction = HeatConductivityTensor(e);
     double* k = heat_dispersion_buffer;
@@ -349,20 +346,22 @@ double* CMediumProperties::HeatDispersionTensorNew(int gauss_point)
 
 double* CMediumProperties::MassDispersionTensorNew(int gauss_point, int phase)
 {
-    const long e = Access().Index(current_element);
-    CQVProcess* own = Access().Process(current_element);
+    const long e = Model().Index(current_element);
+    CQVProcess* own = Model().Process(current_element);
     if (!own)
         own = Require(process, *this, "a MASS_TRANSPORT process", "MassDispersionTensorNew");
-    const auto found = component_registry.find(own->component_index);
+    const int component_index = Model().ComponentIndex(own);
+    const auto found = component_registry.find(component_index);
     if (found == component_registry.end())
         trx::FatalError("Error in CMediumProperties::MassDispersionTensorNew: component ",
-                        own->component_index, " of the MASS_TRANSPORT process is not defined\n");
+                        component_index, " of the MASS_TRANSPORT process is not defined\n");
     CompProperties& component = *found->second;
     const double theta = TimeWeight(own);
     const double d0 = component.CalcDiffusionCoefficient(e, theta, process);
     TortuosityFunction(e, 0.0, theta);
     TortuosityFunction(e, 0.0, theta);
-    const double s = PCSElementMeanOfFlowNodeValue(e, own->flow_type_code, "SATURATION1", 1);
+    const double s =
+        Model().ElementMeanOfFlowNodeValue(e, Model().FlowTypeCode(own), "SATURATION1", 1);
     const double diffusion = component.CalcDiffusionCoefficient(e, theta, process) * tortuosity *
                              Porosity(e, theta) * (phase == 10 ? 1.0 - s : s);
 
@@ -416,7 +415,7 @@ double* CMediumProperties::MassDispersionTensorNew(int gauss_point, int phase)
 double* CMediumProperties::DispersionTensorMCF(int gauss_point, int kind, int component,
                                                double* state)
 {
-    const long e = Access().Index(current_element);
+    const long e = Model().Index(current_element);
     const int d = TensorDimension(*this);
     const double n = porosity = porosity_model_values[0];
     CFluidProperties& fluid = Fluid(0, "DispersionTensorMCF");
@@ -434,7 +433,7 @@ double* CMediumProperties::DispersionTensorMCF(int gauss_point, int kind, int co
             factor = fluid.Density(state) * fluid.SpecificHeatCapacity(state);
             break;
         case 2:
-            TortuosityFunction(e, 0.0, TimeWeight(Access().Process(current_element)));
+            TortuosityFunction(e, 0.0, TimeWeight(Model().Process(current_element)));
             diagonal = fluid.MCFDiffusionCoefficient(component, state) * tortuosity * n;
             break;
         default:

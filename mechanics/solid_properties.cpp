@@ -224,8 +224,8 @@ bool Matches(const SolidKeywordEntry& entry, const std::string& line)
 
 void RequireMultiphaseOrRichardsFlow()
 {
-    if (material_access::ProcessOfType(ProcessType::MULTI_PHASE_FLOW) ||
-        material_access::ProcessOfType(ProcessType::RICHARDS_FLOW))
+    if (material_access::Model().ProcessOfType(ProcessType::MULTI_PHASE_FLOW) ||
+        material_access::Model().ProcessOfType(ProcessType::RICHARDS_FLOW))
         return;
     trx::FatalError("No multi-phase flow coupled. The thermal elatic model can only be used in "
                     "H2 coupled proccess.\n",

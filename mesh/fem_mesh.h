@@ -38,7 +38,6 @@ class Surface;
 }  // namespace GEOLIB
 
 class CGLPolyline;
-class CQVProcess;
 class Surface;
 
 namespace MeshLib
@@ -100,8 +99,11 @@ public:
     void GenerateQuadraticNodes();
 
     // Element geometry of the whole mesh (mesh/mesh_geometry.cpp).
-    // Local-axis tensors of the lower-dimensional elements.
-    void FillTransformMatrices();
+    // Local-axis tensors of the marked lower-dimensional elements (none for a
+    // mesh of solids only): of lines, and of faces in 3-D, on a mesh of
+    // coordinate code 32, or on a plane mesh (codes 21, 22) with mixed
+    // dimensions or when the model has a FLUID_MOMENTUM process.
+    void FillTransformMatrices(bool momentum_process);
     // One in-plane outward normal per boundary face element of a 2-D mesh
     // (once, while face_normals is empty), and the face elements' lengths.
     void ComputeFaceNormals();
@@ -152,8 +154,11 @@ public:
     void GetNodesOnGeoSurface(GEOLIB::Surface& surface, std::vector<long>& nodes) const;
 
     // Free-surface columns (mesh/free_surface.cpp): marks the mobile nodes of
-    // the process's mobile-node geometry and flags the column ends.
-    void DefineMobileNodes(CQVProcess* process);
+    // a process's mobile-node geometry (a type text that contains "DOMAIN",
+    // "LAYER" or "SURFACE", and a name) and flags the column ends; with
+    // mobile nodes the process's free-surface state becomes 1.
+    void DefineMobileNodes(const std::string& geometry_type, const std::string& geometry_name,
+                           int& free_surface_state);
 
     // All nodes when the mesh is quadratic, else the corner nodes.
     std::size_t GetNodeCount() const { return GetNodeCount(quadratic); }

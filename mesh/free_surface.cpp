@@ -8,8 +8,6 @@
 #include "base/fatal_error.h"
 #include "geo/gl_surface.h"
 #include "mesh/fem_mesh.h"
-#include "process/process.h"
-#include "process/process_lookup.h"
 
 namespace
 {
@@ -47,22 +45,20 @@ bool ParseInteger(const std::string& text, long& value)
                     "\n");
 }
 
-void MarkMobile(CFEMesh& mesh, const std::vector<std::size_t>& mobile, CQVProcess* process)
+void MarkMobile(CFEMesh& mesh, const std::vector<std::size_t>& mobile, int& free_surface_state)
 {
     for (const std::size_t v : mobile)
         mesh.nodes[v]->free_surface_flag = kMobile;
     if (mobile.empty())
         return;
-    PCSSetFreeSurfaceState(process, 1);
+    free_surface_state = 1;
     MSHSetColumnEndFlags(&mesh);
 }
 }  // namespace
 
-void CFEMesh::DefineMobileNodes(CQVProcess* process)
+void CFEMesh::DefineMobileNodes(const std::string& type, const std::string& name,
+                                int& free_surface_state)
 {
-    std::string type;
-    std::string name;
-    PCSGetMobileNodeGeometry(process, type, name);
     std::vector<std::size_t> mobile;
     if (type.find("DOMAIN") != std::string::npos)
     {
@@ -93,12 +89,12 @@ void CFEMesh::DefineMobileNodes(CQVProcess* process)
     }
     for (MeshLib::CNode* node : nodes)
         node->free_surface_flag = kNotMobile;
-    MarkMobile(*this, mobile, process);
+    MarkMobile(*this, mobile, free_surface_state);
 }
 
-void MSHDefineFreeSurfaceNodes(CQVProcess* process, const std::vector<MediumFreeSurface>& media)
+void MSHDefineFreeSurfaceNodes(CFEMesh* mesh, const std::vector<MediumFreeSurface>& media,
+                               int& free_surface_state)
 {
-    CFEMesh* mesh = PCSGetMesh(process);
     if (mesh == nullptr)
         return;
     std::vector<std::size_t> mobile;
@@ -112,7 +108,7 @@ void MSHDefineFreeSurfaceNodes(CQVProcess* process, const std::vector<MediumFree
             mobile.push_back(v);
         break;
     }
-    MarkMobile(*mesh, mobile, process);
+    MarkMobile(*mesh, mobile, free_surface_state);
 }
 
 void MSHSetColumnEndFlags(CFEMesh* mesh)
@@ -146,28 +142,21 @@ std::vector<long> MSHGetNodeColumn(long j, int k, const CFEMesh* mesh)
     return column;
 }
 
-void MSHMoveFreeSurfaceNodes(CQVProcess* process)
+void MSHMoveNodeColumns(CFEMesh& mesh, const double* heads, const CFEMesh* cap_mesh)
 {
-    CFEMesh* mesh = process == nullptr ? nullptr : process->mesh;
-    if (mesh == nullptr)
-        return;
-    const int head_slot = process->RequireNodeValueSlot("HEAD", false, "MSHMoveFreeSurfaceNodes");
-    const CQVProcess* overland = PCSFindByTypeName("OVERLAND_FLOW");
-    const CFEMesh* overland_mesh = overland != nullptr ? overland->mesh : nullptr;
-
-    const std::size_t n = NodesPerPlane(*mesh);
-    const std::size_t size = mesh->nodes.size();
+    const std::size_t n = NodesPerPlane(mesh);
+    const std::size_t size = mesh.nodes.size();
     for (std::size_t j = 0; j < n; ++j)
     {
-        if (mesh->nodes[j]->free_surface_flag != kColumnTop)
+        if (mesh.nodes[j]->free_surface_flag != kColumnTop)
             continue;
         int k = 0;
-        for (int plane = 1; plane <= mesh->layer_count; ++plane)
+        for (int plane = 1; plane <= mesh.layer_count; ++plane)
         {
             const std::size_t below = j + static_cast<std::size_t>(plane) * n;
             if (below >= size)
                 break;
-            if (mesh->nodes[below]->free_surface_flag == kColumnBottom)
+            if (mesh.nodes[below]->free_surface_flag == kColumnBottom)
             {
                 k = plane;
                 break;
@@ -175,18 +164,18 @@ void MSHMoveFreeSurfaceNodes(CQVProcess* process)
         }
         if (k == 0)
             continue;
-        const std::vector<long> column = MSHGetNodeColumn(static_cast<long>(j), k, mesh);
-        double h = process->NodeValueAt(static_cast<long>(j), head_slot + 1);
-        if (overland_mesh != nullptr && j < overland_mesh->nodes.size())
-            h = std::min(h, overland_mesh->nodes[j]->z);
-        const double z_bottom = mesh->nodes[column.back()]->z;
+        const std::vector<long> column = MSHGetNodeColumn(static_cast<long>(j), k, &mesh);
+        double h = heads[j];
+        if (cap_mesh != nullptr && j < cap_mesh->nodes.size())
+            h = std::min(h, cap_mesh->nodes[j]->z);
+        const double z_bottom = mesh.nodes[column.back()]->z;
         if (h - z_bottom < kMinimalColumnHeight)
             h = z_bottom + kMinimalColumnHeight;
-        mesh->nodes[j]->z = h;
+        mesh.nodes[j]->z = h;
         if (h != z_bottom && k > 1)
             for (int m = 1; m < k; ++m)
-                mesh->nodes[column[m]]->z = h - m * (h - z_bottom) / k;
+                mesh.nodes[column[m]]->z = h - m * (h - z_bottom) / k;
     }
-    if (mesh->node_grid != nullptr)
-        mesh->node_grid->refreshCoordinates();
+    if (mesh.node_grid != nullptr)
+        mesh.node_grid->refreshCoordinates();
 }

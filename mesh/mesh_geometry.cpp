@@ -8,7 +8,6 @@
 
 #include "math/vector3_helpers.h"
 #include "mesh/fem_mesh.h"
-#include "process/process_lookup.h"
 
 namespace
 {
@@ -122,7 +121,7 @@ bool HasCornerObjects(const CElem& e)
 }
 }  // namespace
 
-void CFEMesh::FillTransformMatrices()
+void CFEMesh::FillTransformMatrices(bool momentum_process)
 {
     bool only_solids = true;
     for (const CElem* e : elements)
@@ -130,8 +129,7 @@ void CFEMesh::FillTransformMatrices()
     if (only_solids)
         return;
     const bool plane = coordinate_system == 21 || coordinate_system == 22;
-    if (coordinate_system != 32 &&
-        !(plane && (mixed_dimensions || PCSFindByTypeName("FLUID_MOMENTUM") != nullptr)))
+    if (coordinate_system != 32 && !(plane && (mixed_dimensions || momentum_process)))
         return;
     for (CElem* e : elements)
     {

@@ -28,12 +28,12 @@ void MSHDelete()
     mesh_registry.clear();
 }
 
-void MSHConstructGrids()
+void MSHConstructGrids(bool momentum_process)
 {
     for (CFEMesh* mesh : mesh_registry)
     {
         mesh->ConstructGrid();
-        mesh->FillTransformMatrices();
+        mesh->FillTransformMatrices(momentum_process);
     }
     MSHInstallStorageConnectivity();
 }

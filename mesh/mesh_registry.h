@@ -19,9 +19,10 @@ extern std::vector<CFEMesh*> mesh_registry;
 CFEMesh* MSHGet(const std::string& type_name);
 // Deletes every mesh and empties the registry.
 void MSHDelete();
-// Topology and element tensors of every mesh, in order; then the meshes
-// become the pattern source of storage model 5.
-void MSHConstructGrids();
+// Topology and element tensors of every mesh, in order (`momentum_process`:
+// the model has a FLUID_MOMENTUM process, see FillTransformMatrices); then
+// the meshes become the pattern source of storage model 5.
+void MSHConstructGrids(bool momentum_process);
 // Sets every mesh's material_group_count (largest material group of its
 // elements plus one, 0 without elements) and returns the largest of them
 // (0 without meshes): the number of media the model must define.

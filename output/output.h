@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "base/process_info.h"
 #include "geo/geo_info.h"
-#include "process/process_info.h"
 
 class CFEMesh;
 class CQVProcess;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fem/gauss_values.h"
+#include "fem/medium_element_values.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/mesh_element.h"
@@ -64,7 +65,7 @@ bool ElementPermeabilityTensor(long number, const MeshLib::CElem& element, doubl
         return false;
     // The medium gives d x d entries row by row (one entry when it has no
     // dimension); the file takes 3 x 3.
-    const double* k = medium->PermeabilityTensor(number);
+    const double* k = MediumPermeabilityTensor(*medium, number);
     const int d = medium->geo_dimension >= 1 && medium->geo_dimension <= 3
                       ? static_cast<int>(medium->geo_dimension)
                       : 1;
@@ -80,6 +81,6 @@ bool ElementPorosity(long number, const MeshLib::CElem& element, double& porosit
     CMediumProperties* medium = MediumOf(element);
     if (medium == nullptr)
         return false;
-    porosity = medium->Porosity(number, 0.0);
+    porosity = MediumPorosity(*medium, number, 0.0);
     return true;
 }

@@ -52,10 +52,11 @@ double Prelimit(unsigned code, double f, double delta, double d)
 
 double CQVProcess::FCTStepSize() const
 {
-    if (!(current_dt > 0.0))
+    const double dt = StepSize();
+    if (!(dt > 0.0))
         trx::FatalError("Error: ", kWhere, ": the flux-corrected transport ($FEM_FCT) of the ",
-                        TypeName(), " process needs a positive time step, not ", current_dt, "\n");
-    return current_dt;
+                        TypeName(), " process needs a positive time step, not ", dt, "\n");
+    return dt;
 }
 
 void CQVProcess::FCTAssembly()

@@ -28,6 +28,23 @@
 
 namespace
 {
+// Internal type codes whose element matrices come from the element loop and
+// whose boundary terms need no element loop.
+constexpr int kCodesWithElementMatrices[] = {1, 2, 3, 5, 11, 12, 13, 14, 66};
+
+bool HasElementMatrices(int type_code)
+{
+    return std::find(std::begin(kCodesWithElementMatrices), std::end(kCodesWithElementMatrices),
+                     type_code) != std::end(kCodesWithElementMatrices);
+}
+
+// Written as LogLine writes a line: a line end and twelve blanks.
+[[noreturn]] void NoElementMatrices()
+{
+    trx::FatalLogText("CalculateElementMatrices: no CalculateElementMatrices specified\n",
+                      "            ");
+}
+
 // The type code of the overland-flow process: its elements keep their
 // global coordinates.
 constexpr int kOverlandTypeCode = 66;
@@ -277,4 +294,18 @@ void CQVProcess::SetCPL()
     }
     if (!own_nodes.empty())
         SetNodeValueAt(own_nodes.front(), RequireNodeValueSlot("FLUX", true, kWhere), value);
+}
+
+void CQVProcess::CalculateElementMatrices()
+{
+    if (!HasElementMatrices(type_code))
+        NoElementMatrices();
+}
+
+void CQVProcess::AssembleBoundaryTerms()
+{
+    if (!HasElementMatrices(type_code))
+        NoElementMatrices();
+    IncorporateSourceTerms(-1);
+    IncorporateBoundaryConditions(-1);
 }

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "base/process_info.h"
 #include "geo/geo_info.h"
 #include "process/linear_distribution_function.h"
-#include "process/process_info.h"
 
 namespace GEOLIB
 {

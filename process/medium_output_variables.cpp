@@ -3,7 +3,6 @@
 // asks for them.
 
 #include "mesh/fem_mesh.h"
-#include "output/output.h"
 #include "process/process.h"
 
 namespace
@@ -18,14 +17,6 @@ bool AnyNameContains(const std::vector<std::vector<std::string>>& lists, const c
 }
 }  // namespace
 
-std::vector<std::vector<std::string>> OutputNodeValueNames()
-{
-    std::vector<std::vector<std::string>> names;
-    for (const COutput* output : output_registry)
-        names.push_back(output->node_value_names);
-    return names;
-}
-
 int MediumOutputSelection(const std::vector<std::vector<std::string>>& output_node_value_names)
 {
     int selection = 0;
@@ -38,7 +29,6 @@ int MediumOutputSelection(const std::vector<std::vector<std::string>>& output_no
 
 void CQVProcess::AddMediumOutputVariables()
 {
-    medium_output_selection = MediumOutputSelection(OutputNodeValueNames());
     if (medium_output_selection == 1 || medium_output_selection == 2)
     {
         AddSecondaryVariable("PERMEABILITY_X1", "1/m^2", 1);

@@ -19,7 +19,7 @@
 #include "math/preconditioners.h"
 #include "math/vector_helpers.h"
 #include "mesh/fem_mesh.h"
-#include "mesh/free_surface.h"
+#include "process/free_surface_nodes.h"
 #include "process/primary_unknowns.h"
 #include "process/process.h"
 #include "process/solution_buffers.h"

@@ -17,6 +17,7 @@
 #include "base/fatal_error.h"
 #include "control/time_discretization.h"
 #include "fem/element_std.h"
+#include "fem/medium_element_values.h"
 #include "geo/polyline.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
@@ -253,7 +254,7 @@ void CQVProcess::CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const 
 
     // The polyline's accumulated total: a new one at the first step.
     const int step = time_record != nullptr ? time_record->step_count : current_time_step;
-    const double dt = time_record != nullptr ? time_record->step_size : current_dt;
+    const double dt = StepSize();
     std::size_t entry = output_polylines.size();
     if (step != 0)
         for (std::size_t i = output_polylines.size(); i-- > 0;)
@@ -286,7 +287,7 @@ void CQVProcess::CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const 
             trx::FatalError("Error in CQVProcess::", where, ": no medium for material group ",
                             group, " of element ", e, "\n");
         CMediumProperties& medium = *medium_registry[static_cast<std::size_t>(group)];
-        const double porosity = medium.Porosity(e, 1.0);
+        const double porosity = MediumPorosity(medium, e, 1.0);
         const double diffusion = medium.TortuosityFunction(e, 0.0, 1.0) *
                                  component->second->CalcDiffusionCoefficient(e, 1.0, this) *
                                  porosity;

@@ -1,19 +1,20 @@
+// The process record: the run-wide process state and process_registry, the
+// construction of a process, its value tables and variable tables. What a
+// process owns above its record is released by its destructor
+// (process/process_creation.cpp).
+
 #include "process/process.h"
 
 #include <algorithm>
 
 #include "base/fatal_error.h"
 #include "control/numerics.h"
-#include "fem/element_matrix_set.h"
-#include "fem/element_std.h"
-#include "fem/gauss_values.h"
+#include "control/time_discretization.h"
 #include "kinetics/reactive_system_kinetics.h"
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
 #include "math/sparse_matrix_dok.h"
-#include "process/boundary_condition.h"
-#include "process/source_term_group.h"
 
 std::vector<CQVProcess*> process_registry;
 int flow_process_index = -1;
@@ -34,23 +35,6 @@ std::vector<int> mass_transport_process_list;
 
 namespace
 {
-// Internal type codes whose element matrices come from the element loop and
-// whose boundary terms need no element loop.
-constexpr int kCodesWithElementMatrices[] = {1, 2, 3, 5, 11, 12, 13, 14, 66};
-
-bool HasElementMatrices(int type_code)
-{
-    return std::find(std::begin(kCodesWithElementMatrices), std::end(kCodesWithElementMatrices),
-                     type_code) != std::end(kCodesWithElementMatrices);
-}
-
-// Written as LogLine writes a line: a line end and twelve blanks.
-[[noreturn]] void NoElementMatrices()
-{
-    trx::FatalLogText("CalculateElementMatrices: no CalculateElementMatrices specified\n",
-                      "            ");
-}
-
 int FindSlot(const std::vector<std::string>& names, const std::string& name, bool from_end)
 {
     const int count = static_cast<int>(names.size());
@@ -91,39 +75,14 @@ CQVProcess::CQVProcess()
     component_index = mass_transport_count - 1;
 }
 
-CQVProcess::~CQVProcess()
+int ProcessInfo::getOwnerComponentIndex() const
 {
-    delete element_object;
-    element_object = nullptr;
-    if (!st_node_records_borrowed)
-        for (CSTNodeRecord* record : st_node_records)
-            if (record != nullptr && record->owned)
-                delete record;
-    st_node_records.clear();
-    for (CBCNodeRecord* record : bc_node_records)
-        delete record;
-    bc_node_records.clear();
-    for (CElementMatrixSet* set : element_matrix_sets)
-        delete set;
-    element_matrix_sets.clear();
-    // Only this process's Gauss records: the other processes keep theirs.
-    GaussValuesDelete(this);
-    // The stepper refers to the state arrays: it goes first.
-    solid_density_stepper.reset();
+    return owner_process_->component_index;
 }
 
-void CQVProcess::CalculateElementMatrices()
+double CQVProcess::StepSize() const
 {
-    if (!HasElementMatrices(type_code))
-        NoElementMatrices();
-}
-
-void CQVProcess::AssembleBoundaryTerms()
-{
-    if (!HasElementMatrices(type_code))
-        NoElementMatrices();
-    IncorporateSourceTerms(-1);
-    IncorporateBoundaryConditions(-1);
+    return time_record != nullptr ? time_record->step_size : 0.0;
 }
 
 bool CQVProcess::IsDynamic() const

@@ -26,7 +26,10 @@
 //
 // Many members are implemented in their own files of process/ (configuration,
 // creation, iteration, assembly, conditions, velocities, ...); this header
-// declares them all.
+// declares them all. The header with process/process.cpp (the value and
+// variable tables and the run-wide state) is the process record, which the
+// elements read: it sits below fem/, the other files of process/ above it
+// (docs/layout.md).
 
 #include <fstream>
 #include <istream>
@@ -35,8 +38,8 @@
 #include <vector>
 
 #include "base/keyword_vocabularies.h"
+#include "base/process_info.h"
 #include "materials/eos/vle_phase.h"
-#include "process/process_info.h"
 
 class AlignedDoubleArray;
 class CBCNodeRecord;
@@ -131,6 +134,11 @@ public:
     // false when it is solved for the unknowns themselves.
     bool SolvesForIncrements() const;
 
+    // The size of the step being computed for this process: the step_size of
+    // its time record, which the time loop sets for every process that runs
+    // in the step (0 without a record).
+    double StepSize() const;
+
     // ---- Value tables -----------------------------------------------------
     // Slot of the node variable of exactly `name`: the first match from slot 0
     // upwards, or the last match when `from_end`; kNoValueSlot when absent.
@@ -205,7 +213,8 @@ public:
     void ConfigDeformationDynamicVariables();
     void ConfigDeformationStaticVariables();
     // Appends PERMEABILITY_X1, PERMEABILITY_Y1 (and PERMEABILITY_Z1 in 3-D)
-    // and POROSITY as the output definitions ask (medium_output_selection).
+    // and POROSITY as the output definitions ask (medium_output_selection,
+    // given before configuration).
     void AddMediumOutputVariables();
 
     // ---- Creation -----------------------------------------------------------
@@ -268,8 +277,8 @@ public:
     // (process/flux_corrected_transport.cpp). A Newton iteration, a missing
     // work object and a step size that is not positive end the run.
     void FCTAssembly();
-    // current_dt, which the flux-corrected pass divides by; a step size that
-    // is not positive ends the run.
+    // The step size (StepSize), which the flux-corrected pass divides by; a
+    // step size that is not positive ends the run.
     double FCTStepSize() const;
     int AssembleDomainSystems();
     void IncorporateBoundaryConditions(int subdomain);
@@ -567,7 +576,9 @@ public:
     int excavation_curve = 0;
     int neglect_initial_head_effect = -1;  // "$NEGLECT_H_INI_EFFECT"
     int update_initial_state = 0;          // "$UPDATE_INI_STATE"
-    // 0, 1 PERMEABILITY_*, 2 both, 3 POROSITY: the medium output variables.
+    // 0, 1 PERMEABILITY_*, 2 both, 3 POROSITY: the medium output variables
+    // the output definitions ask for (MediumOutputSelection); the driver
+    // gives it before configuration.
     int medium_output_selection = 0;
     // Deformation: Newton step within the current load step (1 in the first).
     int newton_step = 0;
@@ -614,17 +625,12 @@ extern int mass_transport_count;
 // Entry k: registry position of the k-th MASS_TRANSPORT process (-1 unused).
 extern std::vector<int> mass_transport_process_list;
 
-// Medium output variables: the node-variable names ($NOD_VALUES) of every
-// output definition, in output_registry order, and the selection they make
-// (0 none, 1 PERMEABILITY_X1 asked, 2 both, 3 POROSITY only): the first name
-// that contains "PERMEABILITY_X1" sets 1; then the first name that contains
-// "POROSITY" makes 0 into 3 and anything else into 2.
-std::vector<std::vector<std::string>> OutputNodeValueNames();
+// Medium output variables: the selection that the node-variable names
+// ($NOD_VALUES) of the output definitions make (OutputNodeValueNames,
+// output/output.h): 0 none, 1 PERMEABILITY_X1 asked, 2 both, 3 POROSITY only.
+// The first name that contains "PERMEABILITY_X1" sets 1; then the first name
+// that contains "POROSITY" makes 0 into 3 and anything else into 2.
 int MediumOutputSelection(const std::vector<std::vector<std::string>>& output_node_value_names);
-// Gives every initial condition, boundary condition, source term and output
-// definition the type of `process`, and every time record its type name
-// (monolithic deformation coupling).
-void SetMonolithicDeformationType(const CQVProcess& process);
 
 // Resets the run-wide state above to its start values (empty registry; the
 // processes are not deleted). For a fresh model read and for tests.

@@ -249,7 +249,7 @@ void CQVProcess::ConfigGroundwaterFlow()
     linear_solver_properties_name = "LINEAR_SOLVER_PROPERTIES_HEAD";
     AddMediumOutputVariables();
     if (mesh != nullptr)
-        mesh->DefineMobileNodes(this);
+        mesh->DefineMobileNodes(mobile_node_geometry_type, mobile_node_geometry_name, free_surface);
 }
 
 void CQVProcess::ConfigRichardsFlow()
@@ -391,8 +391,6 @@ void CQVProcess::ConfigDeformation()
         dof_shift[d + 1] = dof_shift[d] + linear;
     }
     primary_new_level_slots.assign(primary_node_counts.size(), 0);
-    if (type_code != 4)
-        SetMonolithicDeformationType(*this);
 }
 
 void CQVProcess::ConfigFluidMomentum()

@@ -3,7 +3,8 @@
 // system (made, or shared with an earlier process of the same unknown
 // count), the conditions and source terms on the mesh nodes, the Gauss-point
 // records, the value tables, the initial values and the element objects.
-// Each stage prints its name on standard output before it runs.
+// Each stage prints its name on standard output before it runs. The
+// destructor releases what creation made.
 
 #include <algorithm>
 #include <iostream>
@@ -18,15 +19,18 @@
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
+#include "kinetics/reactive_system_kinetics.h"
 #include "materials/medium_properties.h"
+#include "math/aligned_doubles.h"
+#include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
 #include "math/eqs_record.h"
 #include "math/sparse_matrix_dok.h"
-#include "mechanics/deformation_process.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/free_surface.h"
 #include "mesh/mesh_registry.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 #include "process/process.h"
 #include "process/source_term_group.h"
 
@@ -293,7 +297,7 @@ void CQVProcess::Create()
     if (write_element_matrices)
         OpenElementMatrixFile(*this);
     if (getType() == ProcessType::GROUNDWATER_FLOW)
-        MSHDefineFreeSurfaceNodes(this, MMPFreeSurfaceSettings());
+        MSHDefineFreeSurfaceNodes(mesh, MMPFreeSurfaceSettings(), free_surface);
     CreateMediumGroup(*this);
     AttachNumerics(*this);
     if (numerics->fem_fct > 0)
@@ -355,4 +359,25 @@ void CQVProcess::CreateGaussPointRecords()
 {
     for (MeshLib::CElem* element : mesh->elements)
         gauss_values_registry.push_back(new CElementGaussValues(this, *element));
+}
+
+CQVProcess::~CQVProcess()
+{
+    delete element_object;
+    element_object = nullptr;
+    if (!st_node_records_borrowed)
+        for (CSTNodeRecord* record : st_node_records)
+            if (record != nullptr && record->owned)
+                delete record;
+    st_node_records.clear();
+    for (CBCNodeRecord* record : bc_node_records)
+        delete record;
+    bc_node_records.clear();
+    for (CElementMatrixSet* set : element_matrix_sets)
+        delete set;
+    element_matrix_sets.clear();
+    // Only this process's Gauss records: the other processes keep theirs.
+    GaussValuesDelete(this);
+    // The stepper refers to the state arrays: it goes first.
+    solid_density_stepper.reset();
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
+#include "control/time_discretization.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
@@ -63,6 +64,15 @@ CQVProcess* PCSFindByType(ProcessType type)
     if (type == ProcessType::INVALID_PROCESS)
         return nullptr;
     return FindFirst([type](const CQVProcess& p) { return p.getType() == type; });
+}
+
+std::vector<ProcessType> PCSGetTypes()
+{
+    std::vector<ProcessType> types;
+    types.reserve(process_registry.size());
+    for (const CQVProcess* p : process_registry)
+        types.push_back(p->getType());
+    return types;
 }
 
 CQVProcess* PCSFindByTypeNameAndVariable(const std::string& type_name,
@@ -148,11 +158,6 @@ bool PCSTestMMPGroups()
     return true;
 }
 
-int CPGetComponentCount()
-{
-    return static_cast<int>(component_registry.size());
-}
-
 int GetQVProcessDensityFlow()
 {
     static bool first_call = true;
@@ -170,45 +175,10 @@ CQVProcess* GetQVProcessProcessingAndActivation(const std::string&)
     return nullptr;
 }
 
-void PCSSetTimeControlBackup(CQVProcess* process)
+void PCSSetTimeControlBackups()
 {
-    if (process != nullptr)
-        process->time_control_backup = true;
-}
-
-CFEMesh* PCSGetMesh(const CQVProcess* process)
-{
-    return process->mesh;
-}
-
-std::string PCSGetTypeName(const CQVProcess* process)
-{
-    return process->TypeName();
-}
-
-int PCSFindNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end)
-{
-    return process->FindNodeValueSlot(name, from_end);
-}
-
-int PCSRequireNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end,
-                            const std::string& where)
-{
-    return process->RequireNodeValueSlot(name, from_end, where);
-}
-
-double PCSNodeValueAt(const CQVProcess* process, long node, int slot)
-{
-    return process->NodeValueAt(node, slot);
-}
-
-void PCSSetFreeSurfaceState(CQVProcess* process, int state)
-{
-    process->free_surface = state;
-}
-
-void PCSGetMobileNodeGeometry(const CQVProcess* process, std::string& type, std::string& name)
-{
-    type = process->mobile_node_geometry_type;
-    name = process->mobile_node_geometry_name;
+    for (const CTimeDiscretization* tim : time_registry)
+        for (const std::string& type_name : tim->backup_process_types)
+            if (CQVProcess* process = PCSFindByTypeName(type_name))
+                process->time_control_backup = true;
 }

@@ -4,14 +4,13 @@
 // Every lookup searches process_registry from its first entry, so the first
 // match wins, and returns a non-owning pointer or null. A type name outside
 // the process-type vocabulary converts to INVALID_PROCESS, which no process
-// has. The record accessors at the end serve the mesh code, which sees a
-// process only through them.
+// has.
 
 #include <string>
+#include <vector>
 
 #include "base/keyword_vocabularies.h"
 
-class CFEMesh;
 class CQVProcess;
 
 // ---- Lookups -----------------------------------------------------------------
@@ -19,6 +18,8 @@ class CQVProcess;
 CQVProcess* PCSFindByTypeName(const std::string& type_name);
 // First process of the type.
 CQVProcess* PCSFindByType(ProcessType type);
+// The type of every process, in registry order.
+std::vector<ProcessType> PCSGetTypes();
 // First process of the type whose first primary variable is exactly
 // `variable_name`.
 CQVProcess* PCSFindByTypeNameAndVariable(const std::string& type_name,
@@ -47,31 +48,13 @@ double PCSElementMeanOfFlowNodeValue(long element, int flow_type_code,
 // material-group test (MSHTestMMPGroups) once per process, ignores its
 // results and returns true.
 bool PCSTestMMPGroups();
-// Entries of component_registry and (defined with the fluids) of
-// fluid_registry.
-int CPGetComponentCount();
-int MFPGetCount();
 // Retired entry points: 0 (null), with their notice ("... - to be removed"):
 // GetQVProcessDensityFlow on its first call only, the other on every call.
 int GetQVProcessDensityFlow();
 CQVProcess* GetQVProcessProcessingAndActivation(const std::string& process_name);
 
-// ---- Record accessors for the mesh and the control-file readers -------------------
-// Sets the process's "backup for time control" flag (null is ignored).
-void PCSSetTimeControlBackup(CQVProcess* process);
-// The process's mesh, or null.
-CFEMesh* PCSGetMesh(const CQVProcess* process);
-// The process's type name ("GROUNDWATER_FLOW", ...).
-std::string PCSGetTypeName(const CQVProcess* process);
-// CQVProcess::FindNodeValueSlot: -2 when the process has no such variable.
-int PCSFindNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end);
-// CQVProcess::RequireNodeValueSlot: a missing variable ends the run.
-int PCSRequireNodeValueSlot(const CQVProcess* process, const std::string& name, bool from_end,
-                            const std::string& where);
-// The value at a node in a slot found by PCSFindNodeValueSlot.
-double PCSNodeValueAt(const CQVProcess* process, long node, int slot);
-// Sets the process's free-surface state (1 once its mesh has mobile nodes).
-void PCSSetFreeSurfaceState(CQVProcess* process, int state);
-// The two texts of the process's mobile-node geometry: a type text that
-// contains "DOMAIN", "LAYER" or "SURFACE", and a name.
-void PCSGetMobileNodeGeometry(const CQVProcess* process, std::string& type, std::string& name);
+// ---- What the control-file records ask of the processes ------------------------
+// After "<base>.tim" is read: the first process of every type name of a time
+// record's backup_process_types gets its "backup for time control" flag (a
+// name that no process has marks nothing).
+void PCSSetTimeControlBackups();

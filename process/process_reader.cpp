@@ -11,7 +11,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "process/process.h"
 
 namespace

@@ -32,12 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "base/process_info.h"
 #include "geo/geo_info.h"
 #include "geo/point.h"
 #include "geo/station.h"
 #include "math/inverse_distance_interpolation.h"
 #include "process/linear_distribution_function.h"
-#include "process/process_info.h"
 
 namespace GEOLIB
 {

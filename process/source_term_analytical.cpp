@@ -196,7 +196,7 @@ double CSourceTerm::GetAnalyticalNodeValue(const CSTNodeRecord& record) const
     // At step 1 the node value is the reference: no change, no flux.
     const double change = v[0] - r;
     double j = (sum - (change != 0.0 ? change / first : 0.0)) * f * analytical_factor * area;
-    const double dt = p->time_record != nullptr ? p->time_record->step_size : current_dt;
+    const double dt = p->StepSize();
     if (std::fabs(j) * dt > limit)
         j *= limit / (std::fabs(j) * dt);
     StoreLastSourceValue(x, k, j);

@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
-#include "control/time_discretization.h"
 #include "materials/medium_properties.h"
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
@@ -171,7 +170,8 @@ void GetGreenAmptSourceValue(double& value, const CSourceTerm& st, const CSTNode
     const double ponding =
         std::max(p.NodeValueAt(n, Slot(p, "HEAD", true, kWhere)) - NodeOf(p, n).z, 0.0);
     const double suction = st.green_ampt_moisture_deficit * (st.green_ampt_suction_head + ponding);
-    const double k_dt = st.green_ampt_conductivity * current_dt;
+    const double dt = p.StepSize();
+    const double k_dt = st.green_ampt_conductivity * dt;
     const double f0 = p.NodeValueAt(n, Slot(p, "COUPLING", false, kWhere));
     double f = f0 == 0.0 ? kGreenAmptStart : f0;
     for (int iteration = 0;; ++iteration)
@@ -186,8 +186,8 @@ void GetGreenAmptSourceValue(double& value, const CSourceTerm& st, const CSTNode
         if (converged)
             break;
     }
-    const double rate = std::min((f - f0) / current_dt, st.green_ampt_max_rate);
-    p.SetNodeValueAt(n, Slot(p, "COUPLING", true, kWhere), f0 + current_dt * rate);
+    const double rate = std::min((f - f0) / dt, st.green_ampt_max_rate);
+    p.SetNodeValueAt(n, Slot(p, "COUPLING", true, kWhere), f0 + dt * rate);
     value = -rate * value;
 }
 

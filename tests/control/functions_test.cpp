@@ -6,6 +6,7 @@
 
 #include "control/data_files.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -15,14 +16,13 @@ using trx::test::TempDir;
 class Functions : public testing::Test
 {
 protected:
-    void TearDown() override { FCTDelete(); }
-
     trx::test::CallResult Read(const std::string& text)
     {
         dir_.Write("m.fct", text);
         return Capture([&] { FCTRead((dir_.path() / "m").string()); });
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
 };
 

@@ -4,7 +4,7 @@
 
 #include "base/keyword_line_reader.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -16,15 +16,11 @@ using Tolerances = std::array<double, 6>;
 class Numerics : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        NUMDelete();
-    }
-
-    CallResult Read(const std::string& text)
+    // Reads the text as "<dir>/m.num" for a model of processes of these types.
+    CallResult Read(const std::string& text, const std::vector<ProcessType>& model_types = {})
     {
         dir_.Write("m.num", text);
-        return Capture([&] { EXPECT_TRUE(NUMRead((dir_.path() / "m").string())); });
+        return Capture([&] { EXPECT_TRUE(NUMRead((dir_.path() / "m").string(), model_types)); });
     }
 
     std::string File() const { return (dir_.path() / "m.num").string(); }
@@ -35,6 +31,7 @@ protected:
         return *numerics_registry.at(0);
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
 };
 
@@ -135,11 +132,10 @@ TEST_F(Numerics, CouplingControlWithoutNonLinearSettingsServesBoth)
 
 TEST_F(Numerics, CoupledProcessNamesAPrimaryVariableAProcessOrNothing)
 {
-    trx::test::ProcessRegistryScope registry;
-    registry.Add(ProcessType::HEAT_TRANSPORT);
     const auto r = Read(
         "#NUMERICS\n$COUPLING_CONTROL\nLMAX 1e-3\n$COUPLED_PROCESS\nHEAT_TRANSPORT 1 3\n"
-        "#NUMERICS\n$COUPLED_PROCESS\nMASS_TRANSPORT 1 3\n");
+        "#NUMERICS\n$COUPLED_PROCESS\nMASS_TRANSPORT 1 3\n",
+        {ProcessType::HEAT_TRANSPORT});
     ASSERT_GE(numerics_registry.size(), 1u);
     EXPECT_EQ(numerics_registry[0]->coupled_pcs_type_name, "HEAT_TRANSPORT");
     EXPECT_EQ(numerics_registry[0]->coupled_pv_name, "NONE");
@@ -369,7 +365,7 @@ TEST_F(Numerics, DefaultsByProcessTypeName)
 
 TEST_F(Numerics, MissingFileIsSilentAndStopEndsTheFile)
 {
-    const auto r = Capture([] { EXPECT_FALSE(NUMRead("/nonexistent/dir/m")); });
+    const auto r = Capture([] { EXPECT_FALSE(NUMRead("/nonexistent/dir/m", {})); });
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(numerics_registry.empty());
     Read("#NUMERICS\n$PCS_TYPE\nA\n#STOP\n#NUMERICS\n$PCS_TYPE\nB\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -13,14 +14,13 @@ using trx::test::TempDir;
 class TimeCurves : public testing::Test
 {
 protected:
-    void TearDown() override { CURDelete(); }
-
     std::string Read(const std::string& text)
     {
         dir_.Write("m.qvd", text);
         return Capture([&] { CURRead((dir_.path() / "m").string()); }).out;
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "output/output.h"
-#include "tests/support/process_registry_scope.h"
+#include "output/output_requests.h"
+#include "process/process_lookup.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -22,13 +24,6 @@ void AddOutput(const std::vector<double>& times)
 class TimeStepping : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        TIMDelete();
-        OUTDelete();
-        rwpt_substeps = -1;
-    }
-
     CallResult Read(const std::string& text)
     {
         dir_.Write("m.tim", text);
@@ -55,6 +50,7 @@ protected:
         return Read("#TIME_STEPPING\n$TIME_CONTROL\n" + entries);
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
 };
 
@@ -175,14 +171,14 @@ TEST_F(TimeStepping, SelfAdaptiveEntriesThenTheNextKeyword)
 
 TEST_F(TimeStepping, ErrorControlMarksTheRecordsProcessForBackup)
 {
-    trx::test::ProcessRegistryScope registry;
-    CQVProcess* groundwater = registry.Add(ProcessType::GROUNDWATER_FLOW);
-    CQVProcess* heat = registry.Add(ProcessType::HEAT_TRANSPORT);
-    CQVProcess* liquid = registry.Add(ProcessType::LIQUID_FLOW);
+    CQVProcess* groundwater = model_.Add(ProcessType::GROUNDWATER_FLOW);
+    CQVProcess* heat = model_.Add(ProcessType::HEAT_TRANSPORT);
+    CQVProcess* liquid = model_.Add(ProcessType::LIQUID_FLOW);
     Read(
         "#TIME_STEPPING\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nHEAT_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n"
         "#TIME_STEPPING\n$PCS_TYPE\nMASS_TRANSPORT\n$TIME_CONTROL\nERROR_CONTROL_ADAPTIVE\n");
+    PCSSetTimeControlBackups();
     EXPECT_EQ(time_registry.size(), 3u);
     // The first block's record belongs to the GROUNDWATER_FLOW process; the
     // third names a type that no process has.
@@ -347,11 +343,11 @@ TEST_F(TimeStepping, OutputTimesBecomeSortedCriticalTimesOnce)
     t.critical_times = {2.0};
     AddOutput({0.5});
     AddOutput({2.0});
-    t.AddOutputTimesToCriticalTimes();
+    t.AddOutputTimesToCriticalTimes(OUTOutputTimes());
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 2.0}));
     OUTDelete();
     AddOutput({3.0, 1.0, 3.0});
-    t.AddOutputTimesToCriticalTimes();
+    t.AddOutputTimesToCriticalTimes(OUTOutputTimes());
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 1.0, 2.0, 3.0}));
 }
 }  // namespace

@@ -14,7 +14,7 @@
 #include "mesh/mesh_registry.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -44,14 +44,6 @@ protected:
         }
         base = (dir.path() / "model").string();
     }
-    ~MassBalanceFiles() override
-    {
-        MSHDelete();
-        MMPDelete();
-        MFPDelete();
-        TIMDelete();
-    }
-
     CTimeDiscretization* Steps(std::initializer_list<double> steps)
     {
         auto* tim = new CTimeDiscretization();
@@ -74,9 +66,9 @@ protected:
     // What `write` printed and how it ended.
     static CallResult Run(const std::function<void()>& write) { return Capture(write); }
 
+    FreshModel processes;
     TempDir dir;
     std::string base;
-    ProcessRegistryScope processes;
 };
 
 TEST_F(MassBalanceFiles, ComponentMassGrowsByOneLinePerCallAtThePrescribedTimes)

@@ -30,7 +30,7 @@
 #include "mesh/mesh_registry.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -224,11 +224,11 @@ public:
 class SimulationFixture
 {
 public:
-    SimulationFixture() { ResetRegistries(); }
+    SimulationFixture() { DeleteClockTimes(); }
     ~SimulationFixture()
     {
         Capture([&] { sim.reset(); });
-        ResetRegistries();
+        DeleteClockTimes();
     }
     SimulationFixture(const SimulationFixture&) = delete;
     SimulationFixture& operator=(const SimulationFixture&) = delete;
@@ -285,24 +285,13 @@ public:
     const std::vector<std::string>& Calls() const { return calls; }
     void ClearCalls() { calls.clear(); }
 
+    FreshModel processes;
     std::vector<std::string> calls;
     TempDir dir;
-    ProcessRegistryScope processes;
     ScriptedServices* services = nullptr;  // owned by sim; gone when Build ended the run
     std::unique_ptr<CSimulation> sim;
 
 private:
-    static void ResetRegistries()
-    {
-        TIMDelete();
-        NUMDelete();
-        MSHDelete();
-        MMPDelete();
-        DeleteClockTimes();
-        current_time = 0.0;
-        current_dt = 0.0;
-        current_time_step = 0;
-    }
     std::map<const CQVProcess*, std::vector<SolveOutcome>> pending_scripts;
 };
 

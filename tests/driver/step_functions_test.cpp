@@ -153,7 +153,6 @@ protected:
         EXPECT_FALSE(f.Build().exit_code);
         multiphase->time_record->step_count = 1;
     }
-    ~MultiPhaseFlow() override { MFPDelete(); }
     void AddFluid(const char* name, int model)
     {
         auto* fluid = new CFluidProperties();
@@ -214,11 +213,8 @@ protected:
         EXPECT_FALSE(f.Build().exit_code);
         clocktimes_registry.front()->keep_bookings = true;  // as with a report to write
     }
-    ~MassTransport() override
-    {
-        CPDelete();
-        kinreactdata_registry.clear();
-    }
+    // The kinetic settings are the test's own.
+    ~MassTransport() override { kinreactdata_registry.clear(); }
     SimulationFixture f;
     std::vector<CQVProcess*> components;
 };

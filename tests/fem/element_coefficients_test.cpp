@@ -255,7 +255,7 @@ TEST_F(ElementCoefficients, AdvectionCoefficientsOfTransportAndAirFlow)
     AtFirstPoint(m);
     EXPECT_EQ(m.CalCoefAdvection(), 86400.0);
 
-    TearDown();
+    PCSDestroyAll();
     FiniteElement::CFiniteElementStd& a = Element(ProcessType::AIR_FLOW, 5, {"PRESSURE1"}, {});
     SetEverywhere("PRESSURE1", 2e5);
     AtFirstPoint(a);

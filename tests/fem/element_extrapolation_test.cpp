@@ -100,7 +100,7 @@ TEST_F(Extrapolation, LinearGaussValuesAreReproducedAtTheNodes)
             EXPECT_NEAR(NodeVelocity(static_cast<int>(k)), 2.0 * Field(x[0], x[1], x[2]), 1e-9)
                 << "node " << k;
         }
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(Extrapolation, PrismsAndPyramidsGiveEveryNodeTheElementMean)
         const double mean = 2.0 * (1.0 + c.averaged) / 2.0;
         for (std::size_t k = 0; k < c.nodes->size(); ++k)
             EXPECT_NEAR(NodeVelocity(static_cast<int>(k)), mean, 1e-12);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 

@@ -110,7 +110,7 @@ TEST_F(ElementHelpers, ElementMeanVelocityDividesByTheGaussPointsOfTheType)
         }
         EXPECT_DOUBLE_EQ(e.ElementAverageVelocity(0, false, 1), 3.0);
         EXPECT_DOUBLE_EQ(e.ElementAverageVelocity(0, false, 2), (points - 1) / 2.0);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 

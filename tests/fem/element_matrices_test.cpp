@@ -156,7 +156,7 @@ TEST_F(ElementMatrices, LaplaceAndMassOfEveryTypeEqualTheHandMatrices)
                 EXPECT_NEAR(At(e.laplace, a, b), k[a][b], 1e-12) << a << "," << b;
                 EXPECT_NEAR(At(e.mass, a, b), m[a][b], 1e-12) << a << "," << b;
             }
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(ElementMatrices, LaplaceRowsSumToZeroAndMassToTheVolumeOnDistortedCells)
             EXPECT_GT(At(e.laplace, a, a), 0.0);
         }
         EXPECT_NEAR(mass_sum, cell.volume, 1e-12);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 

@@ -163,7 +163,7 @@ protected:
         QuadraticMedium();
         AddFluid(1000.0, kMuWater, "LIQUID");
         AddFluid(1.2, kMuGas, "GAS");
-        current_dt = 10.0;
+        p->time_record->step_size = 10.0;
         SetNodeValues(p, "PRESSURE1", [pc](double, double, double) { return pc; });
         SetNodeValues(p, "PRESSURE2", [](double x, double, double) { return 1e5 + 100.0 * x; });
         MakeElement(p);
@@ -194,7 +194,7 @@ TEST_F(MultiphaseNewton, SaturatedPointLeavesTheMatrixUnchanged)
 TEST_F(MultiphaseNewton, ZeroRelaxationCountsAsOne)
 {
     const Math_Group::Matrix one = Derivatives(3000.0, 1.0);
-    TearDown();
+    PCSDestroyAll();
     const Math_Group::Matrix zero = Derivatives(3000.0, 0.0);
     double largest = 0.0;
     for (int i = 0; i < 4; ++i)

@@ -144,7 +144,7 @@ TEST_F(NumericalDerivatives, AddTheDerivativeOfTheFluxThroughTheRelativePermeabi
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j)
                 EXPECT_NEAR(added[i][j], expected[i][j], 1e-3 * scale) << i << "," << j;
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(NumericalDerivatives, NothingWithoutAPressureGradientOrAtSaturatedPoints)
     for (const auto& row : Added({-6000.0, -6000.0}))
         for (double x : row)
             EXPECT_EQ(x, 0.0);
-    TearDown();
+    PCSDestroyAll();
     Column(12);
     for (const auto& row : Added({1000.0, 500.0}))
         for (double x : row)

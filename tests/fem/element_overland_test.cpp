@@ -296,7 +296,7 @@ TEST_F(OverlandElement, TriangleConductsLikeItsLinearElementWhicheverWayRound)
         EXPECT_DOUBLE_EQ(kernels.storage, 2.0 / (3.0 * kDt));
         // Gradient 0.01: ax = n_f |g|^(-1/2) A.
         EXPECT_NEAR(kernels.ax, kFriction / std::sqrt(0.01) * 2.0, 1e-9);
-        TearDown();
+        PCSDestroyAll();
     }
     // Node order 0 2 1 lists node 2 second: compare node by node.
     EXPECT_NEAR(residuals[0][0], residuals[1][0], 1e-15);
@@ -338,7 +338,7 @@ TEST_F(OverlandElement, ModelsTheElementCannotTakeEndTheRun)
         const trx::test::CallResult r = Capture([&] { e.CalcOverlandCoefficients(); });
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-        TearDown();
+        PCSDestroyAll();
     }
 }
 }  // namespace

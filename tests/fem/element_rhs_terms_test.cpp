@@ -64,7 +64,7 @@ TEST_F(RhsTerms, NoBuoyancyWithoutAVerticalAxisAlsoWhenAxisymmetric)
         e.AssembleGravityRHS();
         for (double v : eqs->b)
             EXPECT_EQ(v, 0.0);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(RhsTerms, ThermalExpansionOfFluidAndSolidAndRichardsPointsUnderSuction)
     }
     eqs = AddEquationSystem(process);
     has_heat_process = true;
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     FiniteElement::CFiniteElementStd& e = MakeElement(process);
     ASSERT_EQ(e.coupled_process, heat);
     auto rhs_at = [&](double pressure)
@@ -146,7 +146,7 @@ protected:
         SetNodeValues(process, "PRESSURE1", [](double, double, double) { return -1e4; });
         eqs = AddEquationSystem(process);
         has_heat_process = true;
-        current_dt = 100.0;
+        process->time_record->step_size = 100.0;
         element = &MakeElement(process);
     }
     // The right-hand side of the vapour term with the temperatures (old,

@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the scalar-element tests: a small model of the test's own (a
 // mesh, processes with their value tables, numerics and time records, media,
-// fluids, solids, Gauss records and a dense equation system) that the
-// fixture removes again, and the elements of each process.
+// fluids, solids, Gauss records and a dense equation system) in a fresh model
+// that the fixture empties again (PCSDestroyAll between the cases of one
+// test), and the elements of each process.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 #include "mesh/fem_mesh.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -62,25 +63,6 @@ inline std::vector<int> Sequence(std::size_t n)
 class ElementModel : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        // Processes first: each deletes its element and Gauss records.
-        processes_.reset();
-        for (EQSRecord* r : equation_systems_)
-            EQSRecord::Destroy(r);
-        equation_systems_.clear();
-        MMPDelete();
-        MFPDelete();
-        MSPDelete();
-        CPDelete();
-        GaussValuesDelete();
-        gravity_constant = 9.81;
-        has_heat_process = false;
-        current_dt = 0.0;
-        current_time_step = 0;
-        FiniteElement::CFiniteElementStd::ResetRunState();
-    }
-
     // The mesh of the nodes and elements (topology built, measures
     // computed), with the coordinate-system code.
     CFEMesh& UseMesh(const std::vector<Xyz>& xyz, const std::vector<ElementNodes>& elements,
@@ -104,9 +86,7 @@ protected:
     CQVProcess* AddProcess(ProcessType type, int type_code, const std::vector<std::string>& primaries,
                            const std::vector<std::string>& secondaries, double dt = 1.0)
     {
-        if (!processes_)
-            processes_ = std::make_unique<ProcessRegistryScope>();
-        CQVProcess* p = processes_->Add(type);
+        CQVProcess* p = model_.Add(type);
         p->type_code = type_code;
         p->mesh = mesh_.get();
         for (const std::string& name : primaries)
@@ -132,7 +112,7 @@ protected:
         EQSRecord* r = EQSRecord::Create(1, dimension > 0 ? dimension
                                                           : static_cast<int>(mesh_->nodes.size()));
         EQSRecord::Init(r);
-        equation_systems_.push_back(r);
+        eqs_registry.push_back(r);
         p->eqs = r;
         EQSRecord::Select(r);
         return r;
@@ -231,11 +211,10 @@ protected:
     CFEMesh& Mesh() { return *mesh_; }
 
 private:
+    FreshModel model_;
     std::unique_ptr<CFEMesh> mesh_;
-    std::unique_ptr<ProcessRegistryScope> processes_;
     std::vector<std::unique_ptr<CNumerics>> numerics_;
     std::vector<std::unique_ptr<CTimeDiscretization>> times_;
-    std::vector<EQSRecord*> equation_systems_;
 };
 
 // Entry (i, j) of a local matrix.

@@ -80,12 +80,12 @@ TEST_F(Supg, TauOfBothFormsAndTheDiffusivityMethods)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        current_dt = 4.0;
         FiniteElement::CFiniteElementStd& e =
             Transport(MshElemType::LINE, kLine2, 10, {0.5, 0, 0}, c.supg);
+        e.process->time_record->step_size = 4.0;
         const double v[3] = {0.5, 0.0, 0.0};
         EXPECT_NEAR(e.CalcSUPGParameter(v, 0), c.tau, 1e-12);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -104,9 +104,9 @@ TEST_F(Supg, ZeroVelocityGivesNoTauAndNoWeights)
     for (int method : {1, 2})
     {
         SCOPED_TRACE(method);
-        current_dt = 1.0;
         FiniteElement::CFiniteElementStd& e = Transport(
             MshElemType::TRIANGLE, trx::test::kUnitTriangle, 21, {0, 0, 0}, {method, 0, 0});
+        e.process->time_record->step_size = 1.0;
         const double v[3] = {0.0, 0.0, 0.0};
         double tau = 7.0;
         double w[3] = {7.0, 7.0, 7.0};
@@ -114,7 +114,7 @@ TEST_F(Supg, ZeroVelocityGivesNoTauAndNoWeights)
         EXPECT_EQ(tau, 0.0);
         for (double x : w)
             EXPECT_EQ(x, 0.0);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(Supg, CharacteristicLengthOfTheEdgesByLengthMethod)
         FiniteElement::CFiniteElementStd& e =
             Transport(MshElemType::TRIANGLE, nodes, 21, {1, 0, 0}, {1, c.method, 0});
         EXPECT_NEAR(e.CalcSUPGCharacteristicLength(nullptr), c.length, 1e-14);
-        TearDown();
+        PCSDestroyAll();
     }
     // A line: its length, whatever the method.
     FiniteElement::CFiniteElementStd& line =

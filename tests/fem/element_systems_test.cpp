@@ -172,7 +172,7 @@ TEST_F(ElementSystems, ASteadyFlowSystemHasNoStorageTerm)
         ExpectSystem(Combine(0.5, l, 0.0, kK), Times(Combine(-0.5, l, 0.0, kK), kOld));
     }
     EQSRecord::Reset(eqs);
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     FiniteElement::CFiniteElementStd& e = *process->element_object;
     e.LoadMeshElement(Mesh().elements[0]);
     e.AssembleRHSVector();
@@ -224,7 +224,7 @@ TEST_F(ElementSystems, FluxCorrectedPassKeepsTheConsistentMassOutOfTheMatrix)
     process->fct_lumped_mass = std::make_unique<Math_Group::Matrix>(3, 1);
     FiniteElement::CFiniteElementStd& e = MakeElement(process);
     ASSERT_NE(e.fct_lumped_mass, nullptr);
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     process->fct_pass = true;
     Assemble();
     const double lumped = 4.0 * 4.0 / 24;
@@ -337,7 +337,7 @@ TEST_F(ElementSystems, DualContinuumTransferCouplesTheContinuaByTheirFractions)
 TEST_F(ElementSystems, StandAloneRightHandSideIsTheSystemTimesTheNewLevel)
 {
     LiquidTriangle();
-    current_dt = 0.5;
+    process->time_record->step_size = 0.5;
     FiniteElement::CFiniteElementStd& e = *process->element_object;
     e.LoadMeshElement(Mesh().elements[0]);
     e.AssembleRHSVector();

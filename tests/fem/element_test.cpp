@@ -10,7 +10,7 @@
 #include "fem/quadrature.h"
 #include "tests/fem/fem_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -574,7 +574,7 @@ TEST(ElementKernel, UnknownTypesAreReportedAndGiveNothing)
 
 TEST(ElementKernel, InterpolationAndAveragesOfProcessValues)
 {
-    trx::test::ProcessRegistryScope scope;
+    trx::test::FreshModel scope;
     CQVProcess* p = scope.Add(ProcessType::LIQUID_FLOW, {"PRESSURE1"});
     p->node_values.assign(1, {1.0, 2.0, 3.0});
     const TestElement t = MakeElement(MshElemType::TRIANGLE, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});

@@ -175,7 +175,7 @@ TEST_F(TNEQElement, KineticSolidFollowsItsRateLawOverTheWholeStep)
             EXPECT_NEAR(Record().reaction_rate[g], (1.0 - f) * rate, 1e-5 * std::fabs(rate));
         }
         EXPECT_GT(std::fabs(y - y0), 10.0);
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(TNEQElement, KineticDensityStaysWithinTheBoundsOfTheSolidForms)
             EXPECT_GE(Record().solid_density_new[g], 1656.0) << T;
             EXPECT_LE(Record().solid_density_new[g], 2200.0) << T;
         }
-        TearDown();
+        PCSDestroyAll();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "mechanics/solid_properties.h"
 #include "tests/fem/fem_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -127,7 +127,7 @@ TEST(GaussValues, AverageVelocityIsTheMeanOverTheGaussPointsOfATetrahedron)
 
 TEST(GaussValues, RecordsOfAProcessTakeItsSettings)
 {
-    trx::test::ProcessRegistryScope scope;
+    trx::test::FreshModel scope;
     CQVProcess* p = scope.Add(ProcessType::MULTI_PHASE_FLOW);
     p->type_code = 1212;
     CNumerics numerics("MULTI_PHASE_FLOW");
@@ -145,7 +145,7 @@ TEST(GaussValues, RecordsOfAProcessTakeItsSettings)
 
 TEST(GaussValues, ReactiveSolidStartsAtTheDensityOfTheElementsSolid)
 {
-    trx::test::ProcessRegistryScope scope;
+    trx::test::FreshModel scope;
     CQVProcess* p = scope.Add(ProcessType::TNEQ);
     p->type_code = 1414;
     TestElement t = MakeElement(MshElemType::TRIANGLE, FirstNodes(T::kTri6Nodes, 3));
@@ -174,7 +174,7 @@ TEST(GaussValues, ReactiveSolidStartsAtTheDensityOfTheElementsSolid)
 
 TEST(GaussValues, DeleteRemovesOneProcessAndKeepsTheOrderOfTheOthers)
 {
-    trx::test::ProcessRegistryScope scope;
+    trx::test::FreshModel scope;
     CQVProcess* a = scope.Add(ProcessType::LIQUID_FLOW);
     CQVProcess* b = scope.Add(ProcessType::HEAT_TRANSPORT);
     const TestElement t = MakeElement(MshElemType::TRIANGLE, FirstNodes(T::kTri6Nodes, 3));

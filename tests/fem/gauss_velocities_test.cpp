@@ -85,7 +85,7 @@ TEST_F(GaussVelocities, AHydrostaticLiquidIsAtRestOnEveryElementType)
         for (int g = 0; g < r.velocity.Cols(); ++g)
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(r.velocity(i, g), 0.0, 1e-18) << g << "," << i;
-        TearDown();
+        PCSDestroyAll();
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(GaussVelocities, ALinearHeadGivesTheDarcyVelocityOnEveryElementTypeWhatev
             for (int i = d; i < 3; ++i)
                 EXPECT_EQ(r.velocity(i, g), 0.0);
         }
-        TearDown();
+        PCSDestroyAll();
     }
 }
 

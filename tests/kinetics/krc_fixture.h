@@ -16,6 +16,8 @@
 #include "kinetics/krc_block_reading.h"
 #include "materials/component_properties.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -133,12 +135,6 @@ protected:
                 GEOLIB::readGLIFile(base() + ".gli", geo_, geo_name_, errors);
             });
     }
-    void TearDown() override
-    {
-        KRDelete();
-        CPDelete();
-    }
-
     std::string base() const { return (dir_.path() / "m").string(); }
     std::string KrcFile() const { return base() + ".krc"; }
 
@@ -173,6 +169,7 @@ protected:
     // The NAPL component of kEveryKeywordKrc.
     void AddNaplComponent() { AddComponent("N").molar_density = 800.0; }
 
+    FreshModel model_;
     TempDir dir_;
     GEOLIB::GEOObjects geo_;
     std::string geo_name_;

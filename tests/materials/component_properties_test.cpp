@@ -14,7 +14,7 @@
 #include "mechanics/solid_properties.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -24,8 +24,6 @@ using trx::test::Capture;
 class Components : public ::testing::Test
 {
 protected:
-    void TearDown() override { CPDelete(); }
-
     CallResult Read(const std::string& text)
     {
         dir.Write("m.mcp", text);
@@ -53,7 +51,7 @@ protected:
         return p;
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::TempDir dir;
     std::unique_ptr<CFEMesh> mesh;
     bool ok = false;

@@ -13,6 +13,7 @@
 #include "mesh/mesh_registry.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -39,12 +40,7 @@ protected:
         medium = new CMediumProperties();
         medium_registry.push_back(medium);
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous);
-        MMPDelete();
-        MSHDelete();
-    }
+    void TearDown() override { std::filesystem::current_path(previous); }
 
     CallResult ReadFile(const std::string& text)
     {
@@ -69,6 +65,7 @@ protected:
         return line.str();
     }
 
+    trx::test::FreshModel model;
     trx::test::TempDir dir;
     std::filesystem::path previous;
     CFEMesh* mesh = nullptr;

@@ -17,11 +17,11 @@
 #include "materials/eos/pure_fluid_transport.h"
 #include "materials/fluid_properties.h"
 #include "mesh/mesh_registry.h"
-#include "tests/fem/fem_test_support.h"
 #include "process/process.h"
+#include "tests/fem/fem_test_support.h"
 #include "tests/materials/fluid_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -31,7 +31,7 @@ class FluidModels : public testing::Test
 {
 protected:
     CFluidProperties fluid;
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 struct DensityCase

@@ -14,7 +14,7 @@
 #include "process/process.h"
 #include "tests/materials/fluid_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ class FluidHeat : public testing::Test
 {
 protected:
     CFluidProperties fluid;
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 TEST_F(FluidHeat, HeatCapacityAndConductivityOfAFreshFluid)

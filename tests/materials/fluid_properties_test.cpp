@@ -11,7 +11,7 @@
 #include "process/process.h"
 #include "tests/fem/fem_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -22,13 +22,6 @@ using trx::test::TempDir;
 class FluidFile : public testing::Test
 {
 protected:
-    void SetUp() override { MFPDelete(); }
-    void TearDown() override
-    {
-        MFPDelete();
-        gravity_constant = 9.81;
-    }
-
     // Writes the text as "<dir>/m.mfp" and reads it.
     trx::test::CallResult Read(const std::string& text)
     {
@@ -36,8 +29,8 @@ protected:
         return Capture([&] { read_result_ = MFPRead((dir_.path() / "m").string()); });
     }
 
+    trx::test::FreshModel processes_;
     TempDir dir_;
-    trx::test::ProcessRegistryScope processes_;
     bool read_result_ = false;
 };
 
@@ -345,7 +338,7 @@ protected:
         fluid.element = element.get();
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::TestElement line;
     CNumerics numerics;
     CQVProcess* flow = nullptr;

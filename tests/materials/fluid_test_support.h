@@ -8,7 +8,7 @@
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -39,7 +39,7 @@ private:
 
 // A MULTI_COMPONENTIAL_FLOW process whose primary variables 2, 3, ... name
 // the components, and the fluid their Peng-Robinson mixture.
-inline void CubicMixture(ProcessRegistryScope& processes, CFluidProperties& fluid,
+inline void CubicMixture(FreshModel& processes, CFluidProperties& fluid,
                          std::initializer_list<const char*> components)
 {
     CQVProcess* mcf = processes.Add(ProcessType::MULTI_COMPONENTIAL_FLOW);

@@ -10,7 +10,7 @@
 #include "mesh/mesh_element.h"
 #include "tests/materials/medium_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ using trx::test::Capture;
 class DeformationFactors : public ::testing::Test
 {
 protected:
-    void TearDown() override
+    static void ClearStressRecords()
     {
         for (CElementGaussStress* r : gauss_stress_registry)
             delete r;
@@ -43,9 +43,9 @@ protected:
         gauss_stress_registry.push_back(record);
     }
 
+    trx::test::FreshModel processes;
     CMediumProperties medium;
     trx::test::ElementStandIn element;
-    trx::test::ProcessRegistryScope processes;
 };
 
 // Aperture law with k = 1e-12, c5 = 2e-3, c0 = 1e-3: b0^3 = 6 k / c5 = 3 c0^3,
@@ -68,7 +68,7 @@ TEST_F(DeformationFactors, ApertureLawOfZeroStress)
     // Without stress records the stress is the linear expression at the
     // Gauss point: sigma_x = c6 + c7 x doubles the x aperture when
     // c1 sigma_x / (R T) = ln 2.
-    TearDown();
+    ClearStressRecords();
     const double temperature = 300.0;
     element.xyz[0] = 2.0;
     c[6] = 1000.0;
@@ -105,7 +105,7 @@ TEST_F(DeformationFactors, JointClosureAtTheReferenceStresses)
     EXPECT_NEAR(f[1], 1.0, 1e-12);
     EXPECT_NEAR(f[2], 1.0, 1e-12);
 
-    TearDown();
+    ClearStressRecords();
     element.pore_pressure = -1e6;
     RecordStresses({1.5e6, 0.0, 2.5e6, 0.0});
     f[0] = f[1] = f[2] = -1;

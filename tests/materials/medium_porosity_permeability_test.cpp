@@ -6,6 +6,7 @@
 
 #include "control/time_discretization.h"
 #include "fem/gauss_values.h"
+#include "fem/medium_element_values.h"
 #include "materials/medium_properties.h"
 #include "math/dense_matrix.h"
 #include "mechanics/gauss_stress.h"
@@ -13,7 +14,7 @@
 #include "tests/materials/medium_test_support.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -36,6 +37,7 @@ protected:
             flow->AddElementVariable(name, "-");
         flow->AllocateValueTables(3, 1);
         flow_process_index = 0;
+        flow->time_record = &time;
         medium.process = flow;
         auto* solid = new CSolidProperties();
         solid->density_mode = 1;
@@ -43,13 +45,6 @@ protected:
         (*solid->density_data)(0, 0) = 2000.0;
         solid_registry.push_back(solid);
     }
-    void TearDown() override
-    {
-        MSPDelete();
-        current_time_step = 0;
-        current_time = current_dt = 0.0;
-    }
-
     // New level of an element value.
     double Element(const char* name) const
     {
@@ -62,8 +57,9 @@ protected:
         flow->SetElementValueAt(0, slot + 1, new_value);
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::ElementStandIn element;
+    CTimeDiscretization time;
     std::unique_ptr<CFEMesh> mesh;
     CQVProcess* flow = nullptr;
     CMediumProperties medium;
@@ -119,20 +115,20 @@ TEST_F(PorosityPermeability, PorosityDependentModelsThreeAndFour)
     medium.permeability_porosity_k0 = 1e-12;
     SetElement("POROSITY", 0.0, 0.3);
     SetElement("PERMEABILITY", 0.0, 7e-13);
-    EXPECT_DOUBLE_EQ(medium.PermeabilityTensor(0)[0], 1e-12);  // n = n0
+    EXPECT_DOUBLE_EQ(MediumPermeabilityTensor(medium, 0)[0], 1e-12);  // n = n0
     EXPECT_EQ(flow->ElementValueAt(0, flow->FindElementValueSlot("PERMEABILITY", false)), 7e-13);
 
     SetElement("POROSITY", 0.0, 0.4);
-    EXPECT_NEAR(medium.PermeabilityTensor(0)[0], 1e-12 * 64.0 / 27.0 * 49.0 / 36.0, 1e-26);
+    EXPECT_NEAR(MediumPermeabilityTensor(medium, 0)[0], 1e-12 * 64.0 / 27.0 * 49.0 / 36.0, 1e-26);
     medium.permeability_model = 3;
-    EXPECT_NEAR(medium.PermeabilityTensor(0)[0], 1e-12 * 64.0 / 27.0, 1e-26);
+    EXPECT_NEAR(MediumPermeabilityTensor(medium, 0)[0], 1e-12 * 64.0 / 27.0, 1e-26);
     EXPECT_NEAR(Element("PERMEABILITY"), 1e-12 * 64.0 / 27.0, 1e-26);
 
     // An initial porosity outside (0, 1) keeps k0, and the level copy happens.
     medium.permeability_model = 4;
     medium.permeability_porosity_n0 = 0.0;
     SetElement("PERMEABILITY", 0.0, 3e-13);
-    EXPECT_EQ(medium.PermeabilityTensor(0)[0], 1e-12);
+    EXPECT_EQ(MediumPermeabilityTensor(medium, 0)[0], 1e-12);
     EXPECT_EQ(flow->ElementValueAt(0, flow->FindElementValueSlot("PERMEABILITY", false)), 3e-13);
 }
 
@@ -145,18 +141,19 @@ TEST_F(PorosityPermeability, ReferencePorosityModelsActFromTheSecondStep)
     {
         medium.permeability_model = model;
         current_time_step = 1;
-        EXPECT_EQ(medium.PermeabilityTensor(0)[0], 5e-13) << model;
+        EXPECT_EQ(MediumPermeabilityTensor(medium, 0)[0], 5e-13) << model;
     }
     current_time_step = 2;
     medium.permeability_model = 5;
-    EXPECT_NEAR(medium.PermeabilityTensor(0)[0], 1e-12 * std::pow(1.5, 19.0 / 6.0), 1e-24);
+    EXPECT_NEAR(MediumPermeabilityTensor(medium, 0)[0], 1e-12 * std::pow(1.5, 19.0 / 6.0), 1e-24);
     EXPECT_NEAR(Element("PERMEABILITY"), 1e-12 * std::pow(1.5, 19.0 / 6.0), 1e-24);
     // x = (n / nc - nc) / (1 - nc) = (1.5 - 0.2) / 0.8
     const double x = 1.3 / 0.8;
     medium.permeability_model = 6;
-    EXPECT_NEAR(medium.PermeabilityTensor(0)[0], 1e-12 * (-1.0 * x * x + 2.0 * x * x * x), 1e-24);
+    EXPECT_NEAR(MediumPermeabilityTensor(medium, 0)[0], 1e-12 * (-1.0 * x * x + 2.0 * x * x * x),
+                1e-24);
     medium.permeability_model = 7;
-    EXPECT_NEAR(medium.PermeabilityTensor(0)[0], 1e-12 * (x * x + 0.5) / 1.5, 1e-24);
+    EXPECT_NEAR(MediumPermeabilityTensor(medium, 0)[0], 1e-12 * (x * x + 0.5) / 1.5, 1e-24);
 }
 
 TEST_F(PorosityPermeability, PorosityModels)
@@ -234,10 +231,11 @@ TEST_F(PorosityPermeability, InterlayerSwelling)
         return std::sqrt(8.854e-12 * eps_r * 8.31451 * t / (2000.0 * 96484.6 * 96484.6 * p[4]));
     };
     const double k = debye(298.0) * p[1] * p[2] * p[3] * 2000.0 * 1000.0;
-    current_time = current_dt = 1.0;
+    current_time = time.step_size = 1.0;  // the first step
     const double n = medium.PorositySwellingInterlayer(0, 0.9, 700.0);
     EXPECT_NEAR(n, 0.4 - k * (0.9 - 0.5), 1e-12);
     EXPECT_NEAR(medium.PorositySwellingInterlayer(0, 0.9, 298.0), n, 1e-15);
+    WriteMediumElementValues(medium);
     EXPECT_NEAR(Element("POROSITY"), n, 1e-15);
     EXPECT_NEAR(Element("POROSITY_IL"), k * 0.9, 1e-12);
     // n_sw = delta - (n0 - K p5 - p7), both levels in the first step.

@@ -7,7 +7,7 @@
 
 #include "mesh/mesh_registry.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -16,13 +16,6 @@ using trx::test::Capture;
 class MediumRegistry : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MMPDelete();
-        MMPGroupDelete();
-        MSHDelete();
-    }
-
     // A mesh in mesh_registry whose elements have these material groups.
     static CFEMesh* Mesh(std::initializer_list<int> groups)
     {
@@ -44,7 +37,7 @@ protected:
         return m;
     }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
 };
 
 TEST_F(MediumRegistry, MediaBelongToTheLastProcessWhoseMeshUsesThem)

@@ -7,7 +7,7 @@
 #include "materials/medium_properties.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -17,12 +17,6 @@ using trx::test::Capture;
 class MediumReader : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MMPDelete();
-        SetModelPaths("");
-    }
-
     // Reads "#MEDIUM_PROPERTIES" + `block` (+ "#STOP") as "<dir>/m.mmp".
     CallResult Read(const std::string& text)
     {
@@ -36,7 +30,7 @@ protected:
     }
     CMediumProperties& Medium(int i = 0) { return *medium_registry.at(i); }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::TempDir dir;
     bool ok = false;
 };

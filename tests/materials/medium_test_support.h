@@ -5,53 +5,58 @@
 #include <vector>
 
 #include "control/time_curves.h"
-#include "materials/medium_element_access.h"
+#include "fem/element_model_access.h"
 #include "process/process.h"
 
 namespace trx::test
 {
 // The element the medium functions are evaluated for: Gauss point, index,
-// coordinates and processes as the test sets them. A process variable "at the
+// coordinates and processes as the test sets them (the processes of the
+// model are read as the program reads them). A process variable "at the
 // current point" is its value at `node`; the node mean is that of nodes 0
-// and 1.
-struct ElementStandIn : medium_access::ElementAccess
+// and 1. Installed while it lives.
+struct ElementStandIn : FiniteElement::ElementModelAccess
 {
-    ElementStandIn() { medium_access::SetElementAccess(this); }
-    ~ElementStandIn() override { medium_access::SetElementAccess(nullptr); }
+    ElementStandIn() : previous_(material_access::SetModelAccess(this)) {}
+    ~ElementStandIn() override { material_access::SetModelAccess(previous_); }
     ElementStandIn(const ElementStandIn&) = delete;
     ElementStandIn& operator=(const ElementStandIn&) = delete;
 
-    int GaussPoint(const medium_access::Element*) const override { return gauss_point; }
-    long Index(const medium_access::Element*) const override { return index; }
-    double Interpolate(const medium_access::Element*, const CQVProcess* p, int slot) const override
+    int GaussPoint(const material_access::Element*) const override { return gauss_point; }
+    long Index(const material_access::Element*) const override { return index; }
+    double Interpolate(const material_access::Element*, const CQVProcess* p,
+                       int slot) const override
     {
         return p->NodeValueAt(node, slot);
     }
-    double AverageNodeValues(const medium_access::Element*, const CQVProcess* p,
+    double AverageNodeValues(const material_access::Element*, const CQVProcess* p,
                              int slot) const override
     {
         return (p->NodeValueAt(0, slot) + p->NodeValueAt(1, slot)) / 2.0;
     }
-    void GaussPointCoordinates(const medium_access::Element*, double* out) const override
+    void GaussPointCoordinates(const material_access::Element*, double* out) const override
     {
         out[0] = xyz[0];
         out[1] = xyz[1];
         out[2] = xyz[2];
     }
-    CQVProcess* Process(const medium_access::Element*) const override { return process; }
-    CQVProcess* DeformationProcess(const medium_access::Element*) const override
+    CQVProcess* Process(const material_access::Element*) const override { return process; }
+    CQVProcess* DeformationProcess(const material_access::Element*) const override
     {
         return deformation;
     }
-    CFluidProperties* GasFluid(const medium_access::Element*) const override { return gas; }
-    double PorePressure(const medium_access::Element*) const override { return pore_pressure; }
-    double Temperature(const medium_access::Element*) const override { return temperature; }
-    double CoupledValue(const medium_access::Element*) const override { return coupled; }
-    double PrimaryOld(const medium_access::Element*) const override { return primary_old; }
-    double PrimaryNew(const medium_access::Element*) const override { return primary_new; }
-    double SecondVariable(const medium_access::Element*) const override { return second; }
-    int CoordinateSystem(const medium_access::Element*) const override { return coordinate_system; }
-    bool Axisymmetric(const medium_access::Element*) const override { return axisymmetric; }
+    CFluidProperties* GasFluid(const material_access::Element*) const override { return gas; }
+    double PorePressure(const material_access::Element*) const override { return pore_pressure; }
+    double Temperature(const material_access::Element*) const override { return temperature; }
+    double CoupledValue(const material_access::Element*) const override { return coupled; }
+    double PrimaryOld(const material_access::Element*) const override { return primary_old; }
+    double PrimaryNew(const material_access::Element*) const override { return primary_new; }
+    double SecondVariable(const material_access::Element*) const override { return second; }
+    int CoordinateSystem(const material_access::Element*) const override
+    {
+        return coordinate_system;
+    }
+    bool Axisymmetric(const material_access::Element*) const override { return axisymmetric; }
 
     int gauss_point = 0;
     long index = 0;
@@ -68,6 +73,9 @@ struct ElementStandIn : medium_access::ElementAccess
     double second = 0.0;
     int coordinate_system = 32;
     bool axisymmetric = false;
+
+private:
+    const material_access::ModelAccess* previous_;
 };
 
 // Curves 1, 2, ... of the test (curve 0 stays built in); removed again with

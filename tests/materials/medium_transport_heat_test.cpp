@@ -16,7 +16,7 @@
 #include "tests/materials/medium_test_support.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -67,14 +67,8 @@ protected:
 
         gauss_values_registry.push_back(new CElementGaussValues(own, *mesh->elements[0]));
     }
-    void TearDown() override
-    {
-        GaussValuesDelete();
-        fluid_registry.clear();
-        MSPDelete();
-        CPDelete();
-        current_time_step = 0;
-    }
+    // The fluids are the test's own.
+    void TearDown() override { fluid_registry.clear(); }
 
     void Velocity(double vx, double vy, double vz, int g = 0)
     {
@@ -89,7 +83,7 @@ protected:
     }
     void AddFlowProcess() { processes.Add(ProcessType::LIQUID_FLOW); }
 
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     trx::test::ElementStandIn element;
     std::unique_ptr<CFEMesh> mesh;
     CQVProcess* own = nullptr;

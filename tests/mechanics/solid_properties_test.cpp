@@ -8,7 +8,7 @@
 
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -18,9 +18,6 @@ using trx::test::TempDir;
 class SolidFile : public testing::Test
 {
 protected:
-    void SetUp() override { MSPDelete(); }
-    void TearDown() override { MSPDelete(); }
-
     // Reads "#SOLID_PROPERTIES" + `block` + "#STOP" as "<dir>/m.msp".
     trx::test::CallResult Read(const std::string& block)
     {
@@ -29,8 +26,8 @@ protected:
     }
     const CSolidProperties& Solid() const { return *solid_registry.at(0); }
 
+    trx::test::FreshModel processes_;
     TempDir dir_;
-    trx::test::ProcessRegistryScope processes_;
 };
 
 TEST_F(SolidFile, ABlockWithOnlyANameKeepsEveryStartValue)

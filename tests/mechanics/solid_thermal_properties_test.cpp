@@ -13,7 +13,7 @@
 #include "process/process.h"
 #include "tests/fem/fem_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -156,7 +156,7 @@ TEST(SolidConductivityTensor, FetchesItsVariablesAtTheElementPoint)
 {
     // Temperature of a heat process (old 270, new 290, weight 0.5) and a
     // saturation that the flow process keeps in one slot.
-    trx::test::ProcessRegistryScope processes;
+    trx::test::FreshModel processes;
     CQVProcess* heat =
         processes.Add(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"});
     heat->primary_variable_count = 1;

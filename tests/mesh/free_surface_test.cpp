@@ -8,8 +8,8 @@
 
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
 #include "tests/mesh/mesh_test_support.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -24,24 +24,19 @@ protected:
         process = registry.Add(ProcessType::GROUNDWATER_FLOW, {"HEAD", "HEAD"});
     }
 
-    // Sets the HEAD levels (old, new) of every node.
-    void SetHeads(const std::vector<double>& old_level, const std::vector<double>& new_level)
-    {
-        process->node_values = {old_level, new_level};
-    }
-
     // planes of 4 nodes, the top plane first at z = planes - 1, the bottom
     // plane at z = 0.
     std::unique_ptr<CFEMesh> Layers(int planes)
     {
-        std::vector<trx::test::Xyz> xyz;
-        for (int p = 0; p < planes; ++p)
-            for (int j = 0; j < 4; ++j)
-                xyz.push_back({double(j % 2), double(j / 2), double(planes - 1 - p)});
-        auto mesh = trx::test::MakeMesh(xyz, {});
-        mesh->SetLayerCount(planes - 1);
+        auto mesh = trx::test::MakeNodePlanes(planes);
         process->mesh = mesh.get();
         return mesh;
+    }
+    // The marking from the process's mobile-node geometry.
+    void DefineMobileNodes(CFEMesh& mesh)
+    {
+        mesh.DefineMobileNodes(process->mobile_node_geometry_type,
+                               process->mobile_node_geometry_name, process->free_surface);
     }
     std::vector<int> Flags(const CFEMesh& mesh) const
     {
@@ -51,7 +46,7 @@ protected:
         return flags;
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     CQVProcess* process = nullptr;
 };
 
@@ -59,7 +54,7 @@ TEST_F(FreeSurface, WholeDomainIsMobile)
 {
     const auto mesh = Layers(3);
     process->mobile_node_geometry_type = "DOMAIN";
-    mesh->DefineMobileNodes(process);
+    DefineMobileNodes(*mesh);
     EXPECT_EQ(Flags(*mesh), (std::vector<int>{1, 1, 1, 1, 4, 4, 4, 4, 2, 2, 2, 2}));
     EXPECT_EQ(process->free_surface, 1);
     EXPECT_EQ(MSHGetNodeColumn(3, 2, mesh.get()), (std::vector<long>{3, 7, 11}));
@@ -83,7 +78,7 @@ TEST_F(FreeSurface, LayersByNumberOrRange)
         const auto mesh = Layers(4);
         process->mobile_node_geometry_type = "LAYER";
         process->mobile_node_geometry_name = c.name;
-        mesh->DefineMobileNodes(process);
+        DefineMobileNodes(*mesh);
         EXPECT_EQ(Flags(*mesh), c.flags) << c.name;
     }
 }
@@ -95,7 +90,7 @@ TEST_F(FreeSurface, LayersOutsideTheMeshEndTheProgram)
         const auto mesh = Layers(4);
         process->mobile_node_geometry_type = "LAYER";
         process->mobile_node_geometry_name = name;
-        const auto r = Capture([&] { mesh->DefineMobileNodes(process); });
+        const auto r = Capture([&] { DefineMobileNodes(*mesh); });
         EXPECT_EQ(r.exit_code, 1) << name;
         EXPECT_NE(r.out.find("LAYER \"" + std::string(name) + "\""), std::string::npos) << r.out;
     }
@@ -107,7 +102,7 @@ TEST_F(FreeSurface, UnknownSurfaceEndsTheRun)
     const auto mesh = Layers(2);
     process->mobile_node_geometry_type = "SURFACE";
     process->mobile_node_geometry_name = "TOP";
-    const auto r = Capture([&] { mesh->DefineMobileNodes(process); });
+    const auto r = Capture([&] { DefineMobileNodes(*mesh); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "Warning in CFEMesh::DefineMobileNodes - no GEO data\n");
 }
@@ -136,7 +131,7 @@ TEST_F(FreeSurface, MediaMakeTheDomainMobile)
         mesh->max_element_dimension = c.dimension;
         mesh->cross_section = c.cross_section;
         process->free_surface = -1;
-        MSHDefineFreeSurfaceNodes(process, c.media);
+        MSHDefineFreeSurfaceNodes(process->mesh, c.media, process->free_surface);
         EXPECT_EQ(Flags(*mesh)[0], c.mobile ? 1 : -1) << c.what;
         EXPECT_EQ(Flags(*mesh)[4], c.mobile ? 2 : -1) << c.what;
         EXPECT_EQ(process->free_surface, c.mobile ? 1 : -1) << c.what;
@@ -148,17 +143,15 @@ TEST_F(FreeSurface, ColumnsFollowTheNewHead)
     const auto mesh = Layers(3);
     trx::test::Construct(*mesh);
     process->mobile_node_geometry_type = "DOMAIN";
-    mesh->DefineMobileNodes(process);
-    // Old level, then new level.
+    DefineMobileNodes(*mesh);
     std::vector<double> heads(12, 0.0);
     heads[0] = 5.0;
     heads[1] = 0.05;
     heads[2] = 2.0;
     heads[3] = 1.0;
-    SetHeads(std::vector<double>(12, 9.0), heads);
     // Column 3 has no lowest node: it stays.
     mesh->nodes[11]->free_surface_flag = 4;
-    MSHMoveFreeSurfaceNodes(process);
+    MSHMoveNodeColumns(*mesh, heads.data(), nullptr);
 
     EXPECT_DOUBLE_EQ(mesh->nodes[0]->z, 5.0);
     EXPECT_DOUBLE_EQ(mesh->nodes[4]->z, 2.5);
@@ -171,36 +164,5 @@ TEST_F(FreeSurface, ColumnsFollowTheNewHead)
     EXPECT_DOUBLE_EQ(mesh->nodes[7]->z, 1.0);
     // The search grid measures the moved nodes.
     EXPECT_EQ(mesh->GetNearestNode(GEOLIB::Point(0, 0, 4.9)), 0);
-}
-
-TEST_F(FreeSurface, OverlandFlowCapsTheHead)
-{
-    const auto mesh = Layers(3);
-    process->mobile_node_geometry_type = "DOMAIN";
-    mesh->DefineMobileNodes(process);
-    SetHeads(std::vector<double>(12, 0.0), std::vector<double>(12, 5.0));
-
-    auto surface_mesh = trx::test::MakeMesh({{0, 0, 3.0}}, {});
-    registry.Add(ProcessType::OVERLAND_FLOW)->mesh = surface_mesh.get();
-    MSHMoveFreeSurfaceNodes(process);
-    EXPECT_DOUBLE_EQ(mesh->nodes[0]->z, 3.0);
-    EXPECT_DOUBLE_EQ(mesh->nodes[4]->z, 1.5);
-    // Nodes the overland mesh lacks are not capped.
-    EXPECT_DOUBLE_EQ(mesh->nodes[1]->z, 5.0);
-}
-
-TEST_F(FreeSurface, ProcessWithoutHeadIsRefused)
-{
-    const auto mesh = Layers(3);
-    process->mobile_node_geometry_type = "DOMAIN";
-    mesh->DefineMobileNodes(process);
-    process->setType(ProcessType::LIQUID_FLOW);
-    process->node_value_names = {"PRESSURE1", "PRESSURE1"};
-    const auto r = Capture([&] { MSHMoveFreeSurfaceNodes(process); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out,
-              "Error: MSHMoveFreeSurfaceNodes: the LIQUID_FLOW process has no node "
-              "variable HEAD\n");
-    EXPECT_DOUBLE_EQ(mesh->nodes[0]->z, 2.0);
 }
 }  // namespace

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "mesh/fem_mesh.h"
-#include "tests/support/process_registry_scope.h"
 #include "tests/mesh/mesh_test_support.h"
 
 namespace
@@ -34,50 +33,44 @@ int TensorCount(const CFEMesh& mesh, MshElemType::type type)
     return n;
 }
 
-class FillTransformMatrices : public testing::Test
-{
-protected:
-    trx::test::ProcessRegistryScope registry;
-};
-
-TEST_F(FillTransformMatrices, OnlyMeshesThatNeedThem)
+TEST(FillTransformMatrices, OnlyMeshesThatNeedThem)
 {
     // Solids only: none.
     auto cube = BuildMesh(kCube, {{HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}}});
-    cube->FillTransformMatrices();
+    cube->FillTransformMatrices(false);
     EXPECT_EQ(TensorCount(*cube, HEXAHEDRON), 0);
 
     // A flat triangle mesh (code 21) needs none.
     auto flat = BuildMesh(kSquare, {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}});
-    flat->FillTransformMatrices();
+    flat->FillTransformMatrices(false);
     EXPECT_EQ(TensorCount(*flat, TRIANGLE), 0);
 
     // A line in the plane makes the code 32: lines and triangles get them;
     // unmarked elements do not.
     auto mixed = BuildMesh(kSquare, {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}, {LINE, {0, 2}}});
     mixed->elements[1]->marked = false;
-    mixed->FillTransformMatrices();
+    mixed->FillTransformMatrices(false);
     EXPECT_EQ(TensorCount(*mixed, TRIANGLE), 1);
     EXPECT_EQ(TensorCount(*mixed, LINE), 1);
 
     // A tetrahedron with a triangle on its face: the triangle only.
     auto solid = BuildMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                            {{TETRAHEDRON, {0, 1, 2, 3}}, {TRIANGLE, {0, 1, 2}}});
-    solid->FillTransformMatrices();
+    solid->FillTransformMatrices(false);
     EXPECT_EQ(TensorCount(*solid, TRIANGLE), 1);
     EXPECT_EQ(TensorCount(*solid, TETRAHEDRON), 0);
 }
 
-TEST_F(FillTransformMatrices, PlaneCodeWithFluidMomentumTensorsOnlyLines)
+TEST(FillTransformMatrices, PlaneCodeWithFluidMomentumTensorsOnlyLines)
 {
     auto mesh = BuildMesh(kSquare, {{TRIANGLE, {0, 1, 2}}, {LINE, {0, 2}}});
     mesh->coordinate_system = 21;
     mesh->mixed_dimensions = false;
-    mesh->FillTransformMatrices();
+    mesh->FillTransformMatrices(false);
     EXPECT_EQ(TensorCount(*mesh, LINE), 0);
 
-    registry.Add(ProcessType::FLUID_MOMENTUM);
-    mesh->FillTransformMatrices();
+    // The model has a FLUID_MOMENTUM process.
+    mesh->FillTransformMatrices(true);
     EXPECT_EQ(TensorCount(*mesh, LINE), 1);
     EXPECT_EQ(TensorCount(*mesh, TRIANGLE), 0);
 }

@@ -83,7 +83,7 @@ TEST_F(MeshRegistry, ConstructGridsGivesEquationNumbersAndTheSearchGrid)
     ASSERT_EQ(read.size(), 1u);
     CFEMesh* mesh = read.meshes.front().release();
     mesh_registry.push_back(mesh);
-    MSHConstructGrids();
+    MSHConstructGrids(false);
     ASSERT_NE(mesh->node_grid, nullptr);
     EXPECT_EQ(mesh->eqs_node_indices, (std::vector<int>{7, 8, 9}));
     EXPECT_EQ(mesh->nodes[2]->eqs_index, 2);

@@ -30,7 +30,7 @@ protected:
         auto other = trx::test::MakeMesh({{0, 0, 0}, {1, 0, 0}}, {{MshElemType::LINE, {0, 1}}});
         other->pcs_type_name = "HEAT_TRANSPORT";
         mesh_registry.push_back(other.release());
-        Capture([] { MSHConstructGrids(); });
+        Capture([] { MSHConstructGrids(false); });
     }
     void TearDown() override
     {

@@ -83,6 +83,20 @@ inline std::unique_ptr<CFEMesh> MakeMesh(const std::vector<Xyz>& xyz,
     return mesh;
 }
 
+// `planes` planes of 4 nodes, the top plane first at z = planes - 1, the
+// bottom plane at z = 0, as the free-surface columns lay them out (layer
+// count planes - 1); no elements.
+inline std::unique_ptr<CFEMesh> MakeNodePlanes(int planes)
+{
+    std::vector<Xyz> xyz;
+    for (int p = 0; p < planes; ++p)
+        for (int j = 0; j < 4; ++j)
+            xyz.push_back({double(j % 2), double(j / 2), double(planes - 1 - p)});
+    auto mesh = MakeMesh(xyz, {});
+    mesh->SetLayerCount(planes - 1);
+    return mesh;
+}
+
 // Runs ConstructGrid, capturing what it writes.
 inline CallResult Construct(CFEMesh& mesh)
 {

@@ -22,7 +22,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -31,15 +31,8 @@ class OutputTest : public testing::Test
 protected:
     void TearDown() override
     {
-        OUTDelete();
-        MSHDelete();
         SetOutputWriterHooks(DefaultOutputWriters());
         SetProcessFluxHooks(DefaultProcessFluxes());
-        current_time = 0.0;
-        current_time_step = 0;
-        GEORemoveAll();
-        MFPDelete();
-        MMPDelete();
     }
 
     // Two media, and the second element of the first mesh in the second.
@@ -159,8 +152,8 @@ protected:
         return std::filesystem::exists(dir_.path() / file);
     }
 
+    FreshModel processes_;
     TempDir dir_;
-    ProcessRegistryScope processes_;
     GEOLIB::GEOObjects geo_;
     std::string geo_name_;
 };

@@ -8,6 +8,7 @@
 #include "geo/gli_reader.h"
 #include "geo/polyline.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -31,8 +32,6 @@ protected:
         std::vector<std::string> errors;
         Capture([&] { GEOLIB::readGLIFile(gli, geo_, geo_name_, errors); });
     }
-    void TearDown() override { OUTDelete(); }
-
     std::string Base() const { return (dir_.path() / "m").string(); }
 
     // Writes m.out and reads it.
@@ -50,6 +49,7 @@ protected:
         return *output_registry.at(0);
     }
 
+    trx::test::FreshModel model_;
     TempDir dir_;
     GEOLIB::GEOObjects geo_;
     std::string geo_name_;

@@ -36,12 +36,6 @@ protected:
             gauss_values_registry.push_back(record);
         }
     }
-    void TearDown() override
-    {
-        GaussValuesDelete();
-        OutputTest::TearDown();
-    }
-
     COutput* PvdOutput(const char* dat_type, ProcessType type = ProcessType::LIQUID_FLOW)
     {
         COutput* out = AddOutput(type);

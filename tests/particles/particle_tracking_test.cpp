@@ -8,7 +8,7 @@
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -36,7 +36,7 @@ TEST(ParticleTracking, ParticlesFileIsReadOnlyWithAMesh)
 
 TEST(ParticleTracking, FluidMomentumProcessIsNotBuiltYet)
 {
-    ProcessRegistryScope processes;
+    FreshModel processes;
     processes.Add(ProcessType::GROUNDWATER_FLOW);
     EXPECT_FALSE(Capture([] { CreateFluidMomentumProcess("m"); }).exit_code);
     processes.Add(ProcessType::FLUID_MOMENTUM);

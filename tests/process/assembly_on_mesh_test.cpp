@@ -90,7 +90,7 @@ TEST_F(AssemblyOnMesh, SteadyHeadIsExactWhateverTheStorage)
         ASSERT_FALSE(r.exit_code.has_value()) << r.out;
         for (std::size_t i = 0; i < x.size(); ++i)
             EXPECT_NEAR(p->NodeValueAt(static_cast<long>(i), 1), 1.0 + x[i], 1e-12) << i;
-        TearDown();
+        PCSDestroyAll();
     }
     CQVProcess* transient = Groundwater(x, 2.0, 1.0);
     Capture([&] { transient->SolveNonLinear(0, false); });

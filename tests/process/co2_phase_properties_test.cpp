@@ -23,7 +23,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -59,13 +59,6 @@ protected:
         flow_->time_record = &time_;
         time_.step_count = 2;
     }
-    void TearDown() override
-    {
-        MSHDelete();
-        MFPDelete();
-        MMPDelete();
-    }
-
     CQVProcess* Add(ProcessType type, std::initializer_list<const char*> primaries,
                     std::initializer_list<const char*> secondaries)
     {
@@ -109,7 +102,7 @@ protected:
         return Capture([&] { flow_->CalcDensityViscosityCO2H2ONaCl(); });
     }
 
-    trx::test::ProcessRegistryScope registry_;
+    trx::test::FreshModel registry_;
     CTimeDiscretization time_;
     CQVProcess* flow_ = nullptr;
 };

@@ -19,7 +19,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -69,12 +69,6 @@ protected:
             for (long n = 0; n < 2; ++n)
                 Flow(name, n) = -7.0;  // left alone unless computed
     }
-    void TearDown() override
-    {
-        MMPDelete();
-        MFPDelete();
-    }
-
     CQVProcess* AddProcess(ProcessType type, std::initializer_list<const char*> primaries,
                            std::initializer_list<const char*> secondaries)
     {
@@ -130,8 +124,8 @@ protected:
         return Capture([&] { CQVProcess::CO2PhaseTransition(flow_, mode); });
     }
 
+    trx::test::FreshModel registry_;
     std::unique_ptr<CFEMesh> mesh_;
-    trx::test::ProcessRegistryScope registry_;
     CQVProcess* flow_ = nullptr;
 };
 

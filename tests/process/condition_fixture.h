@@ -1,7 +1,7 @@
 #pragma once
 // A model directory with a small geometry for the condition and source-term
-// tests: the .gli is read into both geometry layers, the model paths point
-// into the directory, and every registry the tests fill is emptied again.
+// tests: the .gli is read into both geometry layers and the model paths point
+// into the directory, in a fresh model that the fixture leaves empty.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,12 @@
 #include "geo/gli_reader.h"
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
+#include "process/process.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
-#include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -82,20 +83,6 @@ class ConditionFixture : public testing::Test
 {
 protected:
     void SetUp() override { ReadGeometry(kSquareGli); }
-    void TearDown() override
-    {
-        for (CQVProcess* p : processes_)
-            ReleaseRecords(*p);
-        PCSResetRunState();
-        processes_.clear();
-        BCDelete();
-        BCGroupDeleteAll();
-        ICDelete();
-        STDelete();
-        STGroupDelete();
-        GEORemoveAll();
-        SetModelPaths("");
-    }
 
     void ReadGeometry(const std::string& gli)
     {
@@ -116,7 +103,7 @@ protected:
     CQVProcess& AddProcess(ProcessType type, const char* variable, CFEMesh* mesh,
                            int type_code = 1, const std::vector<const char*>& secondary = {})
     {
-        auto process = std::make_unique<CQVProcess>();
+        auto* process = new CQVProcess();
         process->setType(type);
         process->type_code = type_code;
         process->mesh = mesh;
@@ -125,10 +112,9 @@ protected:
             process->AddSecondaryVariable(name, "", 1);
         process->AllocateValueTables(mesh == nullptr ? 0 : static_cast<long>(mesh->nodes.size()),
                                      mesh == nullptr ? 0 : static_cast<long>(mesh->elements.size()));
-        process_registry.push_back(process.get());
-        processes_.push_back(process.get());
-        owned_.push_back(std::move(process));
-        return *processes_.back();
+        process_registry.push_back(process);
+        processes_.push_back(process);
+        return *process;
     }
 
     // Deletes the process's condition and source-term records.
@@ -144,8 +130,8 @@ protected:
         p.st_node_sources.clear();
     }
 
+    FreshModel model_;
     std::vector<CQVProcess*> processes_;
-    std::vector<std::unique_ptr<CQVProcess>> owned_;
 
     // Writes "m.<extension>" and runs `read` on it, capturing its output.
     template <typename Reader>

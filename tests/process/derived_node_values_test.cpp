@@ -23,13 +23,6 @@ protected:
         ConditionFixture::SetUp();
         mesh_ = trx::test::MakeStripMesh();  // 2-D: coordinate system 21 or 22
     }
-    void TearDown() override
-    {
-        MMPDelete();
-        MFPDelete();
-        ConditionFixture::TearDown();
-    }
-
     static void Fill(CQVProcess& p, double value)
     {
         for (auto& slot : p.node_values)

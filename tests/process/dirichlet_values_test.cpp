@@ -240,8 +240,7 @@ protected:
     }
     void TearDown() override
     {
-        DOMDelete();
-        process_registry.clear();
+        process_registry.clear();  // the process is the test's
         Dirichlet::TearDown();
     }
     void AddSourceTerm(long node, double value)

@@ -7,7 +7,7 @@
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -36,11 +36,6 @@ protected:
         curve_table.assign(1, CurveRecord{{{1.0, 1.0}}});
         curve_table.push_back(CurveRecord{{{0.0, 0.0}, {10.0, 10.0}}});
     }
-    void TearDown() override
-    {
-        curve_table.assign(1, CurveRecord{{{1.0, 1.0}}});
-        current_time = 0.0;
-    }
     std::vector<int> States() const
     {
         std::vector<int> s;
@@ -54,7 +49,7 @@ protected:
         return {around.begin(), around.end()};
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     std::unique_ptr<CFEMesh> mesh;
     CQVProcess* process = nullptr;
 };

@@ -110,7 +110,7 @@ protected:
         p.fct_lumped_mass = std::make_unique<Math_Group::Matrix>(kNodes, 1);
         p.fct_limiter_plus = std::make_unique<Math_Group::Matrix>(kNodes, 1);
         p.fct_limiter_minus = std::make_unique<Math_Group::Matrix>(kNodes, 1);
-        current_dt = kDt;
+        time_->step_size = kDt;
         LineMatrices(k_, m_);
         Dense high(kNodes, Vector(kNodes)), old(kNodes, Vector(kNodes));
         for (int i = 0; i < kNodes; ++i)
@@ -273,14 +273,14 @@ TEST_F(FluxCorrection, FlatNeighboursGetNoCorrectionExceptAtDirichletNodes)
 TEST_F(FluxCorrection, AStepSizeThatIsNotPositiveANewtonIterationAndMissingDataEndTheRun)
 {
     StepProcess& p = Pass(1.0, -1.0);
-    current_dt = 0.0;
+    time_->step_size = 0.0;
     auto r = Capture([&] { p.FCTAssembly(); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "Error: CQVProcess::FCTAssembly: the flux-corrected transport ($FEM_FCT) of the "
               "MASS_TRANSPORT process needs a positive time step, not 0\n");
 
-    current_dt = kDt;
+    time_->step_size = kDt;
     numerics_->nonlinear_iteration_type = NonlinearIterationType::NEWTON;
     r = Capture([&] { p.FCTAssembly(); });
     EXPECT_EQ(r.exit_code, 1);

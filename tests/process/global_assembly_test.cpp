@@ -87,7 +87,6 @@ protected:
     {
         EQSRecord::Destroy(own_->eqs);
         own_->eqs = nullptr;
-        ConditionFixture::TearDown();
     }
     std::unique_ptr<CFEMesh> own_mesh_;
     std::unique_ptr<CFEMesh> partner_mesh_;

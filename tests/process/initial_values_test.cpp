@@ -18,12 +18,6 @@ protected:
     {
         ConditionFixture::SetUp();
         mesh_ = trx::test::MakeStripMesh();
-        saved_max_dim_ = mesh_max_dim;
-    }
-    void TearDown() override
-    {
-        mesh_max_dim = saved_max_dim_;
-        ConditionFixture::TearDown();
     }
 
     void ReadICs(const std::string& blocks)
@@ -49,7 +43,6 @@ protected:
     }
 
     std::unique_ptr<CFEMesh> mesh_;
-    int saved_max_dim_ = 0;
 };
 
 TEST_F(InitialValues, ConditionsFillBothLevelsAndTheLastProcessOfTheTypeOwnsThem)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "output/output_requests.h"
 #include "process/process.h"
 #include "tests/process/with_outputs.h"
 
@@ -36,6 +37,7 @@ TEST_F(WithOutputs, MediumOutputVariablesFollowTheOutputDefinitions)
         mesh_max_dim = c.dimension;
         CQVProcess* p = registry.Add(ProcessType::LIQUID_FLOW);
         p->AddSecondaryVariable("HEAD", "m", 1);
+        p->medium_output_selection = MediumOutputSelection(OutputNodeValueNames());
         p->AddMediumOutputVariables();
         Names expected{"HEAD"};
         expected.insert(expected.end(), c.added.begin(), c.added.end());

@@ -12,7 +12,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -83,14 +83,6 @@ std::unique_ptr<CFEMesh> TwoSquares(bool xz_plane = false)
 class PolylineFluxes : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        MMPDelete();
-        CPDelete();
-        current_time_step = 0;
-        current_dt = 0.0;
-    }
-
     CQVProcess* Flow(ProcessType type, CFEMesh& mesh)
     {
         CQVProcess* p = processes_.Add(type);
@@ -98,7 +90,7 @@ protected:
         return p;
     }
 
-    trx::test::ProcessRegistryScope processes_;
+    trx::test::FreshModel processes_;
     Polylines polylines_;
 };
 
@@ -220,6 +212,7 @@ protected:
         transport_->primary_variable_names[0] = "C1";
         transport_->primary_variable_count = 1;
         transport_->component_index = 0;
+        transport_->time_record = &time_;
         transport_->node_values.assign(2, std::vector<double>(mesh.nodes.size(), 0.0));
         auto* medium = new CMediumProperties;
         medium->porosity_model = 1;
@@ -246,14 +239,15 @@ protected:
     std::vector<double> Fluxes(const GEOLIB::Polyline& polyline, const std::string& name, int step,
                                double dt)
     {
-        current_time_step = step;
-        current_dt = dt;
+        time_.step_count = step;
+        time_.step_size = dt;
         std::vector<double> out(5, -1.0);
         transport_->CalcPolylineMassFluxes(polyline, name, out.data());
         return out;
     }
 
     std::unique_ptr<CFEMesh> mesh_;
+    CTimeDiscretization time_;
     CQVProcess* flow_ = nullptr;
     CQVProcess* transport_ = nullptr;
 };
@@ -377,11 +371,7 @@ protected:
         eqs_.b.assign(3, 5.0);
         flow_->eqs = &eqs_;
     }
-    void TearDown() override
-    {
-        flow_->eqs = nullptr;
-        PolylineFluxes::TearDown();
-    }
+    void TearDown() override { flow_->eqs = nullptr; }
 
     std::unique_ptr<CFEMesh> mesh_;
     CQVProcess* flow_ = nullptr;

@@ -9,7 +9,7 @@
 #include "kinetics/reactive_system_kinetics.h"
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "tests/process/process_model_fixture.h"
 
 namespace
@@ -228,7 +228,7 @@ TEST_F(Config, MonolithicDeformationWithTwoPhases)
         "num",
         "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
         "#STOP\n",
-        NUMRead);
+        ReadNumericsOfModel);
     const CQVProcess& p = ConfigOne("DEFORMATION_H2");
     const int all = mesh_->all_node_count;
     const int linear = mesh_->linear_node_count;
@@ -261,13 +261,13 @@ TEST_F(Config, DeformationCouplingModes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.type_line) + " " + c.iteration);
-        TearDown();
+        PCSDestroyAll();
         ProcessModel::SetUp();
         mesh_ = AddMesh(trx::test::MakeVerticalStrip(2));
         ReadFile("num",
                  std::string("#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  ") +
                      c.iteration + " ERNORM 5 1e-6\n#STOP\n",
-                 NUMRead);
+                 ReadNumericsOfModel);
         const CQVProcess& p = ConfigOne(c.type_line);
         EXPECT_EQ(deformation_coupling_mode, c.mode);
         if (p.type_code == 41)

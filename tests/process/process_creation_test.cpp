@@ -64,7 +64,7 @@ TEST_F(Create, LiquidFlowStagesInOrder)
     ReadFile("num",
              "#NUMERICS\n $PCS_TYPE\n  LIQUID_FLOW\n $LINEAR_SOLVER\n  2 1 1e-10 100 1.0 1 4\n"
              "#STOP\n",
-             NUMRead);
+             ReadNumericsOfModel);
     const CallResult r = ConfigureAndCreate(Blocks({"LIQUID_FLOW"}));
     ASSERT_FALSE(r.exit_code) << r.out;
     EXPECT_EQ(StageLines(r.out),
@@ -147,7 +147,7 @@ TEST_F(Create, ProcessesOnTwoMeshesHaveTheirOwnSystems)
 TEST_F(Create, MissingNumericsAndTheRandomWalk)
 {
     // RANDOM_WALK takes no numerics record, even one of its name.
-    ReadFile("num", "#NUMERICS\n $PCS_TYPE\n  RANDOM_WALK\n#STOP\n", NUMRead);
+    ReadFile("num", "#NUMERICS\n $PCS_TYPE\n  RANDOM_WALK\n#STOP\n", ReadNumericsOfModel);
     const CallResult r = ConfigureAndCreate(Blocks({"HEAT_TRANSPORT", "RANDOM_WALK"}));
     ASSERT_FALSE(r.exit_code) << r.out;
     const Names stages = StageLines(r.out);
@@ -167,7 +167,7 @@ TEST_F(Create, MissingNumericsAndTheRandomWalk)
 
 TEST_F(Create, NumericsFoundByThePrimaryVariableName)
 {
-    ReadFile("num", "#NUMERICS\n $PCS_TYPE\n  TEMPERATURE1\n#STOP\n", NUMRead);
+    ReadFile("num", "#NUMERICS\n $PCS_TYPE\n  TEMPERATURE1\n#STOP\n", ReadNumericsOfModel);
     ConfigureAndCreate(Blocks({"HEAT_TRANSPORT"}));
     EXPECT_EQ(At(0).numerics, numerics_registry.front());
 }
@@ -183,7 +183,7 @@ TEST_F(Create, TimeRecordUnitAndControl)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.unit);
-        TearDown();
+        PCSDestroyAll();
         SetUp();
         ReadFile("tim",
                  std::string("#TIME_STEPPING\n $PCS_TYPE\n  LIQUID_FLOW\n $TIME_STEPS\n  4 2.5\n"
@@ -246,7 +246,7 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
         "num",
         "#NUMERICS\n $PCS_TYPE\n  DEFORMATION\n $NON_LINEAR_ITERATION\n  NEWTON ERNORM 5 1e-6\n"
         "#STOP\n",
-        NUMRead);
+        ReadNumericsOfModel);
     const struct
     {
         const char* type_line;
@@ -326,7 +326,7 @@ TEST_F(Create, ElementObjectsAndCaches)
     ReadFile("num",
              "#NUMERICS\n $PCS_TYPE\n  HEAT_TRANSPORT\n $ELE_GAUSS_POINTS\n  2\n"
              " $FEM_FCT\n  1 0\n#STOP\n",
-             NUMRead);
+             ReadNumericsOfModel);
     mesh_->axisymmetric = true;
     ReadProcesses(Blocks({"HEAT_TRANSPORT"}, "$MEMORY_TYPE\n1\n"));
     ConfigAll();
@@ -362,7 +362,7 @@ TEST_F(Create, ElementMatrixFile)
     EXPECT_TRUE(std::filesystem::exists(Base() + "_HEAT_TRANSPORT_element_matrix.txt"));
 
     // A file that cannot be opened: a warning, and creation goes on.
-    TearDown();
+    PCSDestroyAll();
     ProcessModel::SetUp();
     AddMesh(trx::test::MakeVerticalStrip(2));
     SetModelPaths((dir_.path() / "missing" / "m").string());

@@ -23,12 +23,6 @@ protected:
         ConditionFixture::SetUp();
         mesh_ = trx::test::MakeStripMesh();  // 12 nodes
     }
-    void TearDown() override
-    {
-        current_time_step = 0;
-        ConditionFixture::TearDown();
-    }
-
     CQVProcess& Liquid() { return AddProcess(ProcessType::LIQUID_FLOW, "PRESSURE1", mesh_.get()); }
 
     static CBCNodeRecord* BC(long node, long equation, int curve, double value)

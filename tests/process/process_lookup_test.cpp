@@ -9,7 +9,7 @@
 #include "process/process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ protected:
         return p;
     }
 
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
 };
 
 TEST_F(ProcessLookup, FirstMatchWins)
@@ -170,35 +170,13 @@ TEST_F(ProcessLookup, RetiredEntryPoints)
               "GetQVProcessProcessingAndActivation - to be removed\n"
               "GetQVProcessProcessingAndActivation - to be removed\n");
 }
-
-TEST_F(ProcessLookup, RecordAccessorsOfTheMesh)
-{
-    CQVProcess* p = Add(ProcessType::GROUNDWATER_FLOW, {"HEAD"});
-    p->AllocateValueTables(2, 0);
-    p->SetNodeValueAt(1, 1, 4.5);
-    p->mobile_node_geometry_type = "LAYER";
-    p->mobile_node_geometry_name = "1-2";
-    EXPECT_EQ(PCSGetTypeName(p), "GROUNDWATER_FLOW");
-    EXPECT_EQ(PCSGetMesh(p), nullptr);
-    EXPECT_EQ(PCSFindNodeValueSlot(p, "HEAD", true), 1);
-    EXPECT_EQ(PCSNodeValueAt(p, 1, 1), 4.5);
-    PCSSetFreeSurfaceState(p, 1);
-    EXPECT_EQ(p->free_surface, 1);
-    std::string type, name;
-    PCSGetMobileNodeGeometry(p, type, name);
-    EXPECT_EQ(type, "LAYER");
-    EXPECT_EQ(name, "1-2");
-    PCSSetTimeControlBackup(nullptr);
-    PCSSetTimeControlBackup(p);
-    EXPECT_TRUE(p->time_control_backup);
-}
 }  // namespace
 
 namespace
 {
 TEST(MaterialGroupTest, EmptyRegistryTestsNothing)
 {
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     EXPECT_FALSE(PCSTestMMPGroups());
 
     // One mesh with material group 1 and no medium: the mesh test fails,

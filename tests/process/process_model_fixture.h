@@ -25,13 +25,14 @@
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
 #include "process/process.h"
+#include "process/process_lookup.h"
 #include "process/process_reader.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
 #include "process/sub_domain.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -53,35 +54,7 @@ inline std::unique_ptr<CFEMesh> MakeVerticalStrip(int n)
 class ProcessModel : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved_dimension_ = mesh_max_dim;
-        SetModelPaths(Base());
-    }
-    void TearDown() override
-    {
-        DOMDelete();
-        PCSDeleteAll();
-        PCSResetRunState();
-        GaussValuesDelete();
-        EQSDelete();
-        NUMDelete();
-        TIMDelete();
-        BCDelete();
-        BCGroupDeleteAll();
-        ICDelete();
-        STDelete();
-        STGroupDelete();
-        MMPGroupDelete();
-        MMPDelete();
-        MFPDelete();
-        MSPDelete();
-        CPDelete();
-        OUTDelete();
-        MSHDelete();
-        SetModelPaths("");
-        mesh_max_dim = saved_dimension_;
-    }
+    void SetUp() override { SetModelPaths(Base()); }
 
     std::string Base() const { return (dir_.path() / "m").string(); }
     // Writes "<base>.<extension>".
@@ -123,6 +96,11 @@ protected:
         const CallResult r = Capture([&] { reader(Base()); });
         ASSERT_FALSE(r.exit_code) << r.out;
     }
+    // NUMRead for a model of the processes read so far.
+    static bool ReadNumericsOfModel(const std::string& base)
+    {
+        return NUMRead(base, PCSGetTypes());
+    }
     // Config of every process, in registry order.
     CallResult ConfigAll()
     {
@@ -148,8 +126,7 @@ protected:
         return {p.element_variable_names, p.element_variable_names + p.element_variable_count};
     }
 
+    FreshModel registry_;
     TempDir dir_;
-    ProcessRegistryScope registry_;
-    int saved_dimension_ = 0;
 };
 }  // namespace trx::test

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "geo/geo_info.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 #include "process/process.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ protected:
     std::string Base() const { return (dir_.path() / "m").string(); }
     const CQVProcess& At(std::size_t i) const { return *process_registry.at(i); }
 
-    trx::test::ProcessRegistryScope registry_;
+    trx::test::FreshModel registry_;
     TempDir dir_;
 };
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fem/gauss_values.h"
-#include "mechanics/deformation_process.h"
 #include "mesh/mesh_element.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 #include "process/source_term_group.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -21,7 +21,7 @@ using trx::test::Capture;
 class ProcessRecord : public testing::Test
 {
 protected:
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
 };
 
 TEST_F(ProcessRecord, StartsWithTheDefaultsOfAProcessRead)
@@ -219,7 +219,7 @@ namespace
 {
 TEST(ProcessDestruction, LeavesTheGaussRecordsOfOtherProcesses)
 {
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     MeshLib::CElem element(0);
     element.setElementProperties(MshElemType::TRIANGLE);
     CQVProcess* first = registry.Add(ProcessType::GROUNDWATER_FLOW);
@@ -241,7 +241,7 @@ namespace
 {
 TEST(ProcessNodeRecords, TheProcessDeletesItsOwnRecords)
 {
-    trx::test::ProcessRegistryScope registry;
+    trx::test::FreshModel registry;
     CQVProcess* p = registry.Add(ProcessType::GROUNDWATER_FLOW);
     p->bc_node_records.push_back(new CBCNodeRecord());
     p->st_node_records.push_back(new CSTNodeRecord());

@@ -6,7 +6,7 @@
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "tests/process/step_fixture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -17,7 +17,6 @@ using SecondaryVariables = trx::test::StepFixture;
 
 TEST_F(SecondaryVariables, LiquidDensityFromTheOldPressureAndTheHeatProcess)
 {
-    trx::test::ProcessRegistryScope scope;
     StepProcess& p = MakeProcess(ProcessType::LIQUID_FLOW, {"PRESSURE1"}, 3, {"DENSITY1"});
     auto* fluid = new CFluidProperties();
     fluid->density_model = 6;  // rho0 (1 + a (p - p0) + b (T - T0))
@@ -47,7 +46,7 @@ TEST_F(SecondaryVariables, LiquidDensityFromTheOldPressureAndTheHeatProcess)
                          1000.0 * (1.0 + 1e-6 * 1000.0 * (k + 1) - 1e-3 * (0.0 - 10.0)));
 
     // With a HEAT_TRANSPORT process its old TEMPERATURE1.
-    CQVProcess* heat = scope.Add(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"});
+    CQVProcess* heat = model_.Add(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"});
     heat->node_values.assign(2, std::vector<double>(3, 30.0));
     p.UpdateSecondaryVariables(false);
     EXPECT_DOUBLE_EQ(p.NodeValueAt(2, density), 1000.0 * (1.0 + 3e-3 - 1e-3 * 20.0));

@@ -31,14 +31,8 @@ protected:
         process_ = &AddProcess(ProcessType::GROUNDWATER_FLOW, "HEAD", mesh_.get(), 1);
         record_.geo_node_number = record_.msh_node_number = 1;
         record_.node_area = 2.0;
-        current_dt = kDt;
-    }
-    void TearDown() override
-    {
-        current_dt = 0.0;
-        current_time = 0.0;
-        current_time_step = 0;
-        ConditionFixture::TearDown();
+        time_.step_size = kDt;
+        process_->time_record = &time_;
     }
     // Reads the term with `count` past values, updated every `interval`
     // steps, times `factor`.
@@ -67,6 +61,7 @@ protected:
     }
 
     std::unique_ptr<CFEMesh> mesh_;
+    CTimeDiscretization time_;
     CQVProcess* process_ = nullptr;
     CSTNodeRecord record_;
 };

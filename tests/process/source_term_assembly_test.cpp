@@ -34,14 +34,7 @@ protected:
                             "#STOP\n");
         trx::test::Capture([&] { FCTRead(base()); });
     }
-    void TearDown() override
-    {
-        EQSRecord::Destroy(process_->eqs);
-        CURDelete();
-        FCTDelete();
-        current_time = 0.0;
-        ConditionFixture::TearDown();
-    }
+    void TearDown() override { EQSRecord::Destroy(process_->eqs); }
 
     // A record at `node` with the value, curve and term (none when null).
     void Add(long node, double value, int curve, CSourceTerm* st)
@@ -328,7 +321,7 @@ TEST_F(SystemDependentST, TwoDimensionalElementsGiveHalfTheNormalFluxOfTheirLast
         for (std::size_t k = 0; k < 16; ++k)
             EXPECT_NEAR(p->eqs->b[k], k == 7 || k == 11 ? c.value : 0.0, 1e-15) << "node " << k;
         EXPECT_NEAR(p->st_node_records[0]->node_value, c.value, 1e-15);
-        TearDown();
+        PCSDestroyAll();
     }
     // Together the face's two nodes take (w . n) x length.
     CQVProcess* p = Grid(3, 3, 2.0, 0.5);

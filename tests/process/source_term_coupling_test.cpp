@@ -40,8 +40,6 @@ protected:
     {
         for (EQSRecord* r : systems_)
             EQSRecord::Destroy(r);
-        MFPDelete();
-        ConditionFixture::TearDown();
     }
 
     CQVProcess& Overland()
@@ -182,9 +180,7 @@ TEST_F(CouplingTerms, BothSidesExchangeTheSameWater)
             }
             overland.numerics = sub.numerics = nullptr;
             STDelete();
-            ReleaseRecords(overland);
-            ReleaseRecords(sub);
-            process_registry.clear();
+            PCSDeleteAll();
         }
 }
 

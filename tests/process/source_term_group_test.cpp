@@ -26,15 +26,7 @@ std::unique_ptr<CFEMesh> MakeLineMesh()
 class STPlacement : public trx::test::ConditionFixture
 {
 protected:
-    void TearDown() override
-    {
-        mesh_registry.clear();  // the meshes are the test's
-        for (auto& [name, number] : component_name_index)
-            delete component_registry[number];
-        component_registry.clear();
-        component_name_index.clear();
-        ConditionFixture::TearDown();
-    }
+    void TearDown() override { mesh_registry.clear(); }  // the meshes are the test's
 
     CFEMesh* UseMesh(std::unique_ptr<CFEMesh> mesh)
     {

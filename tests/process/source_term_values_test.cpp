@@ -26,19 +26,21 @@ protected:
         EQSRecord::Init(eqs_);
         EQSRecord::Select(eqs_);
         record_.geo_node_number = record_.msh_node_number = 1;
-        current_dt = 10.0;
+        time_.step_size = 10.0;
     }
     void TearDown() override
     {
         EQSRecord::Destroy(eqs_);
-        medium_registry.clear();
-        current_dt = 0.0;
-        ConditionFixture::TearDown();
+        medium_registry.clear();  // the medium is the test's
     }
 
+    // An OVERLAND_FLOW process whose time record has a step of 10 s.
     CQVProcess& Overland()
     {
-        return AddProcess(ProcessType::OVERLAND_FLOW, "HEAD", mesh_.get(), 66, {"FLUX", "COUPLING"});
+        CQVProcess& p =
+            AddProcess(ProcessType::OVERLAND_FLOW, "HEAD", mesh_.get(), 66, {"FLUX", "COUPLING"});
+        p.time_record = &time_;
+        return p;
     }
     // The term of the given distribution line (OVERLAND_FLOW, HEAD).
     CSourceTerm& Term(const std::string& distribution, const std::string& variable = "HEAD",
@@ -57,6 +59,7 @@ protected:
 
     std::unique_ptr<CFEMesh> mesh_;
     CMediumProperties medium_;
+    CTimeDiscretization time_;
     EQSRecord* eqs_ = nullptr;
     CSTNodeRecord record_;
 };
@@ -190,8 +193,7 @@ TEST_F(STValues, TransferToTheSurroundingsSplitsByPorosity)
         GetSourceTermNodeValue(value, record_, st);
         EXPECT_EQ(value, 0.0) << "a node without weight exchanges nothing";
         STDelete();
-        ReleaseRecords(p);
-        process_registry.clear();
+        PCSDeleteAll();
     }
 }
 }  // namespace

@@ -23,6 +23,7 @@
 #include "process/solution_buffers.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -102,27 +103,18 @@ protected:
         return p;
     }
 
+    // The test's process (with its Dirichlet records) and its equation
+    // system go first, then the rest of the model (also between the cases
+    // of one test).
     void TearDown() override
     {
         if (process_)
         {
-            for (CBCNodeRecord* r : process_->bc_node_records)
-                delete r;
-            process_->bc_node_records.clear();
-            process_->bc_node_sources.clear();
             EQSRecord::Destroy(process_->eqs);
             process_->eqs = nullptr;
         }
         process_.reset();
-        // The materials and Gauss records a test made.
-        MFPDelete();
-        for (CMediumProperties* m : medium_registry)
-            delete m;
-        medium_registry.clear();
-        GaussValuesDelete();
-        CURDelete();
-        current_time = 0.0;
-        current_time_step = 0;
+        PCSDestroyAll();
     }
 
     // A Dirichlet record at mesh node `node` of the condition `bc` (owned by
@@ -153,6 +145,7 @@ protected:
     std::vector<double> NewLevels() const { return process_->node_values[1]; }
     void SetNewLevels(const std::vector<double>& values) { process_->node_values[1] = values; }
 
+    FreshModel model_;
     std::unique_ptr<CFEMesh> mesh_;
     std::unique_ptr<StepProcess> process_;
     std::unique_ptr<CNumerics> numerics_;

@@ -34,13 +34,6 @@ std::string HeaderOf(int ncols, int nrows, const char* xll)
 class TransientConditions : public trx::test::ConditionFixture
 {
 protected:
-    void TearDown() override
-    {
-        current_time = 0.0;
-        FCTDelete();
-        ConditionFixture::TearDown();
-    }
-
     // The cube [0,2]^3 of six tetrahedra; its top is two triangles.
     static std::unique_ptr<CFEMesh> Cube()
     {

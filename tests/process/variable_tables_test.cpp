@@ -6,7 +6,7 @@
 
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -15,9 +15,6 @@ using Names = std::vector<std::string>;
 class VariableTables : public testing::Test
 {
 protected:
-    void SetUp() override { saved_dimension = mesh_max_dim; }
-    void TearDown() override { mesh_max_dim = saved_dimension; }
-
     CQVProcess* Process(ProcessType type, int type_code = 0)
     {
         CQVProcess* p = registry.Add(type);
@@ -39,8 +36,7 @@ protected:
         return std::find(s.begin(), s.end(), name) != s.end();
     }
 
-    trx::test::ProcessRegistryScope registry;
-    int saved_dimension = 0;
+    trx::test::FreshModel registry;
 };
 
 TEST_F(VariableTables, LiquidFlowSlots)

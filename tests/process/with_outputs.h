@@ -11,7 +11,7 @@
 #include "mesh/fem_mesh.h"
 #include "output/output.h"
 #include "process/process.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -19,12 +19,6 @@ namespace trx::test
 class WithOutputs : public testing::Test
 {
 protected:
-    void SetUp() override { saved_dimension = mesh_max_dim; }
-    void TearDown() override
-    {
-        OUTDelete();
-        mesh_max_dim = saved_dimension;
-    }
     void AddOutput(const std::vector<std::string>& node_value_names)
     {
         auto* output = new COutput(output_registry.size());
@@ -37,8 +31,7 @@ protected:
                                         p.secondary_variable_names + p.secondary_variable_count);
     }
 
-    trx::test::ProcessRegistryScope registry;
-    int saved_dimension = 0;
+    trx::test::FreshModel registry;
 };
 
 }  // namespace trx::test

@@ -27,6 +27,12 @@ def main():
         plant(root, "mesh/m.cpp", '#include "geo/g.h"\n#include "math/x.h"\n')
         plant(root, "process/p.cpp", '#include "fem/e.h"\n#include "control/n.h"\n')
         plant(root, "driver/d.cpp", '#include "process/p.h"\n')
+        # The record of a process is below the elements, its step above them.
+        plant(root, "fem/e.cpp", '#include "process/process.h"\n#include "materials/m.h"\n')
+        plant(root, "process/process_lookup.cpp", '#include "materials/m.h"\n')
+        # Solids are material properties.
+        plant(root, "materials/m.cpp", '#include "mechanics/solid_properties.h"\n')
+        plant(root, "mechanics/solid_properties.h", '#include "materials/m.h"\n')
         code, out = run(root)
         if code != 0:
             failures.append(f"clean tree refused: {out}")
@@ -38,6 +44,18 @@ def main():
              'process/bad.cpp:1: includes "driver/simulation.h"'),
             ("geo/sub/bad.h", '  #  include "control/numerics.h"\n',
              'geo/sub/bad.h:1: includes "control/numerics.h"'),
+            ("mesh/bad.cpp", '#include "process/process.h"\n',
+             'mesh/bad.cpp:1: includes "process/process.h"'),
+            ("materials/bad.cpp", '#include "fem/e.h"\n#include "process/process.h"\n',
+             'materials/bad.cpp:2: includes "process/process.h"'),
+            ("mechanics/solid_bad.h", '#include "process/process_lookup.h"\n',
+             'mechanics/solid_bad.h:1: includes "process/process_lookup.h"'),
+            ("process/process.cpp", '#include "fem/element_std.h"\n',
+             'process/process.cpp:1: includes "fem/element_std.h"'),
+            ("fem/bad.cpp", '#include "process/boundary_condition.h"\n',
+             'fem/bad.cpp:1: includes "process/boundary_condition.h"'),
+            ("control/bad.cpp", '#include "output/output.h"\n',
+             'control/bad.cpp:1: includes "output/output.h"'),
         ]
         for path, text, expected in cases:
             plant(root, path, text)

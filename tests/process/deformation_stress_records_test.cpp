@@ -13,12 +13,12 @@
 
 #include "base/model_paths.h"
 #include "control/numerics.h"
-#include "mechanics/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
+#include "process/deformation_process.h"
 #include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace
 {
@@ -38,7 +38,6 @@ class StressRecords : public testing::Test
 protected:
     void SetUp() override
     {
-        saved_base_ = model_base_name;
         model_base_name = (dir_.path() / "m").string();
         std::vector<trx::test::Xyz> xyz(8, trx::test::Xyz{0.0, 0.0, 0.0});
         mesh_ = trx::test::MakeMesh(xyz, {{MshElemType::QUAD, {0, 1, 2, 3}},
@@ -61,13 +60,6 @@ protected:
         numerics_.gauss_points = 2;
         has_flow_process = true;
     }
-    void TearDown() override
-    {
-        ClearRecords();
-        MSPDelete();
-        model_base_name = saved_base_;
-    }
-
     // A deformation process on the mesh (internal code 4, two primary
     // variables) whose records are made.
     std::unique_ptr<process::CQVProcessDeformation> NewProcess(int code = 4, int variables = 2)
@@ -89,11 +81,10 @@ protected:
     static CElementGaussStress& Record(int k) { return *gauss_stress_registry.at(k); }
     std::string FileName() const { return model_base_name + ".sts"; }
 
+    trx::test::FreshModel processes_;
     trx::test::TempDir dir_;
-    trx::test::ProcessRegistryScope processes_;
     std::unique_ptr<CFEMesh> mesh_;
     CNumerics numerics_{"DEFORMATION"};
-    std::string saved_base_;
 };
 
 TEST_F(StressRecords, OneRecordPerElementWithTheArraysOfItsSolid)

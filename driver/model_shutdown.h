@@ -15,8 +15,15 @@
 //      groups, source terms, source-term groups, the older geometry, time
 //      records, outputs, numerics records, fluids, solids again, media,
 //      medium groups, functions and curves (curve 0 stays);
-//   6. last, the components.
-// Afterwards every one of these registries is empty. Calling it on empty
-// registries does nothing.
+//   6. the components, then the kinetic records (reactions, their settings,
+//      blob classes, microbes).
+// Afterwards every one of these registries is empty, and the run-wide state
+// of the model is back at its start: the process flags and lists
+// (PCSResetRunState), the step being computed (current_time, current_dt,
+// current_time_step), the particle sub-steps, the gravitational
+// acceleration, the largest mesh dimension and the notices the elements print
+// once. A model read afterwards starts fresh; tests use it for every test
+// (tests/support/fresh_model.h). Calling it on an empty model changes
+// nothing.
 
 void PCSDestroyAll();

@@ -7,7 +7,9 @@
 // GeoInfo, the geometric object of a condition or output, is in
 // geo/geo_info.h. Each record has one virtual operation, its destructor, so
 // a derived object may be deleted through any of its bases; none owns
-// anything.
+// anything. The owner process is held as an opaque pointer; the one member
+// that reads it, getOwnerComponentIndex, is defined with the process record
+// (process/process.cpp).
 
 #include "base/keyword_vocabularies.h"
 

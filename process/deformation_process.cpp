@@ -1,4 +1,4 @@
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 
 namespace process
 {

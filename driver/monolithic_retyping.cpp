@@ -2,6 +2,8 @@
 // condition, source term, time record and output definition of the model
 // belongs to the one coupled process.
 
+#include "driver/monolithic_retyping.h"
+
 #include "control/time_discretization.h"
 #include "output/output.h"
 #include "process/boundary_condition.h"

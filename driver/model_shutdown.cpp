@@ -1,20 +1,23 @@
 // PCSDestroyAll: the fixed shutdown order of processes and model registries
-// (see process/process_shutdown.h).
+// (see driver/model_shutdown.h).
 
-#include "process/process_shutdown.h"
+#include "driver/model_shutdown.h"
 
 #include "control/functions.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
+#include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "geo/gl_geo_read.h"
+#include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "math/eqs_record.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
+#include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "process/boundary_condition.h"
@@ -56,4 +59,14 @@ void PCSDestroyAll()
     CURDelete();
 
     CPDelete();
+    KRDelete();
+
+    PCSResetRunState();
+    current_time = 0.0;
+    current_dt = 0.0;
+    current_time_step = 0;
+    rwpt_substeps = -1;
+    gravity_constant = 9.81;
+    mesh_max_dim = -1;
+    FiniteElement::CFiniteElementStd::ResetRunState();
 }

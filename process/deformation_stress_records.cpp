@@ -12,11 +12,11 @@
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
 #include "control/numerics.h"
-#include "mechanics/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
+#include "process/deformation_process.h"
 
 namespace process
 {

@@ -30,7 +30,7 @@ public:
     // and the Gauss-point stresses.
     void SetUp();
 
-    // ---- Gauss-point stress records (mechanics/deformation_stress_records.cpp)
+    // ---- Gauss-point stress records (process/deformation_stress_records.cpp)
     // Appends one CElementGaussStress per mesh element, in element order, to
     // gauss_stress_registry: the numerics record's Gauss points per axis,
     // the working stress for internal code 4 with a flow process, the

@@ -1,3 +1,5 @@
+#include "driver/monolithic_retyping.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "process/process_shutdown.h"
+#include "driver/model_shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,21 @@
 #include "fem/element_std.h"
 #include "fem/gauss_values.h"
 #include "geo/gl_polyline.h"
+#include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
 #include "math/eqs_record.h"
-#include "mechanics/deformation_process.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
+#include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 #include "process/initial_condition.h"
 #include "process/source_term.h"
 #include "process/source_term_group.h"
-#include "process/sub_domain.h"
 #include "process/sub_domain.h"
 #include "tests/process/condition_fixture.h"
 
@@ -75,6 +76,8 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     dom_registry.push_back(new CSubDomain());
     dom_registry.back()->eqs = EQSRecord::Init(EQSRecord::Create(2, 3));
     node_domain_count.assign(12, 1);
+    kinreact_registry.push_back(new CKinReact());
+    kinreactdata_registry.push_back(new CKinReactData());
 
     PCSDestroyAll();
 
@@ -103,9 +106,34 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_TRUE(component_name_index.empty());
     EXPECT_TRUE(dom_registry.empty());
     EXPECT_TRUE(node_domain_count.empty());
+    EXPECT_TRUE(kinreact_registry.empty());
+    EXPECT_TRUE(kinreactdata_registry.empty());
 
     PCSDestroyAll();  // empty registries: nothing to do
     EXPECT_TRUE(process_registry.empty());
-    PCSResetRunState();
+}
+
+// A model read after the shutdown sees none of the run-wide state of the
+// one before.
+TEST(ProcessShutdown, RunWideStateStartsAgain)
+{
+    has_heat_process = has_flow_process = true;
+    flow_process_index = 2;
+    current_time = 5.0;
+    current_dt = 2.0;
+    current_time_step = 3;
+    rwpt_substeps = 4;
+    gravity_constant = 1.0;
+    mesh_max_dim = 2;
+    PCSDestroyAll();
+    EXPECT_FALSE(has_heat_process);
+    EXPECT_FALSE(has_flow_process);
+    EXPECT_EQ(flow_process_index, -1);
+    EXPECT_EQ(current_time, 0.0);
+    EXPECT_EQ(current_dt, 0.0);
+    EXPECT_EQ(current_time_step, 0);
+    EXPECT_EQ(rwpt_substeps, -1);
+    EXPECT_EQ(gravity_constant, 9.81);
+    EXPECT_EQ(mesh_max_dim, -1);
 }
 }  // namespace

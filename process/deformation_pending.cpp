@@ -3,7 +3,7 @@
 // CQVProcessDeformation::SetUp removes this file.
 
 #include "base/not_built.h"
-#include "mechanics/deformation_process.h"
+#include "process/deformation_process.h"
 
 namespace process
 {

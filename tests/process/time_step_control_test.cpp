@@ -16,7 +16,7 @@
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
 #include "tests/support/capture.h"
-#include "tests/support/process_registry_scope.h"
+#include "tests/support/fresh_model.h"
 
 namespace trx::test
 {
@@ -28,13 +28,6 @@ class StepControl : public testing::Test
 {
 protected:
     StepControl() { current_time = 1.0; }
-    ~StepControl() override
-    {
-        current_time = 0.0;
-        NUMDelete();
-        MMPDelete();
-        MFPDelete();
-    }
 
     CQVProcess* Add(ProcessType type)
     {
@@ -52,7 +45,7 @@ protected:
         tim.adaptive_multipliers = {1.5, 0.5};
     }
 
-    ProcessRegistryScope processes;
+    FreshModel processes;
     CTimeDiscretization tim;
 };
 

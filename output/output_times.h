@@ -1,9 +1,0 @@
-#pragma once
-// What the time-stepping settings need of the output definitions: their
-// output times, which become critical times of every time record.
-
-#include <vector>
-
-// The output times of every output definition of output_registry, in
-// registry order, each definition's times in file order.
-std::vector<double> OUTOutputTimes();
