@@ -18,6 +18,11 @@ double current_time = 0.0;
 double current_dt = 0.0;
 int current_time_step = 0;
 
+double FirstRecordStepSize()
+{
+    return time_registry.empty() ? current_dt : time_registry.front()->step_size;
+}
+
 namespace
 {
 constexpr const char* kUnrecognizedControl = "ERROR: Unrecognized time control type.\n";

@@ -128,6 +128,13 @@ extern double current_time;
 extern double current_dt;
 extern int current_time_step;
 
+// The size of the step being computed as the first time record gives it:
+// its step_size, which the time loop sets for the step at hand;
+// current_dt when there is no time record. Changes nothing (the kinetic
+// reactions ask it at every rate evaluation, where CalcTimeStep would move
+// the record's next time).
+double FirstRecordStepSize();
+
 // Reads "<base>.tim"; false, without a message, when the file cannot be
 // opened.
 bool TIMRead(const std::string& base_name);

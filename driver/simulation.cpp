@@ -115,7 +115,7 @@ void CSimulation::SetUp(const std::string& base_name)
         if (!reactint_registry.empty())
         {
             CQVProcess* flow = PCSGetFlowProcess();
-            if (reactint_registry.front()->moles_per_volume && flow &&
+            if (reactint_registry.front()->mol_per_volume && flow &&
                 flow->type_code == kMultiPhaseFlowCode)
                 services_->UpdateSecondaryVariables(*flow, true);
             reactint_registry.front()->Initialize();

@@ -49,6 +49,10 @@ struct MechanismTerm
     std::vector<double> exponents;    // one per species
     double activation_energy = -1.0;  // J/mol
     double rate_constant = -1.0;      // 10^(first value of the term line): the rate at 298.15 K
+
+    // The term's rate at the node for the concentrations c[1..n] (mineral
+    // kinetics: not built yet, ends the run naming it).
+    double Evaluate(const double* c, long node) const;
 };
 
 class CKinReact
@@ -69,6 +73,37 @@ public:
     // True when the reaction is usable; lowers term counts above the length
     // of their lists. Reports each fault on standard output.
     bool CheckConsistency();
+
+    // ---- Rate laws (kinetics/monod_growth.cpp, kinetics/node_quantities.cpp)
+    // The Monod growth term of the reaction at the node for the
+    // concentrations c[1..n] (component i at c[i + 1]): biomass times the
+    // rate constant (or the temperature model's rate), the _drmc_ activity
+    // factor, the capacity limit of `total_biomass` (0: none) or of the
+    // specific capacity, the Monod and threshold terms except the one at
+    // `excluded_term` (-1: none) and the inhibition terms. `r` is not used.
+    // An unknown temperature model of growth ends the run (exit code 1).
+    double BacteriaGrowth(int r, const double* c, double total_biomass, int excluded_term,
+                          long node) const;
+    // The volume fraction that the concentration of `component` refers to
+    // at the node, by its phase: 0 the water-filled pores (porosity times
+    // the flow process's water saturation), 1 the solid, 2 the bio phase, 3
+    // a phase of volume 1. Any other phase is warned about and gives 0.
+    static double GetReferenceVolume(int component, long node);
+    // The volume fraction of `phase` at the node: the reaction interface's
+    // node porosity (phases 0 and 1) when it exists, else the
+    // inverse-distance weighted mean over the elements around the node of
+    // the porosity at `theta` (0), VOL_MAT (1), VOL_BIO (2) or 1 (3) of the
+    // element's medium. Any other phase is reported and counts 0.
+    static double GetPhaseVolumeAtNode(long node, double theta, int phase);
+
+    // ---- Mineral kinetics and NAPL dissolution (not built yet: each ends
+    // the run naming it) ------------------------------------------------------
+    // The saturation state Omega of the mineral at the node.
+    double GetSaturationState(const double* c, long node) const;
+    // The dissolution (positive) or precipitation rate of the mineral.
+    double MineralKineticsRate(const double* c, long node, double dt, double omega);
+    // Once per kinetic step with NAPL dissolution reactions.
+    static void NAPLDissolutionPreprocessing();
 
     std::string name = "NULL";
     std::string type = "NULL";

@@ -14,7 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "base/result_file.h"
+
 struct KrcGeometry;
+
+// What the rate laws take from a node's materials and flow: fixed while the
+// node's reactions are integrated. `node` is the node they belong to (-1:
+// none); while `held`, the node step keeps them for its integration and
+// every rate evaluation at that node reuses them; otherwise each evaluation
+// starts a fresh set (kinetics/rate_laws.h). A value not computed yet is
+// NaN.
+struct KineticNodeValues
+{
+    long node = -1;
+    bool held = false;
+    std::vector<double> reference_volumes;  // by component number
+    // By reaction number: the phase density of the sorbed component of an
+    // exchange reaction.
+    std::vector<double> exchange_densities;
+};
 
 class CKinReactData
 {
@@ -28,10 +46,46 @@ public:
     // end of reading; also for the record of a file without the block).
     void SetFirstTrialStep();
 
-    // The kinetic step over all nodes (books "ReactDeact").
+    // ---- The node-wise kinetic step (kinetics/kinetic_step.cpp) -----------
+    // Integrates the reactions at every node over the step of the first time
+    // record and writes the concentrations back into the components'
+    // transport processes (new time level); runs the per-step preparations
+    // before; books "ReactDeact" with reaction deactivation.
     void ExecuteKineticReactions();
+    // Integrates the node's block C[1..n] of the working array (component i
+    // at C[i + 1]; read from the node values first) over piece `part` of
+    // `parts` of the step: nok and nbad count the integrator's steps of the
+    // size tried and of a reduced size, `suggestion` is the first step to
+    // try in the next time step. A failing integration runs the retry
+    // ladder; after its last rung the node keeps the values C holds.
+    void Biodegradation(double* C, long node, double eps, double hmin, double* suggestion, int* nok,
+                        int* nbad, int part, int parts);
+    // order[0..n-1] := the nodes in non-decreasing order of counts[node]
+    // (ties by node number).
+    static void SortNodes(const int* counts, int* order, int n);
+
+    // ---- Microbe activity (kinetics/microbe_activity.cpp) ----------------
+    // Energy term and activity state of every microbe at every node for the
+    // step of size `dt`, with the step of the previous update.
+    void UpdateMicrobeActivity(double dt);
+
+    // ---- Later parts of the kinetics (not built yet: each ends the run
+    // naming it) -------------------------------------------------------------
     void CopyConcentrations();
     void WriteReactiveSurfaceAreas();
+    // Ionic strength, activity coefficients and surface areas before the
+    // node loop.
+    void PreprocessMinkin();
+    // Reaction deactivation: which nodes skip this step, the reset of their
+    // concentrations, and the Tecplot file of the deactivated nodes.
+    void ReactionDeactivation(long node_count);
+    void ResetDeactivatedNodes(long node_count);
+    void WriteDeactivatedNodesTec();
+    // The NAPL mass transfer of the blob classes at a node, before and after
+    // its integration (solubilities, mass-transfer coefficients, interfacial
+    // areas).
+    void PrepareNaplMassTransfer(long node, const double* C);
+    void UpdateBlobInterfacialAreas(long node, const double* C);
 
     int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
     double relative_error = 1e-10;  // accuracy of the node-wise integration
@@ -62,7 +116,8 @@ public:
     // The sorption capacity of each surface, maxSurfaces entries, by surf_id.
     std::vector<double> surface_capacities = std::vector<double>(maxSurfaces, -1.0);
     // By component number: the new-time-level node-value slot of the
-    // component in its MASS_TRANSPORT process (configuration).
+    // component in its transport process (its owner process), -1 for a
+    // component without one (configuration).
     std::vector<int> node_value_slots;
     // "$NO_REACTIONS" and "$ALLOW_REACTIONS", one entry per line in each
     // set of three lists: the kind word, the name, and the index of a point
@@ -101,13 +156,19 @@ public:
     std::vector<int> node_order;
     double omega_threshold = 1e-10;
     // Nodes with reactions so far, and nodes whose reactions were computed.
-    int nodes_with_reactions = 0;
-    int nodes_with_reactions_calculated = 0;
+    long nodes_with_reactions = 0;
+    long nodes_with_reactions_calculated = 0;
     bool debug_output = false;    // "$DEBUG_OUTPUT"
     std::string debug_file_name;  // "<base>_KR_Debug_out.txt" with debug output (configuration)
     std::string dump_file_name;   // the mineral dump being written
-    std::ofstream debug_file;
+    // Written during a kinetic step with debug output: the lines of that
+    // step only (replaced at every step); the header goes before its first
+    // line.
+    trx::ResultFile debug_file;
+    bool debug_header_written = false;
     std::ofstream dump_file;
+    // The rate laws' values of the node being integrated.
+    KineticNodeValues node_values;
     // One per node: the element-volume-weighted organic carbon content of the
     // media around the node (configuration).
     std::vector<double> node_organic_carbon;

@@ -14,9 +14,13 @@
 // file has empty registries: every query answers "no reactions" and nothing
 // is configured or run.
 //
-// The configuration and the kinetic step are not built yet: a model that has
-// kinetic settings and transports components ends at KRConfig with a message
-// naming it (exit code 1).
+// Built so far: reading and echo, the configuration
+// (kinetics/kinetics_configuration.cpp), the rate laws (kinetics/rate_laws.h)
+// and the node-wise step (kinetics/kinetic_step.cpp). Mineral kinetics, the
+// NAPL phase and NAPL dissolution, reaction deactivation and the
+// concentration copies are not built yet (kinetics/kinetics_pending.cpp): a
+// model that asks for one of them ends with a message naming it when it is
+// first needed (exit code 1).
 
 #include <ostream>
 #include <string>
@@ -65,12 +69,26 @@ bool KRWrite(const std::string& base_name);
 // written to `console`.
 void WriteKineticsEcho(std::ostream& echo, std::ostream& console);
 
-// Kinetics set-up once the processes exist. Without a mesh: "No mesh in
-// KRConfig" and exit code 1; with no kinetic settings it returns at once.
+// Kinetics set-up once the processes exist, on the first mesh. Without a
+// mesh: "No mesh in KRConfig" and exit code 1; with no kinetic settings it
+// returns at once. It binds every named species to its component and its
+// transport process (a species without one is reported and, after all
+// reactions, stops the run), sets the reaction kinds and counts, the
+// concentration slots by component number, the no-reaction and switch-off
+// nodes of the geometry lists, the organic carbon of every node, the
+// deactivation neighbourhoods and the sort order. Unknown microbes,
+// _drmc_ types, Monod reactions of microbes, langmuir surfaces, surfaces
+// and partners that are no components end the run (exit code 1).
 void KRConfig(const GEOLIB::GEOObjects& geo_obj, const std::string& geo_name);
+// The interfacial area of every blob class at every node from its
+// "$INTERFACIAL_AREA" entries (later entries win; -1 where none is given).
 void ConfigBlobInterfacialAreas(const GEOLIB::GEOObjects& geo_obj, const std::string& geo_name);
+// Replaces blob parameters out of range and interfacial areas not given by
+// their defaults, with a warning each.
 void CheckBlobClasses();
+// The flow process's DENSITY2 (old level) at every node := CalcNAPLDensity.
 void SetInitialNAPLDensity();
+// Energy terms and activities 1 at every node for every microbe.
 void MicrobeDataConfig();
 // After an accepted step with NAPL dissolution.
 void CalcPhaseTransitionAfterReactions();

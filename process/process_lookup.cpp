@@ -36,21 +36,6 @@ bool HasNodeVariable(const CQVProcess& p, const std::string& name)
     return false;
 }
 
-// The TWO_PHASE_FLOW process that solves the other variable of the pair of
-// `first`: the one after it for process number 0, before it for 1.
-CQVProcess* TwoPhasePartner(const CQVProcess& first)
-{
-    const int position = first.process_index;
-    int partner = -1;
-    if (first.process_number == 0)
-        partner = position + 1;
-    else if (first.process_number == 1)
-        partner = position - 1;
-    if (partner < 0 || partner >= static_cast<int>(process_registry.size()))
-        return nullptr;
-    return process_registry[static_cast<std::size_t>(partner)];
-}
-
 constexpr const char* kMeanOfFlowNodeValue = "PCSElementMeanOfFlowNodeValue";
 }  // namespace
 
@@ -94,6 +79,19 @@ CQVProcess* PCSFindByVariableName(const std::string& variable_name)
     return FindFirst([&](const CQVProcess& p) { return HasNodeVariable(p, variable_name); });
 }
 
+CQVProcess* PCSTwoPhasePartner(const CQVProcess& first)
+{
+    const int position = first.process_index;
+    int partner = -1;
+    if (first.process_number == 0)
+        partner = position + 1;
+    else if (first.process_number == 1)
+        partner = position - 1;
+    if (partner < 0 || partner >= static_cast<int>(process_registry.size()))
+        return nullptr;
+    return process_registry[static_cast<std::size_t>(partner)];
+}
+
 CQVProcess* PCSGetFlowProcess()
 {
     if (flow_process_index < 0 || flow_process_index >= static_cast<int>(process_registry.size()))
@@ -119,7 +117,7 @@ double PCSElementMeanOfFlowNodeValue(long element, int flow_type_code,
     {
         case 12:
             geometry = PCSFindByType(ProcessType::TWO_PHASE_FLOW);
-            values = geometry != nullptr ? TwoPhasePartner(*geometry) : nullptr;
+            values = geometry != nullptr ? PCSTwoPhasePartner(*geometry) : nullptr;
             break;
         case 22:
             values = geometry = PCSFindByType(ProcessType::RICHARDS_FLOW);

@@ -28,6 +28,10 @@ CQVProcess* PCSFindByTypeAndVariable(ProcessType type, const std::string& variab
 // First process with a primary or secondary node variable of exactly that
 // name (within a process the primary names first, then the secondary names).
 CQVProcess* PCSFindByVariableName(const std::string& variable_name);
+// The TWO_PHASE_FLOW process that solves the other variable of the pair of
+// `first`: the one after it for process number 0 (the first phase), before
+// it for 1; null when there is none.
+CQVProcess* PCSTwoPhasePartner(const CQVProcess& first);
 // The process at flow_process_index; null when the index is negative (or
 // beyond the registry).
 CQVProcess* PCSGetFlowProcess();

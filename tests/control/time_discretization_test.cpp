@@ -350,4 +350,20 @@ TEST_F(TimeStepping, OutputTimesBecomeSortedCriticalTimesOnce)
     t.AddOutputTimesToCriticalTimes(OUTOutputTimes());
     EXPECT_EQ(t.critical_times, (std::vector<double>{0.5, 1.0, 2.0, 3.0}));
 }
+TEST_F(TimeStepping, FirstRecordStepSizeIsAskedWithoutMovingTheRecord)
+{
+    current_dt = 0.25;
+    EXPECT_EQ(FirstRecordStepSize(), 0.25);  // no time record
+    for (double step : {2.0, 3.0})
+    {
+        auto* record = new CTimeDiscretization();
+        record->step_size = step;
+        record->next_time = 7.0;
+        time_registry.push_back(record);
+    }
+    EXPECT_EQ(FirstRecordStepSize(), 2.0);
+    EXPECT_EQ(time_registry.front()->next_time, 7.0);
+    EXPECT_EQ(time_registry.front()->step_size, 2.0);
+    current_dt = 0.0;
+}
 }  // namespace

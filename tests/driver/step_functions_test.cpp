@@ -242,11 +242,10 @@ TEST_F(MassTransport, KineticsAreBookedAfterTheTransport)
     CKinReactData settings;
     kinreactdata_registry.push_back(&settings);
     const CallResult r = Capture([&] { f.sim->RunMassTransport(); });
-    // The transport is booked; the kinetic step itself is not built yet.
+    // The transport, then the kinetic step are booked.
+    EXPECT_FALSE(r.exit_code) << r.out;
     EXPECT_EQ(clocktimes_registry.front()->transport_times.size(), 1u);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out,
-              "Error: not built yet: kinetic reactions (CKinReactData::ExecuteKineticReactions)\n");
+    EXPECT_EQ(clocktimes_registry.front()->kin_reactions_times.size(), 1u);
 }
 
 TEST_F(MassTransport, NegativeConcentrationsClearedUnderRelativePermeabilityModel10)

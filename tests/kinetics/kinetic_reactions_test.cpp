@@ -1,9 +1,11 @@
 // The kinetics entry points for models without kinetic reactions, and the
-// end of a model that asks for them at the configuration.
+// configuration without a mesh.
 
 #include "kinetics/kinetic_reactions.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "geo/geo_objects.h"
 #include "mesh/fem_mesh.h"
@@ -33,25 +35,26 @@ TEST(KineticReactions, ModelWithoutReactionFileHasNoKinetics)
     EXPECT_FALSE(std::filesystem::exists(base + "_echo"));
 }
 
-TEST(KineticReactions, ConfigNeedsAMeshReturnsWithoutSettingsAndIsNotBuiltYet)
+TEST(KineticReactions, ConfigurationNeedsAMeshAndReturnsWithoutSettings)
 {
     GEOLIB::GEOObjects geo;
-    const CallResult no_mesh = Capture([&] { KRConfig(geo, "m"); });
-    EXPECT_EQ(no_mesh.exit_code, 1);
-    EXPECT_EQ(no_mesh.out, "No mesh in KRConfig\n");
+    const std::function<void()> calls[] = {
+        [&] { KRConfig(geo, "m"); },
+        [&] { ConfigBlobInterfacialAreas(geo, "m"); },
+        [] { MicrobeDataConfig(); },
+    };
+    for (const auto& call : calls)
+    {
+        const CallResult no_mesh = Capture(call);
+        EXPECT_EQ(no_mesh.exit_code, 1);
+        EXPECT_EQ(no_mesh.out, "No mesh in KRConfig\n");
+    }
 
     mesh_registry.push_back(new CFEMesh());
     const CallResult with_mesh = Capture([&] { KRConfig(geo, "m"); });
+    MSHDelete();
     EXPECT_FALSE(with_mesh.exit_code);
     EXPECT_EQ(with_mesh.out, "");
-
-    // With kinetic settings the configuration is the part not built yet.
-    kinreactdata_registry.push_back(new CKinReactData());
-    const CallResult with_settings = Capture([&] { KRConfig(geo, "m"); });
-    KRDelete();
-    MSHDelete();
-    EXPECT_EQ(with_settings.exit_code, 1);
-    EXPECT_EQ(with_settings.out, "Error: not built yet: kinetic reactions (KRConfig)\n");
 }
 
 TEST(KineticReactions, QueriesReadTheFirstSettings)

@@ -1,6 +1,7 @@
 #pragma once
 // A model directory for the tests of the kinetic input: a small geometry
-// (points P0, P1, P2 and the polyline LINE through them), "<base>.krc" and
+// (points P0 to P3 at x = 0 to 3, the polyline LINE through P0, P1 and P2,
+// LEFT through P0 and P1, RIGHT through P1, P2 and P3), "<base>.krc" and
 // "reactions.dbf" written by the test, and the kinetic registries and
 // components emptied after each test.
 
@@ -26,7 +27,10 @@ constexpr const char* kKrcGli =
     "0 0 0 0 $NAME P0\n"
     "1 1 0 0 $NAME P1\n"
     "2 2 0 0 $NAME P2\n"
+    "3 3 0 0 $NAME P3\n"
     "#POLYLINE\n $NAME\n  LINE\n $POINTS\n  0\n  1\n  2\n"
+    "#POLYLINE\n $NAME\n  LEFT\n $POINTS\n  0\n  1\n"
+    "#POLYLINE\n $NAME\n  RIGHT\n $POINTS\n  1\n  2\n  3\n"
     "#STOP\n";
 
 // A ".krc" that uses every keyword of every block once (the lists with

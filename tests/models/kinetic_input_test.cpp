@@ -1,7 +1,7 @@
 // Whole-program runs of a tracer column with kinetic reactions: the ".krc"
 // is read and echoed, a reaction comes from the database beside the model,
-// and the run ends at the kinetics configuration, which is not built yet; a
-// bad ".krc" ends the run at reading, naming the file.
+// and the run goes to its end; a bad ".krc" ends the run at reading, naming
+// the file.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ ModelFiles TracerColumn(const std::string& krc)
             {".krc", krc}};
 }
 
-TEST(KineticInputModels, ReadAndEchoedThenTheConfigurationIsNotBuiltYet)
+TEST(KineticInputModels, ReadEchoedAndRunToTheEnd)
 {
     TempDir dir;
     const ModelFiles files = TracerColumn(
@@ -50,17 +50,17 @@ TEST(KineticInputModels, ReadAndEchoedThenTheConfigurationIsNotBuiltYet)
         dir.Write("column" + extension, text);
     dir.Write("reactions.dbf",
               "#REACTION\n $NAME\n  SORPTION\n $TYPE\n  exchange\n $SORPTION_TYPE\n  linear\n"
-              " $EQUATION\n  Tracer = Tracer\n $EXCHANGE_PARAMETERS\n  0.5 2\n#STOP\n");
+              " $EQUATION\n  Tracer = Tracer\n $EXCHANGE_PARAMETERS\n  0.5 0\n#STOP\n");
     const ProgramResult r = RunTrx({"column"}, "", dir.path());
 
-    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    ExpectNormalEnd(r);
     EXPECT_NE(r.out.find("KinReact Read\n"
                          " Checking reaction data consistency for 2 specified reactions \n"),
               std::string::npos)
         << r.out;
-    const std::string end = "Error: not built yet: kinetic reactions (KRConfig)\n";
-    ASSERT_GE(r.out.size(), end.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end) << r.out;
+    // The no-reaction node (LEFT) is not integrated.
+    EXPECT_NE(r.out.find("    Kinetic reactions executed at 4 of 5 nodes.\n"), std::string::npos)
+        << r.out;
 
     const std::string echo = ReadFile(dir.path() / "column_echo");
     EXPECT_NE(echo.find("#REACTION\n$NAME\nDECAY\n$TYPE\nmonod\n$BACTERIANAME\nTracer\n"
@@ -68,7 +68,7 @@ TEST(KineticInputModels, ReadAndEchoedThenTheConfigurationIsNotBuiltYet)
               std::string::npos)
         << echo;
     EXPECT_NE(echo.find("#REACTION\n$NAME\nSORPTION\n$TYPE\nexchange\n$SORPTION_TYPE\nlinear\n"
-                        "$EQUATION\n 1 Tracer = 1 Tracer\nEXCHANGE_PARAMETERS\n0.5  2  1  \n"),
+                        "$EQUATION\n 1 Tracer = 1 Tracer\nEXCHANGE_PARAMETERS\n0.5  0  1  \n"),
               std::string::npos)
         << echo;
     EXPECT_NE(echo.find("NO_REACTIONS\nPOINT  LEFT\n"), std::string::npos) << echo;

@@ -1,0 +1,455 @@
+// The node-wise kinetic step: integration of the rate laws at every node
+// over the time step against closed forms, the retry ladder, the write-back
+// and its bookkeeping (usedt, counters, node order, the debug file).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/clock_times.h"
+#include "base/model_paths.h"
+#include "kinetics/rate_laws.h"
+#include "math/stiff_stepper.h"
+#include "tests/kinetics/kinetic_model_fixture.h"
+#include "tests/models/model_files.h"
+
+namespace trx::test
+{
+namespace
+{
+// Two boxes of unit volume (components of phase 3) exchanging linearly at
+// rate k: dS/dt = k (A - S) = -dA/dt, so A - S = (A0 - S0) exp(-2 k t).
+std::string TwoBoxExchange(double k)
+{
+    return "#REACTION\n $NAME\n  EX\n $TYPE\n  exchange\n $SORPTION_TYPE\n  linear\n"
+           " $EQUATION\n  S = A\n $EXCHANGE_PARAMETERS\n  " +
+           Number(k) + " 0 1\n";
+}
+
+// Monod degradation of S by the biomass X: dS/dt = -mu X S / (K + S), and
+// with growth dX/dt = Y mu X S / (K + S).
+std::string MonodDegradation(const std::string& S, const std::string& X, double mu, double K,
+                             int growth, double yield = 1.0)
+{
+    return "#REACTION\n $NAME\n  DEG_" + S + "\n $TYPE\n  monod\n $BACTERIANAME\n  " + X +
+           "\n $EQUATION\n  " + S + " = " + X + "\n $RATECONSTANT\n  " + Number(mu) +
+           " 1\n $GROWTH\n  " + std::to_string(growth) + "\n $BACTERIAL_YIELD\n  " + Number(yield) +
+           "\n $MONODTERMS\n  " + S + " " + Number(K) + " 1\n $PRODUCTIONSTOCH\n  " + S + " -1\n";
+}
+
+std::string KineticSettings(int solver, const std::string& more = "")
+{
+    return "#KINREACTIONDATA\n $SOLVER_TYPE\n  " + std::to_string(solver) +
+           "\n $RELATIVE_ERROR\n  1e-10\n $INITIAL_TIMESTEP\n  1e-3\n" + more + "#STOP\n";
+}
+
+class KineticStep : public KineticModel
+{
+protected:
+    // A line of `nodes` nodes, one medium, the first time record.
+    void MakeModel(int nodes = 2, double dt = 1.0)
+    {
+        UseLine(nodes);
+        AddMedium(0.25);
+        AddTimeRecord(dt);
+    }
+    void Configured(const std::string& krc)
+    {
+        const CallResult c = Configure(krc);
+        ASSERT_FALSE(c.exit_code) << c.out << c.err;
+    }
+    // One kinetic step of size `dt` ending at `t` (time step `step`).
+    CallResult Step(double t, double dt, int step = 1)
+    {
+        time_registry.front()->step_size = dt;
+        current_time = t;
+        current_time_step = step;
+        return Capture([&] { Settings().ExecuteKineticReactions(); });
+    }
+    // Steps of size dt from 0 to `steps` dt.
+    void Steps(int steps, double dt)
+    {
+        for (int i = 1; i <= steps; ++i)
+        {
+            const CallResult r = Step(i * dt, dt, i);
+            ASSERT_FALSE(r.exit_code) << r.out;
+        }
+    }
+    // Biodegradation of node 0 over one step of size dt ending at dt: the
+    // integrator's steps.
+    int IntegratorSteps(double dt)
+    {
+        time_registry.front()->step_size = dt;
+        current_time = dt;
+        current_time_step = 1;
+        std::vector<double> block(component_registry.size() + 1, 0.0);
+        double suggestion = 0.0;
+        int nok = 0;
+        int nbad = 0;
+        const CallResult r = Capture(
+            [&]
+            {
+                Settings().Biodegradation(block.data(), 0, Settings().relative_error,
+                                          Settings().min_timestep, &suggestion, &nok, &nbad, 0, 1);
+            });
+        EXPECT_EQ(r.out.find("did not converge"), std::string::npos) << r.out;
+        for (const auto& [number, c] : component_registry)
+            Value(c->name, 0) = block[static_cast<std::size_t>(number) + 1];
+        return nok + nbad;
+    }
+};
+
+TEST_F(KineticStep, TwoBoxExchangeFollowsItsClosedFormWithBothIntegrators)
+{
+    const double k = 0.5;
+    const double A0 = 2.0;
+    const double S0 = 0.5;
+    for (int solver : {1, 2})
+    {
+        SCOPED_TRACE(solver);
+        TearDown();
+        MakeModel();
+        AddTransported("S", 3, S0);
+        AddTransported("A", 3, A0);
+        time_registry.front()->next_time = 123.0;
+        Configured(TwoBoxExchange(k) + KineticSettings(solver));
+        for (int step = 1; step <= 4; ++step)
+        {
+            ASSERT_FALSE(Step(step, 1.0, step).exit_code);
+            for (std::size_t node = 0; node < 2; ++node)
+            {
+                const double S = Value("S", node);
+                const double A = Value("A", node);
+                EXPECT_NEAR(A - S, (A0 - S0) * std::exp(-2.0 * k * step), 1e-8 * (A0 - S0));
+                EXPECT_NEAR(A + S, A0 + S0, 1e-9 * (A0 + S0));
+            }
+        }
+        // The step size came from the first time record without moving it.
+        EXPECT_EQ(time_registry.front()->next_time, 123.0);
+    }
+}
+
+TEST_F(KineticStep, EulerStepsConvergeAtFirstOrder)
+{
+    const double k = 0.5;
+    const double T = 2.0;
+    std::vector<double> errors;
+    for (int steps : {8, 16, 32})
+    {
+        TearDown();
+        MakeModel();
+        AddTransported("S", 3, 0.0);
+        AddTransported("A", 3, 1.0);
+        Configured(TwoBoxExchange(k) + KineticSettings(0));
+        Steps(steps, T / steps);
+        errors.push_back(std::fabs(Value("A", 0) - Value("S", 0) - std::exp(-2.0 * k * T)));
+    }
+    for (std::size_t i = 1; i < errors.size(); ++i)
+        EXPECT_NEAR(std::log2(errors[i - 1] / errors[i]), 1.0, 0.1);
+}
+
+TEST_F(KineticStep, EulerStepsGrowTheFirstTrialStepByHalfUntilTheStepCapsIt)
+{
+    MakeModel();
+    AddTransported("S", 3, 0.0);
+    AddTransported("A", 3, 1.0);
+    Configured(TwoBoxExchange(0.5) + KineticSettings(0));
+    const double dt = 0.01;
+    double expected = 1e-3;
+    for (int step = 1; step <= 8; ++step)
+    {
+        ASSERT_FALSE(Step(step * dt, dt, step).exit_code);
+        expected = std::min(1.5 * expected, dt);
+        EXPECT_NEAR(Settings().usedt, expected, 1e-15) << step;
+    }
+    EXPECT_EQ(Settings().usedt, dt);
+}
+
+TEST_F(KineticStep, MonodDegradationWithConstantBiomassMeetsItsImplicitClosedForm)
+{
+    const double mu = 0.2;
+    const double K = 0.5;
+    const double X = 1.5;
+    const double S0 = 2.0;
+    for (int solver : {1, 2})
+    {
+        SCOPED_TRACE(solver);
+        TearDown();
+        MakeModel();
+        AddTransported("S", 0, S0);
+        AddTransported("X", 0, X);
+        Configured(MonodDegradation("S", "X", mu, K, 0) + KineticSettings(solver));
+        Steps(5, 1.0);
+        const double S = Value("S", 0);
+        EXPECT_NEAR(Value("X", 0), X, 1e-15);
+        EXPECT_NEAR(K * std::log(S0 / S) + (S0 - S), mu * X * 5.0, 1e-7 * mu * X * 5.0);
+    }
+}
+
+TEST_F(KineticStep, MonodDegradationWithGrowthMeetsItsImplicitClosedForm)
+{
+    const double mu = 0.3;
+    const double K = 0.5;
+    const double Y = 0.4;
+    const double X0 = 0.1;
+    const double S0 = 2.0;
+    const double C = X0 + Y * S0;
+    for (int solver : {1, 2})
+    {
+        SCOPED_TRACE(solver);
+        TearDown();
+        MakeModel();
+        AddTransported("S", 0, S0);
+        AddTransported("X", 0, X0);
+        Configured(MonodDegradation("S", "X", mu, K, 1, Y) + KineticSettings(solver));
+        Steps(4, 1.0);
+        const double S = Value("S", 0);
+        const double X = Value("X", 0);
+        EXPECT_NEAR(X + Y * S, C, 1e-10 * C);
+        const double t = (1.0 / Y + K / C) * std::log(X / X0) - K / C * std::log(S / S0);
+        EXPECT_NEAR(mu * 4.0, t, 1e-7 * mu * 4.0);
+    }
+}
+
+TEST_F(KineticStep, StiffExchangeBesideSlowMonodTakesFarFewerStepsWithTheStiffStepper)
+{
+    // k dt = 1e4 for the exchange; the Monod reaction of other species is
+    // slow.
+    const double k = 1e4;
+    const double mu = 0.01;
+    const double K = 1.0;
+    const double X = 1.0;
+    const double S0 = 1.0;
+    int counts[3] = {0, 0, 0};
+    for (int solver : {1, 2})
+    {
+        SCOPED_TRACE(solver);
+        TearDown();
+        MakeModel();
+        AddTransported("S", 3, 0.0);
+        AddTransported("A", 3, 1.0);
+        AddTransported("B", 0, S0);
+        AddTransported("X", 0, X);
+        Configured(TwoBoxExchange(k) + MonodDegradation("B", "X", mu, K, 0) +
+                   KineticSettings(solver));
+        counts[solver] = IntegratorSteps(1.0);
+        EXPECT_NEAR(Value("A", 0), 0.5, 1e-8);
+        EXPECT_NEAR(Value("S", 0), 0.5, 1e-8);
+        const double B = Value("B", 0);
+        EXPECT_NEAR(K * std::log(S0 / B) + (S0 - B), mu * X, 1e-7 * mu * X);
+    }
+    EXPECT_GT(counts[1], 0);
+    EXPECT_LT(counts[1] * 50, counts[2])
+        << counts[1] << " stiff steps, " << counts[2] << " Runge-Kutta steps";
+}
+
+TEST_F(KineticStep, TheInitialStateAndTinyStepsIntegrateNothing)
+{
+    SetModelPaths(base());
+    const struct
+    {
+        int step;
+        double dt;
+    } cases[] = {{0, 1.0}, {1, 1e-21}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        TearDown();
+        MakeModel();
+        AddTransported("S", 3, 0.0);
+        AddTransported("A", 3, 1.0);
+        Configured(TwoBoxExchange(0.5) + KineticSettings(1, " $DEBUG_OUTPUT\n"));
+        const std::string debug_file = base() + "_KR_Debug_out.txt";
+        std::filesystem::remove(debug_file);
+        const double usedt = Settings().usedt;
+        const CallResult r = Step(c.dt, c.dt, c.step);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Value("S", 0), 0.0);
+        EXPECT_EQ(Value("A", 1), 1.0);
+        EXPECT_EQ(Settings().usedt, usedt);
+        EXPECT_TRUE(std::filesystem::exists(debug_file));
+        EXPECT_EQ(ReadFile(debug_file), "");
+    }
+    SetModelPaths("");
+}
+
+TEST_F(KineticStep, SkippedNodesAreCountedByWhyTheyAreSkipped)
+{
+    // Node 0 reacts nowhere, node 1 is deactivated, node 2 dried out; nodes
+    // 3 and 4 are integrated.
+    MakeModel(5);
+    AddTransported("S", 3, 0.0);
+    AddTransported("A", 3, 1.0);
+    Configured(
+        TwoBoxExchange(0.5) +
+        KineticSettings(1, " $NO_REACTIONS\n  POINT P0\n $REACTION_DEACTIVATION\n  1 0 0\n"));
+    Settings().deactivated_nodes[1] = true;
+    auto* rei = new REACTINT();
+    rei->saturation_limit_given = true;
+    rei->dried_out_nodes.assign(5, false);
+    rei->dried_out_nodes[2] = true;
+    rei->node_porosity.assign(5, 0.25);
+    reactint_registry.push_back(rei);
+    CreateClockTimes();
+
+    for (int step = 1; step <= 2; ++step)
+    {
+        const CallResult r = Step(step, 1.0, step);
+        EXPECT_NE(r.out.find(" ExecuteKineticReactions\n"), std::string::npos);
+        const std::string report =
+            "    Kinetic reactions executed at 2 of 5 nodes.\n"
+            "    Total no of nodes with reactions so far:            " +
+            std::to_string(3 * step) +
+            "\n"
+            "    Total no of nodes with reactions calculated so far: " +
+            std::to_string(2 * step) + "\n";
+        EXPECT_NE(r.out.find(report), std::string::npos) << r.out;
+    }
+    for (std::size_t node = 0; node < 3; ++node)
+        EXPECT_EQ(Value("S", node), 0.0) << node;
+    EXPECT_GT(Value("S", 3), 0.3);
+    EXPECT_EQ(Value("S", 3), Value("S", 4));
+    // Every step books its deactivation decision.
+    EXPECT_EQ(clocktimes_registry.front()->react_deact_times.size(), 2u);
+    DeleteClockTimes();
+}
+
+TEST_F(KineticStep, AFailingNodeRunsTheLadderAndKeepsItsReplacedValues)
+{
+    // Solver type 3 is no integrator: every attempt fails at once.
+    MakeModel();
+    AddTransported("S", 3, -1e-25);
+    AddTransported("A", 3, 1.0);
+    Configured(TwoBoxExchange(0.5) +
+               KineticSettings(3, " $MIN_CONCENTRATION_REPLACE\n  1 1e-20 0\n"));
+    const CallResult r = Step(1.0, 1.0);
+    EXPECT_FALSE(r.exit_code);
+    const std::string ladder =
+        "Step size too small in odeint\n"
+        "Warning in CKinReactData::Biodegradation: Odeint did not converge at node 0.\n"
+        "   -Trying increased relative error 1e-09\n"
+        "Step size too small in odeint\n"
+        "  -Trying perturbation of initial time step usedt\n"
+        "Step size too small in odeint\n"
+        "   -Trying conversion of C vector from double to float.\n"
+        "Step size too small in odeint\n"
+        "   -Trying perturbation of concentration vector by 1 per mil\n"
+        "Step size too small in odeint\n"
+        "   -Trying increased relative error 1e-08\n"
+        "Step size too small in odeint\n"
+        "  ODE integration finally failed. Skipping this node.\n";
+    EXPECT_NE(r.out.find(ladder), std::string::npos) << r.out;
+    // -1e-25 was replaced by 0 before the integration; A keeps its value
+    // (within the rounding of the 1.01 perturbation).
+    EXPECT_EQ(Value("S", 0), 0.0);
+    EXPECT_NEAR(Value("A", 0), 1.0, 1e-15);
+    // The suggestion after a failure with no step made is usedt / 5.
+    EXPECT_NEAR(Settings().usedt, std::max(1e-3 / 5.0, Settings().min_timestep), 1e-18);
+}
+
+TEST_F(KineticStep, ABacteriumBelowTheMinimumIsWrittenBackAsTheMinimum)
+{
+    MakeModel();
+    AddTransported("S", 0, 1.0);
+    AddTransported("X", 0, 1e-20);
+    Configured(MonodDegradation("S", "X", 0.1, 1.0, 1) +
+               KineticSettings(1, " $MIN_BACTERIACONC\n  1e-12\n"));
+    ASSERT_FALSE(Step(1.0, 1.0).exit_code);
+    EXPECT_EQ(Value("X", 0), 1e-12);
+    EXPECT_EQ(Value("X", 1), 1e-12);
+}
+
+TEST_F(KineticStep, SortedNodesComeInNonDecreasingStepCounts)
+{
+    const std::vector<int> counts = {3, 0, 5, 3, 1, 0};
+    std::vector<int> order(counts.size(), -1);
+    CKinReactData::SortNodes(counts.data(), order.data(), static_cast<int>(counts.size()));
+    EXPECT_EQ(order, (std::vector<int>{1, 5, 4, 0, 3, 2}));
+
+    // The step keeps each node's step count and processes the nodes in the
+    // order sorted after the step before.
+    MakeModel(3);
+    AddTransported("S", 3, 0.0);
+    AddTransported("A", 3, 1.0);
+    Configured(TwoBoxExchange(0.5) + KineticSettings(1, " $SORT_NODES\n"));
+    Value("A", 1) = 0.0;  // nothing to exchange: the fewest steps
+    ASSERT_FALSE(Step(1.0, 1.0).exit_code);
+    const auto& steps = Settings().node_step_counts;
+    EXPECT_LT(steps[1], steps[0]);
+    EXPECT_EQ(Settings().node_order.front(), 1);
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[static_cast<std::size_t>(Settings().node_order[i - 1])],
+                  steps[static_cast<std::size_t>(Settings().node_order[i])]);
+}
+
+TEST_F(KineticStep, TheDebugFileHoldsItsHeaderBeforeTheFirstLine)
+{
+    SetModelPaths(base());
+    MakeModel();
+    AddTransported("S", 3, 0.0);
+    AddTransported("A", 3, 1.0);
+    Configured(TwoBoxExchange(0.5) + KineticSettings(1, " $DEBUG_OUTPUT\n"));
+    ASSERT_EQ(Settings().debug_file_name, base() + "_KR_Debug_out.txt");
+    ASSERT_FALSE(Step(1.0, 1.0).exit_code);
+    std::istringstream lines(ReadFile(Settings().debug_file_name));
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line))
+        all.push_back(line);
+    SetModelPaths("");
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0], "node timestep S A  SATURATION1 usedt nok nbad");
+    EXPECT_EQ(all[1].rfind("0 1 0.000000000000e+00 1.000000000000e+00 1.000000000000e+00 "
+                           "1.000000000000e-03 - -",
+                           0),
+              0u)
+        << all[1];
+    EXPECT_EQ(all[2].rfind("0 1 ", 0), 0u);
+    EXPECT_EQ(all[3].rfind("1 1 ", 0), 0u);
+}
+
+TEST_F(KineticStep, TheStiffStepperGetsTheReactionJacobianOnlyWhileANodeIsIntegrated)
+{
+    MakeModel();
+    AddTransported("S", 3, 0.0);
+    AddTransported("A", 3, 1.0);
+    Configured(TwoBoxExchange(0.5) + KineticSettings(1));
+    const OdeJacobian other = [](double, double*, double*, double**, int, long) {};
+    const OdeJacobian before = SetStiffJacobian(other);
+    ASSERT_FALSE(Step(1.0, 1.0).exit_code);
+    EXPECT_EQ(SetStiffJacobian(before), other);
+}
+
+TEST_F(KineticStep, PartsNotBuiltYetEndTheRunNamingThem)
+{
+    const struct
+    {
+        const char* krc;
+        const char* part;
+    } cases[] = {
+        {"#REACTION\n $NAME\n  M\n $TYPE\n  Mineralkinetics\n $EQUATION\n  S = A\n"
+         " $MINERALNAME\n  S\n $RATE_EXPONENTS\n  1 1\n",
+         "CKinReactData::PreprocessMinkin"},
+        {"#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  1e-4\n",
+         "the NAPL mass transfer of the blob classes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.part);
+        TearDown();
+        MakeModel();
+        AddTransported("S", 1, 1.0);
+        AddTransported("A", 3, 1.0);
+        Configured(TwoBoxExchange(0.5) + c.krc + KineticSettings(1));
+        const CallResult r = Step(1.0, 1.0);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(
+            r.out.find(std::string("Error: not built yet: kinetic reactions (") + c.part + ")"),
+            std::string::npos)
+            << r.out;
+    }
+}
+}  // namespace
+}  // namespace trx::test
