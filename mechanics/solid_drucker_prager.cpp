@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "mechanics/deformation_globals.h"
 #include "mechanics/gauss_stress.h"
-#include "mechanics/plasticity_settings.h"
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
 

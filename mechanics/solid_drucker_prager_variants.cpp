@@ -15,8 +15,8 @@
 #include <limits>
 #include <memory>
 
+#include "mechanics/deformation_globals.h"
 #include "mechanics/gauss_stress.h"
-#include "mechanics/plasticity_settings.h"
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
 

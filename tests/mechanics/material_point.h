@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "math/dense_matrix.h"
+#include "mechanics/deformation_globals.h"
 #include "mechanics/gauss_stress.h"
-#include "mechanics/plasticity_settings.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/mesh_element.h"
 
