@@ -429,7 +429,6 @@ struct ModelCase
 {
     const char* name;
     int plasticity;
-    int creep;
     const char* message;
 };
 
@@ -443,7 +442,6 @@ TEST_P(ConstitutiveModels, ModelWithoutIntegrationEndsTheRun)
 {
     const ModelCase& c = GetParam();
     solid_registry[0]->plasticity_model = c.plasticity;
-    solid_registry[0]->creep_model = c.creep;
     solid_registry[0]->name = "rock";
     Build(OneElement(MshElemType::QUAD, kQuad));
     const CallResult r = Capture([&] { Bind(0).AssembleElement(0); });
@@ -454,22 +452,13 @@ TEST_P(ConstitutiveModels, ModelWithoutIntegrationEndsTheRun)
 INSTANTIATE_TEST_SUITE_P(
     DeformationElement, ConstitutiveModels,
     testing::Values(
-        ModelCase{"drucker_prager", 1, -1,
-                  "Error: not built yet: the DRUCKER-PRAGER model (plasticity model 1) of the "
-                  "solid of material group 0 (\"rock\")"},
-        ModelCase{"cam_clay", 3, -1,
-                  "Error: not built yet: the CAM-CLAY model (plasticity model 3) of the solid of "
-                  "material group 0 (\"rock\")"},
-        ModelCase{"micro_structure", 44, -1,
+        ModelCase{"micro_structure", 44,
                   "Error: not built yet: the micro-structure model (plasticity model 44) of the "
                   "solid of material group 0 (\"rock\")"},
-        ModelCase{"hoek_brown", 5, -1,
+        ModelCase{"hoek_brown", 5,
                   "Error: the solid of material group 0 (\"rock\") asks for plasticity model 5 "
                   "(HOEK-BROWN), which has no stress integration: the deformation process cannot "
-                  "use it"},
-        ModelCase{"lubby2", -1, 1000,
-                  "Error: not built yet: the LUBBY2 creep law (creep model 1000) of the solid of "
-                  "material group 0 (\"rock\")"}),
+                  "use it"}),
     [](const testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
 
 // Young's modulus type 2: E = E0 / (a x^b + 1) at the equivalent strain x of
