@@ -1,8 +1,8 @@
 // The deformation element: patch tests on every element type of a
 // deformation mesh (plane strain, axisymmetric, three-dimensional), the
-// stiffness with its rigid-body null space, the constitutive table, the
-// excavated element, the right-hand-side-only mode, the matrix cache, the
-// element-matrix dump and the refused element.
+// stiffness with its rigid-body null space, the constitutive table and the
+// Cam-Clay path, the excavated element, the right-hand-side-only mode, the
+// matrix cache, the element-matrix dump and the refused element.
 
 #include <gtest/gtest.h>
 
@@ -460,6 +460,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "(HOEK-BROWN), which has no stress integration: the deformation process cannot "
                   "use it"}),
     [](const testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
+
+// Cam-Clay integrates the strain increment itself: from its start stress
+// (parameter rows 6 to 8, p = 1e5) the stress grows by D eps with K = p (1 +
+// e0) / kappa and G = 1.5 K (1 - 2 nu) / (1 + nu).
+TEST_F(DeformationElement, CamClayTakesThePressureDependentModuli)
+{
+    CSolidProperties& solid = *solid_registry[0];
+    solid.plasticity_model = 3;
+    // M, lambda, kappa, pc, e0, pc factor, start stresses, least pressure.
+    const std::vector<double> parameters = {1.2, 0.2, 0.04, 1e6, 1.0, 1.0, -1e5, -1e5, -1e5, 1e3};
+    solid.plasticity_parameters = std::make_unique<Math_Group::Matrix>(10, 1);
+    for (int k = 0; k < 10; ++k)
+        (*solid.plasticity_parameters)(k, 0) = parameters[static_cast<std::size_t>(k)];
+    Build(OneElement(MshElemType::QUAD, kQuad));
+    SetIncrements(PatchField(2, false));
+    FiniteElement::CFiniteElementVec& e = Bind(0);
+    const CallResult r = Capture([&] { e.AssembleElement(1); });
+    ASSERT_FALSE(r.exit_code) << r.out;
+
+    const double K = 1e5 * 2.0 / 0.04;
+    const double G = 1.5 * K * (1 - 2 * nu) / (1 + nu);
+    const std::vector<double> eps = PatchStrain(2, false);
+    const double volumetric = eps[0] + eps[1] + eps[2];
+    const CElementGaussStress& record = *gauss_stress_registry[0];
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(
+                record.Stress(k, g),
+                -1e5 + (K - 2 * G / 3) * volumetric + 2 * G * eps[static_cast<std::size_t>(k)],
+                1e-9 * K)
+                << "point " << g << " component " << k;
+        EXPECT_NEAR(record.Stress(3, g), G * eps[3], 1e-9 * K) << "point " << g;
+    }
+}
 
 // Young's modulus type 2: E = E0 / (a x^b + 1) at the equivalent strain x of
 // the node strains, at every Gauss point.
