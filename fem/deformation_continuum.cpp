@@ -92,6 +92,33 @@ bool IntegrateCamClay(CFiniteElementVec& e, int g, int update)
     return true;
 }
 
+// Mohr-Coulomb (model 4) and micro-structure (model 44) leave the tangent
+// of a plastic point in the solid.
+bool IntegrateMohrCoulomb(CFiniteElementVec& e, int g, int update)
+{
+    if (e.solid->StressIntegrationMohrCoulomb(g, *e.record, e.stress, update, *e.elasticity,
+                                              e.process->newton_step) == 0)
+        return false;
+    e.solid->UseStoredTangent(*e.tangent);
+    return true;
+}
+
+bool IntegrateMicroStructure(CFiniteElementVec& e, int g, int update)
+{
+    if (e.solid->StressIntegrationMicroStructure(g, *e.record, e.stress, update, *e.elasticity) ==
+        0)
+        return false;
+    e.solid->UseStoredTangent(*e.tangent);
+    return true;
+}
+
+// Single yield surface (model 2) writes its consistent tangent itself.
+bool IntegrateSingleYieldSurface(CFiniteElementVec& e, int g, int update)
+{
+    return e.solid->MatCalcStressWM(g, *e.record, *e.elasticity, *e.tangent, e.stress, update,
+                                    deformation_coupling_mode) > 0;
+}
+
 // One row per plasticity model of the solids. The elasticity matrix is made
 // before the Gauss loop unless the model builds its own (it then integrates
 // the strain increment, not the elastic trial increment); a model without a
@@ -112,13 +139,13 @@ struct ConstitutiveModel
 constexpr ConstitutiveModel kConstitutiveModels[] = {
     {-1, "elastic", true, false, IntegrateElastic, false},
     {1, "DRUCKER-PRAGER", true, true, IntegrateDruckerPrager, false},
-    {2, "SINGLE_YIELD_SURFACE", true, false, nullptr, false},
+    {2, "SINGLE_YIELD_SURFACE", true, false, IntegrateSingleYieldSurface, false},
     {3, "CAM-CLAY", false, false, IntegrateCamClay, false},
-    {4, "MOHR-COULOMB", true, false, nullptr, false},
+    {4, "MOHR-COULOMB", true, false, IntegrateMohrCoulomb, false},
     {5, "HOEK-BROWN", true, false, nullptr, true},
     {10, "DRUCKER-PRAGER with NORETURNMAPPING", true, true, IntegrateDruckerPragerDirect, false},
     {11, "DRUCKER-PRAGER with TENSIONCUTOFF", true, true, IntegrateDruckerPragerTension, false},
-    {44, "micro-structure", true, false, nullptr, false},
+    {44, "micro-structure", true, false, IntegrateMicroStructure, false},
 };
 
 const ConstitutiveModel& ModelOf(const CSolidProperties& solid)

@@ -544,7 +544,14 @@ void CSolidProperties::ReadMicroStructure(std::istream& in, const std::string& l
                                           const std::string& keyword)
 {
     if (ContainsKeyword(line, "NORETURNMAPPING"))
+    {
+        // The model integrates with the Mohr-Coulomb strengths and work
+        // storage, which $PLASTICITY MOHR-COULOMB must have made before.
+        if (plasticity_model != 4)
+            trx::FatalError("Error: ", keyword, " NORETURNMAPPING of the solid ", Describe(),
+                            " needs $PLASTICITY MOHR-COULOMB with its six parameters before it\n");
         plasticity_model = 44;
+    }
     micro_structure = true;
     for (int k = 0; k < 4; ++k)
     {
@@ -801,6 +808,14 @@ void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
     }
 }
 
+void CSolidProperties::RefuseGaussPointState(const char* routine, const std::string& reason,
+                                             const CElementGaussStress& record,
+                                             int gauss_point) const
+{
+    trx::FatalError("Error in CSolidProperties::", routine, ": ", reason, " at ",
+                    GaussPointLocation(record, gauss_point), " of the solid ", Describe(), "\n");
+}
+
 std::string CSolidProperties::Describe() const
 {
     const auto it = std::find(solid_registry.begin(), solid_registry.end(), this);
@@ -810,19 +825,6 @@ std::string CSolidProperties::Describe() const
     if (!name.empty())
         text += " (\"" + name + "\")";
     return text;
-}
-
-void CSolidProperties::RefuseGaussPointState(const char* routine, const std::string& reason,
-                                             const CElementGaussStress& record,
-                                             int gauss_point) const
-{
-    const auto it = std::find(gauss_stress_registry.begin(), gauss_stress_registry.end(), &record);
-    const std::string element =
-        it == gauss_stress_registry.end()
-            ? std::string()
-            : " of element " + std::to_string(it - gauss_stress_registry.begin());
-    trx::FatalError("Error in CSolidProperties::", routine, ": ", reason, " at Gauss point ",
-                    gauss_point, element, " of the solid ", Describe(), "\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -451,14 +451,11 @@ TEST_P(ConstitutiveModels, ModelWithoutIntegrationEndsTheRun)
 
 INSTANTIATE_TEST_SUITE_P(
     DeformationElement, ConstitutiveModels,
-    testing::Values(
-        ModelCase{"micro_structure", 44,
-                  "Error: not built yet: the micro-structure model (plasticity model 44) of the "
-                  "solid of material group 0 (\"rock\")"},
-        ModelCase{"hoek_brown", 5,
-                  "Error: the solid of material group 0 (\"rock\") asks for plasticity model 5 "
-                  "(HOEK-BROWN), which has no stress integration: the deformation process cannot "
-                  "use it"}),
+    testing::Values(ModelCase{
+        "hoek_brown", 5,
+        "Error: the solid of material group 0 (\"rock\") asks for plasticity model 5 "
+        "(HOEK-BROWN), which has no stress integration: the deformation process cannot "
+        "use it"}),
     [](const testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
 
 // Cam-Clay integrates the strain increment itself: from its start stress

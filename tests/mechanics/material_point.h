@@ -1,133 +1,141 @@
 #pragma once
-// Test support for the solid models at one material point: a solid read
-// from the keyword lines of one "#SOLID_PROPERTIES" block, the stress record
-// of one element of it, its elastic matrix, and the run-wide plasticity
-// settings of a test, restored afterwards. A homogeneous block driven by
-// strain increments is a loop over the solid's functions with these.
+// A material point for the tests of the plasticity models: the solid of one
+// ".msp" block, the stress record of one element with its elasticity
+// matrix, and symmetric tensors turned between axes. Stress vectors are
+// tension positive with xx, yy, zz, xy (and xz, yz in three dimensions).
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "math/dense_matrix.h"
-#include "mechanics/deformation_globals.h"
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/mesh_element.h"
+#include "tests/support/capture.h"
 
 namespace trx::test
 {
+using Tensor = std::array<std::array<double, 3>, 3>;
+
+// The solid of "#SOLID_PROPERTIES" + block, read as <dir>/m.msp (the only
+// solid of the registry while the point lives), the record of one
+// quadrilateral (dimension 2) or hexahedron (3) with its solid's arrays,
+// and the isotropic elasticity matrix of the solid.
 class MaterialPoint
 {
 public:
-    // `block`: the keyword lines of the solid (without "#SOLID_PROPERTIES").
-    // A quadrilateral gives four stress components, a hexahedron six.
-    explicit MaterialPoint(const std::string& block,
-                           MshElemType::type type = MshElemType::HEXAHEDRON, bool keep = false)
-        : element_(0)
+    MaterialPoint(const std::string& block, int dimension)
     {
-        std::istringstream in(block + "#STOP\n");
-        solid.Read(in);
-        if (solid.youngs_modulus_type == 1)
-            solid.CalcLameConstants();
-        solid.DruckerPragerParameters();
-        element_.setElementProperties(type);
-        record = std::make_unique<CElementGaussStress>(element_, 2, keep, &solid);
+        MSPDelete();
+        dir_.Write("m.msp", "#SOLID_PROPERTIES\n" + block + "#STOP\n");
+        const CallResult read = Capture([&] { MSPRead((dir_.path() / "m").string()); });
+        EXPECT_EQ(read.exit_code, std::nullopt) << read.out;
+        solid = solid_registry.at(0);
+        MeshLib::CElem element(0);
+        element.setElementProperties(dimension == 3 ? MshElemType::HEXAHEDRON : MshElemType::QUAD);
+        record = std::make_unique<CElementGaussStress>(element, 2, false, solid);
         n = record->ComponentCount();
-        dimension = n == 6 ? 3 : 2;
-        D.Resize(n, n);
-        solid.IsotropicElasticityMatrix(dimension, D);
+        elasticity.Resize(n, n);
+        solid->CalcLameConstants();
+        solid->IsotropicElasticityMatrix(dimension, elasticity);
     }
+    ~MaterialPoint() { MSPDelete(); }
+    MaterialPoint(const MaterialPoint&) = delete;
+    MaterialPoint& operator=(const MaterialPoint&) = delete;
 
-    // D times the strain increment.
-    std::vector<double> ElasticIncrement(const std::vector<double>& strain) const
-    {
-        std::vector<double> stress(static_cast<std::size_t>(n), 0.0);
-        D.AddVectorProduct(strain.data(), stress.data());
-        return stress;
-    }
-    // Stress of Gauss point g.
-    std::vector<double> Stress(int g = 0) const
+    // The stress of Gauss point 0.
+    std::vector<double> Stress() const
     {
         std::vector<double> s(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
-            s[static_cast<std::size_t>(i)] = record->Stress(i, g);
+            s[i] = record->Stress(i, 0);
         return s;
     }
-    void SetStress(const std::vector<double>& stress, int g = 0)
+    void SetStress(const std::vector<double>& s)
     {
         for (int i = 0; i < n; ++i)
-            (*record->current_stress)(i, g) = stress[static_cast<std::size_t>(i)];
+            (*record->current_stress)(i, 0) = s[i];
+    }
+    // The elastic increment D de of a strain increment.
+    std::vector<double> ElasticIncrement(const std::vector<double>& strain) const
+    {
+        std::vector<double> s(static_cast<std::size_t>(n), 0.0);
+        elasticity.AddVectorProduct(strain.data(), s.data());
+        return s;
     }
 
-    CSolidProperties solid;
+    CSolidProperties* solid = nullptr;
     std::unique_ptr<CElementGaussStress> record;
+    Math_Group::Matrix elasticity;
     int n = 0;
-    int dimension = 0;
-    Math_Group::Matrix D;
 
 private:
-    MeshLib::CElem element_;
+    TempDir dir_;
 };
 
-// Sets the plasticity tolerance and the excavation mode for one test.
-class PlasticitySettings
+// The tensor of a stress vector (4 or 6 components) and back.
+inline Tensor TensorOf(const std::vector<double>& v)
 {
-public:
-    explicit PlasticitySettings(double tolerance, int excavation_mode = 0)
-        : tolerance_(plasticity_tolerance), excavation_mode_(excavation_assembly_mode)
-    {
-        plasticity_tolerance = tolerance;
-        excavation_assembly_mode = excavation_mode;
-    }
-    ~PlasticitySettings()
-    {
-        plasticity_tolerance = tolerance_;
-        excavation_assembly_mode = excavation_mode_;
-    }
-    PlasticitySettings(const PlasticitySettings&) = delete;
-    PlasticitySettings& operator=(const PlasticitySettings&) = delete;
-
-private:
-    double tolerance_;
-    int excavation_mode_;
-};
-
-// The derivatives d stress_i / d strain_j of a stress update by central
-// differences of step h at `strain`.
-template <typename Update>
-Math_Group::Matrix DifferenceQuotients(const Update& update, const std::vector<double>& strain,
-                                       double h)
+    const double xz = v.size() > 4 ? v[4] : 0.0;
+    const double yz = v.size() > 4 ? v[5] : 0.0;
+    return {{{v[0], v[3], xz}, {v[3], v[1], yz}, {xz, yz, v[2]}}};
+}
+inline std::vector<double> VectorOf(const Tensor& t, int n)
 {
-    const int n = static_cast<int>(strain.size());
-    Math_Group::Matrix T(n, n);
-    for (int j = 0; j < n; ++j)
+    std::vector<double> v = {t[0][0], t[1][1], t[2][2], t[0][1]};
+    if (n == 6)
     {
-        std::vector<double> up = strain;
-        std::vector<double> down = strain;
-        up[static_cast<std::size_t>(j)] += h;
-        down[static_cast<std::size_t>(j)] -= h;
-        const std::vector<double> a = update(up);
-        const std::vector<double> b = update(down);
-        for (int i = 0; i < n; ++i)
-            T(i, j) = (a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]) / (2.0 * h);
+        v.push_back(t[0][2]);
+        v.push_back(t[1][2]);
     }
-    return T;
+    return v;
 }
 
-// Largest entry of |A - B| over the largest entry of |B|.
-inline double RelativeDifference(const Math_Group::Matrix& A, const Math_Group::Matrix& B)
+// R S R^T, and R^T S R.
+inline Tensor Turn(const Tensor& R, const Tensor& S, bool back = false)
 {
-    double difference = 0.0;
-    double size = 0.0;
-    for (int i = 0; i < B.Rows(); ++i)
-        for (int j = 0; j < B.Cols(); ++j)
-        {
-            difference = std::fmax(difference, std::fabs(A(i, j) - B(i, j)));
-            size = std::fmax(size, std::fabs(B(i, j)));
-        }
-    return difference / size;
+    Tensor out{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l)
+                    out[i][j] += back ? R[k][i] * S[k][l] * R[l][j] : R[i][k] * S[k][l] * R[j][l];
+    return out;
+}
+
+// The rotation by the angles a about z, then b about the new x, then c
+// about the new z; with b = c = 0 it turns the xy plane only.
+inline Tensor Rotation(double a, double b, double c)
+{
+    const auto about_z = [](double t)
+    {
+        return Tensor{
+            {{std::cos(t), -std::sin(t), 0.0}, {std::sin(t), std::cos(t), 0.0}, {0.0, 0.0, 1.0}}};
+    };
+    const Tensor X = {
+        {{1.0, 0.0, 0.0}, {0.0, std::cos(b), -std::sin(b)}, {0.0, std::sin(b), std::cos(b)}}};
+    const auto multiply = [](const Tensor& A, const Tensor& B)
+    {
+        Tensor out{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    out[i][j] += A[i][k] * B[k][j];
+        return out;
+    };
+    return multiply(multiply(about_z(a), X), about_z(c));
+}
+
+// The diagonal tensor of principal values p turned by R, as a vector.
+inline std::vector<double> TurnedPrincipal(const Tensor& R, const std::array<double, 3>& p, int n)
+{
+    Tensor D{};
+    for (int k = 0; k < 3; ++k)
+        D[k][k] = p[k];
+    return VectorOf(Turn(R, D), n);
 }
 }  // namespace trx::test

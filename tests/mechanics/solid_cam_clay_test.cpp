@@ -14,13 +14,13 @@
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
-#include "tests/mechanics/material_point.h"
+#include "tests/mechanics/solid_point.h"
 #include "tests/support/capture.h"
 
 namespace
 {
-using trx::test::MaterialPoint;
 using trx::test::PlasticitySettings;
+using trx::test::SolidPoint;
 
 constexpr double kM = 1.2;
 constexpr double kLambda = 0.2;
@@ -35,11 +35,11 @@ std::string CamClay(double pc = 2e5, double p_min = 1e3)
 }
 
 // A Cam-Clay point with the isotropic stress -p, pc and void ratio e.
-std::unique_ptr<MaterialPoint> Point(double p, double pc, double e = 1.0,
-                                     MshElemType::type type = MshElemType::HEXAHEDRON,
-                                     double pc_parameter = 2e5)
+std::unique_ptr<SolidPoint> Point(double p, double pc, double e = 1.0,
+                                  MshElemType::type type = MshElemType::HEXAHEDRON,
+                                  double pc_parameter = 2e5)
 {
-    auto point = std::make_unique<MaterialPoint>(CamClay(pc_parameter), type);
+    auto point = std::make_unique<SolidPoint>(CamClay(pc_parameter), type);
     std::vector<double> stress(static_cast<std::size_t>(point->n), 0.0);
     stress[0] = stress[1] = stress[2] = -p;
     point->SetStress(stress);
@@ -56,7 +56,7 @@ enum class Integration
 
 // The new stress of a strain increment; the tangent matrix receives what
 // the integration leaves.
-std::vector<double> Integrate(MaterialPoint& point, const std::vector<double>& strain, int update,
+std::vector<double> Integrate(SolidPoint& point, const std::vector<double>& strain, int update,
                               Math_Group::Matrix& tangent,
                               Integration integration = Integration::kStandard,
                               int solution_code = 101)
@@ -72,7 +72,7 @@ std::vector<double> Integrate(MaterialPoint& point, const std::vector<double>& s
     return result;
 }
 
-std::vector<double> Integrate(MaterialPoint& point, const std::vector<double>& strain, int update,
+std::vector<double> Integrate(SolidPoint& point, const std::vector<double>& strain, int update,
                               Integration integration = Integration::kStandard,
                               int solution_code = 101)
 {
@@ -115,7 +115,7 @@ TEST(CamClay, ConstantPTriaxialPathYieldsOnTheEllipse)
     for (Integration integration : {Integration::kStandard, Integration::kVariant})
     {
         const auto point_holder = Point(p, pc);
-        MaterialPoint& point = *point_holder;
+        SolidPoint& point = *point_holder;
         for (int k = 1; k <= first_plastic; ++k)
         {
             const std::vector<double> stress =
@@ -154,7 +154,7 @@ TEST(CamClay, IsotropicCompressionFollowsTheNormalCompressionLine)
     const auto pressure_after = [&](int steps)
     {
         const auto point_holder = Point(pc, pc);
-        MaterialPoint& point = *point_holder;
+        SolidPoint& point = *point_holder;
         const double d = strain_end / steps;
         for (int k = 0; k < steps; ++k)
         {
@@ -197,7 +197,7 @@ TEST(CamClay, ElasticCases)
     {
         PlasticitySettings excavation(1e-12, c.excavation_mode);
         const auto point_holder = Point(c.p, 2e5);
-        MaterialPoint& point = *point_holder;
+        SolidPoint& point = *point_holder;
         const std::vector<double> stress =
             Integrate(point, c.strain, 1, Integration::kStandard, c.solution_code);
         // The elastic matrix of K = p v / kappa.
@@ -212,7 +212,7 @@ TEST(CamClay, ElasticCases)
         EXPECT_EQ((*point.record->preconsolidation_pressure)(0), 2e5) << c.name;
     }
     const auto point_holder = Point(1e5, 0.0, 1.0, MshElemType::HEXAHEDRON, 0.0);
-    MaterialPoint& point = *point_holder;
+    SolidPoint& point = *point_holder;
     const PQ now = InvariantsOf(Integrate(point, loading, 1), 3);
     EXPECT_EQ((*point.record->plastic_strain)(0), 0.0);
     EXPECT_DOUBLE_EQ((*point.record->preconsolidation_pressure)(0),
@@ -227,7 +227,7 @@ TEST(CamClay, LeastMeanPressureOfTheModuli)
                                {3e3, 3e3 * 2 / kKappa}})
     {
         const auto point_holder = Point(p, 2e5);
-        MaterialPoint& point = *point_holder;
+        SolidPoint& point = *point_holder;
         Integrate(point, {1e-6, 0, 0, 0, 0, 0}, 0);
         EXPECT_DOUBLE_EQ(point.solid.bulk_modulus, K) << p;
         EXPECT_DOUBLE_EQ(point.solid.shear_modulus, 1.5 * K * 0.4 / 1.3) << p;
@@ -244,7 +244,7 @@ TEST(CamClay, ReturnAndConsistentTangent)
     for (MshElemType::type type : {MshElemType::HEXAHEDRON, MshElemType::QUAD})
     {
         const auto point_holder = Point(1.5e5, 2e5, 0.9, type);
-        MaterialPoint& point = *point_holder;
+        SolidPoint& point = *point_holder;
         const int n = point.n;
         std::vector<double> strain = {-1.2e-2, 4e-3, -2e-3, 6e-3, -4e-3, 2e-3};
         strain.resize(static_cast<std::size_t>(n));
@@ -274,7 +274,7 @@ TEST(CamClay, ReturnWithoutConvergenceIsReported)
 {
     PlasticitySettings settings(0.0);
     const auto point_holder = Point(1.5e5, 2e5);
-    MaterialPoint& point = *point_holder;
+    SolidPoint& point = *point_holder;
     const auto r = trx::test::Capture(
         [&] {
             Integrate(point, {-1.2e-2, 4e-3, -2e-3, 6e-3, 0, 0}, 0);
@@ -291,7 +291,7 @@ TEST(CamClay, ReturnWithoutConvergenceIsReported)
 // s) / (3 (1 + e0)).
 TEST(CamClay, SuctionSwellingIndex)
 {
-    MaterialPoint point(CamClay());
+    SolidPoint point(CamClay());
     CSolidProperties& solid = point.solid;
     solid.swelling_pressure_type = 3;
     solid.youngs_modulus_data = std::make_unique<Math_Group::Matrix>(9, 1);
@@ -331,7 +331,7 @@ TEST(CamClayVariant, SwellingStrainAndBulkModulusFloor)
         return point;
     };
     const auto plain_holder = Point(1e6, 2e6);
-    MaterialPoint& plain = *plain_holder;
+    SolidPoint& plain = *plain_holder;
     const std::vector<double> expected = Integrate(plain, strain, 1, Integration::kVariant);
     const auto unchanged = swelling_point(1e6, 0.0);
     const std::vector<double> stress = Integrate(*unchanged, strain, 1, Integration::kVariant);

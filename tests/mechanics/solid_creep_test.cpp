@@ -11,19 +11,18 @@
 
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
-#include "tests/mechanics/material_point.h"
+#include "tests/mechanics/solid_point.h"
 #include "tests/support/capture.h"
 
 namespace
 {
-using trx::test::MaterialPoint;
+using trx::test::SolidPoint;
 
 constexpr double kGasConstant = 8.314472;
 
 // The extra strain that one creep call leaves at Gauss point 0 from x = 0
 // for the stress `stress`.
-std::vector<double> CreepStrain(MaterialPoint& point, std::vector<double> stress, double T,
-                                double dt)
+std::vector<double> CreepStrain(SolidPoint& point, std::vector<double> stress, double T, double dt)
 {
     std::vector<double> x(stress.size(), 0.0);
     if (point.solid.creep_model == 1000)
@@ -35,7 +34,7 @@ std::vector<double> CreepStrain(MaterialPoint& point, std::vector<double> stress
 
 TEST(CreepLaws, NortonOfAUniaxialStress)
 {
-    MaterialPoint point(" $CREEP NORTON\n  1e-10 1\n", MshElemType::QUAD);
+    SolidPoint point(" $CREEP NORTON\n  1e-10 1\n", MshElemType::QUAD);
     // Deviator (2, -1, -1), q = 3: g s / q = 1e-10 * 3 * (2, -1, -1) / 3.
     std::vector<double> stress = {3.0, 0.0, 0.0, 0.0};
     std::vector<double> x = {0.5, 0.5, 0.5, 0.5};
@@ -56,7 +55,7 @@ TEST(CreepLaws, NortonBarUnderTractionAndAtFixedDisplacement)
 {
     const double P0 = 1e-6;
     const double n = 3.0;
-    MaterialPoint point(" $CREEP NORTON\n  1e-6 3\n");
+    SolidPoint point(" $CREEP NORTON\n  1e-6 3\n");
     // The axial creep strain of one step at the axial stress sigma.
     const auto axial_creep = [&](double sigma, double dt)
     {
@@ -115,7 +114,7 @@ TEST(CreepLaws, ArrheniusLawsOfAShearStress)
     };
     for (const auto& c : cases)
     {
-        MaterialPoint point(c.block);
+        SolidPoint point(c.block);
         const std::vector<double> x = CreepStrain(point, {0, 0, 0, tau, 0, 0}, T, dt);
         EXPECT_NEAR(x[3], -c.g * tau / q, 1e-12 * c.g) << c.block;
         EXPECT_EQ(x[0], 0.0) << c.block;
@@ -130,7 +129,7 @@ TEST(CreepLaws, HydrostaticStressGivesNoCreep)
           " $CREEP QZDB\n  0.18 5 54000 2e-8 2 30000\n", " $CREEP QZDSF\n  0.18 5 54000 1e-9\n",
           " $CREEP LUBBY2\n  1e15 0 0 1e13 0 0 1e9\n"})
     {
-        MaterialPoint point(block);
+        SolidPoint point(block);
         const std::vector<double> x = CreepStrain(point, {-4e6, -4e6, -4e6, 0, 0, 0}, 20.0, 1e3);
         EXPECT_EQ(x, std::vector<double>(6, 0.0)) << block;
         point.solid.AddCreepStrainIncrement(*point.record, 8);
@@ -149,11 +148,11 @@ TEST(CreepLaws, Lubby2ThresholdAndSaturatedKelvinStrain)
     const std::string parameters = " $CREEP LUBBY2\n  1e15 0 0 1e13 0 0 1e9\n";
     const std::vector<double> uniaxial = {1e6, 0, 0, 0, 0, 0};  // q = 1e6
     {
-        MaterialPoint point(parameters + " $THRESHOLD_DEV_STR\n  2e6\n");
+        SolidPoint point(parameters + " $THRESHOLD_DEV_STR\n  2e6\n");
         EXPECT_EQ(CreepStrain(point, uniaxial, 20.0, 100.0), std::vector<double>(6, 0.0));
         EXPECT_EQ((*point.solid.creep_parameters)(0, 1), 0.0);
     }
-    MaterialPoint point(parameters + " $THRESHOLD_DEV_STR\n  0\n");
+    SolidPoint point(parameters + " $THRESHOLD_DEV_STR\n  0\n");
     Math_Group::Matrix& kelvin = *point.record->creep_strain;
     // q / G_K = 1e-3 as axial strain; the lateral ones are half as large.
     kelvin(0) = 2e-3;
@@ -180,7 +179,7 @@ TEST(CreepLaws, Lubby2FollowsTheBurgersClosedFormAtFirstOrder)
     const double exact = sigma / GK * (1.0 - std::exp(-GK * t_end / etaK)) + sigma * t_end / etaM;
     const auto creep_after = [&](int steps, int iterations)
     {
-        MaterialPoint point(" $CREEP LUBBY2\n  1e15 0 0 1e13 0 0 1e9\n");
+        SolidPoint point(" $CREEP LUBBY2\n  1e15 0 0 1e13 0 0 1e9\n");
         const int m = point.record->GaussPointCount();
         const double dt = t_end / steps;
         double strain = 0.0;
@@ -230,7 +229,7 @@ TEST(CreepLaws, DegenerateInputEndsTheRunNamingThePoint)
     };
     for (const auto& c : cases)
     {
-        MaterialPoint point(std::string(" $NAME\n  SALT\n") + c.block);
+        SolidPoint point(std::string(" $NAME\n  SALT\n") + c.block);
         const auto r = trx::test::Capture(
             [&] {
                 CreepStrain(point, {1e6, 0, 0, 0, 0, 0}, c.T, 1.0);

@@ -14,13 +14,13 @@
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
-#include "tests/mechanics/material_point.h"
+#include "tests/mechanics/solid_point.h"
 #include "tests/support/capture.h"
 
 namespace
 {
-using trx::test::MaterialPoint;
 using trx::test::PlasticitySettings;
+using trx::test::SolidPoint;
 
 const double kRoot23 = std::sqrt(2.0 / 3.0);
 constexpr double kPi = 3.14159265358979323846;
@@ -52,7 +52,7 @@ double YieldFunction(const CSolidProperties& solid, std::vector<double> stress, 
 
 // One integration of model 1 or 10 at Gauss point g with the elastic trial
 // increment of `strain`: the new stress.
-std::vector<double> Integrate(MaterialPoint& point, const std::vector<double>& strain, int update,
+std::vector<double> Integrate(SolidPoint& point, const std::vector<double>& strain, int update,
                               int g = 0)
 {
     std::vector<double> stress = point.ElasticIncrement(strain);
@@ -84,7 +84,7 @@ TEST(DruckerPrager, CoefficientsFromTheAngles)
     };
     for (const auto& c : cases)
     {
-        MaterialPoint point(DruckerPrager("DRUCKER-PRAGER", 2e6, 3e7, c.friction, c.dilatancy));
+        SolidPoint point(DruckerPrager("DRUCKER-PRAGER", 2e6, 3e7, c.friction, c.dilatancy));
         const CSolidProperties& s = point.solid;
         EXPECT_DOUBLE_EQ(s.friction_coefficient, c.alpha) << c.friction;
         EXPECT_DOUBLE_EQ(s.dilatancy_coefficient, c.beta) << c.friction;
@@ -92,9 +92,9 @@ TEST(DruckerPrager, CoefficientsFromTheAngles)
         EXPECT_EQ(s.initial_yield_stress, 2e6);
         EXPECT_EQ(s.hardening_modulus, 3e7);
     }
-    MaterialPoint tension(kElastic +
-                          " $PLASTICITY\n  DRUCKER-PRAGER:NORETURNMAPPING:TENSIONCUTOFF\n"
-                          "  1e6\n  0\n  30\n  10\n  0.5\n  2e5\n");
+    SolidPoint tension(kElastic +
+                       " $PLASTICITY\n  DRUCKER-PRAGER:NORETURNMAPPING:TENSIONCUTOFF\n"
+                       "  1e6\n  0\n  30\n  10\n  0.5\n  2e5\n");
     EXPECT_EQ(tension.solid.softening_parameter, 0.5);
     EXPECT_EQ(tension.solid.tension_cutoff, 2e5);
 }
@@ -105,7 +105,7 @@ TEST(DruckerPrager, CoefficientsFromTheAngles)
 TEST(DruckerPrager, VonMisesConeReturnIsExact)
 {
     PlasticitySettings settings(1e-6);
-    MaterialPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e8, 0, 0));
+    SolidPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e8, 0, 0));
     (*point.record->plastic_strain)(0) = 0.01;
     point.SetStress({-1e6, -2e6, -1.5e6, 1e5, 0, 2e5});
     const std::vector<double> strain = {2e-3, -1e-3, -5e-4, 1e-3, 5e-4, 0};
@@ -142,7 +142,7 @@ TEST(DruckerPrager, ElasticDespiteAPositiveYieldFunction)
     for (int excavation_mode : {0, 1, 11})
     {
         PlasticitySettings settings(1e-6, excavation_mode);
-        MaterialPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 0, 20, 5));
+        SolidPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 0, 20, 5));
         (*point.record->plastic_strain)(0) = 0.02;
         if (excavation_mode == 0)
             (*point.record->yield_measure)(0) = 1e12;
@@ -170,7 +170,7 @@ TEST(DruckerPrager, ElasticDespiteAPositiveYieldFunction)
 TEST(DruckerPrager, ApexReturn)
 {
     PlasticitySettings settings(1e-6);
-    MaterialPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e7, 30, 10));
+    SolidPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e7, 30, 10));
     const std::vector<double> strain = {4e-3, 5e-3, 6e-3, 1e-4, 0, -2e-4};
     const std::vector<double> stress = Integrate(point, strain, 1);
     EXPECT_GT(point.solid.apex_multiplier, 0.0);
@@ -183,7 +183,7 @@ TEST(DruckerPrager, ApexReturn)
     EXPECT_NEAR(YieldFunction(point.solid, stress, kappa, 3), 0.0, 1e-3);
 
     // A hydrostatic trial stress has all its flow in the apex multiplier.
-    MaterialPoint hydrostatic(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e7, 30, 10));
+    SolidPoint hydrostatic(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e7, 30, 10));
     Integrate(hydrostatic, {5e-3, 5e-3, 5e-3, 0, 0, 0}, 1);
     EXPECT_NEAR((*hydrostatic.record->plastic_strain)(0),
                 std::sqrt(3.0) * hydrostatic.solid.dilatancy_coefficient *
@@ -191,7 +191,7 @@ TEST(DruckerPrager, ApexReturn)
                 1e-9 * hydrostatic.solid.apex_multiplier);
     EXPECT_GT(hydrostatic.solid.apex_multiplier, 0.0);
 
-    MaterialPoint rigid(" $NAME\n  ROCK\n" + DruckerPrager("DRUCKER-PRAGER", 1e6, 1e7, 30, 0));
+    SolidPoint rigid(" $NAME\n  ROCK\n" + DruckerPrager("DRUCKER-PRAGER", 1e6, 1e7, 30, 0));
     const auto r = trx::test::Capture([&] { Integrate(rigid, strain, 0, 2); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
@@ -248,7 +248,7 @@ TEST(DruckerPrager, ConsistentTangentEqualsFiniteDifferences)
     };
     for (const auto& c : cases)
     {
-        MaterialPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e8, 30, 10), c.type);
+        SolidPoint point(DruckerPrager("DRUCKER-PRAGER", 1e6, 1e8, 30, 10), c.type);
         point.solid.axisymmetric = c.axisymmetric;
         point.SetStress(c.stored);
         // An apex return at another point first: the cone form must not
@@ -293,7 +293,7 @@ TEST(DruckerPrager, TriaxialCompressionHoldsAtTheClosedForm)
     const double Y0 = 1e6;
     for (const char* word : {"DRUCKER-PRAGER", "DRUCKER-PRAGER_NORETURNMAPPING"})
     {
-        MaterialPoint point(DruckerPrager(word, Y0, 0, 25, 8));
+        SolidPoint point(DruckerPrager(word, Y0, 0, 25, 8));
         const double alpha = point.solid.friction_coefficient;
         const double q_limit =
             (point.solid.cohesion_factor * Y0 + 3 * alpha * pc) / (kRoot23 - alpha);
@@ -344,7 +344,7 @@ TEST(DruckerPrager, SimpleShearWithHardeningFollowsTheClosedForm)
     for (const char* word : {"DRUCKER-PRAGER", "DRUCKER-PRAGER_NORETURNMAPPING"})
         for (int steps : {1, 7, 40})
         {
-            MaterialPoint point(DruckerPrager(word, Y0, H, 0, 0), MshElemType::QUAD);
+            SolidPoint point(DruckerPrager(word, Y0, H, 0, 0), MshElemType::QUAD);
             for (int k = 0; k < steps; ++k)
                 point.SetStress(Integrate(point, {0, 0, 0, gamma_end / steps}, 1));
             const std::vector<double> stress = point.Stress();

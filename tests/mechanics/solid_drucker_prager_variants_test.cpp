@@ -12,13 +12,13 @@
 #include "mechanics/gauss_stress.h"
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
-#include "tests/mechanics/material_point.h"
+#include "tests/mechanics/solid_point.h"
 #include "tests/support/capture.h"
 
 namespace
 {
-using trx::test::MaterialPoint;
 using trx::test::PlasticitySettings;
+using trx::test::SolidPoint;
 
 const std::string kElastic = " $ELASTICITY\n  POISSION 0.25\n  YOUNGS_MODULUS\n  1 1e9\n";
 constexpr double kBulkModulus = 1e9 / 1.5;
@@ -49,9 +49,9 @@ TEST(DruckerPragerDirect, DriftScalingEndsOnOrInsideTheCone)
                                                       {3e-4, 2e-4, 1e-4, 5e-3, 5e-3, 5e-3}};
     for (const std::vector<double>& strain : strains)
     {
-        MaterialPoint point(kElastic +
-                            " $PLASTICITY\n  DRUCKER-PRAGER_NORETURNMAPPING\n  1e6\n  5e7\n  30\n"
-                            "  10\n  0\n");
+        SolidPoint point(kElastic +
+                         " $PLASTICITY\n  DRUCKER-PRAGER_NORETURNMAPPING\n  1e6\n  5e7\n  30\n"
+                         "  10\n  0\n");
         point.SetStress({-1e6, -1e6, -1e6, 0, 0, 0});
         std::vector<double> stress = point.ElasticIncrement(strain);
         ASSERT_TRUE(
@@ -71,16 +71,16 @@ TEST(DruckerPragerDirect, DriftScalingEndsOnOrInsideTheCone)
 class TensionCutoff : public testing::Test
 {
 protected:
-    MaterialPoint Point(double T, MshElemType::type type = MshElemType::HEXAHEDRON)
+    SolidPoint Point(double T, MshElemType::type type = MshElemType::HEXAHEDRON)
     {
-        return MaterialPoint(kElastic +
-                                 " $PLASTICITY\n  DRUCKER-PRAGER:NORETURNMAPPING:TENSIONCUTOFF\n"
-                                 "  1e6\n  3e7\n  30\n  10\n  0\n  " +
-                                 std::to_string(T) + "\n",
-                             type);
+        return SolidPoint(kElastic +
+                              " $PLASTICITY\n  DRUCKER-PRAGER:NORETURNMAPPING:TENSIONCUTOFF\n"
+                              "  1e6\n  3e7\n  30\n  10\n  0\n  " +
+                              std::to_string(T) + "\n",
+                          type);
     }
     // Region and stress of an increment D strain from `stored`.
-    int Integrate(MaterialPoint& point, const std::vector<double>& stored,
+    int Integrate(SolidPoint& point, const std::vector<double>& stored,
                   const std::vector<double>& increment, std::vector<double>& stress, int update = 1)
     {
         point.SetStress(stored);
@@ -88,7 +88,7 @@ protected:
         return point.solid.StressIntegrationDruckerPragerTension(0, point.D, *point.record,
                                                                  stress.data(), update, fraction_);
     }
-    double Radius(const MaterialPoint& point) const
+    double Radius(const SolidPoint& point) const
     {
         return point.solid.cohesion_factor * point.solid.initial_yield_stress;
     }
@@ -102,7 +102,7 @@ TEST_F(TensionCutoff, Regions)
     std::vector<double> stress;
     {
         // No increment: the stored stress, region 0.
-        MaterialPoint point = Point(2e5);
+        SolidPoint point = Point(2e5);
         const std::vector<double> stored = {1e5, -2e5, 3e4, 1e4, 0, 0};
         EXPECT_EQ(Integrate(point, stored, std::vector<double>(6, 0.0), stress), 0);
         EXPECT_EQ(stress, stored);
@@ -112,13 +112,13 @@ TEST_F(TensionCutoff, Regions)
     // apex.
     for (const auto& [T, mean] : {std::pair<double, double>{2e5, 2e5}, {-5e4, 0.0}})
     {
-        MaterialPoint point = Point(T);
+        SolidPoint point = Point(T);
         EXPECT_EQ(Integrate(point, std::vector<double>(6, 0.0), inside, stress), 2) << T;
         EXPECT_NEAR(Mean(stress), mean, 1e-9) << T;
         EXPECT_EQ(Deviator(stress), Deviator(inside)) << T;
     }
     {
-        MaterialPoint point = Point(1e9);
+        SolidPoint point = Point(1e9);
         const double apex = Radius(point) / (3 * point.solid.friction_coefficient);
         EXPECT_EQ(Integrate(point, std::vector<double>(6, 0.0), {3e6, 3e6, 3e6, 0, 0, 0}, stress),
                   2);
@@ -131,7 +131,7 @@ TEST_F(TensionCutoff, Regions)
          {std::vector<double>{-2e6, 1e6, -1e6, 2e6, -1e6, 5e5},
           std::vector<double>{0, 0, 0, 3e6, 0, 0}, std::vector<double>{0, 0, 0, 0, 2e6, 2e6}})
     {
-        MaterialPoint point = Point(2e5);
+        SolidPoint point = Point(2e5);
         EXPECT_EQ(Integrate(point, std::vector<double>(6, 0.0), trial, stress), 1);
         const double w =
             point.solid.friction_coefficient * 3 * Mean(stress) + Norm(Deviator(stress), 3);
@@ -141,7 +141,7 @@ TEST_F(TensionCutoff, Regions)
     {
         // Beyond both: onto the corner circle, mean stress T and |s| the
         // radius of the cone there.
-        MaterialPoint point = Point(2e5);
+        SolidPoint point = Point(2e5);
         EXPECT_EQ(Integrate(point, std::vector<double>(6, 0.0), {3e6, 0, 0, 1e6, 0, 0}, stress), 3);
         EXPECT_NEAR(Mean(stress), 2e5, 1e-6);
         const double radius = Radius(point) - 3 * point.solid.friction_coefficient * 2e5;
@@ -154,7 +154,7 @@ TEST_F(TensionCutoff, Regions)
 TEST_F(TensionCutoff, ExcavationReturnsToTheCutoffOnly)
 {
     PlasticitySettings excavation(1e-6, 11);
-    MaterialPoint point = Point(2e5);
+    SolidPoint point = Point(2e5);
     std::vector<double> stress;
     const std::vector<double> beyond = {3e5, 3e5, 3e5, 5e6, 0, 0};
     EXPECT_EQ(Integrate(point, std::vector<double>(6, 0.0), beyond, stress), 2);
@@ -171,7 +171,7 @@ TEST_F(TensionCutoff, HydrostaticTensionStopsAtTheCutoff)
 {
     for (double step : {1e-5, 2e-3})
     {
-        MaterialPoint point = Point(2e5);
+        SolidPoint point = Point(2e5);
         for (int k = 0; k < 20; ++k)
         {
             std::vector<double> stress = point.ElasticIncrement({step, step, step, 0, 0, 0});
@@ -194,7 +194,7 @@ TEST_F(TensionCutoff, RegionTangents)
 {
     for (MshElemType::type type : {MshElemType::HEXAHEDRON, MshElemType::QUAD})
     {
-        MaterialPoint point = Point(2e5, type);
+        SolidPoint point = Point(2e5, type);
         const int n = point.n;
         std::vector<double> stress;
         std::vector<double> trial = {-2e6, 1e6, -1e6, 2e6, -1e6, 5e5};
@@ -226,7 +226,7 @@ TEST_F(TensionCutoff, RegionTangents)
             EXPECT_NEAR(dF, 0.0, 1e-6 * point.D(0, 0)) << n << " column " << j;
         }
     }
-    MaterialPoint point = Point(2e5);
+    SolidPoint point = Point(2e5);
     Math_Group::Matrix tangent = point.D;
     point.solid.TangentTensionCutoff(tangent, 0.0);
     for (int i = 0; i < 6; ++i)
@@ -246,7 +246,7 @@ TEST_F(TensionCutoff, RegionTangents)
 // copies take it over the shape of the element's matrix.
 TEST_F(TensionCutoff, CornerTangentIsStoredAndCopied)
 {
-    MaterialPoint point = Point(2e5);
+    SolidPoint point = Point(2e5);
     std::vector<double> stress;
     ASSERT_EQ(Integrate(point, std::vector<double>(6, 0.0), {3e6, 0, 0, 1e6, 0, 0}, stress, 0), 3);
     Math_Group::Matrix tangent(6, 6);
@@ -257,7 +257,7 @@ TEST_F(TensionCutoff, CornerTangentIsStoredAndCopied)
     point.solid.UseStoredTangent(small);
     EXPECT_EQ(small(3, 3), tangent(3, 3));
 
-    MaterialPoint elastic(kElastic + " $NAME\n  SAND\n");
+    SolidPoint elastic(kElastic + " $NAME\n  SAND\n");
     const auto r = trx::test::Capture([&] { elastic.solid.UseStoredTangent(small); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
