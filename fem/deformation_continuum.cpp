@@ -10,7 +10,6 @@
 
 #include "base/fatal_error.h"
 #include "base/not_built.h"
-#include "control/time_discretization.h"
 #include "fem/deformation_element.h"
 #include "materials/medium_properties.h"
 #include "math/dense_matrix.h"
@@ -36,6 +35,61 @@ bool IntegrateElastic(CFiniteElementVec& e, int g, int)
     for (int c = 0; c < e.stress_components; ++c)
         e.stress[c] += current(c, g);
     return false;
+}
+
+bool IntegrateDruckerPrager(CFiniteElementVec& e, int g, int update)
+{
+    double multiplier = 0.0;
+    if (!e.solid->StressIntegrationDruckerPrager(g, *e.record, e.stress, multiplier, update))
+        return false;
+    e.solid->DruckerPragerTangent(*e.tangent, multiplier, e.element_dimension);
+    return true;
+}
+
+bool IntegrateDruckerPragerDirect(CFiniteElementVec& e, int g, int update)
+{
+    if (!e.solid->StressIntegrationDruckerPragerDirect(g, *e.record, e.stress, update))
+        return false;
+    *e.tangent = *e.elasticity;
+    e.solid->TangentDruckerPragerDirect(*e.tangent);
+    return true;
+}
+
+bool IntegrateDruckerPragerTension(CFiniteElementVec& e, int g, int update)
+{
+    CSolidProperties& s = *e.solid;
+    double fraction = 0.0;
+    const int region = s.StressIntegrationDruckerPragerTension(g, *e.elasticity, *e.record,
+                                                               e.stress, update, fraction);
+    if (region == 0)
+        return false;
+    *e.tangent = *e.elasticity;
+    if (region == 1)
+        s.TangentDruckerPragerShear(*e.tangent);
+    else if (region == 2)
+        s.TangentTensionCutoff(*e.tangent, fraction);
+    else
+        s.UseStoredTangentTension(*e.tangent, fraction);
+    return true;
+}
+
+// Cam-Clay integrates the strain increment in element.stress itself and
+// leaves its pressure-dependent moduli in the solid; its tangent always
+// applies.
+bool IntegrateCamClay(CFiniteElementVec& e, int g, int update)
+{
+    CSolidProperties& s = *e.solid;
+    if (s.swelling_pressure_type == 3)
+    {
+        (*s.youngs_modulus_data)(7) = e.InterpolateNodalValues(e.suction_old, 1);
+        (*s.youngs_modulus_data)(8) = e.InterpolateNodalValues(e.suction_change, 1);
+        s.StressIntegrationCamClayVariant(g, *e.record, e.stress, *e.tangent, update,
+                                          deformation_coupling_mode);
+    }
+    else
+        s.StressIntegrationCamClay(g, *e.record, e.stress, *e.tangent, update,
+                                   deformation_coupling_mode);
+    return true;
 }
 
 // Mohr-Coulomb (model 4) and micro-structure (model 44) leave the tangent
@@ -66,13 +120,16 @@ bool IntegrateSingleYieldSurface(CFiniteElementVec& e, int g, int update)
 }
 
 // One row per plasticity model of the solids. The elasticity matrix is made
-// before the Gauss loop unless the model builds its own; a model without a
+// before the Gauss loop unless the model builds its own (it then integrates
+// the strain increment, not the elastic trial increment); a model without a
 // stress integration in this build ends the run when an element meets it.
 struct ConstitutiveModel
 {
     int model;
     const char* name;
     bool elasticity_before_loop;
+    // The Drucker-Prager coefficients of the element before its loop.
+    bool drucker_prager;
     StressIntegration integrate;
     // The model has no stress integration at all: a solid that asks for it
     // is refused.
@@ -80,25 +137,16 @@ struct ConstitutiveModel
 };
 
 constexpr ConstitutiveModel kConstitutiveModels[] = {
-    {-1, "elastic", true, IntegrateElastic, false},
-    {1, "DRUCKER-PRAGER", true, nullptr, false},
-    {2, "SINGLE_YIELD_SURFACE", true, IntegrateSingleYieldSurface, false},
-    {3, "CAM-CLAY", false, nullptr, false},
-    {4, "MOHR-COULOMB", true, IntegrateMohrCoulomb, false},
-    {5, "HOEK-BROWN", true, nullptr, true},
-    {10, "DRUCKER-PRAGER with NORETURNMAPPING", true, nullptr, false},
-    {11, "DRUCKER-PRAGER with TENSIONCUTOFF", true, nullptr, false},
-    {44, "micro-structure", true, IntegrateMicroStructure, false},
+    {-1, "elastic", true, false, IntegrateElastic, false},
+    {1, "DRUCKER-PRAGER", true, true, IntegrateDruckerPrager, false},
+    {2, "SINGLE_YIELD_SURFACE", true, false, IntegrateSingleYieldSurface, false},
+    {3, "CAM-CLAY", false, false, IntegrateCamClay, false},
+    {4, "MOHR-COULOMB", true, false, IntegrateMohrCoulomb, false},
+    {5, "HOEK-BROWN", true, false, nullptr, true},
+    {10, "DRUCKER-PRAGER with NORETURNMAPPING", true, true, IntegrateDruckerPragerDirect, false},
+    {11, "DRUCKER-PRAGER with TENSIONCUTOFF", true, true, IntegrateDruckerPragerTension, false},
+    {44, "micro-structure", true, false, IntegrateMicroStructure, false},
 };
-
-// Creep laws of the solids by creep model (none has its law in this build).
-struct CreepModel
-{
-    int model;
-    const char* name;
-};
-constexpr CreepModel kCreepModels[] = {
-    {1, "NORTON"}, {2, "QZDA"}, {3, "QZDB"}, {4, "QZDSF"}, {1000, "LUBBY2"}};
 
 const ConstitutiveModel& ModelOf(const CSolidProperties& solid)
 {
@@ -118,18 +166,6 @@ const ConstitutiveModel& ModelOf(const CSolidProperties& solid)
     trx::FatalError("Error: the solid ", solid.Describe(), " asks for plasticity model ",
                     solid.plasticity_model, ", which the deformation element does not know\n");
 }
-
-void RequireCreepLaw(const CSolidProperties& solid)
-{
-    if (solid.creep_model <= 0)
-        return;
-    std::string name = "creep model " + std::to_string(solid.creep_model);
-    for (const CreepModel& row : kCreepModels)
-        if (row.model == solid.creep_model)
-            name = std::string("the ") + row.name + " creep law (creep model " +
-                   std::to_string(row.model) + ")";
-    trx::NotBuiltYet(name + " of the solid " + solid.Describe());
-}
 }  // namespace
 
 void CFiniteElementVec::AssembleContinuum(int update)
@@ -138,7 +174,8 @@ void CFiniteElementVec::AssembleContinuum(int update)
     const int n = node_count_hq;
     CSolidProperties& s = *solid;
     const ConstitutiveModel& model = ModelOf(s);
-    RequireCreepLaw(s);
+    if (model.drucker_prager)
+        s.DruckerPragerParameters();
 
     // Before the loop: thermal expansion, swelling rate, temperatures.
     const double alpha = s.thermal_expansion > 0.0 ? s.thermal_expansion : 0.0;
@@ -172,6 +209,10 @@ void CFiniteElementVec::AssembleContinuum(int update)
     if (s.e_function_type > 0)
         De *= s.YoungsModulusFunctionFactor(element_dimension, *record, gauss_point_count);
     const bool extra_strains = swelling || heat_coupled || s.creep_model > 0;
+    const bool lubby2 = s.creep_model == 1000;
+    if (lubby2)
+        s.ZeroCreepStrain();
+    const double dt = StepSize();
     const bool linear_functions = heat_coupled || flow_kind != -1;
     const bool time_dependent = s.time_dependent_mode > 0 && process->excavation_material_group < 0;
     const Math_Group::Matrix& current = *record->current_stress;
@@ -201,10 +242,15 @@ void CFiniteElementVec::AssembleContinuum(int update)
         use_tangent_ = false;
         if (!excavated)
         {
-            De.AddVectorProduct(strain_increment, stress);
-            if (time_dependent)
-                for (int c = 0; c < ns; ++c)
-                    stress[c] -= current(c, g) - initial(c, g);
+            if (!model.elasticity_before_loop)
+                std::copy(strain_increment, strain_increment + ns, stress);
+            else
+            {
+                De.AddVectorProduct(strain_increment, stress);
+                if (time_dependent)
+                    for (int c = 0; c < ns; ++c)
+                        stress[c] -= current(c, g) - initial(c, g);
+            }
             use_tangent_ = model.integrate(*this, g, update);
         }
         else
@@ -223,6 +269,21 @@ void CFiniteElementVec::AssembleContinuum(int update)
                 for (int c = 0; c < 3; ++c)
                     extra_strain[c] -= alpha * dT;
             }
+            if (s.creep_model > 0)
+            {
+                // The creep of the stress at the start of the step; without a
+                // heat process the point is at 0 degrees Celsius.
+                double point_stress[kMaxStressComponents];
+                for (int c = 0; c < ns; ++c)
+                    point_stress[c] = current(c, g);
+                const double T = heat_coupled ? InterpolateNodalValues(temperature_new, 1) : 0.0;
+                if (lubby2)
+                    s.CreepLubby2(g, *record, point_stress, extra_strain, T, dt);
+                else
+                    s.CreepStrainRate(g, *record, point_stress, extra_strain, T, dt);
+            }
+            if (!model.elasticity_before_loop)
+                s.IsotropicElasticityMatrix(element_dimension, De);
             De.AddVectorProduct(extra_strain, stress);
             for (int c = 0; c < ns; ++c)
                 strain_increment[c] += extra_strain[c];
@@ -254,7 +315,13 @@ void CFiniteElementVec::AssembleContinuum(int update)
         GaussPointContribution(w, use_tangent_ ? *tangent : De);
     }
     if (update == 1)
+    {
+        // The Kelvin strain grows once per step, in the stress update after
+        // convergence; the process restores it with the stresses.
+        if (lubby2)
+            s.AddCreepStrainIncrement(*record, gauss_point_count);
         UpdateNodalStrains();
+    }
 }
 
 void CFiniteElementVec::GaussPointContribution(double w, const Math_Group::Matrix& T)
@@ -339,8 +406,7 @@ void CFiniteElementVec::AssembleGlobalStiffness()
     double c = -1.0;
     if (dynamic)
     {
-        const double dt =
-            process->time_record != nullptr ? process->time_record->step_size : current_dt;
+        const double dt = StepSize();
         b = beta1 * dt * dt / 2.0;
         c = -beta2 * dt / 2.0;
         const double* M = mass->EntryAddress(0);

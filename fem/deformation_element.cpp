@@ -384,8 +384,7 @@ void CFiniteElementVec::GatherDisplacementIncrements()
     }
     // Newmark prediction from the acceleration increments, the saved
     // accelerations of the step start and the velocities.
-    const double dt =
-        process->time_record != nullptr ? process->time_record->step_size : current_dt;
+    const double dt = StepSize();
     const std::vector<double>* saved = saved_solution;
     for (int k = 0; k < d; ++k)
     {
@@ -544,5 +543,10 @@ void CFiniteElementVec::WriteElementMatrices() const
             << "\n";
         coupling_jacobi->Write(out);
     }
+}
+
+double CFiniteElementVec::StepSize() const
+{
+    return process->time_record != nullptr ? process->time_record->step_size : current_dt;
 }
 }  // namespace FiniteElement

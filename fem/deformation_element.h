@@ -25,9 +25,9 @@
 // GROUNDWATER_FLOW); 1 Richards (14, 22); 2 multiphase (42, 1212).
 //
 // Failures: an element with more than 20 quadratic nodes or more than 60
-// displacement unknowns, a solid whose plasticity or creep model has no
-// stress integration in this build, and a missing variable of the coupling
-// end the run (message, exit code 1).
+// displacement unknowns, a solid whose plasticity model has no stress
+// integration in this build, and a missing variable of the coupling end the
+// run (message, exit code 1).
 
 #include <memory>
 #include <vector>
@@ -111,6 +111,8 @@ public:
     // matrices and body force, weight w.
     void GaussPointContribution(double w, const Math_Group::Matrix& tangent);
     double MixtureDensity();
+    // The step size of the process's time record, else the time loop's.
+    double StepSize() const;
     void AssembleMassMatrix();
 
     // ---- global system ------------------------------------------------------

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/time_discretization.h"
 #include "fem/deformation_element.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
@@ -23,11 +22,6 @@ namespace FiniteElement
 {
 namespace
 {
-double StepSize(const CQVProcess& p)
-{
-    return p.time_record != nullptr ? p.time_record->step_size : current_dt;
-}
-
 // The effective saturation (S(-x) - S_r) / (S_max - S_r) of the medium.
 double EffectiveSaturation(CMediumProperties& medium, double x)
 {
@@ -288,7 +282,7 @@ void CFiniteElementVec::AssembleGlobalRHS()
         CouplingLoad(P, F, marked);
         if (dynamic_liquid)
         {
-            const double dt = StepSize(*process);
+            const double dt = StepSize();
             const double h = beta2 * dt;
             const std::vector<double>* saved = saved_solution;
             const long block = process->dof_shift[d];

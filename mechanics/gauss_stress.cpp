@@ -83,6 +83,7 @@ CElementGaussStress::CElementGaussStress(const MeshLib::CElem& element, int gaus
     back_stress = NewMatrix(plasticity == 2, components - 1, points);
     yield_surface_parameters = NewMatrix(plasticity == 2, 7, points);
     creep_strain = NewMatrix(solid->creep_model == 1000, components, 1);
+    kept_creep_strain = NewMatrix(keep && creep_strain, components, 1);
     compression_measure = NewMatrix(solid->micro_structure, points, 1);
     tension_measure = NewMatrix(solid->micro_structure, points, 1);
 }
@@ -95,11 +96,15 @@ void CElementGaussStress::SwapStress(bool restore)
     {
         working_stress = kept_stress;
         current_stress = &working_stress;
+        if (kept_creep_strain)
+            *creep_strain = *kept_creep_strain;
     }
     else
     {
         kept_stress = working_stress;
         current_stress = &kept_stress;
+        if (kept_creep_strain)
+            *kept_creep_strain = *creep_strain;
     }
 }
 

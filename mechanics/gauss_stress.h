@@ -52,8 +52,9 @@ public:
     // restore: working stress := kept stress, and the current stress becomes
     // the working stress (a coupling iteration starts again from the step's
     // start). keep (restore false): kept stress := working stress, and the
-    // current stress becomes the kept stress. A record without working stress
-    // keeps its stress and its current stress.
+    // current stress becomes the kept stress. The Kelvin strain of LUBBY2
+    // goes with the stress: restored from, or kept in, kept_creep_strain. A
+    // record without working stress keeps its stress and its current stress.
     void SwapStress(bool restore);
 
     // One record of <base>.sts without its element number: sigma0, the kept
@@ -97,6 +98,10 @@ public:
     // LUBBY2 creep (model 1000): the accumulated Kelvin strain of the
     // element (ns x 1). In the file it stands in the place of Y1.
     std::unique_ptr<Math_Group::Matrix> creep_strain;
+    // Its value at the end of the last step, kept and restored with the
+    // stress by SwapStress (ns x 1; only with the working stress; not in the
+    // file).
+    std::unique_ptr<Math_Group::Matrix> kept_creep_strain;
     // Micro-structure solids, g x 1 each: compression and tension measures
     // (not kept in the file).
     std::unique_ptr<Math_Group::Matrix> compression_measure;  // M1

@@ -121,6 +121,122 @@ public:
     // Creates the single-yield-surface work storage with its 3-D sizes.
     void AllocateSingleYieldSurfaceWork();
 
+    // ---- Creep (mechanics/solid_creep.cpp) --------------------------------
+    // One Gauss point over a step of dt seconds at T degrees Celsius. s is a
+    // copy of the point's stress (record.ComponentCount() entries), left
+    // holding its deviator; x is the element's extra strain, from which the
+    // creep strain of the step is subtracted. A purely hydrostatic stress
+    // gives no creep. A temperature at or below absolute zero (models 2 to 4)
+    // or a LUBBY2 viscosity or Kelvin modulus that is not positive ends the
+    // run naming the solid, the element and the Gauss point.
+    // creep_model 1 NORTON, 2 QZDA, 3 QZDB, 4 QZDSF (any other model: none).
+    void CreepStrainRate(int gauss_point, const CElementGaussStress& record, double* s, double* x,
+                         double T, double dt) const;
+    // creep_model 1000 LUBBY2: Maxwell and Kelvin parts; the Kelvin part of
+    // the step is also summed into column 1 of creep_parameters, from which
+    // AddCreepStrainIncrement moves its average into the record. Reads the
+    // element's Kelvin strain (the record's creep_strain) from earlier steps.
+    void CreepLubby2(int gauss_point, const CElementGaussStress& record, double* s, double* x,
+                     double T, double dt);
+    // Column 1 of creep_parameters := 0, before an element's Gauss loop.
+    void ZeroCreepStrain();
+    // The record's Kelvin strain grows by column 1 of creep_parameters over
+    // `gauss_points`: once per step, in the stress-update pass, so that the
+    // iterations of a step do not add it again.
+    void AddCreepStrainIncrement(CElementGaussStress& record, int gauss_points) const;
+
+    // ---- Drucker-Prager (mechanics/solid_drucker_prager.cpp,
+    // mechanics/solid_drucker_prager_variants.cpp) ------------------------
+    // Plasticity models 1 (return mapping), 10 (NORETURNMAPPING: sub-
+    // increments and drift scaling) and 11 (TENSIONCUTOFF: a perfectly
+    // plastic cone cut at the mean stress tension_cutoff). Yield function
+    // F = alpha I1 + |s| - d (Y0 + H kappa), |s| with doubled shear
+    // products; potential |s| + beta I1; kappa in the record's
+    // plastic_strain, the yield measure alpha I1 + |s| of the last stored
+    // state in yield_measure (both written only when update > 0).
+    //
+    // The integrations take the elastic trial increment (D times the strain
+    // increment, record.ComponentCount() entries) in `stress` and return the
+    // new total stress there. Each leaves in stress_work (and for model 11
+    // in gradient_vectors) what the tangent of the same Gauss point reads,
+    // so a tangent follows its own integration before the next point is
+    // integrated on this solid. A state whose return divides by zero (a flow
+    // direction of a zero deviator, a model without dilatancy beyond the
+    // apex, zero moduli) ends the run naming the solid, the element and the
+    // Gauss point.
+    //
+    // The coefficients from plasticity_parameters: Y0 (1), H (2), alpha from
+    // the friction angle (3) and beta from the dilatancy angle (4) in
+    // degrees as 2 sqrt(2/3) sin(phi) / (3 + sin(phi)), a negative entry
+    // being the coefficient itself (its magnitude); d = sqrt(2/3) 6 cos(phi)
+    // / (3 + sin(phi)) for a friction angle of at least machine epsilon,
+    // else (and when alpha and beta both vanish) sqrt(2/3); the softening
+    // parameter (5), read by the strong-discontinuity element; T (6, models
+    // that read six). Made per element before its Gauss loop, so model 11's
+    // changes (H := 0, T clamped) last for one element only.
+    void DruckerPragerParameters();
+    // Model 1: true when the point yields; multiplier receives the plastic
+    // multiplier (0 when elastic).
+    bool StressIntegrationDruckerPrager(int gauss_point, CElementGaussStress& record,
+                                        double* stress, double& multiplier, int update);
+    // The consistent tangent of the last model-1 return into tangent (4 x 4
+    // for dimension 2, 6 x 6 for 3): the cone form, or the apex form after an
+    // apex return; in plane two-dimensional problems row and column 2 (zz)
+    // are zero.
+    void DruckerPragerTangent(Math_Group::Matrix& tangent, double multiplier, int dimension) const;
+    // Model 10: true when the point yields.
+    bool StressIntegrationDruckerPragerDirect(int gauss_point, CElementGaussStress& record,
+                                              double* stress, int update);
+    // The elasto-plastic tangent of the model-10 flow direction; `tangent`
+    // holds the elastic matrix on entry.
+    void TangentDruckerPragerDirect(Math_Group::Matrix& tangent) const;
+    // Model 11: the region, 0 elastic, 1 return to the cone, 2 return to the
+    // cutoff (fraction: the elastic fraction of the increment), 3 return to
+    // the corner of cone and cutoff (whose tangent goes into stored_tangent
+    // in the assembly pass). elastic_matrix is D of the increment.
+    int StressIntegrationDruckerPragerTension(int gauss_point,
+                                              const Math_Group::Matrix& elastic_matrix,
+                                              CElementGaussStress& record, double* stress,
+                                              int update, double& fraction);
+    // The tangents of model 11's regions 1 and 2; `tangent` holds the
+    // elastic matrix on entry.
+    void TangentDruckerPragerShear(Math_Group::Matrix& tangent) const;
+    void TangentTensionCutoff(Math_Group::Matrix& tangent, double fraction) const;
+    // stored_tangent into `tangent`, over the tangent's shape: region 3 of
+    // model 11 (the fraction is not used), and the tangent that the
+    // Mohr-Coulomb and micro-structure integrations leave. A solid without
+    // one ends the run naming it.
+    void UseStoredTangentTension(Math_Group::Matrix& tangent, double fraction) const;
+    void UseStoredTangent(Math_Group::Matrix& tangent) const;
+
+    // ---- Cam-Clay (mechanics/solid_cam_clay.cpp) --------------------------
+    // Plasticity model 3, modified Cam-Clay: F = (p - pc) p + q^2 / M^2 with
+    // p = -I1/3 (compression positive), q = sqrt(3/2) |s|, elastic moduli
+    // from the mean pressure at the start of the step (at least p_min) and
+    // hardening of pc with the plastic volume change. `strain` holds the
+    // strain increment on entry and the new total stress on return;
+    // `tangent` (4 x 4, or 6 x 6 when it has more than four columns)
+    // receives the elastic matrix, and in a yielding assembly pass
+    // (update < 1) the consistent tangent. update > 0 writes the record's
+    // plastic_strain, preconsolidation_pressure and void_ratio. A linear
+    // deformation solution (solution_code 1) and an initial
+    // preconsolidation pressure below machine epsilon stay elastic. A return
+    // that does not converge within its budget of 400 iterations, and a zero
+    // divisor, end the run naming the solid, the element and the Gauss point.
+    void StressIntegrationCamClay(int gauss_point, CElementGaussStress& record, double* strain,
+                                  Math_Group::Matrix& tangent, int update, int solution_code);
+    // The same with the elastic increment integrated in error-controlled
+    // sub-steps (tolerances stress_integration_tolerance FTOL and
+    // stress_integration_tolerance_2 STOL) and, for swelling_pressure_type
+    // 3, the suction swelling strain of the step (entries 7 and 8 of
+    // youngs_modulus_data: the suction and its increment at the point).
+    void StressIntegrationCamClayVariant(int gauss_point, CElementGaussStress& record,
+                                         double* strain, Math_Group::Matrix& tangent, int update,
+                                         int solution_code);
+    // kappa(s) into entry 6 of youngs_modulus_data, and the swelling
+    // coefficient of the suction change at mean pressure p.
+    double SuctionSwellingIndex(double p);
+
     // ---- Plasticity with principal stresses and one yield surface --------
     // The integrations take the elastic trial increment (the elasticity
     // matrix times the strain increment, record.ComponentCount() entries) in
@@ -150,10 +266,8 @@ public:
     int StressIntegrationMohrCoulomb(int gauss_point, CElementGaussStress& record, double* stress,
                                      int update, const Math_Group::Matrix& elastic_matrix,
                                      int newton_iteration);
-    // stored_tangent into `tangent`, over the tangent's shape: the tangent
-    // that the Mohr-Coulomb and micro-structure integrations leave. A solid
-    // without one ends the run naming it.
-    void UseStoredTangent(Math_Group::Matrix& tangent) const;
+    // The element copies stored_tangent with UseStoredTangent (with the
+    // Drucker-Prager models above).
     // Model 5: hoek_brown_coefficients a, s, m_b, sigma_ci (parameters 1 to
     // 4), the tensile strength s sigma_ci / m_b and the uniaxial compressive
     // strength s^a sigma_ci.
@@ -296,34 +410,59 @@ public:
     int time_dependent_curves[5] = {};
     std::unique_ptr<Math_Group::Matrix> strain_rotation;
     std::unique_ptr<Math_Group::Matrix> anisotropic_elasticity;
+    // Drucker-Prager coefficients of the element being integrated
+    // (DruckerPragerParameters).
+    double initial_yield_stress = 0.0;   // Y0
+    double hardening_modulus = 0.0;      // H (0 for model 11)
+    double friction_coefficient = 0.0;   // alpha
+    double dilatancy_coefficient = 0.0;  // beta
+    double cohesion_factor = 0.0;        // d
+    // Softening of the strong-discontinuity element; no integration here
+    // reads it.
+    double softening_parameter = 0.0;
+    // T of the element being integrated: the largest mean stress of model 11
+    // (clamped to [0, apex]), or the largest principal stress of
+    // Mohr-Coulomb (MohrCoulombParameters).
+    double tension_cutoff = 0.0;
+    // Extra volumetric multiplier of the last model-1 return: positive after
+    // an apex return, 0 after a cone return.
     double apex_multiplier = 0.0;
     // Mohr-Coulomb strengths of the last MohrCoulombParameters: c, N_phi,
-    // N_psi, the uniaxial compressive strength sigma_c and the cutoff T of
-    // the largest principal stress.
+    // N_psi and the uniaxial compressive strength sigma_c (its cutoff T in
+    // tension_cutoff).
     double cohesion = 0.0;
     double friction_factor = 0.0;
     double dilatancy_factor = 0.0;
     double compressive_strength = 0.0;
-    double tension_cutoff = 0.0;
 
     // Single-yield-surface work storage (plasticity model 2), 3-D sizes;
     // SizePlasticityMatrices narrows the shapes for two dimensions.
-    std::unique_ptr<Math_Group::Matrix> potential_hessian;        // 6 x 6
+    std::unique_ptr<Math_Group::Matrix> potential_hessian;            // 6 x 6
     std::unique_ptr<Math_Group::Matrix> potential_mixed_derivatives;  // 6 x 4
-    std::unique_ptr<Math_Group::Matrix> local_jacobian;           // 19 x 19
-    std::unique_ptr<Math_Group::Matrix> inverse_block;            // 18 x 18
-    std::unique_ptr<Math_Group::Matrix> tangent_chain;            // 18 x 6
-    std::vector<double> local_residual;  // 19 each
+    std::unique_ptr<Math_Group::Matrix> local_jacobian;               // 19 x 19
+    std::unique_ptr<Math_Group::Matrix> inverse_block;                // 18 x 18
+    std::unique_ptr<Math_Group::Matrix> tangent_chain;                // 18 x 6
+    std::vector<double> local_residual;                               // 19 each
     std::vector<double> local_solution;
     std::vector<double> local_scale;
     std::vector<int> pivot_index;  // 19
 
     // Work storage of the other plasticity models.
-    std::vector<double> stress_work;  // 6, models 1, 4, 5, 10, 11
-    std::vector<double> gradient_vectors[4];  // 6 each, models 10, 11
-    std::vector<double> tension_cutoff_vectors[2];  // 6 each, model 11
-    std::vector<Math_Group::Matrix> mohr_coulomb_work;  // ten 6 x 6, then two 3 x 3, model 4
+    // 6 entries, models 1, 4, 5, 10, 11. After a Drucker-Prager integration:
+    // model 1 and 11 the deviator of the trial stress, model 10 the flow
+    // direction of the scaled stress.
+    std::vector<double> stress_work;
+    // 6 each, models 10 and 11; after a model-11 return to the cone or the
+    // corner: the yield gradient a, the potential gradient b (both as
+    // strain-like vectors, shear entries doubled), a^T D and D b.
+    std::vector<double> gradient_vectors[4];
+    // 6 each, model 11: the stress increment and the shear corrector of the
+    // last integration.
+    std::vector<double> tension_cutoff_vectors[2];
+    std::vector<Math_Group::Matrix> mohr_coulomb_work;   // ten 6 x 6, then two 3 x 3, model 4
     std::unique_ptr<Math_Group::Matrix> stored_tangent;  // 6 x 6, models 4, 5, 11
+    // D^-1 of model 11's plastic strain (6 x 6 once used).
+    Math_Group::Matrix elastic_compliance;
     // Micro-structure (model 44): the bedding transform T, its transpose and
     // the inverse of the transpose.
     std::vector<Math_Group::Matrix> micro_structure_matrices;
@@ -390,8 +529,8 @@ CSolidProperties* MSPGetForGroup(int material_group);
 // (g . M (x - y)) / (g . M r) over n entries: the parameter t of the point
 // y + t r of a line that a return from x along M reaches (M the compliance,
 // g the potential direction of the line).
-double LineParameter(const double* r, const double* g, const Math_Group::Matrix& M,
-                     const double* x, const double* y, int n);
+double LineParameter(const double* r, const double* g, const Math_Group::Matrix& M, const double* x,
+                     const double* y, int n);
 
 // Piecewise-linear value of a table at x: the first value below the first
 // argument, the last at or above the last argument; 0 without a table (or

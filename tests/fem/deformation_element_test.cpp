@@ -1,8 +1,8 @@
 // The deformation element: patch tests on every element type of a
 // deformation mesh (plane strain, axisymmetric, three-dimensional), the
-// stiffness with its rigid-body null space, the constitutive table, the
-// excavated element, the right-hand-side-only mode, the matrix cache, the
-// element-matrix dump and the refused element.
+// stiffness with its rigid-body null space, the constitutive table and the
+// Cam-Clay path, the excavated element, the right-hand-side-only mode, the
+// matrix cache, the element-matrix dump and the refused element.
 
 #include <gtest/gtest.h>
 
@@ -429,7 +429,6 @@ struct ModelCase
 {
     const char* name;
     int plasticity;
-    int creep;
     const char* message;
 };
 
@@ -443,7 +442,6 @@ TEST_P(ConstitutiveModels, ModelWithoutIntegrationEndsTheRun)
 {
     const ModelCase& c = GetParam();
     solid_registry[0]->plasticity_model = c.plasticity;
-    solid_registry[0]->creep_model = c.creep;
     solid_registry[0]->name = "rock";
     Build(OneElement(MshElemType::QUAD, kQuad));
     const CallResult r = Capture([&] { Bind(0).AssembleElement(0); });
@@ -453,21 +451,47 @@ TEST_P(ConstitutiveModels, ModelWithoutIntegrationEndsTheRun)
 
 INSTANTIATE_TEST_SUITE_P(
     DeformationElement, ConstitutiveModels,
-    testing::Values(
-        ModelCase{"drucker_prager", 1, -1,
-                  "Error: not built yet: the DRUCKER-PRAGER model (plasticity model 1) of the "
-                  "solid of material group 0 (\"rock\")"},
-        ModelCase{"cam_clay", 3, -1,
-                  "Error: not built yet: the CAM-CLAY model (plasticity model 3) of the solid of "
-                  "material group 0 (\"rock\")"},
-        ModelCase{"hoek_brown", 5, -1,
-                  "Error: the solid of material group 0 (\"rock\") asks for plasticity model 5 "
-                  "(HOEK-BROWN), which has no stress integration: the deformation process cannot "
-                  "use it"},
-        ModelCase{"lubby2", -1, 1000,
-                  "Error: not built yet: the LUBBY2 creep law (creep model 1000) of the solid of "
-                  "material group 0 (\"rock\")"}),
+    testing::Values(ModelCase{
+        "hoek_brown", 5,
+        "Error: the solid of material group 0 (\"rock\") asks for plasticity model 5 "
+        "(HOEK-BROWN), which has no stress integration: the deformation process cannot "
+        "use it"}),
     [](const testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
+
+// Cam-Clay integrates the strain increment itself: from its start stress
+// (parameter rows 6 to 8, p = 1e5) the stress grows by D eps with K = p (1 +
+// e0) / kappa and G = 1.5 K (1 - 2 nu) / (1 + nu).
+TEST_F(DeformationElement, CamClayTakesThePressureDependentModuli)
+{
+    CSolidProperties& solid = *solid_registry[0];
+    solid.plasticity_model = 3;
+    // M, lambda, kappa, pc, e0, pc factor, start stresses, least pressure.
+    const std::vector<double> parameters = {1.2, 0.2, 0.04, 1e6, 1.0, 1.0, -1e5, -1e5, -1e5, 1e3};
+    solid.plasticity_parameters = std::make_unique<Math_Group::Matrix>(10, 1);
+    for (int k = 0; k < 10; ++k)
+        (*solid.plasticity_parameters)(k, 0) = parameters[static_cast<std::size_t>(k)];
+    Build(OneElement(MshElemType::QUAD, kQuad));
+    SetIncrements(PatchField(2, false));
+    FiniteElement::CFiniteElementVec& e = Bind(0);
+    const CallResult r = Capture([&] { e.AssembleElement(1); });
+    ASSERT_FALSE(r.exit_code) << r.out;
+
+    const double K = 1e5 * 2.0 / 0.04;
+    const double G = 1.5 * K * (1 - 2 * nu) / (1 + nu);
+    const std::vector<double> eps = PatchStrain(2, false);
+    const double volumetric = eps[0] + eps[1] + eps[2];
+    const CElementGaussStress& record = *gauss_stress_registry[0];
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(
+                record.Stress(k, g),
+                -1e5 + (K - 2 * G / 3) * volumetric + 2 * G * eps[static_cast<std::size_t>(k)],
+                1e-9 * K)
+                << "point " << g << " component " << k;
+        EXPECT_NEAR(record.Stress(3, g), G * eps[3], 1e-9 * K) << "point " << g;
+    }
+}
 
 // Young's modulus type 2: E = E0 / (a x^b + 1) at the equivalent strain x of
 // the node strains, at every Gauss point.

@@ -155,6 +155,27 @@ TEST(GaussStressRecord, RestoreWorksOnACopyAndKeepTakesItOver)
     EXPECT_EQ(plain.Stress(3, 3), 16.0);
 }
 
+// The Kelvin strain of LUBBY2 is kept and restored with the stress: a
+// repeated coupling iteration starts again from the step's start.
+TEST(GaussStressRecord, KelvinStrainGoesWithTheStress)
+{
+    const MeshLib::CElem quad = ElementOf(MshElemType::QUAD);
+    CSolidProperties lubby2;
+    lubby2.creep_model = 1000;
+    CElementGaussStress r(quad, 2, true, &lubby2);
+    ASSERT_NE(r.kept_creep_strain, nullptr);
+    (*r.creep_strain)(1) = 2e-4;
+    r.SwapStress(false);
+    (*r.creep_strain)(1) = 5e-4;
+    r.SwapStress(true);
+    EXPECT_EQ((*r.creep_strain)(1), 2e-4);
+    (*r.creep_strain)(1) = 3e-4;
+    r.SwapStress(false);
+    r.SwapStress(true);
+    EXPECT_EQ((*r.creep_strain)(1), 3e-4);
+    EXPECT_EQ(CElementGaussStress(quad, 2, false, &lubby2).kept_creep_strain, nullptr);
+}
+
 // An elastic 2-D quadrilateral with 2 x 2 Gauss points: sigma0 and the kept
 // stress (4 x 4 doubles each), jump, strength, one byte.
 TEST(GaussStressRecord, ElasticQuadrilateralTakes273Bytes)

@@ -1,8 +1,6 @@
 // Elastic moduli and elasticity matrices of a solid, checked against their
 // closed forms and against compliances written out by hand.
 
-#include "mechanics/solid_properties.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
 #include "mechanics/gauss_stress.h"
+#include "mechanics/solid_properties.h"
 #include "mesh/mesh_element.h"
 #include "tests/support/capture.h"
 
@@ -44,8 +43,8 @@ void ExpectClose(const Square& a, const Square& b, double tolerance, const std::
             scale = std::max(scale, std::fabs(v));
     for (std::size_t i = 0; i < a.size(); ++i)
         for (std::size_t j = 0; j < a.size(); ++j)
-            EXPECT_NEAR(a[i][j], b[i][j], tolerance * scale) << what << " (" << i << ", " << j
-                                                             << ")";
+            EXPECT_NEAR(a[i][j], b[i][j], tolerance * scale)
+                << what << " (" << i << ", " << j << ")";
 }
 
 void ExpectIdentityProduct(const Square& D, const Square& S, const std::string& what)
@@ -82,8 +81,7 @@ Square TransverseCompliance(int n, int axis, double Ep, double Et, double nu, do
         }
     const int planes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (int k = 0; k + 3 < n; ++k)
-        S[3 + k][3 + k] =
-            planes[k][0] == axis || planes[k][1] == axis ? 1.0 / Gt : 1.0 / Gp;
+        S[3 + k][3 + k] = planes[k][0] == axis || planes[k][1] == axis ? 1.0 / Gt : 1.0 / Gp;
     return S;
 }
 
@@ -165,8 +163,9 @@ TEST(LameConstants, FromTheConstantModulusAndTheTimeCurves)
 
     s.time_dependent_mode = 2;
     const auto r = Capture([&] { s.CalcLameConstants(); });
-    EXPECT_EQ(r.out,
-              "WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON mode=1\n");
+    EXPECT_EQ(
+        r.out,
+        "WARNING: for isotropic elasticity, please use TIME_DEPENDENT_YOUNG_POISSON mode=1\n");
     EXPECT_DOUBLE_EQ(s.youngs_modulus, 30e9);
     // A table modulus is taken at argument 0; other types give 0.
     s.time_dependent_mode = -1;
@@ -233,8 +232,8 @@ TEST(TransverseIsotropicElasticity, InverseOfTheCompliancePerAxis)
         for (const int type : {11, 12, 13})
         {
             const int n = dimension == 3 ? 6 : 4;
-            const std::string what = "type " + std::to_string(type) + ", " +
-                                     std::to_string(dimension) + "-D";
+            const std::string what =
+                "type " + std::to_string(type) + ", " + std::to_string(dimension) + "-D";
             const Square D = Anisotropic(type, dimension, c);
             ExpectIdentityProduct(
                 D, TransverseCompliance(n, type - 11, c.Ep, c.Et, c.nu, c.nu_pt, c.Gt), what);
@@ -318,7 +317,11 @@ TEST(TransverseIsotropicElasticity, TiltedAxisStrainsAsTheEngineeringConstantsSa
     const double pi = std::acos(-1.0);
     const double t = 30.0 * pi / 180.0;
     const Case cases[] = {
-        {3, 1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, {1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0},
+        {3,
+         1.0 / 3.0,
+         2.0 / 3.0,
+         2.0 / 3.0,
+         {1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0},
          {2.0 / 3.0, 1.0 / 3.0, -2.0 / 3.0}},
         {2, 0.6, 0.8, 0.0, {0.6, 0.8, 0.0}, {0.8, -0.6, 0.0}},
         {2, 30.0, 2.0, 0.0, {-std::sin(t), std::cos(t), 0.0}, {0.0, 0.0, 1.0}},
@@ -327,25 +330,26 @@ TEST(TransverseIsotropicElasticity, TiltedAxisStrainsAsTheEngineeringConstantsSa
     {
         const Square D = Anisotropic(10, k.dimension, c, k.o1, k.o2, k.o3);
         const std::size_t n = D.size();
-        const auto stress_of = [&](const std::vector<double>& strain) {
+        const auto stress_of = [&](const std::vector<double>& strain)
+        {
             std::vector<double> s(n, 0.0);
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t j = 0; j < n; ++j)
                     s[i] += D[i][j] * strain[j];
             return s;
         };
-        const auto uniaxial = [&](const double* d) {
+        const auto uniaxial = [&](const double* d)
+        {
             std::vector<double> s = {d[0] * d[0], d[1] * d[1], d[2] * d[2],
                                      d[0] * d[1], d[0] * d[2], d[1] * d[2]};
             s.resize(n);
             return s;
         };
         const double zero[3] = {0.0, 0.0, 0.0};
-        std::vector<double> along_axis =
-            StrainVector(k.n, 1.0 / c.Et, -c.nu_pt / c.Ep, zero, 0.0);
+        std::vector<double> along_axis = StrainVector(k.n, 1.0 / c.Et, -c.nu_pt / c.Ep, zero, 0.0);
         along_axis.resize(n);
-        std::vector<double> in_plane = StrainVector(k.n, -c.nu_pt / c.Ep, -c.nu / c.Ep, k.m,
-                                                    (1.0 + c.nu) / c.Ep);
+        std::vector<double> in_plane =
+            StrainVector(k.n, -c.nu_pt / c.Ep, -c.nu / c.Ep, k.m, (1.0 + c.nu) / c.Ep);
         in_plane.resize(n);
         const std::vector<double> s1 = stress_of(along_axis), s2 = stress_of(in_plane);
         const std::vector<double> e1 = uniaxial(k.n), e2 = uniaxial(k.m);
@@ -375,8 +379,9 @@ TEST(TransverseIsotropicElasticity, TimeCurvesScaleTheFiveConstantsInModeTwo)
     // Mode 1 is the isotropic mode: a warning, and the constants unscaled.
     s.time_dependent_mode = 1;
     const auto r = Capture([&] { s.AnisotropicElasticityMatrix(3); });
-    EXPECT_EQ(r.out, "WARNING: for transversely isotropic elasticity, please use "
-                     "TIME_DEPENDENT_YOUNG_POISSON mode=2\n");
+    EXPECT_EQ(r.out,
+              "WARNING: for transversely isotropic elasticity, please use "
+              "TIME_DEPENDENT_YOUNG_POISSON mode=2\n");
     ExpectClose(Entries(*s.anisotropic_elasticity), Anisotropic(13, 3, c), 1e-15, "mode 1");
     s.time_dependent_mode = 4;
     EXPECT_EQ(Capture([&] { s.AnisotropicElasticityMatrix(3); }).out,

@@ -64,8 +64,9 @@ TEST_F(SolidFile, MissingFileReturnsFalseSilently)
 
 TEST_F(SolidFile, TwoBlocksServeTwoMaterialGroups)
 {
-    dir_.Write("m.msp", "#SOLID_PROPERTIES\n $DENSITY\n  1 2500\n"
-                        "#SOLID_PROPERTIES\n $DENSITY\n  0 2\n  0 1000\n  10 3000\n#STOP\n");
+    dir_.Write("m.msp",
+               "#SOLID_PROPERTIES\n $DENSITY\n  1 2500\n"
+               "#SOLID_PROPERTIES\n $DENSITY\n  0 2\n  0 1000\n  10 3000\n#STOP\n");
     Capture([&] { MSPRead((dir_.path() / "m").string()); });
     ASSERT_EQ(solid_registry.size(), 2u);
     EXPECT_EQ(MSPGetForGroup(0)->Density(0.0), 2500.0);
@@ -77,8 +78,9 @@ TEST_F(SolidFile, TwoBlocksServeTwoMaterialGroups)
 
 TEST_F(SolidFile, ConductivityMustBeTheWholeLine)
 {
-    Read(" $THERMAL\n  EXPANSION 1.5e-5\n  CONDUCTIVITY:\n  1 3.2\n"
-         "  CONDUCTIVITY_TENSOR\n  ORTHOTROPIC 2 1 2\n  CAPACITY\n  4 800 1000 273 373\n");
+    Read(
+        " $THERMAL\n  EXPANSION 1.5e-5\n  CONDUCTIVITY:\n  1 3.2\n"
+        "  CONDUCTIVITY_TENSOR\n  ORTHOTROPIC 2 1 2\n  CAPACITY\n  4 800 1000 273 373\n");
     const CSolidProperties& s = Solid();
     EXPECT_EQ(s.thermal_expansion, 1.5e-5);
     EXPECT_EQ(s.conductivity_mode, 1);
@@ -149,11 +151,12 @@ TEST_F(SolidFile, StressUnitSetsGravityUnlessGravityFollows)
 
 TEST_F(SolidFile, ElasticityKeywords)
 {
-    Read(" $ELASTICITY\n  POISSION 0.3\n  YOUNGS_MODULUS\n  12 1e9 2e9 0.25 5e8 0 0 1\n"
-         " $E_Function\n  1 4\n $TIME_DEPENDENT_YOUNGS_POISSON\n  2 1 2 3 4 5\n"
-         " $BIOT_CONSTANT\n  0.8\n $SOLID_BULK_MODULUS\n  3e10\n BISHOP_COEFFICIENT\n  2 0.5\n"
-         " $STRESS_INTEGRATION_TOLERANCE\n  1e-6 1e-7\n $THRESHOLD_DEV_STR\n  2e6\n"
-         " $EXCAVATION\n  3\n");
+    Read(
+        " $ELASTICITY\n  POISSION 0.3\n  YOUNGS_MODULUS\n  12 1e9 2e9 0.25 5e8 0 0 1\n"
+        " $E_Function\n  1 4\n $TIME_DEPENDENT_YOUNGS_POISSON\n  2 1 2 3 4 5\n"
+        " $BIOT_CONSTANT\n  0.8\n $SOLID_BULK_MODULUS\n  3e10\n BISHOP_COEFFICIENT\n  2 0.5\n"
+        " $STRESS_INTEGRATION_TOLERANCE\n  1e-6 1e-7\n $THRESHOLD_DEV_STR\n  2e6\n"
+        " $EXCAVATION\n  3\n");
     const CSolidProperties& s = Solid();
     EXPECT_EQ(s.poisson_ratio, 0.3);
     EXPECT_EQ(s.youngs_modulus_type, 12);
@@ -346,7 +349,8 @@ TEST_F(SolidFile, SwellingTypesThreeAndFourNeedAnUnsaturatedFlow)
 
 TEST_F(SolidFile, MicroStructureLines)
 {
-    Read(std::string(kMohrCoulomb) + " $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n"
+    Read(std::string(kMohrCoulomb) +
+         " $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n"
          "  MICRO_STRUCTURE_TENSOR 1 2 3\n  BEDDING_NORM 0 0 1\n"
          "  UNIAXI_COMP_CURVE 2 1 2 3\n  TENSION_CURVE 1 4 5\n");
     const CSolidProperties& s = Solid();
@@ -499,8 +503,9 @@ TEST_F(SolidFile, SingularMatrixNamesTheSolid)
             M(k / 2, k % 2) = c.entries[k];
         Math_Group::Matrix Mi(2, 2);
         const auto r = Capture([&] { Solid().InvertMatrix(2, M, Mi); });
-        EXPECT_EQ(r.out, "Error in CSolidProperties::InvertMatrix: the 2 x 2 matrix of the solid "
-                         "of material group 0 (\"CLAY\") is singular\n");
+        EXPECT_EQ(r.out,
+                  "Error in CSolidProperties::InvertMatrix: the 2 x 2 matrix of the solid "
+                  "of material group 0 (\"CLAY\") is singular\n");
         EXPECT_EQ(r.exit_code, 1);
     }
     // Ill-conditioned is not singular.

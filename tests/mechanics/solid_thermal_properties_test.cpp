@@ -157,8 +157,7 @@ TEST(SolidConductivityTensor, FetchesItsVariablesAtTheElementPoint)
     // Temperature of a heat process (old 270, new 290, weight 0.5) and a
     // saturation that the flow process keeps in one slot.
     trx::test::FreshModel processes;
-    CQVProcess* heat =
-        processes.Add(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"});
+    CQVProcess* heat = processes.Add(ProcessType::HEAT_TRANSPORT, {"TEMPERATURE1", "TEMPERATURE1"});
     heat->primary_variable_count = 1;
     heat->primary_variable_names[0] = "TEMPERATURE1";
     heat->node_values = {{270.0, 270.0}, {290.0, 290.0}};

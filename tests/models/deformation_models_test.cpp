@@ -1,5 +1,6 @@
-// Whole-program runs of the deformation process on models with
-// closed-form solutions: elastic, a bar under an end traction, columns under a top
+// Whole-program runs of the deformation process on models with closed-form
+// solutions: a bar under an end traction (elastic, with Norton and LUBBY2
+// creep, and hardening von Mises plasticity), columns under a top
 // load (laterally constrained and free), a column under its own weight, a
 // thick-walled cylinder under internal pressure (axisymmetric and as a
 // plane-strain quarter ring, converging under refinement), a Newton run, a
@@ -40,13 +41,15 @@ constexpr double q = 1000.0;
 constexpr double kOedometric = E * (1 - nu) / ((1 + nu) * (1 - 2 * nu));
 
 // An elastic solid; a density with its weight (gravity `g`) when rho > 0.
-std::string Solid(double rho = 0.0, double g = 9.81)
+// Further fields (creep, plasticity) follow the elasticity.
+std::string Solid(double rho = 0.0, double g = 9.81, const std::vector<std::string>& more = {})
 {
     std::vector<std::string> fields;
     if (rho > 0.0)
         fields = {"$DENSITY", " 1 " + Number(rho), "$GRAVITY_CONSTANT", " " + Number(g)};
     fields.insert(fields.end(),
                   {"$ELASTICITY", " POISSION " + Number(nu), " YOUNGS_MODULUS", " 1 " + Number(E)});
+    fields.insert(fields.end(), more.begin(), more.end());
     return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
 }
 
@@ -211,9 +214,10 @@ double MaxError3(const ResultZone& zone, const std::function<double(double, doub
 // ---- Bar under an end traction -----------------------------------------------
 
 // A bar [0, 4] x [0, 1] x [0, 1] m of four hexahedra, held by symmetry on the
-// planes x = 0, y = 0 and z = 0, pulled by q at x = 4: u = q x / E, the sides
-// contract by nu q / E (v = -nu q y / E, w = -nu q z / E).
-TEST(DeformationModels, BarUnderAnEndTractionStretchesByQOverE)
+// planes x = 0, y = 0 and z = 0, pulled by q at x = 4, of the solid `msp`;
+// `tim` empty: one step of 1 s.
+ModelFiles Bar(const std::string& msp, const std::string& num = DeformationNumerics(kDeformation),
+               const std::string& tim = "")
 {
     std::vector<Xyz> nodes;
     for (int k = 0; k <= 1; ++k)
@@ -228,25 +232,31 @@ TEST(DeformationModels, BarUnderAnEndTractionStretchesByQOverE)
                           at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)}});
     const std::vector<Xyz> corners = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1},
                                       {4, 0, 0}, {4, 1, 0}, {4, 1, 1}, {4, 0, 1}};
-    const ModelRun run(
-        "bar", {{".pcs", Process(kDeformation)},
-                {".msh", Mesh(nodes, hexes)},
-                {".gli", Geometry(corners,
-                                  {{"R_X0", {0, 1, 2, 3, 0}},
-                                   {"R_XL", {4, 5, 6, 7, 4}},
-                                   {"R_Y0", {0, 4, 7, 3, 0}},
-                                   {"R_Z0", {0, 1, 5, 4, 0}}},
-                                  {"X0", "XL", "Y0", "Z0"})},
-                {".bc", Dirichlet(kDeformation, "DISPLACEMENT_X1", "SURFACE X0") +
-                            Dirichlet(kDeformation, "DISPLACEMENT_Y1", "SURFACE Y0") +
-                            Dirichlet(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z0") + "#STOP\n"},
-                {".st", Load(kDeformation, "DISPLACEMENT_X1", "SURFACE XL", q) + "#STOP\n"},
-                {".msp", Solid()},
-                {".mmp", Medium(3)},
-                {".num", DeformationNumerics(kDeformation)},
-                {".tim", TimeSteps(kDeformation, 1, 1.0) + "#STOP\n"},
-                {".out", Outputs(kDeformation, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1",
-                                                "DISPLACEMENT_Z1", "STRESS_XX"})}});
+    return {{".pcs", Process(kDeformation)},
+            {".msh", Mesh(nodes, hexes)},
+            {".gli", Geometry(corners,
+                              {{"R_X0", {0, 1, 2, 3, 0}},
+                               {"R_XL", {4, 5, 6, 7, 4}},
+                               {"R_Y0", {0, 4, 7, 3, 0}},
+                               {"R_Z0", {0, 1, 5, 4, 0}}},
+                              {"X0", "XL", "Y0", "Z0"})},
+            {".bc", Dirichlet(kDeformation, "DISPLACEMENT_X1", "SURFACE X0") +
+                        Dirichlet(kDeformation, "DISPLACEMENT_Y1", "SURFACE Y0") +
+                        Dirichlet(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z0") + "#STOP\n"},
+            {".st", Load(kDeformation, "DISPLACEMENT_X1", "SURFACE XL", q) + "#STOP\n"},
+            {".msp", msp},
+            {".mmp", Medium(3)},
+            {".num", num},
+            {".tim", tim.empty() ? TimeSteps(kDeformation, 1, 1.0) + "#STOP\n" : tim},
+            {".out", Outputs(kDeformation, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "DISPLACEMENT_Z1",
+                                            "STRESS_XX"})}};
+}
+
+// The elastic bar: u = q x / E, the sides contract by nu q / E (v = -nu q y /
+// E, w = -nu q z / E).
+TEST(DeformationModels, BarUnderAnEndTractionStretchesByQOverE)
+{
+    const ModelRun run("bar", Bar(Solid()));
     ExpectNormalEnd(run.result);
     const double tolerance = 1e-8 * q * 4.0 / E;
     const auto u = [](double x, double, double) { return q * x / E; };
@@ -264,6 +274,120 @@ TEST(DeformationModels, BarUnderAnEndTractionStretchesByQOverE)
     EXPECT_LT(MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:0"), u), tolerance);
     EXPECT_LT(MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:1"), v), tolerance);
     EXPECT_LT(MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:2"), w), tolerance);
+}
+
+// ---- Creep and plasticity of the bar -------------------------------------------
+
+// The Tecplot zones of the bar's axial displacement.
+std::vector<ResultZone> BarDisplacements(const ModelRun& run, const std::string& base)
+{
+    return ReadTecplotDomain(run.File(base + "_domain_" + kDeformation + "_hex.tec"),
+                             "DISPLACEMENT_X1");
+}
+
+// The axial strain of the bar (u at x = 4 over 4) in the zone.
+double BarStrain(const ResultZone& zone)
+{
+    for (const NodeValue& n : zone.nodes)
+        if (n.x == 4.0 && n.y == 0.0 && n.z == 0.0)
+            return n.value / 4.0;
+    return 0.0;
+}
+
+// Norton creep, P0 = 1.5e-10, n = 2: the axial creep strain grows by (2/3)
+// P0 q^n = 1e-4 per second. The creep of a step is that of the stress at its
+// start, so it begins in the step after the one that loads the bar; from
+// there it is exact at every step.
+TEST(DeformationModels, NortonBarCreepsAtTheRateOfItsTraction)
+{
+    const ModelRun run("norton", Bar(Solid(0.0, 9.81, {"$CREEP NORTON", " 1.5e-10 2"}),
+                                     DeformationNumerics(kDeformation),
+                                     TimeSteps(kDeformation, 4, 4.0) + "#STOP\n"));
+    ExpectNormalEnd(run.result);
+    int steps = 0;
+    for (const ResultZone& zone : BarDisplacements(run, "norton"))
+    {
+        if (zone.time <= 0.0)
+            continue;
+        ++steps;
+        const double strain = q / E + (zone.time - 1.0) * 1e-4;
+        EXPECT_LT(MaxError3(zone, [&](double x, double, double) { return strain * x; }),
+                  1e-8 * strain * 4.0)
+            << zone.time;
+    }
+    EXPECT_EQ(steps, 4);
+}
+
+// LUBBY2 with G_K = 1e7 Pa, eta_K = 1e7 Pa s and eta_M = 1e8 Pa s under the
+// traction q: the creep strain follows the Burgers closed form (q / G_K) (1 -
+// exp(-G_K t / eta_K)) + q t / eta_M at first order in the step. A Newton
+// run takes two iterations per step and ends with the displacements of a
+// linear run: the Kelvin strain grows once per step.
+TEST(DeformationModels, Lubby2BarFollowsTheBurgersClosedFormAlsoWithNewtonIterations)
+{
+    const double GK = 1e7;
+    const double etaK = 1e7;
+    const double etaM = 1e8;
+    const double t_end = 2.0;
+    const double exact = q / E + q / GK * (1.0 - std::exp(-GK * t_end / etaK)) + q * t_end / etaM;
+    const std::string solid = Solid(0.0, 9.81, {"$CREEP LUBBY2", " 1e8 0 0 1e7 0 0 1e7"});
+    const auto strain_at_end = [&](const std::string& name, int steps, const std::string& newton)
+    {
+        const ModelRun run(name, Bar(solid, DeformationNumerics(kDeformation, newton),
+                                     TimeSteps(kDeformation, steps, t_end) + "#STOP\n"));
+        ExpectNormalEnd(run.result);
+        if (!newton.empty())
+        {
+            EXPECT_NE(run.result.out.find("-->End of Newton-Raphson iteration: 2/10"),
+                      std::string::npos)
+                << run.result.out;
+        }
+        const std::vector<ResultZone> zones = BarDisplacements(run, name);
+        return zones.empty() ? 0.0 : BarStrain(zones.back());
+    };
+    const std::string newton = "NEWTON BNORM 10 0.0 1e-6";
+    const double coarse = strain_at_end("coarse", 20, newton);
+    const double fine = strain_at_end("fine", 40, newton);
+    EXPECT_NEAR(strain_at_end("linear", 20, ""), coarse, 1e-9 * exact);
+    EXPECT_LT(std::fabs(fine - exact), 0.05 * exact);
+    EXPECT_NEAR((coarse - exact) / (fine - exact), 2.0, 0.2);
+}
+
+// A von Mises solid (Drucker-Prager without friction and dilatancy) with
+// Y0 = 600 Pa and H = 1e6 Pa, pulled by q = 1000 Pa in one Newton step: the
+// axial stress q lies on the surface q = Y0 + H kappa, the plastic axial
+// strain is sqrt(2/3) kappa, and the plastic flow keeps the volume. Both the
+// return mapping and the model without it. The damped iteration stops once
+// the residual has fallen by 1e3, which bounds the tolerances.
+TEST(DeformationModels, DruckerPragerBarHardensToItsTraction)
+{
+    constexpr double Y0 = 600.0;
+    constexpr double H = 1e6;
+    const double plastic = std::sqrt(2.0 / 3.0) * (q - Y0) / H;
+    for (const char* word : {"DRUCKER-PRAGER", "DRUCKER-PRAGER_NORETURNMAPPING"})
+    {
+        const ModelRun run("plastic",
+                           Bar(Solid(0.0, 9.81,
+                                     {"$PLASTICITY", " " + std::string(word), " " + Number(Y0),
+                                      " " + Number(H), " 0", " 0", " 0"}),
+                               DeformationNumerics(kDeformation, "NEWTON BNORM 20 0.0 1e-10",
+                                                   {"$PLASTICITY_TOLERANCE", " 1e-12"})));
+        ExpectNormalEnd(run.result);
+        const double axial = q / E + plastic;
+        const double lateral = -nu * q / E - 0.5 * plastic;
+        EXPECT_LT(MaxError3(LastTecplot(run, "plastic", kDeformation, "hex", "DISPLACEMENT_X1"),
+                            [&](double x, double, double) { return axial * x; }),
+                  5e-3 * axial * 4.0)
+            << word;
+        EXPECT_LT(MaxError3(LastTecplot(run, "plastic", kDeformation, "hex", "DISPLACEMENT_Y1"),
+                            [&](double, double y, double) { return lateral * y; }),
+                  5e-3 * std::fabs(lateral))
+            << word;
+        EXPECT_LT(MaxError3(LastTecplot(run, "plastic", kDeformation, "hex", "STRESS_XX"),
+                            [](double, double, double) { return q; }),
+                  1e-3 * q)
+            << word;
+    }
 }
 
 // ---- Plane-strain columns ------------------------------------------------------
