@@ -39,21 +39,6 @@ void CKinReactData::PreprocessMinkin()
     KineticsNotBuilt("CKinReactData::PreprocessMinkin");
 }
 
-void CKinReactData::ReactionDeactivation(long)
-{
-    KineticsNotBuilt("CKinReactData::ReactionDeactivation");
-}
-
-void CKinReactData::ResetDeactivatedNodes(long)
-{
-    KineticsNotBuilt("CKinReactData::ResetDeactivatedNodes");
-}
-
-void CKinReactData::WriteDeactivatedNodesTec()
-{
-    KineticsNotBuilt("CKinReactData::WriteDeactivatedNodesTec");
-}
-
 void CKinReactData::PrepareNaplMassTransfer(long, const double*)
 {
     KineticsNotBuilt("the NAPL mass transfer of the blob classes");
