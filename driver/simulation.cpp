@@ -10,7 +10,6 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
-#include "base/not_built.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -160,8 +159,7 @@ void CSimulation::SetUp(const std::string& base_name)
         services_->SetMediumNodeValues(*p);
     }
     if (CQVProcess* deformation = process_slots[kDeformationSlot])
-        trx::NotBuiltYet("deformation processes (the " + deformation->TypeName() +
-                         " process and its excavation start-up)");
+        services_->RunExcavation(*deformation);
     set_up_complete_ = true;
 }
 

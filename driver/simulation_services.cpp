@@ -1,7 +1,9 @@
 #include "driver/simulation_services.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -24,6 +26,7 @@
 #include "output/output_requests.h"
 #include "particles/particle_tracking.h"
 #include "process/boundary_condition.h"
+#include "process/deformation_process.h"
 #include "process/initial_condition.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
@@ -325,4 +328,49 @@ void SimulationServices::WriteOutput(double time, int step, bool force)
 void SimulationServices::DestroyModel()
 {
     PCSDestroyAll();
+}
+
+// ---- Deformation -----------------------------------------------------------
+
+namespace
+{
+process::CQVProcessDeformation& DeformationOf(CQVProcess& p)
+{
+    auto* deformation = dynamic_cast<process::CQVProcessDeformation*>(&p);
+    if (deformation == nullptr)
+        trx::FatalError("Error: the ", p.TypeName(),
+                        " process of the deformation slot was not read "
+                        "as a deformation process\n");
+    return *deformation;
+}
+}  // namespace
+
+double SimulationServices::SolveDeformationStep(CQVProcess& process, int loop_process_number)
+{
+    return DeformationOf(process).SolveTimeStep(loop_process_number);
+}
+
+void SimulationServices::RunExcavation(CQVProcess& process)
+{
+    DeformationOf(process).RunExcavation();
+}
+
+void SimulationServices::WriteDeformationRestart(CQVProcess& process)
+{
+    DeformationOf(process).WriteRestartFiles();
+}
+
+void SimulationServices::FinishDeformationStep(CQVProcess& process)
+{
+    process::CQVProcessDeformation& d = DeformationOf(process);
+    const bool excavated_solid =
+        std::any_of(solid_registry.begin(), solid_registry.end(),
+                    [](const CSolidProperties* s) { return s != nullptr && s->excavated; });
+    if (d.excavation_material_group >= 0 || excavated_solid)
+        d.UpdateExcavatedElements();
+    if (d.update_initial_state == 1)
+        d.ResetStressAndInitialPressures();
+    if (has_flow_process && d.type_code != 41 && d.type_code != 42)
+        d.StoreGaussPointStress();
+    d.ExtrapolateStressStrain();
 }

@@ -98,8 +98,22 @@ public:
     virtual void UpdateTwoPhasePartner(CQVProcess& process, bool napl_dissolution);
     virtual void CO2PhaseTransition(CQVProcess& process, int mode);
     virtual void CalcDensityViscosityCO2H2ONaCl(CQVProcess& process);
+    // CQVProcessDeformation::SolveTimeStep of a deformation process (its
+    // accepted flag tells a failed step); the result is what the step
+    // function returns.
+    virtual double SolveDeformationStep(CQVProcess& process, int loop_process_number);
+    // CQVProcessDeformation::RunExcavation, once at the end of the set-up.
+    virtual void RunExcavation(CQVProcess& process);
+    // CQVProcessDeformation::WriteRestartFiles, once after the time loop.
+    virtual void WriteDeformationRestart(CQVProcess& process);
 
     // ---- After a step ---------------------------------------------------
+    // The deformation bookkeeping after an accepted step, in this order:
+    // UpdateExcavatedElements when the process has time-controlled
+    // excavation or some solid is excavated; ResetStressAndInitialPressures
+    // with "$UPDATE_INI_STATE" 1; StoreGaussPointStress with a flow process
+    // and a code that is not monolithic; ExtrapolateStressStrain.
+    virtual void FinishDeformationStep(CQVProcess& process);
     // Direction 1: new level to old (an accepted step); 0: old to new (a
     // rejected step).
     virtual void CopyNodeValuesBetweenTimeLevels(CQVProcess& process, bool forward);

@@ -150,6 +150,9 @@ void CSimulation::RunTimeLoop()
     if (end_time - model_time > current_dt / 1000.0)
         trx::FatalError("Error: the run reached its limit of ", step_limit, " time steps at time ",
                         model_time, ", before the end time ", end_time, "\n");
+    // The stresses of the last step for a later run to start from.
+    if (CQVProcess* deformation = process_slots[kDeformationSlot])
+        services_->WriteDeformationRestart(*deformation);
 }
 
 void CSimulation::RejectTimeStep()
@@ -241,7 +244,7 @@ void CSimulation::SelectProcessesForTimeStep()
 void CSimulation::FinishTimeStep()
 {
     if (CQVProcess* deformation = process_slots[kDeformationSlot])
-        trx::NotBuiltYet("deformation processes (the " + deformation->TypeName() + " process)");
+        services_->FinishDeformationStep(*deformation);
     if (!kinreactdata_registry.empty() || !phreeqc_registry.empty() ||
         !react_cap_registry.empty())
     {

@@ -1,6 +1,6 @@
 // Step functions of slots 8 to 12: heat transport, mass transport with the
-// chemistry of the step, and the slots of processes that are not built yet
-// (fluid momentum, particles, deformation).
+// chemistry of the step, the deformation step, and the slots of processes
+// that are not built yet (fluid momentum, particles).
 
 #include <string>
 
@@ -113,7 +113,15 @@ double CSimulation::RunMassTransport()
 
 double CSimulation::RunDeformation()
 {
-    trx::NotBuiltYet("deformation processes (the " + process_slots[12]->TypeName() + " process)");
+    CQVProcess& p = *process_slots[kDeformationSlot];
+    const double result = services_->SolveDeformationStep(p, loop_process_number);
+    if (p.IsDynamic() || p.type_code / 10 != 4 || !p.accepted)
+        return result;
+    p.velocities_computed = true;
+    services_->CalcGaussPointVelocities(p);
+    if (p.type_code == 42)
+        services_->UpdateSaturationVariables(p, false);
+    return result;
 }
 
 double CSimulation::RunFluidMomentum()

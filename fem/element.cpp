@@ -97,8 +97,9 @@ int PyramidPoints(int order)
     return order == 1 ? 5 : 8;
 }
 
-// Gauss points of a type's rule with n points per axis.
-int GaussPointCount(int type, int n)
+// Gauss points of a type's rule with n points per axis (a prism: n
+// triangle points on each of `prism_axis` levels).
+int GaussPointCount(int type, int n, int prism_axis = 2)
 {
     switch (type)
     {
@@ -107,7 +108,7 @@ int GaussPointCount(int type, int n)
         case kHex:
             return n * n * n;
         case kPrism:
-            return 6;
+            return 3 * prism_axis;
         default:
             return n;
     }
@@ -210,12 +211,13 @@ struct ReferenceRule
     std::vector<double> shape_products;
 
     ReferenceRule() = default;
-    ReferenceRule(int rule_type, int n, int order)
+    ReferenceRule(int rule_type, int n, int order, int prism_axis = 2)
     {
         const TypeConfig& c = *ConfigOf(rule_type);
         type = rule_type;
         dimension = c.dimension;
-        point_count = rule_type == kPyramid ? PyramidPoints(order) : GaussPointCount(rule_type, n);
+        point_count = rule_type == kPyramid ? PyramidPoints(order)
+                                            : GaussPointCount(rule_type, n, prism_axis);
         node_count = c.node_count;
         node_count_hq = c.node_count_hq;
         unit.assign(4 * point_count, 0.0);
@@ -282,11 +284,12 @@ struct RuleSet
     ReferenceRule tri{kTri, 3, 1};
     ReferenceRule tet{kTet, 5, 1};
     ReferenceRule prism{kPrism, 3, 1};
+    ReferenceRule prism9{kPrism, 3, 1, 3};
     ReferenceRule pyramid5{kPyramid, 5, 1};
     ReferenceRule pyramid8{kPyramid, 8, 2};
 };
 
-const ReferenceRule* FindRule(int type, int n, int order)
+const ReferenceRule* FindRule(int type, int n, int order, int count)
 {
     static const RuleSet rules;
     const bool per_axis = n >= 1 && n <= kMaxPointsPerAxis;
@@ -303,7 +306,7 @@ const ReferenceRule* FindRule(int type, int n, int order)
         case kTet:
             return &rules.tet;
         case kPrism:
-            return n == 3 ? &rules.prism : nullptr;
+            return n != 3 ? nullptr : count == 9 ? &rules.prism9 : &rules.prism;
         case kPyramid:
             return order == 1 ? &rules.pyramid5 : &rules.pyramid8;
         default:
@@ -368,7 +371,8 @@ void CElement::ConfigNumerics(int element_type_code)
         gauss_points_per_axis = PyramidPoints(order);
     else
         gauss_points_per_axis = c->points_per_axis;
-    gauss_point_count = GaussPointCount(element_type_code, gauss_points_per_axis);
+    gauss_point_count =
+        GaussPointCount(element_type_code, gauss_points_per_axis, prism_axis_points);
     shape_function = c->shape;
     grad_shape_function = c->grad;
     shape_function_hq = c->shape_hq;
@@ -567,7 +571,7 @@ void CElement::SetGaussPoint(int g, int& i, int& j, int& k)
         rule_ = nullptr;
         return;
     }
-    rule_ = FindRule(element_type, gauss_points_per_axis, order);
+    rule_ = FindRule(element_type, gauss_points_per_axis, order, gauss_point_count);
 }
 
 double CElement::GetGaussData(int g, int& i, int& j, int& k)
@@ -586,7 +590,7 @@ double CElement::GetGaussData(int g, int& i, int& j, int& k)
 bool CElement::UniformGaussPoints() const
 {
     return affine_type_ && order == 1 && !axisymmetric &&
-           FindRule(element_type, gauss_points_per_axis, 1) != nullptr;
+           FindRule(element_type, gauss_points_per_axis, 1, gauss_point_count) != nullptr;
 }
 
 double CElement::GetUniformGaussData()
@@ -599,7 +603,7 @@ double CElement::GetUniformGaussData()
 
 const double* CElement::UniformShapeProducts() const
 {
-    const ReferenceRule* rule = FindRule(element_type, gauss_points_per_axis, 1);
+    const ReferenceRule* rule = FindRule(element_type, gauss_points_per_axis, 1, gauss_point_count);
     return rule != nullptr ? rule->shape_products.data() : nullptr;
 }
 
@@ -1146,5 +1150,80 @@ double CElement::AverageGaussValues(const double* values) const
     for (int g = 0; g < gauss_points_per_axis; ++g)
         sum += values[g];
     return gauss_points_per_axis > 0 ? sum / gauss_points_per_axis : 0.0;
+}
+
+const CElement::ExtrapolationTable& CElement::ExtrapolationTableOfElement()
+{
+    const int type = element_type >= 1 && element_type <= 7 ? element_type : 0;
+    ExtrapolationTable& t = extrapolation_tables_[type];
+    const int n = node_count;
+    if (t.per_axis == gauss_points_per_axis && t.point_count == gauss_point_count &&
+        t.node_count == n)
+        return t;
+    const int points = std::min(gauss_point_count, kMaxGaussPoints);
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < points; ++g)
+    {
+        SetGaussPoint(g, i, j, k);
+        int slot = g;
+        if (element_type == kQuad || element_type == kHex)
+        {
+            slot = GetLocalIndex(i, j, k);
+            if (slot < 0 || slot >= n)
+                slot = -1;
+        }
+        t.slots[g] = slot;
+    }
+    if (element_type == kQuad || element_type == kHex)
+        extrapolation_scale = ExtrapolationScale();
+    if (extrapolation_method == 0)
+        for (int a = 0; a < n && a < kMaxElementNodes; ++a)
+        {
+            SetExtrapolationPoint(a);
+            EvaluateShapeFunctions(1);
+            for (int b = 0; b < n; ++b)
+                t.weights[a * n + b] = shape[b];
+        }
+    t.per_axis = gauss_points_per_axis;
+    t.point_count = gauss_point_count;
+    t.node_count = n;
+    return t;
+}
+
+void CElement::ExtrapolateToNodes(const double* gauss_values, double* node_values)
+{
+    const int n = node_count;
+    const ExtrapolationTable& t = ExtrapolationTableOfElement();
+    // Stored by node for quadrilaterals and hexahedra, by Gauss point else;
+    // only the places written or read below are cleared.
+    const int points = std::min(gauss_point_count, kMaxGaussPoints);
+    const int start = element_type == kTet ? 1 : 0;
+    double stored[kMaxGaussPoints];
+    const int used =
+        std::min(kMaxGaussPoints, std::max({points, start + n, gauss_points_per_axis}));
+    std::fill(stored, stored + used, 0.0);
+    for (int g = 0; g < points; ++g)
+        if (t.slots[g] >= 0)
+            stored[t.slots[g]] = gauss_values[g];
+    if (element_type == kQuad || element_type == kHex)
+        extrapolation_scale = ExtrapolationScale();
+    for (int a = 0; a < n; ++a)
+    {
+        if (extrapolation_method == 2)
+        {
+            node_values[a] = AverageGaussValues(stored);
+            continue;
+        }
+        if (extrapolation_method != 0)
+        {
+            node_values[a] = 0.0;
+            continue;
+        }
+        const double* w = t.weights + a * n;
+        double sum = 0.0;
+        for (int g = start; g < start + n; ++g)
+            sum += w[g - start] * stored[g];
+        node_values[a] = sum;
+    }
 }
 }  // namespace FiniteElement

@@ -46,10 +46,14 @@ class CElem;
 
 namespace FiniteElement
 {
+class CFiniteElementStd;
+
 // Nodes of the largest element (the 20-node hexahedron).
 constexpr int kMaxElementNodes = 20;
 // Degrees of freedom an element can shift into the global system.
 constexpr int kMaxDegreesOfFreedom = 12;
+// Gauss points of the largest rule the extrapolation keeps values of.
+constexpr int kMaxGaussPoints = 64;
 
 struct ReferenceRule;
 
@@ -97,6 +101,8 @@ public:
     virtual ~CElement();
     CElement(const CElement&) = delete;
     CElement& operator=(const CElement&) = delete;
+    // The scalar element this is (null for any other element kind).
+    virtual const CFiniteElementStd* ScalarElement() const { return nullptr; }
 
     // Binds the element: its index, node counts, type configuration, node
     // numbers and node coordinates (global with `keep_global_coordinates`,
@@ -189,6 +195,13 @@ public:
     // while the bound element's coordinates stay as LoadMeshElement left them.
     void NodeCoordinatesChanged();
 
+    // ---- owner ----
+    // The process the element assembles for, and the deformation process
+    // whose displacements it reads (the owner itself for a deformation
+    // element; null when none). Not owned.
+    CQVProcess* process = nullptr;
+    CQVProcess* deformation_process = nullptr;
+
     // ---- bound element ----
     MeshLib::CElem* mesh_element = nullptr;
     // Sub-domain of a domain-decomposed run and its local node numbers.
@@ -206,6 +219,9 @@ public:
     int problem_dimension = 0;   // tens digit of the code
     int gauss_point_count = 1;
     int gauss_points_per_axis = 3;
+    // Levels of the prism rule along its axis: 2 (6 points), or 3 (9 points,
+    // the rule that integrates the stiffness of a quadratic prism fully).
+    int prism_axis_points = 2;
     int gauss_point = 0;
     ShapeRoutine shape_function = nullptr;
     ShapeRoutine shape_function_hq = nullptr;
@@ -256,6 +272,29 @@ protected:
     // Copies the run-wide process flags (constructor; also for tests).
     void CopyProcessFlags();
 
+    // Gauss values of the bound element (one per Gauss point, in rule order)
+    // to values at its corner nodes by the type's extrapolation method: 0
+    // the linear shape functions at each node's extrapolation point applied
+    // to the values kept at the corners (quadrilaterals and hexahedra: the
+    // values of the points GetLocalIndex puts there; tetrahedra: points 1 to
+    // 4; other types: the first points), 2 their mean.
+    void ExtrapolateToNodes(const double* gauss_values, double* node_values);
+    // What ExtrapolateToNodes needs of an element type and its rule, the same
+    // for every element of the type: the slot each Gauss point's value is
+    // kept in (the point itself, or for quadrilaterals and hexahedra the node
+    // GetLocalIndex gives it; -1 not kept) and, for the linear extrapolation,
+    // the shape functions at each node's extrapolation point (row a: node a).
+    struct ExtrapolationTable
+    {
+        int per_axis = -1;
+        int point_count = -1;
+        int node_count = -1;
+        int slots[kMaxGaussPoints] = {};
+        double weights[kMaxElementNodes * kMaxElementNodes] = {};
+    };
+    // The table of the bound element's type, made on first use.
+    const ExtrapolationTable& ExtrapolationTableOfElement();
+
 private:
     // Natural gradients of the order at unit into dshape or dshape_hq.
     void NaturalGradients(int eval_order);
@@ -277,6 +316,8 @@ private:
     double transform_[9] = {};
     // Rule of the last SetGaussPoint.
     const ReferenceRule* rule_ = nullptr;
+    // Extrapolation tables by MshElemType code (0: any other).
+    ExtrapolationTable extrapolation_tables_[8];
     // Linear lines, triangles and tetrahedra have one Jacobian and one set of
     // global gradients per element: kept after the first Gauss point.
     bool affine_type_ = false;

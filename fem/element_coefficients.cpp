@@ -255,4 +255,58 @@ double CFiniteElementStd::CalCoefPressureHeatCoupling(int kind)
             return 0.0;
     }
 }
+double CFiniteElementStd::CalCoefStrainCoupling(int flag)
+{
+    switch (process_kind)
+    {
+        case 0:
+            return 1.0;
+        case 8:
+            return InterpolateNodalValues(saturation_values, 1);
+        case 11:
+            if (flag != 0)
+                return 1.0 - point_saturation;
+            point_saturation =
+                medium->SaturationCapillaryPressureFunction(InterpolateNodalValues(nodal_new, 1));
+            return point_saturation;
+        default:
+            return 0.0;
+    }
+}
+
+double CFiniteElementStd::CalCoefPhaseContent(int kind)
+{
+    if (kind == 1)
+        return (1.0 - point_saturation) * point_dry_gas_density / point_liquid_density;
+    if (kind != 0)
+        return 0.0;
+    const int n = node_count;
+    const double pc = InterpolateNodalValues(nodal_new, 1);
+    const double pg = InterpolateNodalValues(nodal_new + n, 1);
+    point_pressure = pc;
+    point_gas_pressure = pg;
+    point_saturation = medium->SaturationCapillaryPressureFunction(pc);
+    const bool vapour = medium->diffusion_model == 1 && coupled_process != nullptr;
+    double T = kDefaultTemperature;
+    if (vapour)
+        T = InterpolateNodalValues(coupled_new, 1) + kCelsiusToKelvin;
+    point_temperature = T;
+    double liquid_state[3] = {pg - pc, T, 0.0};
+    point_liquid_density = fluid->Density(liquid_state);
+    point_vapour_density = 0.0;
+    point_vapour_pressure = 0.0;
+    if (vapour)
+    {
+        point_vapour_density =
+            SaturatedVapourDensity(T) *
+            std::exp(-pc * kWaterMolarMass / (point_liquid_density * kGasConstant * T));
+        point_vapour_pressure = point_vapour_density * kGasConstant * T / kWaterMolarMass;
+    }
+    double gas_state[3] = {pg - point_vapour_pressure, T, 0.0};
+    point_dry_gas_density = gas != nullptr ? gas->Density(gas_state) : 0.0;
+    const double Sw = point_saturation;
+    if (!vapour)
+        return Sw;
+    return (1.0 - Sw) * point_vapour_density / point_liquid_density + Sw;
+}
 }  // namespace FiniteElement

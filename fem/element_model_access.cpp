@@ -12,6 +12,12 @@ using material_access::Element;
 
 namespace
 {
+// What only the scalar element answers; null for any other element.
+const CFiniteElementStd* ScalarOf(const Element* element)
+{
+    return element ? element->ScalarElement() : nullptr;
+}
+
 // The first primary variable of the element's process at the current point,
 // old (level 0) or new (level 1).
 double PrimaryAt(const Element* element, int level)
@@ -209,24 +215,26 @@ CQVProcess* ElementModelAccess::DeformationProcess(const Element* element) const
 
 CFluidProperties* ElementModelAccess::GasFluid(const Element* element) const
 {
-    return element ? element->gas : nullptr;
+    const CFiniteElementStd* e = ScalarOf(element);
+    return e ? e->gas : nullptr;
 }
 
 double ElementModelAccess::PorePressure(const Element* element) const
 {
-    return element ? element->point_pressure : 0.0;
+    const CFiniteElementStd* e = ScalarOf(element);
+    return e ? e->point_pressure : 0.0;
 }
 
 double ElementModelAccess::Temperature(const Element* element) const
 {
-    return element ? element->point_temperature : 0.0;
+    const CFiniteElementStd* e = ScalarOf(element);
+    return e ? e->point_temperature : 0.0;
 }
 
 double ElementModelAccess::CoupledValue(const Element* element) const
 {
-    return element && element->coupled_process
-               ? element->InterpolateNodalValues(element->coupled_new, 1)
-               : 0.0;
+    const CFiniteElementStd* e = ScalarOf(element);
+    return e && e->coupled_process ? e->InterpolateNodalValues(e->coupled_new, 1) : 0.0;
 }
 
 double ElementModelAccess::PrimaryOld(const Element* element) const
@@ -241,9 +249,8 @@ double ElementModelAccess::PrimaryNew(const Element* element) const
 
 double ElementModelAccess::SecondVariable(const Element* element) const
 {
-    return element && element->coupled_process
-               ? element->InterpolateNodalValues(element->coupled2_new, 1)
-               : 0.0;
+    const CFiniteElementStd* e = ScalarOf(element);
+    return e && e->coupled_process ? e->InterpolateNodalValues(e->coupled2_new, 1) : 0.0;
 }
 
 int ElementModelAccess::CoordinateSystem(const Element* element) const

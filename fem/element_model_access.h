@@ -1,9 +1,10 @@
 #pragma once
 // The material properties' access to the model (materials/model_access.h)
-// over the process records and the scalar element: the processes of
-// process_registry with their value tables, the element object
-// (fem/element_std.h) with its current Gauss point and coupled variables,
-// and the Gauss-point records (fem/gauss_values.h). The model's set-up
+// over the process records and the elements: the processes of
+// process_registry with their value tables, the element (its kernel,
+// fem/element.h) with its current Gauss point, the coupled variables and
+// point values of the scalar element (fem/element_std.h), and the
+// Gauss-point records (fem/gauss_values.h). The model's set-up
 // installs it before anything is read; tests derive from it to stand for an
 // element.
 

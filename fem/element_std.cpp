@@ -10,7 +10,6 @@
 #include <iostream>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "fem/element_matrix_set.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
@@ -141,8 +140,9 @@ std::unique_ptr<Math_Group::Matrix> Square(int d)
 }  // namespace
 
 CFiniteElementStd::CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order)
-    : CElement(coordinate_system_code, order), process(owner)
+    : CElement(coordinate_system_code, order)
 {
+    process = owner;
     if (process == nullptr)
         trx::FatalError("Error: CFiniteElementStd: an element needs its process\n");
     time_unit_factor = process->time_unit_factor;
@@ -361,12 +361,6 @@ void CFiniteElementStd::UseOwnMatrices()
     aux_matrix = own_aux_.get();
     aux_matrix1 = own_aux1_.get();
     fct_lumped_mass = own_fct_lumped_mass_.get();
-}
-
-void CFiniteElementStd::NotAvailable(const char* what) const
-{
-    trx::NotBuiltYet(std::string(what) + " of the " + process->TypeName() +
-                     " process (element kind " + std::to_string(process_kind) + ")");
 }
 
 void CFiniteElementStd::MissingVariable(const CQVProcess* owner, const std::string& name,
@@ -852,13 +846,13 @@ void CFiniteElementStd::AssembleElement()
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleStrainCoupling(0);
             AddToGlobalSystem(2);
             break;
         case 2:
             BuildParabolicSystem();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleStrainCoupling(0);
             AddToGlobalSystem(2);
             break;
         case 3:
@@ -910,7 +904,7 @@ void CFiniteElementStd::AssembleElement()
             AssembleGravityRHS();
             AssembleThermalExpansionRHS();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleStrainCoupling(0);
             if (NonlinearType(*process) == 1)
                 NumericalDerivativesRichards();
             AddToGlobalSystem(2);
@@ -928,9 +922,20 @@ void CFiniteElementStd::AssembleElement()
             if (coupled_process != nullptr && medium->diffusion_model == 1)
                 AssembleVapourHeatCouplingRHS();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleMultiphaseStrainRHS();
             if (NonlinearType(*process) == 1)
+            {
                 NumericalDerivativesMultiphase();
+                // Monolithic with the displacements: the strain blocks of
+                // both phase equations.
+                if (deformation_process != nullptr && deformation_process->type_code == 42)
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        *coupling_matrix = 0.0;
+                        CalcStrainCouplingMatrix(k);
+                        AddStrainCouplingMatrix(1.0, k);
+                    }
+            }
             AddToGlobalSystem(2);
             break;
         case 12:
@@ -943,7 +948,7 @@ void CFiniteElementStd::AssembleElement()
             }
             AssembleGravityRHS();
             if (deformation_process != nullptr)
-                NotAvailable("the strain coupling of a deformation process");
+                AssembleMultiphaseStrainRHS();
             AssembleGasThermalExpansionRHS();
             AddToGlobalSystem(2);
             break;

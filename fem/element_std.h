@@ -21,6 +21,9 @@
 // fill the Gauss-point velocities (fem/gauss_values.h), and the
 // Extrapolate* operations to turn Gauss values into node values.
 //
+// The liquid, groundwater and Richards kinds take the volumetric strain rate
+// of a deformation process (fem/element_strain_coupling.cpp).
+//
 // Process kinds (process_kind, from the process type): 0 liquid flow, 2
 // groundwater, 5 heat transport, 6 mass transport, 7 overland flow (the
 // theta scheme under Picard iteration, the residual and finite-difference
@@ -31,15 +34,14 @@
 // (fem/element_multiphase*.cpp) are assembled here, with SUPG weighting
 // (fem/element_supg.cpp), the flux-corrected transport matrices, the thermal
 // vapour diffusion of Richards flow and its numerical Newton derivatives
-// (fem/element_numerical_derivatives.cpp); the strain coupling of a
-// deformation process ends the run with a message naming what is missing.
-// SUPG weighting ($ELE_SUPG) of a process other than heat and mass transport
-// ends the run when its element is made. The projection of a flow field onto
-// nodal velocities (AssembleNodalVelocityEquation,
-// fem/element_velocity_projection.cpp) is assembled element by element for
-// the velocity-reconstruction process. With `domain` set (a sub-domain of a
-// decomposed model, `domain_node_indices` its local numbers of the element's
-// nodes) the element goes into the sub-domain's system.
+// (fem/element_numerical_derivatives.cpp). SUPG weighting ($ELE_SUPG) of a
+// process other than heat and mass transport ends the run when its element
+// is made. The projection of a flow field onto nodal velocities
+// (AssembleNodalVelocityEquation, fem/element_velocity_projection.cpp) is
+// assembled element by element for the velocity-reconstruction process. With
+// `domain` set (a sub-domain of a decomposed model, `domain_node_indices` its
+// local numbers of the element's nodes) the element goes into the
+// sub-domain's system.
 //
 // Hot path: no allocation and no name lookup per element or Gauss point.
 // Slots, fluids and the component are resolved at construction or once per
@@ -77,7 +79,7 @@ constexpr int kMultiUnknownMatrixSize = 40;
 // Columns of the strain-coupling matrix.
 constexpr int kCouplingColumns = 60;
 // Gauss-point columns the velocity work matrix can hold.
-constexpr int kMaxGaussColumns = 64;
+constexpr int kMaxGaussColumns = kMaxGaussPoints;
 
 class CFiniteElementStd : public CElement
 {
@@ -87,6 +89,7 @@ public:
     // of a run prints "->  Gass flow is formulated as mass balance.".
     CFiniteElementStd(CQVProcess* owner, int coordinate_system_code, int order);
     ~CFiniteElementStd() override;
+    const CFiniteElementStd* ScalarElement() const override { return this; }
 
     // ---- construction and dispatch ------------------------------------
     // Once per process after creation: the deformation process and the
@@ -116,6 +119,22 @@ public:
     void AssembleContinuumTransfer();
     // The process's stand-alone right-hand side: (M / dt + L) u_new.
     void AssembleRHSVector();
+
+    // ---- strain coupling with a deformation process ----------------------
+    // The volumetric strain rate of the deformation process as a source of
+    // unknown k (kinds 0, 2, 8): its right-hand side (partitioned, Newton
+    // monolithic, dynamic), and for the monolithic code 41 the coupling block
+    // through AddStrainCouplingMatrix.
+    void AssembleStrainCoupling(int k);
+    // f coupling_matrix into the rows of unknown k and the displacement
+    // columns of the global matrix.
+    void AddStrainCouplingMatrix(double f, int k);
+    // coupling_matrix (corner nodes x d quadratic nodes) of unknown `flag`:
+    // sum over the Gauss points of N_k dNq_l/dx_j times CalCoefStrainCoupling.
+    void CalcStrainCouplingMatrix(int flag);
+    // The multiphase kinds 11 and 12: the volumetric strain rate of the
+    // deformation process in both phase equations.
+    void AssembleMultiphaseStrainRHS();
 
     // ---- right-hand-side terms ---------------------------------------------
     void AssembleGravityRHS();
@@ -198,6 +217,9 @@ public:
     int UpwindElement(int method, int phase);
     // Order 2 and the coordinates of the quadratic nodes.
     void LoadQuadraticNodeCoordinates();
+    // The quadratic nodes and their equation numbers after the element's
+    // nodes in `nodes` and `equation_indices`; their count, corners included.
+    int AppendQuadraticNodes();
     // The element's matrices under `label` in the element-matrix file (only
     // with $ELEMENT_MATRIX_OUTPUT).
     void DumpAuxMatrix(const std::string& label);
@@ -216,6 +238,12 @@ public:
     // HEAT_TRANSPORT with fluid density model 14: 0 pressure change, 1
     // expansion.
     double CalCoefPressureHeatCoupling(int kind);
+    // Saturation factor of the strain coupling: 1 (kind 0), the
+    // interpolated saturation (8), Sw or 1 - Sw with `flag` (11), else 0.
+    double CalCoefStrainCoupling(int flag);
+    // MULTI_PHASE_FLOW content factors of the strain coupling: liquid (0)
+    // and gas (1); kind 0 caches the point's saturation and densities.
+    double CalCoefPhaseContent(int kind);
 
     // ---- two-phase (3), multiphase (11) and PS_GLOBAL (12) ----------------------
     // Two-phase pair: process 0 solves the pressure with the total mobility,
@@ -361,9 +389,12 @@ public:
     static void ResetRunState();
 
     // ======== Fields ============================================================
-    CQVProcess* process = nullptr;              // owner (not owned)
-    CQVProcess* coupled_process = nullptr;      // heat, flow or partner; null when none
-    CQVProcess* deformation_process = nullptr;  // null when none
+    // process and deformation_process: see the kernel.
+    CQVProcess* coupled_process = nullptr;  // heat, flow or partner; null when none
+    // The deformation process's saved solution (accelerations and pressure
+    // rate of the step start) for the element of a dynamic deformation-flow
+    // process; set by that process.
+    const std::vector<double>* saved_solution = nullptr;
     char process_letter = 'I';
     int process_kind = 0;
     bool newton_raphson = false;  // $NON_LINEAR_ITERATION type word NEWTON_RAPHSON
@@ -488,8 +519,6 @@ private:
     // The record of the bound element (index `offset` + element_index);
     // a missing record ends the run naming `where`.
     CElementGaussValues& GaussRecord(long offset, const char* where) const;
-    // Ends the run: `what` of the process is not built yet.
-    [[noreturn]] void NotAvailable(const char* what) const;
     // The variable a slot stands for when the process lacks it.
     [[noreturn]] void MissingVariable(const CQVProcess* owner, const std::string& name,
                                       const char* where) const;
@@ -543,23 +572,6 @@ private:
     CQVProcess& VelocityFlowProcess(int& kind);
     // g rho, or 1 without gravity or for a head-based element.
     double GravityDensity(double density) const;
-    // Gauss values (one per Gauss point) to values at the linear nodes.
-    void ExtrapolateToNodes(const double* gauss_values, double* node_values);
-    // What ExtrapolateToNodes needs of an element type and its rule, the same
-    // for every element of the type: the slot each Gauss point's value is
-    // kept in (the point itself, or for quadrilaterals and hexahedra the node
-    // GetLocalIndex gives it; -1 not kept) and, for the linear extrapolation,
-    // the shape functions at each node's extrapolation point (row a: node a).
-    struct ExtrapolationTable
-    {
-        int per_axis = -1;
-        int point_count = -1;
-        int node_count = -1;
-        int slots[kMaxGaussColumns] = {};
-        double weights[kMaxElementNodes * kMaxElementNodes] = {};
-    };
-    // The table of the bound element's type, made on first use.
-    const ExtrapolationTable& ExtrapolationTableOfElement();
     // Adds node_values / (connected elements of the node) to `slot` of
     // `target` at the linear nodes; `cap` limits the sums to 1.
     void AddToNodeValues(CQVProcess& target, int slot, const double* node_values, bool cap);
@@ -693,8 +705,6 @@ private:
     bool flow_saturation_valid_[2] = {false, false};
     // The kind of a process with more than one primary variable (R).
     bool two_continua_ = false;
-    // Extrapolation tables by MshElemType code (0: any other).
-    ExtrapolationTable extrapolation_tables_[8];
     // Velocity work matrix (3 x columns) of the Gauss-point velocities.
     double velocity_work_[3 * kMaxGaussColumns] = {};
 };

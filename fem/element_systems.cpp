@@ -55,8 +55,9 @@ void CFiniteElementStd::BuildParabolicSystem()
 {
     const CQVProcess& p = *process;
     dynamic = !p.type_words.empty() && p.type_words.front().rfind("DYNAMIC", 0) == 0;
-    if (dynamic)
-        NotAvailable("the dynamic flow system of a deformation coupling");
+    const double g = p.numerics != nullptr && p.numerics->HasDynamicParameters()
+                         ? p.numerics->dynamic_damping[0]
+                         : 0.0;
     // Kinds 11 to 14 build one system of all their unknowns, block after
     // block: M the multi-unknown mass, Q = L (13 and 14: L + A + C).
     const bool blocks = process_kind >= 11 && process_kind <= 14;
@@ -127,9 +128,14 @@ void CFiniteElementStd::BuildParabolicSystem()
         p.time_record->time_control_type == TimeControlType::NEUMANN)
         process->neumann_coefficient /= coefficient_tensor[0];
 
-    // K = M / dt + theta Q; W2 = M / dt - (1 - theta) Q.
-    const double a = 1.0 / ProcessStepSize("CFiniteElementStd::BuildParabolicSystem");
-    const double theta = FlowWeight(p);
+    // K = a M + b Q; W2 = f M - e Q: a = f = 1 / dt, b = theta, e = 1 - theta;
+    // dynamic (the unknown is the pressure-rate increment): a = 1, b = e =
+    // g dt, f = -1.
+    const double dt = ProcessStepSize("CFiniteElementStd::BuildParabolicSystem");
+    const double a = dynamic ? 1.0 : 1.0 / dt;
+    const double theta = dynamic ? g * dt : FlowWeight(p);
+    const double f = dynamic ? -1.0 : a;
+    const double e = dynamic ? g * dt : 1.0 - theta;
     const double* m = Entries(storage_mass);
     const double* l = Entries(laplace);
     const double* adv = with_content ? Entries(advection) : nullptr;
@@ -145,17 +151,18 @@ void CFiniteElementStd::BuildParabolicSystem()
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
-            const double mij = a * m[i * ms + j];
+            const double mij = m[i * ms + j];
             double qij = l[i * ls + j];
             if (with_content)
                 qij += adv[i * as + j] + con[i * cs + j];
-            k[i * ks + j] = mij + theta * qij;
-            w2[i * ws + j] = mij - (1.0 - theta) * qij;
+            k[i * ks + j] = a * mij + theta * qij;
+            w2[i * ws + j] = f * mij - e * qij;
         }
 
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    // The Newton form of kinds 12 to 14 carries no such term.
-    if (NonlinearType(p) > 0 && process_kind <= 11)
+    // The Newton form of kinds 12 to 14 and the dynamic form carry no such
+    // term.
+    if (NonlinearType(p) > 0 && process_kind <= 11 && !dynamic)
         AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
     const int m_nodes = node_count;
     if (process_kind == 13)
@@ -178,6 +185,23 @@ void CFiniteElementStd::BuildParabolicSystem()
         }
     }
     AddProduct(aux_matrix1, nodal_old, nodal_rhs, n, 1.0);
+    if (dynamic && !blocks)
+    {
+        // The pressure rate of the step start s (the saved solution of the
+        // deformation process) and the pressure p_n + dt s it leads to.
+        if (saved_solution == nullptr || saved_solution->empty())
+            trx::FatalError("Error in CFiniteElementStd::BuildParabolicSystem: the dynamic ",
+                            p.TypeName(), " process has no saved solution for its pressure rate\n");
+        if (pressure_slot < 0)
+            MissingVariable(process, "PRESSURE1", "CFiniteElementStd::BuildParabolicSystem");
+        const long block = dof_shift[s];
+        for (int j = 0; j < n; ++j)
+            nodal_old[j] = (*saved_solution)[static_cast<std::size_t>(block + nodes[j])];
+        AddProduct(mass, nodal_old, nodal_rhs, n, -1.0);
+        for (int j = 0; j < n; ++j)
+            nodal_old[j] = nodal_old[j] * dt + p.NodeValueAt(nodes[j], pressure_slot);
+        AddProduct(laplace, nodal_old, nodal_rhs, n, -1.0);
+    }
     if (!blocks)
     {
         const int shift = dof_shift[s] + c;

@@ -30,7 +30,7 @@ class CMediumProperties;
 class CompProperties;
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 // The property kinds that MFPGetNodeValue selects by the first letter of a
@@ -182,7 +182,7 @@ public:
     int phase = 0;  // position in fluid_registry, with the two-fluid rule of MFPRead
 
     // Working state of one evaluation.
-    FiniteElement::CFiniteElementStd* element = nullptr;  // set by the element's SelectMaterials
+    FiniteElement::CElement* element = nullptr;  // set by the element's SelectMaterials
     int node = 0;
     int density_model = 1;
     int viscosity_model = 1;

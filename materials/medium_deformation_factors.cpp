@@ -133,7 +133,7 @@ void CMediumProperties::SetPermeabilityStressModel3Parameters()
 }
 
 double CMediumProperties::PermeabilityFunctionEffStress(long, int,
-                                                        FiniteElement::CFiniteElementStd* element)
+                                                        FiniteElement::CElement* element)
 {
     if (permeability_effstress_model != 1)
         return 1.0;
@@ -142,7 +142,7 @@ double CMediumProperties::PermeabilityFunctionEffStress(long, int,
 }
 
 double CMediumProperties::StorageFunctionEffStress(long, int,
-                                                   FiniteElement::CFiniteElementStd* element)
+                                                   FiniteElement::CElement* element)
 {
     if (storage_effstress_model != 1)
         return 1.0;
@@ -151,7 +151,7 @@ double CMediumProperties::StorageFunctionEffStress(long, int,
 }
 
 double CMediumProperties::PermeabilityFunctionStrain(long, int,
-                                                     FiniteElement::CFiniteElementStd* element)
+                                                     FiniteElement::CElement* element)
 {
     const char* where = "CMediumProperties::PermeabilityFunctionStrain";
     const auto& v = permeability_strain_model_values;

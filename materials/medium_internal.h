@@ -12,12 +12,12 @@ class CSolidProperties;
 class CQVProcess;
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 namespace medium_detail
 {
-using Element = FiniteElement::CFiniteElementStd;
+using Element = FiniteElement::CElement;
 
 // Position of the first entry equal to `name` in `names`, -1 when there is
 // none. Positions are kept from one call to the next: a list is searched once

@@ -155,7 +155,7 @@ double CMediumProperties::Porosity(long e, double theta)
                             false);
 }
 
-double CMediumProperties::PorosityOfElement(FiniteElement::CFiniteElementStd* element)
+double CMediumProperties::PorosityOfElement(FiniteElement::CElement* element)
 {
     return EvaluatePorosity(*this, Model().Index(element), element, 1.0, true);
 }
@@ -188,7 +188,7 @@ double CMediumProperties::PorositySwellingInterlayer(long e, double saturation, 
 }
 
 double CMediumProperties::PorosityVolumetricStrain(long, double n0,
-                                                   FiniteElement::CFiniteElementStd* element)
+                                                   FiniteElement::CElement* element)
 {
     const double n = n0 + VolumetricStrain(element, "PorosityVolumetricStrain");
     return n < kEpsilon ? 1e-6 : n;
@@ -313,7 +313,7 @@ double* CMediumProperties::PermeabilityTensor(long e)
 }
 
 double CMediumProperties::NonlinearFlowFunction(long e, int gauss_point, double, double,
-                                                FiniteElement::CFiniteElementStd*)
+                                                FiniteElement::CElement*)
 {
     if (flowlinearity_model != 4 && flowlinearity_model != 5)
     {

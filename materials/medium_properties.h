@@ -32,7 +32,7 @@ class CFEMesh;
 class CQVProcess;
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 // The solid phase that takes up the friction between phases
@@ -95,12 +95,12 @@ public:
     double Porosity(long e, double theta);
     // The same for a given element object (theta from the numerics of the
     // process owning each dependent variable).
-    double PorosityOfElement(FiniteElement::CFiniteElementStd* element);
+    double PorosityOfElement(FiniteElement::CElement* element);
     // Porosity model 4: leaves "POROSITY_IL", "POROSITY" and "n_sw" of the
     // medium's process in element_values.
     double PorositySwellingInterlayer(long e, double saturation, double temperature);
     // Porosity model 12: n0 plus the volumetric strain at the element's point.
-    double PorosityVolumetricStrain(long e, double n0, FiniteElement::CFiniteElementStd* element);
+    double PorosityVolumetricStrain(long e, double n0, FiniteElement::CElement* element);
     // The permeability tensor of element e (shared buffer, see top); models
     // 3 to 7 leave the element's PERMEABILITY in element_values.
     double* PermeabilityTensor(long e);
@@ -109,12 +109,12 @@ public:
     // Completes the joint-closure coefficients of stress model 3 (reader).
     void SetPermeabilityStressModel3Parameters();
     double PermeabilityFunctionEffStress(long e, int node_count,
-                                         FiniteElement::CFiniteElementStd* element);
+                                         FiniteElement::CElement* element);
     double PermeabilityFunctionStrain(long e, int node_count,
-                                      FiniteElement::CFiniteElementStd* element);
+                                      FiniteElement::CElement* element);
     double PermeabilityFunctionPressure(long e, double pressure);
     double NonlinearFlowFunction(long e, int gauss_point, double, double,
-                                 FiniteElement::CFiniteElementStd* element);
+                                 FiniteElement::CElement* element);
     // k0 ((n - nc)/(n0 - nc))^m with nc, m from the update values; k0
     // unchanged when k0, n0 or n lies outside (0, 1).
     double PermeabilityPorosityPowerLaw(double k0, double n0, double n) const;
@@ -130,16 +130,16 @@ public:
     // --- transport and heat --------------------------------------------
     double StorageFunction(long e, double theta, double = 0.0);
     double StorageFunctionEffStress(long e, int node_count,
-                                    FiniteElement::CFiniteElementStd* element);
+                                    FiniteElement::CElement* element);
     double TortuosityFunction(long e, double, double theta, double = 0.0);
-    double HeatCapacity(long e, double theta, FiniteElement::CFiniteElementStd* element);
+    double HeatCapacity(long e, double theta, FiniteElement::CElement* element);
     double* HeatConductivityTensor(long e);
     double* HeatDispersionTensorNew(int gauss_point);
     // phase 0, or 10 for the gas phase.
     double* MassDispersionTensorNew(int gauss_point, int phase);
     // kind 0 flow, 1 heat, 2 mass; `state` goes to the fluid functions.
     double* DispersionTensorMCF(int gauss_point, int kind, int component, double* state);
-    double HeatTransferCoefficient(long e, double theta, FiniteElement::CFiniteElementStd* element);
+    double HeatTransferCoefficient(long e, double theta, FiniteElement::CElement* element);
 
     FrictionPhase GetFrictionPhase() const { return friction_phase; }
 
@@ -156,7 +156,7 @@ public:
     int number = -1;  // position in medium_registry
     std::string pcs_type_name;
     CQVProcess* process = nullptr;                                // not owned
-    FiniteElement::CFiniteElementStd* current_element = nullptr;  // not owned
+    FiniteElement::CElement* current_element = nullptr;  // not owned
     GeoType geo_type = GeoType::DOMAIN;
     std::string geo_name;
     std::vector<std::string> geo_name_list;

@@ -222,7 +222,7 @@ double CMediumProperties::TortuosityFunction(long e, double, double theta, doubl
 }
 
 double CMediumProperties::HeatCapacity(long e, double theta,
-                                       FiniteElement::CFiniteElementStd* element)
+                                       FiniteElement::CElement* element)
 {
     const bool flow = AnyFlowProcess();
     const CSolidProperties& solid = *SolidOfElement(*this, e, "HeatCapacity");
@@ -454,7 +454,7 @@ double* CMediumProperties::DispersionTensorMCF(int gauss_point, int kind, int co
 }
 
 double CMediumProperties::HeatTransferCoefficient(long e, double theta,
-                                                  FiniteElement::CFiniteElementStd*)
+                                                  FiniteElement::CElement*)
 {
     if (heat_transfer_model == 1)
         return heat_transfer_coefficient;

@@ -6,14 +6,16 @@
 // process, deformation process and gas) and the Gauss-point velocities.
 //
 // Materials hold processes and elements as opaque handles (CQVProcess*,
-// FiniteElement::CFiniteElementStd*: the medium's process, the element that
-// the element code hands a medium, fluid or solid before it evaluates it)
-// and read them only through the one ModelAccess installed with
-// SetModelAccess. The model's set-up installs the access over the process
-// records and the scalar element (fem/element_model_access.h); until then
-// the base class answers as a model without processes and for a null
-// element: no process, Gauss point 0, index -1, values 0. A test installs an
-// access of its own to stand for an element.
+// FiniteElement::CElement*: the medium's process, the element that the
+// element code hands a medium, fluid or solid before it evaluates it, a
+// scalar or a deformation element) and read them only through the one
+// ModelAccess installed with SetModelAccess. The model's set-up installs the
+// access over the process records and the elements
+// (fem/element_model_access.h); until then the base class answers as a model
+// without processes and for a null element: no process, Gauss point 0, index
+// -1, values 0. What only the scalar element keeps (its gas, the values of
+// its current Gauss point) is 0 or null for any other element. A test
+// installs an access of its own to stand for an element.
 //
 // Lookups search the process registry from its first entry (the first match
 // wins). Slot lookups that must succeed end the run naming the variable, the
@@ -30,12 +32,12 @@ class CFluidProperties;
 class CQVProcess;
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 namespace material_access
 {
-using Element = FiniteElement::CFiniteElementStd;
+using Element = FiniteElement::CElement;
 
 class ModelAccess
 {

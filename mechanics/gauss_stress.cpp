@@ -19,7 +19,9 @@ int GaussPointsOf(const MeshLib::CElem& element, int per_axis)
         case MshElemType::TETRAHEDRON:
             return 5;
         case MshElemType::PRISM:
-            return 6;
+            // Three triangle points on three levels: the deformation
+            // element's rule of a quadratic prism.
+            return 9;
         default:
         {
             int count = 1;

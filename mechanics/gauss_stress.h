@@ -31,8 +31,9 @@ class CElementGaussStress
 {
 public:
     // The matrices of the record for the element: components by its
-    // dimension, Gauss points 3 for a triangle, 5 for a tetrahedron, 6 for a
-    // prism, otherwise gauss_points_per_axis to the power of the element
+    // dimension, Gauss points 3 for a triangle, 5 for a tetrahedron, 9 for a
+    // prism (the deformation element's rule), otherwise gauss_points_per_axis
+    // to the power of the element
     // dimension. The working stress exists only with `keep`. The optional
     // arrays follow `solid` (the solid of the element's material group; null
     // makes an elastic record without them).

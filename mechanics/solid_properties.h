@@ -28,7 +28,7 @@
 class CElementGaussStress;
 namespace FiniteElement
 {
-class CFiniteElementStd;
+class CElement;
 }
 
 // Reactive systems of the TNEQ solid (GetReactiveSystem).
@@ -236,7 +236,7 @@ public:
     int reactive_system = kInert;
 
     // Set by the scalar element when it selects its materials.
-    FiniteElement::CFiniteElementStd* current_element = nullptr;
+    FiniteElement::CElement* current_element = nullptr;
     // $NAME; also the ".fct" matrix function of conductivity mode 5.
     std::string name;
     double bedding_normal[3] = {};

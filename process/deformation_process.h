@@ -12,6 +12,7 @@
 
 #include "process/process.h"
 
+class CSubDomain;
 namespace FiniteElement
 {
 class CFiniteElementVec;
@@ -24,11 +25,104 @@ class CQVProcessDeformation : public CQVProcess
 public:
     // The CQVProcess defaults and the own members below.
     CQVProcessDeformation() = default;
+    // Frees the saved solution, the element and the Gauss-point stress
+    // records.
     ~CQVProcessDeformation() override;
 
-    // One-time set-up at the end of CQVProcess::Create: the element object
-    // and the Gauss-point stresses.
+    // ---- Set-up and the step (process/deformation_process.cpp) ----------
+    // One-time set-up at the end of CQVProcess::Create: the element objects,
+    // the tolerances, the solids' elasticity, the Gauss-point stresses with
+    // their initial state and the initial pore pressure. Without solids
+    // "***ERROR: MSP data not found!" ends the run (exit code 1); so do the
+    // non-linear iteration type JFNK, which has no equation system here,
+    // and "$NUM_TYPE" STRONG_DISCONTINUITY (not built yet).
     void SetUp();
+    // One step or coupling iteration: the banner with `loop_process_number`,
+    // one linear solve or the damped Newton-Raphson iteration, the stress
+    // update, the folding of the increments into the totals. A failed linear
+    // solve rejects the step (the node values keep those of the step start,
+    // `accepted` is cleared); a Newton iteration that reaches its limit is
+    // reported and counted as not converged. Returns the step value (the
+    // relative change of the displacement norm in the first coupling
+    // iteration, the norm itself later; the last increment error for the
+    // monolithic codes).
+    double SolveTimeStep(int loop_process_number);
+    // The equation system of one iteration: every element, the monolithic
+    // flow part, source terms and Dirichlet values (by sub-domain when there
+    // are sub-domains).
+    void GlobalAssembly() override;
+    // Every active element into the process's system.
+    void AssembleElements() override;
+    // The active elements of one sub-domain into its own system.
+    void AssembleDomain(CSubDomain* domain);
+    // Every active element in stress-update mode.
+    void UpdateGaussPointStress();
+    // Euclidean norm over the displacement blocks (every primary block for a
+    // static process) of b, or of x with `of_solution`.
+    double VectorNorm(bool of_solution) const;
+    // mode 0: the increments gain damping x (the pressures of the monolithic
+    // codes their new level); mode 1: the totals gain the increments.
+    void UpdateDisplacements(double damping, int mode);
+    // The increments := 0 (and the totals with `totals_too`).
+    void ZeroIncrements(bool totals_too);
+    // saved_solution := every primary variable at its new level minus
+    // `level_shift`.
+    void SaveSolution(int level_shift);
+    // Stresses and new levels (and the node strains) back to the values of
+    // the step start.
+    void RestoreLastStep();
+    // x := the increments of the displacements, 0 for the other unknowns.
+    void InitialGuessFromLastStep();
+    // mode 0: old levels := saved_solution; 1 and 2: the two exchanged; from
+    // the pressure variables on for the monolithic solution codes 11 and 110
+    // with mode > 0, else from the first variable.
+    void ExchangeSavedSolution(int mode);
+
+    // ---- Initial stress, pore pressure, excavation ---------------------------
+    // (process/deformation_initial_state.cpp, deformation_excavation.cpp)
+    // The records' initial stresses from stress initial conditions, solid
+    // parameters or <base>.sts; the node strains := 0. A stress component
+    // the problem dimension lacks is ignored with a warning naming the
+    // condition.
+    void InitStressStrainVariables();
+    // PRESSURE1_Ini (and PRESSURE2_Ini) of the flow process := its pressures.
+    void StoreInitialPressures();
+    // sigma0 of every active element loses the Biot-scaled mean effective
+    // pore pressure of the element in its normal components.
+    void ApplyPorePressureToStress();
+    // The excavation start-up ("$NUM_TYPE" beginning with "EXCAVATION"): the
+    // gravity step that establishes the initial stress (unless stresses come
+    // from initial conditions or <base>.sts), then the release forces of the
+    // excavated material groups as source terms; displacements := 0 and
+    // sigma0 := sigma afterwards.
+    void RunExcavation();
+    // The release forces of the EXCAVATION source terms' material groups as
+    // node source terms; their elements are switched off. Groups without an
+    // element end the run.
+    void ExcavateElements();
+    // End of a step: elements of excavated groups and of the excavation front
+    // are switched off with their stresses, sigma0 := sigma.
+    void UpdateExcavatedElements();
+    // End of a step ("$UPDATE_INI_STATE" 1): sigma0 := sigma and the initial
+    // pore pressures anew.
+    void ResetStressAndInitialPressures();
+
+    // ---- Dynamics and extrapolation -------------------------------------------
+    // (process/deformation_dynamics.cpp, deformation_extrapolation.cpp)
+    // Dirichlet conditions of displacement, velocity and PRESSURE1 of a
+    // dynamic process: into the equations (`into_equations`: the increments
+    // are fixed) or into the node values, with the Newmark update of
+    // displacements, velocities and pressure. A condition on another
+    // variable ends the run.
+    void CalcBC_or_SecondaryVariable_Dynamics(bool into_equations);
+    // The node stresses, STRAIN_PLS, principal stresses and their directions
+    // from every record.
+    void ExtrapolateStressStrain();
+
+    // At the end of the run: <base>.sts when the restart mode is 1 or 3, and
+    // for code 41 the primary values. A file that cannot be written ends the
+    // run (exit code 1).
+    void WriteRestartFiles();
 
     // ---- Gauss-point stress records (process/deformation_stress_records.cpp)
     // Appends one CElementGaussStress per mesh element, in element order, to
@@ -81,5 +175,21 @@ public:
     int stress_restart_mode = 0;
     // Value returned by the previous time step.
     double last_step_value = 1e10;
+
+private:
+    // Every active element of the whole mesh through AssembleElement(mode):
+    // 0 assembly, 1 stress update.
+    void RunActiveElements(int mode);
+
+    // The new-level slot of every primary variable, and the total
+    // displacements by component (set-up).
+    std::vector<int> new_level_slots_;
+    std::vector<int> displacement_slots_;
+    // The node strains of the step start (restored with the step).
+    std::vector<std::vector<double>> saved_strains_;
+    // Slots of the strain components and STRAIN_PLS (set-up).
+    std::vector<int> strain_slots_;
+    // The Newton iteration of the last step ended at its limit.
+    bool newton_not_converged_ = false;
 };
 }  // namespace process

@@ -374,10 +374,9 @@ double CQVProcess::ExecuteIteration()
     return error;
 }
 
-double CQVProcess::RejectFailedSolve(const std::string& reason)
+double CQVProcess::RejectFailedSolve(const std::string& reason, const char* where)
 {
-    std::cout << "Error in CQVProcess::ExecuteIteration() - " << reason
-              << ": the step is rejected\n";
+    std::cout << "Error in " << where << " - " << reason << ": the step is rejected\n";
     linear_solve_failed = true;
     accepted = false;
     return std::numeric_limits<double>::infinity();

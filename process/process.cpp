@@ -15,6 +15,7 @@
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
 #include "math/sparse_matrix_dok.h"
+#include "mechanics/deformation_globals.h"
 
 std::vector<CQVProcess*> process_registry;
 int flow_process_index = -1;
@@ -195,6 +196,7 @@ void PCSResetRunState()
     any_deactivated_subdomains = false;
     mass_transport_count = 0;
     mass_transport_process_list.clear();
+    ResetDeformationGlobals();
 }
 
 void PCSDeleteAll()

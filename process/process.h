@@ -237,10 +237,11 @@ public:
     double ExecuteIteration();
     int ExecuteLinearSolver();
     int ExecuteLinearSolver(EQSRecord* eqs_record);
-    // Reports a solve of ExecuteIteration that gave no solution (`reason`),
-    // sets linear_solve_failed, clears accepted and returns an infinite
+    // Reports a solve that gave no solution (`reason`, in `where`), sets
+    // linear_solve_failed, clears accepted and returns an infinite
     // iteration error; the node values are left as they are.
-    double RejectFailedSolve(const std::string& reason);
+    double RejectFailedSolve(const std::string& reason,
+                             const char* where = "CQVProcess::ExecuteIteration()");
     void PrintIterationReport(bool detailed);
     void RestorePrimaryVariables();
     double ComputeIterationError(ErrorMethod method, bool as_iteration, bool as_coupling);

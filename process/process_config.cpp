@@ -378,8 +378,10 @@ void CQVProcess::ConfigDeformation()
     deformation_dimension = d;
     SetBlockShifts(*this, d, all);
     primary_node_counts.assign(static_cast<std::size_t>(d), all);
-    if (type_code == 41)
+    if (type_code == 41 || IsDynamic())
     {
+        // The pressure (rate) block after the displacement blocks, on the
+        // corner nodes.
         primary_node_counts.push_back(linear);
         dof_shift[d] = d * all;
     }

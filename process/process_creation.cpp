@@ -151,6 +151,12 @@ void CreateEquationSystem(CQVProcess& p)
         case ProcessType::DEFORMATION:
             p.eqs = RegisterEquationSystem(p, EQSRecord::CreateMultiUnknown(storage, pv, pv * all));
             break;
+        case ProcessType::DEFORMATION_DYNAMIC:
+            // Acceleration increments on all nodes, the pressure-rate
+            // increment on the corner nodes.
+            p.eqs = RegisterEquationSystem(
+                p, EQSRecord::CreateMultiUnknown(storage, pv, (pv - 1) * all + linear));
+            break;
         case ProcessType::DEFORMATION_FLOW:
             p.eqs = RegisterEquationSystem(
                 p, p.numerics_type.find("EXCAVATION") != std::string::npos

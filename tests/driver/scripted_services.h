@@ -177,6 +177,16 @@ public:
             on_solve(p);
         return outcome.coupling_error;
     }
+    // The deformation step takes the scripts of the solves.
+    double SolveDeformationStep(CQVProcess& p, int loop_process_number) override
+    {
+        const double result = SolveNonLinear(p, loop_process_number, true);
+        calls.back() = "SolveDeformationStep " + p.TypeName();
+        return result;
+    }
+    void RunExcavation(CQVProcess& p) override { Note("RunExcavation", p); }
+    void WriteDeformationRestart(CQVProcess& p) override { Note("WriteDeformationRestart", p); }
+    void FinishDeformationStep(CQVProcess& p) override { Note("FinishDeformationStep", p); }
     void CalcGaussPointVelocities(CQVProcess& p) override { Note("CalcGaussPointVelocities", p); }
     void CalcELEVelocities(CQVProcess& p) override { Note("CalcELEVelocities", p); }
     void UpdateSaturationVariables(CQVProcess& p, bool) override

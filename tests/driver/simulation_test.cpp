@@ -96,15 +96,16 @@ TEST(SimulationSetUp, PorosityModel13WithoutReactionInterfaceEndsTheRun)
     EXPECT_EQ(f.sim, nullptr);
 }
 
-TEST(SimulationSetUp, DeformationProcessIsNotBuiltYet)
+TEST(SimulationSetUp, DeformationProcessRunsItsExcavationStartUpLast)
 {
     SimulationFixture f;
     f.AddProcess(ProcessType::DEFORMATION, f.AddRecord("DEFORMATION"));
-    const CallResult r = f.Build();
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("Error: not built yet: deformation processes (the DEFORMATION process"),
-              std::string::npos)
-        << r.out;
+    ASSERT_FALSE(f.Build().exit_code);
+    const std::vector<std::string>& calls = f.Calls();
+    ASSERT_FALSE(calls.empty());
+    // After every process computed its secondary variables.
+    EXPECT_EQ(calls.back(), "RunExcavation DEFORMATION");
+    EXPECT_EQ(calls[calls.size() - 2], "SetMediumNodeValues DEFORMATION");
 }
 
 struct CouplingCase

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
@@ -142,6 +145,58 @@ TEST(StepFunctions, AirFlowComputesVelocitiesWhateverTheSolve)
                                         "CalcELEVelocities AIR_FLOW"}));
     EXPECT_FALSE(air->velocities_computed);
 }
+
+// The deformation step, and what follows it for the codes coupled with flow.
+struct DeformationCase
+{
+    const char* name;
+    ProcessType type;
+    int code;
+    bool dynamic;
+    bool accepted;
+    std::vector<std::string> calls;
+};
+
+class DeformationStep : public testing::TestWithParam<DeformationCase>
+{
+};
+
+TEST_P(DeformationStep, FlowCodesComputeTheirVelocities)
+{
+    const DeformationCase& c = GetParam();
+    SimulationFixture f;
+    const std::string name = convertProcessTypeToString(c.type);
+    CQVProcess* d = f.AddProcess(c.type, f.AddRecord(name));
+    d->type_code = c.code;
+    if (c.dynamic)
+        d->type_words = {"DYNAMIC"};
+    f.Script(d, {{c.accepted, 0.5}});
+    ASSERT_FALSE(f.Build().exit_code);
+    double result = 0.0;
+    f.ClearCalls();
+    Capture([&] { result = f.sim->RunDeformation(); });
+    EXPECT_EQ(f.Calls(), c.calls);
+    EXPECT_EQ(result, 0.5);
+    EXPECT_EQ(d->velocities_computed, c.calls.size() > 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StepFunctions, DeformationStep,
+    testing::Values(
+        DeformationCase{"static", ProcessType::DEFORMATION, 4, false, true,
+                        {"SolveDeformationStep DEFORMATION"}},
+        DeformationCase{"with_flow", ProcessType::DEFORMATION_FLOW, 41, false, true,
+                        {"SolveDeformationStep DEFORMATION_FLOW",
+                         "CalcGaussPointVelocities DEFORMATION_FLOW"}},
+        DeformationCase{"two_phase", ProcessType::DEFORMATION_H2, 42, false, true,
+                        {"SolveDeformationStep DEFORMATION_H2",
+                         "CalcGaussPointVelocities DEFORMATION_H2",
+                         "UpdateSaturationVariables DEFORMATION_H2"}},
+        DeformationCase{"dynamic_with_flow", ProcessType::DEFORMATION_FLOW, 41, true, true,
+                        {"SolveDeformationStep DEFORMATION_FLOW"}},
+        DeformationCase{"rejected", ProcessType::DEFORMATION_FLOW, 41, false, false,
+                        {"SolveDeformationStep DEFORMATION_FLOW"}}),
+    [](const testing::TestParamInfo<DeformationCase>& info) { return info.param.name; });
 
 class MultiPhaseFlow : public testing::Test
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/driver/scripted_services.h"
 
 namespace trx::test
@@ -223,6 +225,25 @@ TEST(TimeLoop, AcceptedStepFinishesEveryProcess)
                              "CopyNodeValues(1) HEAT_TRANSPORT", "CopyElementValues(1) HEAT_TRANSPORT",
                              // Element velocities of the selected flow types only.
                              "CalcELEVelocities LIQUID_FLOW"}));
+}
+
+TEST(TimeLoop, DeformationBookkeepingFirstAndItsRestartFileAfterTheLoop)
+{
+    SimulationFixture f;
+    f.AddProcess(ProcessType::DEFORMATION, f.AddRecord("DEFORMATION", {0.5, 0.5}));
+    ASSERT_FALSE(f.Build().exit_code);
+    f.ClearCalls();
+    Capture([&] { f.sim->RunTimeLoop(); });
+    const std::vector<std::string>& calls = f.Calls();
+    EXPECT_EQ(CallsStartingWith(calls, "SolveDeformationStep").size(), 2u);
+    EXPECT_EQ(CallsStartingWith(calls, "FinishDeformationStep").size(), 2u);
+    // Each step's bookkeeping before the processes copy their time levels,
+    // the restart file once, after the last step.
+    const auto first_finish = std::find(calls.begin(), calls.end(), "FinishDeformationStep DEFORMATION");
+    ASSERT_NE(first_finish, calls.end());
+    EXPECT_EQ(*(first_finish + 1), "WritePrimaryValueFile DEFORMATION");
+    ASSERT_EQ(CallsStartingWith(calls, "WriteDeformationRestart").size(), 1u);
+    EXPECT_EQ(calls.back(), "WriteDeformationRestart DEFORMATION");
 }
 
 struct SelectCase

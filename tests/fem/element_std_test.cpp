@@ -235,9 +235,10 @@ TEST_F(ElementStd, AKindWithoutAssemblyWritesItsErrorAndAssemblesNothing)
             EXPECT_EQ(MXGet(i, j), 0.0);
 }
 
-TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
+TEST_F(ElementStd, StrainCouplingWithoutASolidEndsTheRunNamingTheElement)
 {
-    // A groundwater element that a deformation process couples to.
+    // A groundwater element that a deformation process couples to, in a
+    // material group without a solid.
     Quad();
     CQVProcess* p = AddProcess(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
     AddMedium();
@@ -249,8 +250,9 @@ TEST_F(ElementStd, KindsOfALaterBuildEndTheRunNamingWhatIsMissing)
     auto result = Capture([&] { e.AssembleElement(); });
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out,
-              "Error: not built yet: the strain coupling of a deformation process of "
-              "the GROUNDWATER_FLOW process (element kind 2)\n");
+              "Error: CFiniteElementStd::AssembleStrainCoupling: the GROUNDWATER_FLOW element 0 "
+              "is coupled to the GROUNDWATER_FLOW process but its material group has no solid "
+              "(.msp)\n");
 }
 
 TEST_F(ElementStd, ElementMatrixFileHoldsTheElementAndItsMatrices)

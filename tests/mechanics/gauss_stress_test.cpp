@@ -31,10 +31,10 @@ TEST(GaussStressRecord, ShapeByElementType)
         int points;
     };
     const Case cases[] = {{MshElemType::TRIANGLE, 3, 4, 3},    {MshElemType::QUAD, 3, 4, 9},
-                          {MshElemType::TETRAHEDRON, 3, 6, 5}, {MshElemType::PRISM, 3, 6, 6},
+                          {MshElemType::TETRAHEDRON, 3, 6, 5}, {MshElemType::PRISM, 3, 6, 9},
                           {MshElemType::HEXAHEDRON, 3, 6, 27}, {MshElemType::LINE, 3, 4, 3},
                           {MshElemType::QUAD, 2, 4, 4},        {MshElemType::LINE, 2, 4, 2},
-                          {MshElemType::TRIANGLE, 2, 4, 3},    {MshElemType::PRISM, 2, 6, 6}};
+                          {MshElemType::TRIANGLE, 2, 4, 3},    {MshElemType::PRISM, 2, 6, 9}};
     for (const Case& c : cases)
     {
         const MeshLib::CElem element = ElementOf(c.type);

@@ -196,6 +196,7 @@ inline double LineIntegral(const ResultZone& zone, double porosity)
 }
 
 // Exit code 0, the normal-termination line, the run time, and no error
+// message. The "NR-Error" column heading of a Newton iteration table is no
 // message.
 inline void ExpectNormalEnd(const ProgramResult& r)
 {
@@ -203,7 +204,11 @@ inline void ExpectNormalEnd(const ProgramResult& r)
     EXPECT_NE(r.out.find("\n^O^: Your simulation is terminated normally ^O^ \n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Simulation time: "), std::string::npos);
-    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+    std::string out = r.out;
+    const std::string heading = "NR-Error";
+    for (std::size_t at = out.find(heading); at != std::string::npos; at = out.find(heading, at))
+        out.erase(at, heading.size());
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << r.out;
 }
 }  // namespace trx::test

@@ -292,12 +292,13 @@ TEST_F(Create, DynamicDeformationTakesTheDynamicGroupsAndAnOwnSystem)
     const CallResult r = ConfigureAndCreate(Blocks({"LIQUID_FLOW", "DEFORMATION_DYNAMIC"}));
     const CQVProcess& p = At(1);
     ASSERT_TRUE(p.IsDynamic());
-    // The rule of the non-deformation types: L x p unknowns, one per node,
-    // not shared with the one-unknown system of the flow process.
+    // Two acceleration increments on every node and the pressure-rate
+    // increment on the corner nodes, not shared with the flow process.
     ASSERT_NE(p.eqs, nullptr) << r.out;
-    EXPECT_EQ(p.eqs->dimension, mesh_->linear_node_count * 3);
-    EXPECT_EQ(p.eqs->unknowns_per_node, 1);
+    EXPECT_EQ(p.eqs->dimension, 2 * mesh_->all_node_count + mesh_->linear_node_count);
+    EXPECT_EQ(p.eqs->unknowns_per_node, 3);
     EXPECT_NE(p.eqs, At(0).eqs);
+    EXPECT_EQ(p.dof_shift[2], 2 * mesh_->all_node_count);
     // The groups of the dynamic variables in place of one per primary.
     const std::string second = r.out.substr(r.out.find("->Create MMP", r.out.find("->Assign IC")));
     EXPECT_EQ(second.find("->Create ST"), std::string::npos) << second;

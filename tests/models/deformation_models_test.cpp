@@ -1,0 +1,822 @@
+// Whole-program runs of the deformation process on elastic models with
+// closed-form solutions: a bar under an end traction, columns under a top
+// load (laterally constrained and free), a column under its own weight, a
+// thick-walled cylinder under internal pressure (axisymmetric and as a
+// plane-strain quarter ring, converging under refinement), a Newton run, a
+// run split in two by the stress restart file, the excavation start-up, a
+// lithostatic initial stress, and the period of a suddenly loaded column.
+// Values are read back from the Tecplot domain files and the VTK collection;
+// every expected value is the analytic one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/models/model_files.h"
+#include "tests/models/model_results.h"
+
+namespace trx::test
+{
+namespace
+{
+using Xyz = std::array<double, 3>;
+
+const std::string kDeformation = "DEFORMATION";
+constexpr double E = 1e7;
+constexpr double nu = 0.25;
+constexpr double q = 1000.0;
+// E (1 - nu) / ((1 + nu)(1 - 2 nu)), the oedometric modulus.
+constexpr double kOedometric = E * (1 - nu) / ((1 + nu) * (1 - 2 * nu));
+
+// An elastic solid; a density with its weight (gravity `g`) when rho > 0.
+std::string Solid(double rho = 0.0, double g = 9.81)
+{
+    std::vector<std::string> fields;
+    if (rho > 0.0)
+        fields = {"$DENSITY", " 1 " + Number(rho), "$GRAVITY_CONSTANT", " " + Number(g)};
+    fields.insert(fields.end(),
+                  {"$ELASTICITY", " POISSION " + Number(nu), " YOUNGS_MODULUS", " 1 " + Number(E)});
+    return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
+}
+
+std::string Medium(int dimension)
+{
+    return Block("#MEDIUM_PROPERTIES",
+                 {"$GEOMETRY_DIMENSION", " " + std::to_string(dimension), "$POROSITY", " 1 0.2"}) +
+           "#STOP\n";
+}
+
+// BiCGSTAB to 1e-14 with the storage of the deformation processes; Newton
+// iterations when `newton` is not empty (its words follow the keyword);
+// further fields after them.
+std::string DeformationNumerics(const std::string& type, const std::string& newton = "",
+                                const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> fields = {"$PCS_TYPE",         " " + type,
+                                       "$LINEAR_SOLVER",    " 2 1 1.0e-14 5000 1.0 100 4",
+                                       "$ELE_GAUSS_POINTS", " 3"};
+    if (!newton.empty())
+        fields.insert(fields.end(), {"$NON_LINEAR_ITERATIONS", " " + newton});
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return Block("#NUMERICS", fields) + "#STOP\n";
+}
+
+// Domain output of the node values at every step, as Tecplot and (with
+// `vtk`) as VTK.
+std::string Outputs(const std::string& type, const std::vector<std::string>& names, bool vtk = true)
+{
+    std::string text;
+    for (const char* format : {"TECPLOT", "PVD"})
+    {
+        std::vector<std::string> fields = {"$NOD_VALUES"};
+        for (const std::string& n : names)
+            fields.push_back(" " + n);
+        fields.insert(fields.end(), {"$GEO_TYPE", " DOMAIN", "$PCS_TYPE", " " + type, "$TIM_TYPE",
+                                     " STEPS 1", "$DAT_TYPE", std::string(" ") + format});
+        text += Block("#OUTPUT", fields);
+        if (!vtk)
+            break;
+    }
+    return text + "#STOP\n";
+}
+
+std::string Process(const std::string& type, const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> fields = {"$PCS_TYPE", " " + type};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return Block("#PROCESS", fields) + "#STOP\n";
+}
+
+// Named points and polylines (each through the points given by index).
+struct Line
+{
+    std::string name;
+    std::vector<int> points;
+};
+std::string Geometry(const std::vector<Xyz>& points, const std::vector<Line>& lines,
+                     const std::vector<std::string>& surfaces = {})
+{
+    std::string text = "#POINTS\n";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        text += std::to_string(i) + " " + Number(points[i][0]) + " " + Number(points[i][1]) + " " +
+                Number(points[i][2]) + "\n";
+    for (const Line& l : lines)
+    {
+        text += "#POLYLINE\n $NAME\n  " + l.name + "\n $EPSILON\n  1e-6\n $POINTS\n";
+        for (int p : l.points)
+            text += "  " + std::to_string(p) + "\n";
+    }
+    // A surface of the ring polyline "R_<name>".
+    for (const std::string& s : surfaces)
+        text += "#SURFACE\n $NAME\n  " + s + "\n $TYPE\n  0\n $POLYLINES\n  R_" + s + "\n";
+    return text + "#STOP\n";
+}
+
+std::string Dirichlet(const std::string& type, const std::string& variable,
+                      const std::string& geometry, double value = 0.0)
+{
+    return Condition("#BOUNDARY_CONDITION", type, variable, geometry, value);
+}
+
+// A Neumann load per unit length (area) of the geometry.
+std::string Load(const std::string& type, const std::string& variable, const std::string& geometry,
+                 double value, const std::string& curve = "")
+{
+    std::vector<std::string> fields = {
+        "$PCS_TYPE", " " + type,     "$PRIMARY_VARIABLE", " " + variable,
+        "$GEO_TYPE", " " + geometry, "$DIS_TYPE",         " CONSTANT_NEUMANN " + Number(value)};
+    if (!curve.empty())
+        fields.insert(fields.end(), {"$TIM_TYPE", " CURVE " + curve});
+    return Block("#SOURCE_TERM", fields);
+}
+
+// An element of a mesh file: type word, corner nodes, material group.
+struct Cell
+{
+    std::string type;
+    std::vector<int> nodes;
+    int group = 0;
+};
+
+// A mesh file of the nodes and the elements.
+std::string Mesh(const std::vector<Xyz>& nodes, const std::vector<Cell>& elements,
+                 bool axisymmetric = false)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "#FEM_MSH\n"
+         << (axisymmetric ? " $AXISYMMETRY\n" : "") << " $NODES\n  " << nodes.size() << "\n";
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        text << i << " " << nodes[i][0] << " " << nodes[i][1] << " " << nodes[i][2] << "\n";
+    text << " $ELEMENTS\n  " << elements.size() << "\n";
+    for (std::size_t e = 0; e < elements.size(); ++e)
+    {
+        text << e << " " << elements[e].group << " " << elements[e].type;
+        for (int n : elements[e].nodes)
+            text << " " << n;
+        text << "\n";
+    }
+    text << "#STOP\n";
+    return text.str();
+}
+
+// The n x m quadrilaterals of a mapped grid: node (i, j) at at(i, j),
+// element (i, j) in group(i, j).
+std::string GridMesh(int n, int m, const std::function<Xyz(int, int)>& at,
+                     const std::function<int(int, int)>& group = {}, bool axisymmetric = false)
+{
+    std::vector<Xyz> nodes;
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+            nodes.push_back(at(i, j));
+    std::vector<Cell> cells;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const int a = j * (n + 1) + i;
+            cells.push_back({"quad", {a, a + 1, a + n + 2, a + n + 1}, group ? group(i, j) : 0});
+        }
+    return Mesh(nodes, cells, axisymmetric);
+}
+
+// The last zone of the Tecplot domain file of the element kind.
+ResultZone LastTecplot(const ModelRun& run, const std::string& base, const std::string& type,
+                       const std::string& kind, const std::string& variable)
+{
+    const auto zones =
+        ReadTecplotDomain(run.File(base + "_domain_" + type + "_" + kind + ".tec"), variable);
+    return zones.empty() ? ResultZone{} : zones.back();
+}
+
+// The largest difference between a zone's values and exact(x, y, z).
+double MaxError3(const ResultZone& zone, const std::function<double(double, double, double)>& exact)
+{
+    double error = zone.nodes.empty() ? 1e300 : 0.0;
+    for (const NodeValue& n : zone.nodes)
+        error = std::max(error, std::fabs(n.value - exact(n.x, n.y, n.z)));
+    return error;
+}
+
+// ---- Bar under an end traction -----------------------------------------------
+
+// A bar [0, 4] x [0, 1] x [0, 1] m of four hexahedra, held by symmetry on the
+// planes x = 0, y = 0 and z = 0, pulled by q at x = 4: u = q x / E, the sides
+// contract by nu q / E (v = -nu q y / E, w = -nu q z / E).
+TEST(DeformationModels, BarUnderAnEndTractionStretchesByQOverE)
+{
+    std::vector<Xyz> nodes;
+    for (int k = 0; k <= 1; ++k)
+        for (int j = 0; j <= 1; ++j)
+            for (int i = 0; i <= 4; ++i)
+                nodes.push_back({double(i), double(j), double(k)});
+    const auto at = [](int i, int j, int k) { return i + 5 * (j + 2 * k); };
+    std::vector<Cell> hexes;
+    for (int i = 0; i < 4; ++i)
+        hexes.push_back({"hex",
+                         {at(i, 0, 0), at(i + 1, 0, 0), at(i + 1, 1, 0), at(i, 1, 0), at(i, 0, 1),
+                          at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)}});
+    const std::vector<Xyz> corners = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1},
+                                      {4, 0, 0}, {4, 1, 0}, {4, 1, 1}, {4, 0, 1}};
+    const ModelRun run(
+        "bar", {{".pcs", Process(kDeformation)},
+                {".msh", Mesh(nodes, hexes)},
+                {".gli", Geometry(corners,
+                                  {{"R_X0", {0, 1, 2, 3, 0}},
+                                   {"R_XL", {4, 5, 6, 7, 4}},
+                                   {"R_Y0", {0, 4, 7, 3, 0}},
+                                   {"R_Z0", {0, 1, 5, 4, 0}}},
+                                  {"X0", "XL", "Y0", "Z0"})},
+                {".bc", Dirichlet(kDeformation, "DISPLACEMENT_X1", "SURFACE X0") +
+                            Dirichlet(kDeformation, "DISPLACEMENT_Y1", "SURFACE Y0") +
+                            Dirichlet(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z0") + "#STOP\n"},
+                {".st", Load(kDeformation, "DISPLACEMENT_X1", "SURFACE XL", q) + "#STOP\n"},
+                {".msp", Solid()},
+                {".mmp", Medium(3)},
+                {".num", DeformationNumerics(kDeformation)},
+                {".tim", TimeSteps(kDeformation, 1, 1.0) + "#STOP\n"},
+                {".out", Outputs(kDeformation, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1",
+                                                "DISPLACEMENT_Z1", "STRESS_XX"})}});
+    ExpectNormalEnd(run.result);
+    const double tolerance = 1e-8 * q * 4.0 / E;
+    const auto u = [](double x, double, double) { return q * x / E; };
+    const auto v = [](double, double y, double) { return -nu * q * y / E; };
+    const auto w = [](double, double, double z) { return -nu * q * z / E; };
+    EXPECT_LT(MaxError3(LastTecplot(run, "bar", kDeformation, "hex", "DISPLACEMENT_X1"), u),
+              tolerance);
+    EXPECT_LT(MaxError3(LastTecplot(run, "bar", kDeformation, "hex", "DISPLACEMENT_Y1"), v),
+              tolerance);
+    EXPECT_LT(MaxError3(LastTecplot(run, "bar", kDeformation, "hex", "DISPLACEMENT_Z1"), w),
+              tolerance);
+    const auto stress = LastTecplot(run, "bar", kDeformation, "hex", "STRESS_XX");
+    EXPECT_LT(MaxError3(stress, [](double, double, double) { return q; }), 1e-6 * q);
+    const std::filesystem::path pvd = run.File("bar_" + kDeformation + ".pvd");
+    EXPECT_LT(MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:0"), u), tolerance);
+    EXPECT_LT(MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:1"), v), tolerance);
+    EXPECT_LT(MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:2"), w), tolerance);
+}
+
+// ---- Plane-strain columns ------------------------------------------------------
+
+// The column [0, 0.5] x [0, 2] m of 1 x 4 quadrilaterals in the x-y plane.
+constexpr double kHeight = 2.0;
+constexpr double kWidth = 0.5;
+
+const std::vector<Xyz> kColumnCorners = {
+    {0, 0, 0}, {kWidth, 0, 0}, {0, kHeight, 0}, {kWidth, kHeight, 0}};
+const std::vector<Line> kColumnSides = {
+    {"BOTTOM", {0, 1}}, {"TOP", {2, 3}}, {"LEFT", {0, 2}}, {"RIGHT", {1, 3}}};
+
+ModelFiles Column(const std::string& bc, const std::string& st, const std::string& msp,
+                  const std::string& type = kDeformation, const std::string& num = "",
+                  const std::string& tim = "")
+{
+    return {
+        {".pcs", Process(type)},
+        {".msh", QuadStripMesh(1, 4, kWidth, kHeight)},
+        {".gli", Geometry(kColumnCorners, kColumnSides)},
+        {".bc", bc + "#STOP\n"},
+        {".st", st + "#STOP\n"},
+        {".msp", msp},
+        {".mmp", Medium(2)},
+        {".num", num.empty() ? DeformationNumerics(type) : num},
+        {".tim", tim.empty() ? TimeSteps(type, 1, 1.0) + "#STOP\n" : tim},
+        {".out", Outputs(type, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "STRESS_YY", "STRESS_XX"})}};
+}
+
+struct ColumnCase
+{
+    const char* name;
+    bool rollers;
+    double compliance;  // settlement per unit of q L
+};
+
+class LoadedColumn : public testing::TestWithParam<ColumnCase>
+{
+};
+
+// Under the top load q, on rollers at the base: with rollers on both sides
+// the oedometric settlement q L (1 + nu)(1 - 2 nu) / (E (1 - nu)); with the
+// left side on rollers and the right one free q L (1 - nu^2) / E.
+TEST_P(LoadedColumn, SettlesByItsClosedForm)
+{
+    const ColumnCase& c = GetParam();
+    std::string bc = Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM");
+    if (c.rollers)
+        bc += Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+              Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE RIGHT");
+    else
+        bc += Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT");
+    const ModelRun run(
+        "column", Column(bc, Load(kDeformation, "DISPLACEMENT_Y1", "POLYLINE TOP", -q), Solid()));
+    ExpectNormalEnd(run.result);
+    const auto settlement = [&](double, double y, double) { return -c.compliance * q * y; };
+    const double tolerance = 1e-8 * c.compliance * q * kHeight;
+    EXPECT_LT(
+        MaxError3(LastTecplot(run, "column", kDeformation, "quad", "DISPLACEMENT_Y1"), settlement),
+        tolerance);
+    EXPECT_LT(
+        MaxError3(ReadPvdLastValues(run.File("column_" + kDeformation + ".pvd"), "DISPLACEMENT:1"),
+                  settlement),
+        tolerance);
+    EXPECT_LT(MaxError3(LastTecplot(run, "column", kDeformation, "quad", "STRESS_YY"),
+                        [](double, double, double) { return -q; }),
+              1e-6 * q);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeformationModels, LoadedColumn,
+                         testing::Values(ColumnCase{"laterally_constrained", true,
+                                                    1.0 / kOedometric},
+                                         ColumnCase{"free_sides", false, (1 - nu * nu) / E}),
+                         [](const testing::TestParamInfo<ColumnCase>& info)
+                         { return info.param.name; });
+
+// Its own weight: sigma_yy = -rho g (H - y), the settlement rho g (H y -
+// y^2 / 2) / E_oed, at the top rho g H^2 / (2 E_oed).
+TEST(DeformationModels, ColumnUnderItsOwnWeight)
+{
+    constexpr double rho = 2000.0;
+    constexpr double g = 9.81;
+    const std::string bc = Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                           Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+                           Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE RIGHT");
+    const ModelRun run("weight", Column(bc, "", Solid(rho, g)));
+    ExpectNormalEnd(run.result);
+    const auto settlement = [&](double, double y, double)
+    { return -rho * g * (kHeight * y - y * y / 2.0) / kOedometric; };
+    const double top = rho * g * kHeight * kHeight / (2.0 * kOedometric);
+    const ResultZone u = LastTecplot(run, "weight", kDeformation, "quad", "DISPLACEMENT_Y1");
+    EXPECT_LT(MaxError3(u, settlement), 1e-8 * top);
+    EXPECT_LT(
+        MaxError3(ReadPvdLastValues(run.File("weight_" + kDeformation + ".pvd"), "DISPLACEMENT:1"),
+                  settlement),
+        1e-8 * top);
+    const auto sigma = [&](double, double y, double) { return -rho * g * (kHeight - y); };
+    EXPECT_LT(MaxError3(LastTecplot(run, "weight", kDeformation, "quad", "STRESS_YY"), sigma),
+              1e-6 * rho * g * kHeight);
+    EXPECT_LT(MaxError3(ReadPvdLastValues(run.File("weight_" + kDeformation + ".pvd"), "STRESS_YY"),
+                        sigma),
+              1e-6 * rho * g * kHeight);
+}
+
+// A Newton run of the constrained column: the first iteration gives the
+// linear solution, the second finds nothing left to do.
+TEST(DeformationModels, NewtonRunOfALinearModelStopsWithTheLinearSolution)
+{
+    const std::string bc = Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                           Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+                           Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE RIGHT");
+    const ModelRun run(
+        "newton",
+        Column(bc, Load(kDeformation, "DISPLACEMENT_Y1", "POLYLINE TOP", -q), Solid(), kDeformation,
+               DeformationNumerics(kDeformation, "NEWTON BNORM 10 0.0 1e-6")));
+    ExpectNormalEnd(run.result);
+    EXPECT_NE(run.result.out.find("-->End of Newton-Raphson iteration: 2/10"), std::string::npos)
+        << run.result.out;
+    EXPECT_EQ(run.result.out.find("-->End of Newton-Raphson iteration: 3/10"), std::string::npos);
+    EXPECT_NE(run.result.out.find("      Deformation process converged.\n"), std::string::npos);
+    EXPECT_LT(MaxError3(LastTecplot(run, "newton", kDeformation, "quad", "DISPLACEMENT_Y1"),
+                        [](double, double y, double) { return -q * y / kOedometric; }),
+              1e-8 * q * kHeight / kOedometric);
+}
+
+// ---- Restart file ------------------------------------------------------------------
+
+// The column loaded by q in each of two steps ends with sigma_yy = -2 q. The
+// same run split in two: the first half writes <base>.sts ($RELOAD 1), the
+// second reads it ($RELOAD 2) as its initial stress and takes the second
+// load; it ends with the stresses of the whole run.
+TEST(DeformationModels, RunSplitByTheRestartFileEndsWithTheStressesOfTheWholeRun)
+{
+    const std::string bc = Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                           Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+                           Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE RIGHT");
+    const std::string rising = Load(kDeformation, "DISPLACEMENT_Y1", "POLYLINE TOP", -q, "1");
+    const std::string curve = "#CURVE\n0 0\n2 2\n#STOP\n";
+    ModelFiles whole =
+        Column(bc, rising, Solid(), kDeformation, "", TimeSteps(kDeformation, 2, 2.0) + "#STOP\n");
+    whole[".qvd"] = curve;
+    const ModelRun uninterrupted("whole", whole);
+    ExpectNormalEnd(uninterrupted.result);
+    const ResultZone reference =
+        LastTecplot(uninterrupted, "whole", kDeformation, "quad", "STRESS_YY");
+    ASSERT_EQ(reference.time, 2.0);
+    EXPECT_LT(MaxError3(reference, [](double, double, double) { return -2 * q; }), 1e-6 * q);
+
+    ModelFiles first =
+        Column(bc, Load(kDeformation, "DISPLACEMENT_Y1", "POLYLINE TOP", -q), Solid());
+    first[".pcs"] = Process(kDeformation, {"$RELOAD", " 1 1"});
+    const ModelRun a("split", first);
+    ExpectNormalEnd(a.result);
+    std::ifstream sts(a.File("split.sts"), std::ios::binary);
+    ASSERT_TRUE(sts.good());
+    ModelFiles second =
+        Column(bc, Load(kDeformation, "DISPLACEMENT_Y1", "POLYLINE TOP", -q), Solid());
+    second[".pcs"] = Process(kDeformation, {"$RELOAD", " 2"});
+    second[".sts"] = std::string(std::istreambuf_iterator<char>(sts), {});
+    const ModelRun b("split", second);
+    ExpectNormalEnd(b.result);
+    const ResultZone continued = LastTecplot(b, "split", kDeformation, "quad", "STRESS_YY");
+    ASSERT_EQ(continued.nodes.size(), reference.nodes.size());
+    for (std::size_t i = 0; i < reference.nodes.size(); ++i)
+        EXPECT_NEAR(continued.nodes[i].value, reference.nodes[i].value, 1e-6 * q) << "node " << i;
+}
+
+// ---- Thick-walled cylinder -----------------------------------------------------
+
+// Radii a = 1 m and b = 2 m, internal pressure p = q, no axial strain:
+// Lame's solution.
+constexpr double kInner = 1.0;
+constexpr double kOuter = 2.0;
+constexpr double kLameA = q * kInner * kInner / (kOuter * kOuter - kInner * kInner);
+constexpr double kLameB = kLameA * kOuter * kOuter;
+
+double RadialDisplacement(double r)
+{
+    return (1 + nu) / E * ((1 - 2 * nu) * kLameA * r + kLameB / r);
+}
+double RadialStress(double r)
+{
+    return kLameA - kLameB / (r * r);
+}
+double HoopStress(double r)
+{
+    return kLameA + kLameB / (r * r);
+}
+
+// The largest displacement and stress errors of a run, relative to u_r(a)
+// and p.
+struct CylinderErrors
+{
+    double displacement = 1e300;
+    double stress = 1e300;
+};
+
+// The axisymmetric cylinder: n elements across the wall, one of the same
+// height along the axis, held axially at both ends, the pressure on the
+// inner face (hoop stress in STRESS_ZZ).
+CylinderErrors AxisymmetricCylinder(int n)
+{
+    const double h = (kOuter - kInner) / n;
+    const ModelRun run(
+        "cylinder",
+        {{".pcs", Process(kDeformation)},
+         {".msh", GridMesh(
+                      n, 1,
+                      [&](int i, int j) {
+                          return Xyz{kInner + i * h, j * h, 0.0};
+                      },
+                      {}, true)},
+         {".gli", Geometry({{kInner, 0, 0}, {kOuter, 0, 0}, {kInner, h, 0}, {kOuter, h, 0}},
+                           {{"BOTTOM", {0, 1}}, {"TOP", {2, 3}}, {"INNER", {0, 2}}})},
+         {".bc", Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                     Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE TOP") + "#STOP\n"},
+         {".st", Load(kDeformation, "DISPLACEMENT_X1", "POLYLINE INNER", q) + "#STOP\n"},
+         {".msp", Solid()},
+         {".mmp", Medium(2)},
+         {".num", DeformationNumerics(kDeformation)},
+         {".tim", TimeSteps(kDeformation, 1, 1.0) + "#STOP\n"},
+         {".out", Outputs(kDeformation, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "STRESS_XX",
+                                         "STRESS_YY", "STRESS_ZZ"})}});
+    ExpectNormalEnd(run.result);
+    const auto u = [](double x, double, double) { return RadialDisplacement(x); };
+    CylinderErrors errors;
+    errors.displacement =
+        std::max(
+            MaxError3(LastTecplot(run, "cylinder", kDeformation, "quad", "DISPLACEMENT_X1"), u),
+            MaxError3(
+                ReadPvdLastValues(run.File("cylinder_" + kDeformation + ".pvd"), "DISPLACEMENT:0"),
+                u)) /
+        RadialDisplacement(kInner);
+    errors.stress =
+        std::max(MaxError3(LastTecplot(run, "cylinder", kDeformation, "quad", "STRESS_XX"),
+                           [](double x, double, double) { return RadialStress(x); }),
+                 MaxError3(LastTecplot(run, "cylinder", kDeformation, "quad", "STRESS_ZZ"),
+                           [](double x, double, double) { return HoopStress(x); })) /
+        q;
+    // No axial displacement; the axial stress of plane strain, nu (s_r + s_t).
+    EXPECT_LT(MaxError3(LastTecplot(run, "cylinder", kDeformation, "quad", "DISPLACEMENT_Y1"),
+                        [](double, double, double) { return 0.0; }),
+              1e-12);
+    EXPECT_LT(MaxError3(LastTecplot(run, "cylinder", kDeformation, "quad", "STRESS_YY"),
+                        [](double, double, double) { return 2 * nu * kLameA; }),
+              0.05 * q);
+    return errors;
+}
+
+// The plane-strain quarter ring: n elements across the wall and 2n around
+// the quarter (straight edges between nodes on the circles), held by
+// symmetry on the axes, the pressure normal to the inner boundary.
+CylinderErrors QuarterRing(int n)
+{
+    const int around = 2 * n;
+    const double pi = std::acos(-1.0);
+    const auto at = [&](int i, int j)
+    {
+        const double r = kInner + (kOuter - kInner) * i / n;
+        const double t = 0.5 * pi * j / around;
+        return Xyz{r * std::cos(t), r * std::sin(t), 0.0};
+    };
+    // Points 0 to `around`: the inner nodes; then the ends of the axes.
+    std::vector<Xyz> points;
+    Line inner{"INNER", {}};
+    for (int j = 0; j <= around; ++j)
+    {
+        points.push_back(at(0, j));
+        inner.points.push_back(j);
+    }
+    points.push_back(at(n, 0));
+    points.push_back(at(n, around));
+    const int outer_x = around + 1, outer_y = around + 2;
+    const ModelRun run(
+        "ring",
+        {{".pcs", Process(kDeformation)},
+         {".msh", GridMesh(n, around, at)},
+         {".gli",
+          Geometry(points, {inner, {"X_AXIS", {0, outer_x}}, {"Y_AXIS", {around, outer_y}}})},
+         {".bc", Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE X_AXIS") +
+                     Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE Y_AXIS") + "#STOP\n"},
+         // The traction along the outward normal of the counter-clockwise
+         // elements' edges: -p.
+         {".st", Load(kDeformation, "DISPLACEMENT_N", "POLYLINE INNER", -q) + "#STOP\n"},
+         {".msp", Solid()},
+         {".mmp", Medium(2)},
+         {".num", DeformationNumerics(kDeformation)},
+         {".tim", TimeSteps(kDeformation, 1, 1.0) + "#STOP\n"},
+         {".out", Outputs(kDeformation, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "STRESS_XX",
+                                         "STRESS_YY", "STRESS_XY"})}});
+    ExpectNormalEnd(run.result);
+    const auto polar = [](double x, double y, double& r, double& c, double& s)
+    {
+        r = std::hypot(x, y);
+        c = x / r;
+        s = y / r;
+    };
+    const auto ux = [&](double x, double y, double)
+    {
+        double r, c, s;
+        polar(x, y, r, c, s);
+        return RadialDisplacement(r) * c;
+    };
+    const auto uy = [&](double x, double y, double)
+    {
+        double r, c, s;
+        polar(x, y, r, c, s);
+        return RadialDisplacement(r) * s;
+    };
+    const auto sxx = [&](double x, double y, double)
+    {
+        double r, c, s;
+        polar(x, y, r, c, s);
+        return RadialStress(r) * c * c + HoopStress(r) * s * s;
+    };
+    const auto syy = [&](double x, double y, double)
+    {
+        double r, c, s;
+        polar(x, y, r, c, s);
+        return RadialStress(r) * s * s + HoopStress(r) * c * c;
+    };
+    const auto sxy = [&](double x, double y, double)
+    {
+        double r, c, s;
+        polar(x, y, r, c, s);
+        return (RadialStress(r) - HoopStress(r)) * s * c;
+    };
+    const auto tec = [&](const char* name)
+    { return LastTecplot(run, "ring", kDeformation, "quad", name); };
+    const std::filesystem::path pvd = run.File("ring_" + kDeformation + ".pvd");
+    CylinderErrors errors;
+    errors.displacement =
+        std::max({MaxError3(tec("DISPLACEMENT_X1"), ux), MaxError3(tec("DISPLACEMENT_Y1"), uy),
+                  MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:0"), ux),
+                  MaxError3(ReadPvdLastValues(pvd, "DISPLACEMENT:1"), uy)}) /
+        RadialDisplacement(kInner);
+    errors.stress = std::max({MaxError3(tec("STRESS_XX"), sxx), MaxError3(tec("STRESS_YY"), syy),
+                              MaxError3(tec("STRESS_XY"), sxy)}) /
+                    q;
+    return errors;
+}
+
+struct CylinderCase
+{
+    const char* name;
+    CylinderErrors (*run)(int);
+    int coarse;
+    double displacement_order;  // at least
+    double stress_order;
+};
+
+class ThickWalledCylinder : public testing::TestWithParam<CylinderCase>
+{
+};
+
+// The errors against Lame's solution on two meshes, the second refined
+// twice: small on the coarse mesh already and falling at the order of
+// quadratic elements: the node displacements of the cylinder at fourth
+// order (quadratic elements are superconvergent at their nodes), the node
+// stresses (averaged from the Gauss points) at second order, the whole ring
+// at second order (its straight edges approximate the circles to second
+// order).
+TEST_P(ThickWalledCylinder, ConvergesToLamesSolution)
+{
+    const CylinderCase& c = GetParam();
+    const CylinderErrors coarse = c.run(c.coarse);
+    const CylinderErrors fine = c.run(2 * c.coarse);
+    EXPECT_LT(coarse.displacement, 0.02);
+    EXPECT_LT(coarse.stress, 0.1);
+    EXPECT_GE(std::log2(coarse.displacement / fine.displacement), c.displacement_order)
+        << coarse.displacement << " " << fine.displacement;
+    EXPECT_GE(std::log2(coarse.stress / fine.stress), c.stress_order)
+        << coarse.stress << " " << fine.stress;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeformationModels, ThickWalledCylinder,
+    testing::Values(CylinderCase{"axisymmetric", AxisymmetricCylinder, 4, 3.5, 1.7},
+                    CylinderCase{"plane_strain_quarter_ring", QuarterRing, 4, 1.8, 1.7}),
+    [](const testing::TestParamInfo<CylinderCase>& info) { return info.param.name; });
+
+// ---- Excavation start-up and initial stresses ------------------------------
+
+constexpr double kRho = 2000.0;
+constexpr double kG = 9.81;
+
+// The column on rollers (sides and base) under its own weight with the
+// process's $NUM_TYPE EXCAVATION; its top element in material group
+// `top_group` (0 or 1, of the same solid and medium).
+ModelFiles ExcavationColumn(int top_group)
+{
+    const std::string solid = Solid(kRho, kG);
+    const std::string medium = Medium(2);
+    const auto twice = [&](const std::string& block)
+    { return top_group == 0 ? block : block.substr(0, block.rfind("#STOP")) + block; };
+    ModelFiles files = Column(Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                                  Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+                                  Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE RIGHT"),
+                              "", twice(solid));
+    files[".mmp"] = twice(medium);
+    files[".pcs"] = Process(kDeformation, {"$NUM_TYPE", " EXCAVATION"});
+    files[".msh"] = GridMesh(
+        1, 4,
+        [](int i, int j) {
+            return Xyz{kWidth * i, kHeight * j / 4.0, 0.0};
+        },
+        [&](int, int j) { return j == 3 ? top_group : 0; });
+    return files;
+}
+
+// The start-up runs the gravity step, keeps its stress as the initial one
+// and excavates group 1 along the floor y = 1.5: the first output (time 0)
+// has every displacement 0 and the gravity profile sigma_yy = -rho g (H -
+// y) below the excavated element.
+TEST(DeformationModels, ExcavationStartUpEstablishesTheGravityStressWithoutDisplacement)
+{
+    ModelFiles files = ExcavationColumn(1);
+    files[".gli"] = Geometry({{0, 0, 0},
+                              {kWidth, 0, 0},
+                              {0, kHeight, 0},
+                              {kWidth, kHeight, 0},
+                              {0, 1.5, 0},
+                              {kWidth, 1.5, 0}},
+                             {{"BOTTOM", {0, 1}},
+                              {"TOP", {2, 3}},
+                              {"LEFT", {0, 2}},
+                              {"RIGHT", {1, 3}},
+                              {"FLOOR", {4, 5}}});
+    files[".st"] = Block("#SOURCE_TERM", {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE",
+                                          " EXCAVATION", "$GEO_TYPE", " POLYLINE FLOOR", " GROUP 1",
+                                          "$DIS_TYPE", " CONSTANT 1.0"}) +
+                   "#STOP\n";
+    const ModelRun run("excavation", files);
+    ExpectNormalEnd(run.result);
+    const std::string& out = run.result.out;
+    const std::size_t first =
+        out.find("\n ***Excavation simulation: 1. Establish initial stress profile...\n");
+    const std::size_t second = out.find("\n ***Excavation simulation: 2. Excavating...\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    for (const char* name : {"DISPLACEMENT_X1", "DISPLACEMENT_Y1"})
+    {
+        const auto zones =
+            ReadTecplotDomain(run.File("excavation_domain_" + kDeformation + "_quad.tec"), name);
+        ASSERT_FALSE(zones.empty());
+        ASSERT_EQ(zones.front().time, 0.0);
+        EXPECT_EQ(MaxError3(zones.front(), [](double, double, double) { return 0.0; }), 0.0)
+            << name;
+    }
+    const auto stress =
+        ReadTecplotDomain(run.File("excavation_domain_" + kDeformation + "_quad.tec"), "STRESS_YY");
+    ResultZone below;
+    for (const NodeValue& n : stress.front().nodes)
+        if (n.y < 1.25)
+            below.nodes.push_back(n);
+    ASSERT_EQ(below.nodes.size(), 6u);
+    EXPECT_LT(MaxError3(below, [](double, double y, double) { return -kRho * kG * (kHeight - y); }),
+              1e-6 * kRho * kG * kHeight);
+}
+
+// Stress initial conditions of the lithostatic profile (sigma_xx = K0
+// sigma_yy, K0 = nu / (1 - nu)) skip the gravity step: the first step keeps
+// every displacement at 0 and the stresses of the profile.
+TEST(DeformationModels, LithostaticInitialStressGivesNoDisplacement)
+{
+    ModelFiles files = ExcavationColumn(0);
+    const double weight = kRho * kG;
+    const double k0 = nu / (1 - nu);
+    const auto condition = [](const char* variable, double base, double gradient)
+    {
+        return Block("#INITIAL_CONDITION",
+                     {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE",
+                      std::string(" ") + variable, "$GEO_TYPE", " DOMAIN SUB", " 1",
+                      " 0 " + Number(base) + "+" + Number(gradient) + "*y"});
+    };
+    files[".ic"] = condition("STRESS_YY", -weight * kHeight, weight) +
+                   condition("STRESS_XX", -k0 * weight * kHeight, k0 * weight) + "#STOP\n";
+    const ModelRun run("lithostatic", files);
+    ExpectNormalEnd(run.result);
+    EXPECT_EQ(run.result.out.find("1. Establish initial stress profile"), std::string::npos);
+    EXPECT_NE(run.result.out.find("2. Excavating..."), std::string::npos);
+    const auto last = [&](const char* name)
+    { return LastTecplot(run, "lithostatic", kDeformation, "quad", name); };
+    ASSERT_EQ(last("DISPLACEMENT_Y1").time, 1.0);
+    for (const char* name : {"DISPLACEMENT_X1", "DISPLACEMENT_Y1"})
+        EXPECT_LT(MaxError3(last(name), [](double, double, double) { return 0.0; }), 1e-15) << name;
+    EXPECT_LT(MaxError3(last("STRESS_YY"),
+                        [&](double, double y, double) { return -weight * (kHeight - y); }),
+              1e-6 * weight * kHeight);
+    EXPECT_LT(MaxError3(last("STRESS_XX"),
+                        [&](double, double y, double) { return -k0 * weight * (kHeight - y); }),
+              1e-6 * weight * kHeight);
+}
+
+// ---- Dynamics ----------------------------------------------------------------
+
+// The laterally constrained column of 1 x 8 elements suddenly loaded by q at
+// its top (DEFORMATION_DYNAMIC, Newmark 0.5 0.5 0.5, pore pressure held at 0,
+// no gravity) over two periods T = 4 H sqrt(rho / E_oed) of its first mode,
+// 200 steps each: the top oscillates between 0 and twice the static
+// settlement u_s = q H / E_oed, about u_s, reaching 2 u_s at T / 2 and 3T / 2
+// and coming back to 0 at T and 2T. The corners of that saw-tooth excite the
+// higher modes of the eight elements: they ripple by a few percent of u_s.
+TEST(DeformationModels, SuddenlyLoadedColumnOscillatesWithThePeriodOfItsFirstMode)
+{
+    const std::string type = "DEFORMATION_DYNAMIC";
+    const double period = 4.0 * kHeight * std::sqrt(kRho / kOedometric);
+    const double settlement = q * kHeight / kOedometric;
+    constexpr int kStepsPerPeriod = 200;
+    ModelFiles files = Column(
+        Dirichlet(type, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+            Dirichlet(type, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+            Dirichlet(type, "DISPLACEMENT_X1", "POLYLINE RIGHT") +
+            Dirichlet(type, "PRESSURE1", "DOMAIN"),
+        Load(type, "DISPLACEMENT_Y1", "POLYLINE TOP", -q), Solid(kRho, 0.0), type,
+        DeformationNumerics(type, "NEWTON BNORM 5 0.0 1e-8", {"$DYNAMIC_DAMPING", " 0.5 0.5 0.5"}),
+        TimeSteps(type, 2 * kStepsPerPeriod, 2.0 * period) + "#STOP\n");
+    files[".msh"] = QuadStripMesh(1, 8, kWidth, kHeight);
+    files[".out"] = Outputs(type, {"DISPLACEMENT_Y1"}, false);
+    const ModelRun run("dynamic", files);
+    ExpectNormalEnd(run.result);
+    const auto zones =
+        ReadTecplotDomain(run.File("dynamic_domain_" + type + "_quad.tec"), "DISPLACEMENT_Y1");
+    ASSERT_EQ(zones.size(), 2u * kStepsPerPeriod + 1);
+    // The top settlement (the mean of the two top nodes) of every output.
+    std::vector<double> top;
+    for (const ResultZone& zone : zones)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (const NodeValue& n : zone.nodes)
+            if (std::fabs(n.y - kHeight) < 1e-9)
+            {
+                sum -= n.value;
+                ++count;
+            }
+        ASSERT_EQ(count, 2);
+        top.push_back(sum / count / settlement);
+    }
+    double mean = 0.0;
+    for (std::size_t i = 1; i < top.size(); ++i)
+        mean += top[i] / (top.size() - 1);
+    EXPECT_NEAR(mean, 1.0, 0.02);
+    constexpr int half = kStepsPerPeriod / 2;
+    for (const int step : {half, 3 * half})
+    {
+        EXPECT_NEAR(top[step], 2.0, 0.05) << "step " << step;
+        // The largest value of the half period around it.
+        const auto from = top.begin() + step - half / 2;
+        EXPECT_LE(std::abs(std::max_element(from, from + half) - top.begin() - step), 2) << step;
+    }
+    for (const int step : {kStepsPerPeriod, 2 * kStepsPerPeriod})
+        EXPECT_NEAR(top[step], 0.0, 0.05) << "step " << step;
+}
+
+}  // namespace
+}  // namespace trx::test
