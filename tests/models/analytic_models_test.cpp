@@ -294,6 +294,17 @@ Results RunTracerColumn(const Tracer& tracer, int n, int steps, bool with_vtu)
     return RunModel("tracer", files, kTransport, "line", "Tracer", with_vtu);
 }
 
+// The tracer's column on every level of the refinement against `exact`.
+void ExpectTracerAtSecondOrder(const Tracer& tracer, const Refinement& refinement,
+                               const std::function<double(double)>& exact)
+{
+    ExpectSecondOrder(
+        refinement,
+        [&tracer](int n, int steps, bool with_vtu)
+        { return RunTracerColumn(tracer, n, steps, with_vtu); },
+        LineNodes, [&exact](const ResultZone& zone) { return MaxError(zone, exact); });
+}
+
 double OgataBanks(double x)
 {
     return Tracer().Profile(x);
@@ -329,13 +340,8 @@ TEST(AnalyticModels, SorbingDecayingTracerFollowsItsProfileAtSecondOrder)
 {
     const Tracer tracer{1e-4, 1e-3};
     ASSERT_DOUBLE_EQ(tracer.Retardation(), 1.6);
-    ExpectSecondOrder(
-        {2, 20, 40, kTransportEnd, 1e-2},
-        [&tracer](int n, int steps, bool with_vtu)
-        { return RunTracerColumn(tracer, n, steps, with_vtu); },
-        LineNodes,
-        [&tracer](const ResultZone& zone)
-        { return MaxError(zone, [&tracer](double x) { return tracer.Profile(x); }); });
+    ExpectTracerAtSecondOrder(tracer, {2, 20, 40, kTransportEnd, 1e-2},
+                              [&tracer](double x) { return tracer.Profile(x); });
 }
 
 // The same decay at 1e-3 1/s done by the kinetic reactions after the
@@ -344,13 +350,8 @@ TEST(AnalyticModels, SorbingDecayingTracerFollowsItsProfileAtSecondOrder)
 TEST(AnalyticModels, TracerDegradedByKineticsFollowsTheDecayProfileAtSecondOrder)
 {
     const Tracer tracer{0.0, 1e-3, true};
-    ExpectSecondOrder(
-        {2, 20, 40, kTransportEnd, 2e-2},
-        [&tracer](int n, int steps, bool with_vtu)
-        { return RunTracerColumn(tracer, n, steps, with_vtu); },
-        LineNodes,
-        [&tracer](const ResultZone& zone)
-        { return MaxError(zone, [&tracer](double x) { return tracer.Profile(x); }); });
+    ExpectTracerAtSecondOrder(tracer, {2, 20, 40, kTransportEnd, 2e-2},
+                              [&tracer](double x) { return tracer.Profile(x); });
 }
 
 // Degraded at 1e-2 1/s, the column reaches its steady profile
@@ -368,11 +369,7 @@ TEST(AnalyticModels, TracerDegradedByKineticsReachesTheSteadyProfileAtSecondOrde
         const double d = kDispersion;
         return std::exp((v - std::sqrt(v * v + 4.0 * d * k)) * x / (2.0 * d));
     };
-    ExpectSecondOrder(
-        {2, 20, 1000, end, 3e-2},
-        [&tracer](int n, int steps, bool with_vtu)
-        { return RunTracerColumn(tracer, n, steps, with_vtu); },
-        LineNodes, [&steady](const ResultZone& zone) { return MaxError(zone, steady); });
+    ExpectTracerAtSecondOrder(tracer, {2, 20, 1000, end, 3e-2}, steady);
 }
 
 // ---- Heat carried by groundwater --------------------------------------------------
