@@ -169,13 +169,12 @@ double CFluidProperties::Density(double* variables)
         break;
     }
     case 18:
-        if (!given)
+        if (!given && !AskedByElement())
         {
             trx::FatalError(kDensityModel18Dummy);
             break;
         }
-        v[2] = phase;
-        rho = DensityViscosityModel18(static_cast<int>(p), static_cast<int>(T), phase, 0);
+        rho = Model18Value(variables, 0);
         break;
     case 19:
         rho = 1000.0;
@@ -272,10 +271,9 @@ double CFluidProperties::Viscosity(double* variables)
         break;
     }
     case 18:
-        if (!given)
+        if (!given && !AskedByElement())
             return InvalidViscosity();
-        v[2] = phase;
-        mu = DensityViscosityModel18(static_cast<int>(p), static_cast<int>(T), phase, 1);
+        mu = Model18Value(variables, 1);
         break;
     case 19:
         return last_viscosity;
@@ -383,6 +381,23 @@ double CFluidProperties::ViscosityConcentrationRatio(double x, double T) const
     const double theta = (T - T_0) / T_0;
     return 0.001 /
            (g(C_0 / rho_0) / g(x / rho_0) + 1.0 + 0.7063 * theta - 0.04832 * theta * theta * theta);
+}
+
+bool CFluidProperties::AskedByElement() const
+{
+    return element != nullptr && mode != 1;
+}
+
+double CFluidProperties::Model18Value(double* variables, int kind)
+{
+    // The element passes its pressure and temperature as it does to every
+    // other model; model 18 needs the element and its point instead.
+    if (AskedByElement())
+        return DensityViscosityModel18(static_cast<int>(material_access::Model().Index(element)),
+                                       material_access::Model().GaussPoint(element), phase, kind);
+    variables[2] = phase;
+    return DensityViscosityModel18(static_cast<int>(variables[0]), static_cast<int>(variables[1]),
+                                   phase, kind);
 }
 
 double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, int kind)

@@ -550,7 +550,7 @@ double CFluidProperties::ResidualFreeEnergyTauTau(double rho, double T) const
 
 void CFluidProperties::FetchPrimaryVariables(const std::vector<std::string>& names)
 {
-    if (!element || mode == 1)
+    if (!AskedByElement())
         return;
     for (int k = 0; k < 3; ++k)
         primary_variable[k] = 0.0;

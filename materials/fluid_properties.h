@@ -90,7 +90,8 @@ public:
     double CubicEOSDensity(int i, double* variables);
     // Node value of the CO2-brine system: kind 0 density, 1 viscosity, of
     // phase 0 or 1, at element e (Gauss point g, or g < 0 for the element
-    // centre).
+    // centre). Density and Viscosity of model 18 ask it for the fluid's
+    // bound element and its Gauss point when an element evaluates the fluid.
     double DensityViscosityModel18(int e, int g, int phase, int kind);
     double BrineViscosity(double p, double T, double x) const;
     double ViscosityConcentrationRatio(double x, double T) const;
@@ -215,6 +216,15 @@ public:
 private:
     // Processes and slots of the variable lists, found once.
     material_access::VariableCache fetch_cache_;
+
+    // The fluid is evaluated for its bound element (not node by node).
+    bool AskedByElement() const;
+    // Density (kind 0) or viscosity (kind 1) of model 18: at the bound
+    // element and its current Gauss point when asked by an element (the
+    // element's variables are its pressure and temperature, as for every
+    // model), else at the element and Gauss point that the integer parts of
+    // variables[0] and [1] name (entry 2 becomes the phase).
+    double Model18Value(double* variables, int kind);
 
     // BrineViscosity; with `fahrenheit_at_least_zero` a negative Fahrenheit
     // temperature counts as 0 (the viscosity of the water conductivity).

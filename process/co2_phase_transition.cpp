@@ -127,6 +127,7 @@ void CQVProcess::CO2PhaseTransition(CQVProcess* m, int mode)
             g = 0.0;
             k = 1.0;
         }
+        const double node_pore = pore;
         pore *= kNormalising;
         const double V_l = pore * k;
         const double V_g = pore * g;
@@ -177,9 +178,12 @@ void CQVProcess::CO2PhaseTransition(CQVProcess* m, int mode)
             m->SetNodeValueAt(node, mu_l_slot, liquid.viscosity);
         if (gas.viscosity >= 0.0)
             m->SetNodeValueAt(node, mu_g_slot, gas.viscosity);
-        // Saturation and pressures.
-        const double S_new =
-            std::max(1.0 - std::max(V_g_new / pore, kResidualSaturation), kResidualSaturation);
+        // Saturation and pressures. The saturation is the one whose gas
+        // fraction above gives back V_g_new (and V_l_new with it), so that
+        // the next call reads the amounts written here; 1 - V_g_new / pore
+        // would lose or gain some 1e-5 of each phase's contents per call.
+        const double S_new = std::clamp(1.0 - kResidualSaturation - V_g_new / node_pore,
+                                        kResidualSaturation, 1.0 - kResidualSaturation);
         m->SetNodeValueAt(node, s_write, S_new);
         m->SetNodeValueAt(node, pc_slot + write_offset, Medium(group).CapillaryPressure(S_new));
         m->SetNodeValueAt(node, pg_slot + write_offset, p_g);

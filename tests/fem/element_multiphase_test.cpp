@@ -1,13 +1,15 @@
 // The two-phase pair, multiphase and PS_GLOBAL elements: the mobilities of
 // the pair, the lumped block mass, the centre velocity of the upwinding, and
 // the Newton derivatives of multiphase flow at saturated and unsaturated
-// points.
+// points, and the node values that fluids of the CO2-brine system give the
+// multiphase element.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "fem/element_std.h"
+#include "mesh/mesh_registry.h"
 #include "tests/fem/element_std_test_support.h"
 
 namespace
@@ -145,6 +147,62 @@ TEST_F(MultiphaseElement, CentreVelocityFillsOnlyTheFirstColumn)
     for (int g = 1; g < 9; ++g)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(record.velocity(i, g), 0.0) << g;
+}
+
+// Fluids of the CO2-brine system (model 18) asked by a multiphase element
+// take the node values of its DENSITY and VISCOSITY slots at the element's
+// Gauss points, whether the element passes its pressures (densities) or
+// nothing (viscosities): here linear fields along two line elements, read
+// on the second, so the interpolant is the field at the point.
+TEST_F(MultiphaseElement, Model18FluidsTakeTheNodeValuesAtTheGaussPoints)
+{
+    CFEMesh& mesh = UseMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                            trx::test::ElementsOf(MshElemType::LINE, {{0, 1}, {1, 2}}), 10);
+    mesh_registry.push_back(&mesh);
+    struct Unregister
+    {
+        ~Unregister() { mesh_registry.pop_back(); }
+    } unregister;
+    CQVProcess* p =
+        AddProcess(ProcessType::MULTI_PHASE_FLOW, 1212, {"PRESSURE1", "PRESSURE2"},
+                   {"SATURATION1", "DENSITY1", "DENSITY2", "VISCOSITY1", "VISCOSITY2"});
+    p->phase_transition_model = 1;
+    QuadraticMedium();
+    for (const char* name : {"LIQUID", "GAS"})
+    {
+        CFluidProperties& f = AddFluid(1.0, 1.0, name);
+        f.density_model = f.viscosity_model = 18;
+    }
+    const auto rho_l = [](double x) { return 1000.0 + 10.0 * x; };
+    const auto rho_g = [](double x) { return 600.0 + 20.0 * x; };
+    const auto mu_l = [](double x) { return 5e-4 * (1.0 + 0.1 * x); };
+    const auto mu_g = [](double x) { return 5e-5 * (1.0 + 0.2 * x); };
+    SetNodeValues(p, "DENSITY1", [&](double x, double, double) { return rho_l(x); });
+    SetNodeValues(p, "DENSITY2", [&](double x, double, double) { return rho_g(x); });
+    SetNodeValues(p, "VISCOSITY1", [&](double x, double, double) { return mu_l(x); });
+    SetNodeValues(p, "VISCOSITY2", [&](double x, double, double) { return mu_g(x); });
+    // Capillary pressure 2000 Pa: Sw = 0.25, kr_w = 0.0625, kr_g = 0.5625.
+    SetNodeValues(p, "PRESSURE1", [](double, double, double) { return 2000.0; });
+    SetNodeValues(p, "PRESSURE2", [](double, double, double) { return 1e7; });
+    MakeElement(p);
+    FiniteElement::CFiniteElementStd& e = Prepare(p, 1);
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        e.GetGaussData(g, gi, gj, gk);
+        double xyz[3];
+        e.RealCoordinatesAtGaussPoint(xyz);
+        const double x = xyz[0];
+        ASSERT_GT(x, 1.0);
+        e.CalCoefLaplaceMultiphase(false, 0);
+        EXPECT_NEAR(e.point_liquid_density, rho_l(x), 1e-10) << g;
+        EXPECT_NEAR(e.coefficient_tensor[0] / (-kK * 0.0625 / mu_l(x)), 1.0, 1e-12) << g;
+        e.CalCoefLaplaceMultiphase(false, 3);
+        EXPECT_NEAR(e.point_dry_gas_density, rho_g(x), 1e-10) << g;
+        EXPECT_NEAR(e.coefficient_tensor[0] / (kK * 0.5625 * rho_g(x) / (mu_g(x) * rho_l(x))), 1.0,
+                    1e-12)
+            << g;
+    }
 }
 
 class MultiphaseNewton : public MultiphaseElement

@@ -138,7 +138,9 @@ TEST_F(CO2PhaseTransitionTest, TwoPhaseNodeKeepsItsAmounts)
 {
     const Concentrations used{50000.0, 400.0, 900.0, 5000.0, 20.0};
     const Concentrations other{1.0, 2.0, 3.0, 4.0, 5.0};
-    const double S = 0.5;
+    // Away from 0.5, where the residual saturations of the two phases
+    // would cancel in what the saturation shows of the volumes.
+    const double S = 0.25;
     const double V_l = kPoreVolume * kF * ((S - 1e-5) / kF);
     const double V_g = kPoreVolume * kF * ((1.0 - S - 1e-5) / kF);
     const double rho_l = 1030.0;
@@ -192,18 +194,20 @@ TEST_F(CO2PhaseTransitionTest, TwoPhaseNodeKeepsItsAmounts)
         const double S_new = Saturation(level, 0);
         ASSERT_GT(S_new, 0.0);
         ASSERT_LT(S_new, 1.0);
-        // The phases fill the pore volume to the search's 1e-4 cm3, which
-        // bounds what the saturation shows of the volumes to 1e-9; the
-        // equilibrium itself keeps the amounts to 1e-12.
-        const double pore = kPoreVolume * kF;
-        const double V_g_new = pore * (1.0 - S_new);
-        const double V_l_new = pore - V_g_new;
+        // The amounts the next call reads from the written saturation: the
+        // phases fill the pore volume to the search's 1e-4 cm3 (1e-10 m3),
+        // which bounds what the saturation shows of the volumes to 1e-10 /
+        // V_l relative (V_l the smaller phase); the equilibrium itself keeps
+        // the amounts to 1e-12.
+        const double V_g_new = kPoreVolume * (1.0 - S_new - 1e-5);
+        const double V_l_new = kPoreVolume * (S_new - 1e-5);
+        const double tolerance = 1e-10 / V_l;
         const Amounts after{New("C(4)", 0) * V_l_new + New("CO2", 0) * V_g_new,
                             New("H2O", 0) * V_l_new + New("H2O_gas", 0) * V_g_new,
                             New("NaCl", 0) * V_l_new};
-        EXPECT_NEAR(after.co2, before.co2, 1e-9 * before.co2) << c.mode << c.first_step;
-        EXPECT_NEAR(after.h2o, before.h2o, 1e-9 * before.h2o) << c.mode << c.first_step;
-        EXPECT_NEAR(after.nacl, before.nacl, 1e-9 * before.nacl) << c.mode << c.first_step;
+        EXPECT_NEAR(after.co2, before.co2, tolerance * before.co2) << c.mode << c.first_step;
+        EXPECT_NEAR(after.h2o, before.h2o, tolerance * before.h2o) << c.mode << c.first_step;
+        EXPECT_NEAR(after.nacl, before.nacl, tolerance * before.nacl) << c.mode << c.first_step;
         EXPECT_EQ(New("oldC(4)", 0), New("C(4)", 0));
         // The written level: old in mode 1, new in mode 0; the other keeps S.
         EXPECT_EQ(Saturation(!level, 0), S);
