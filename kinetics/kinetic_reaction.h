@@ -43,16 +43,19 @@ struct MonodTerm
 // "$MECHANISMTERM").
 struct MechanismTerm
 {
+    // The term at the node for the concentrations c (1-based: c[i + 1] is
+    // component i): k25 with the Arrhenius factor of the node's temperature
+    // (298.15 K without a reaction interface) times the activity of each
+    // species raised to its exponent; a species named "pH" enters as
+    // 10^-(its value).
+    double Evaluate(const double* c, long node) const;
+
     int species_count = 0;             // entries of species_names and exponents
     std::vector<int> species_numbers;  // component numbers of the names (configuration)
     std::vector<std::string> species_names;
     std::vector<double> exponents;    // one per species
     double activation_energy = -1.0;  // J/mol
     double rate_constant = -1.0;      // 10^(first value of the term line): the rate at 298.15 K
-
-    // The term's rate at the node for the concentrations c[1..n] (mineral
-    // kinetics: not built yet, ends the run naming it).
-    double Evaluate(const double* c, long node) const;
 };
 
 class CKinReact
@@ -96,14 +99,37 @@ public:
     // element's medium. Any other phase is reported and counts 0.
     static double GetPhaseVolumeAtNode(long node, double theta, int phase);
 
-    // ---- Mineral kinetics and NAPL dissolution (not built yet: each ends
-    // the run naming it) ------------------------------------------------------
-    // The saturation state Omega of the mineral at the node.
+    // ---- Mineral kinetics (kinetics/mineral_kinetics.cpp) -------------------
+    // Concentration vectors are 1-based: c[i + 1] holds component i.
+    // Omega = (product of the partners' activities raised to -nu) / Km at
+    // the node; 0 for a reaction without partners.
     double GetSaturationState(const double* c, long node) const;
-    // The dissolution (positive) or precipitation rate of the mineral.
-    double MineralKineticsRate(const double* c, long node, double dt, double omega);
-    // Once per kinetic step with NAPL dissolution reactions.
+    // Sum of the mechanism terms; with d = 1 - Omega^theta below 0 and
+    // precipitation_by_baseterm_only, only the terms without species.
+    double MineralRateCoefficient(const double* c, long node, double d) const;
+    // Rate of the mineral (mol per reference volume and second; negative
+    // while it dissolves), with the limit of scale_dcdt over a step dt.
+    double MineralKineticsRate(const double* c, long node, double dt, double omega) const;
+    // Km and the reactive surface area at the node (the one value when
+    // uniform or constant). A reaction without "$EQUILIBRIUM_CONSTANT" or
+    // "$REACTIVE_SURFACE_AREA" ends the run naming it (exit code 1).
+    double EquilibriumConstantAt(long node) const;
+    double SurfaceAreaAt(long node) const;
+
+    // ---- NAPL dissolution (kinetics/napl_dissolution.cpp) ---------------------
+    // Once per kinetic step with NAPL dissolution reactions: the flow
+    // process's nodal velocities, the time levels of the NAPL components and
+    // the flow process, the switch-off bits of every such reaction.
     static void NAPLDissolutionPreprocessing();
+    // Maximum solubility of the NAPL (or gas) component at the node, with the
+    // liquid density rho_w. An unknown temperature model ends the run.
+    double GetMaxSolubility(long node, double rho_w) const;
+
+    // True when the reaction acts at the node (no switch-off bit set there).
+    bool IsActiveAt(long node) const
+    {
+        return switched_off_nodes.empty() || !switched_off_nodes[static_cast<std::size_t>(node)];
+    }
 
     std::string name = "NULL";
     std::string type = "NULL";

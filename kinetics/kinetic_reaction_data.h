@@ -34,6 +34,16 @@ struct KineticNodeValues
     std::vector<double> exchange_densities;
 };
 
+// The NAPL of each blob class at the node being integrated: before the
+// integration the sum of its components' concentrations and its volume (sum
+// of C / molar density), after it its volume. One entry per blob class.
+struct NAPLBlobVolumes
+{
+    std::vector<double> concentration_sums;
+    std::vector<double> volumes;
+    std::vector<double> volumes_after;
+};
+
 class CKinReactData
 {
 public:
@@ -83,18 +93,38 @@ public:
     // step of size `dt`, with the step of the previous update.
     void UpdateMicrobeActivity(double dt);
 
-    // ---- Later parts of the kinetics (not built yet: each ends the run
-    // naming it) -------------------------------------------------------------
-    void CopyConcentrations();
-    void WriteReactiveSurfaceAreas();
-    // Ionic strength, activity coefficients and surface areas before the
-    // node loop.
+    // ---- Mineral kinetics (kinetics/mineral_preprocessing.cpp) ------------
+    // Before the node loop of a step with "Mineralkinetics" reactions: the
+    // ionic strength and activity coefficients of every node, the reactive
+    // surface areas of the step, and with "$DEBUG_OUTPUT" at a dump step
+    // (step 1, every tenth and the last prescribed step)
+    // "<base>_Activities.dump" and "<base>_EquilibriumConstants.dump".
     void PreprocessMinkin();
-    // The NAPL mass transfer of the blob classes at a node, before and after
-    // its integration (solubilities, mass-transfer coefficients, interfacial
-    // areas).
+    // After an accepted step with "Mineralkinetics" reactions: the reactive
+    // surface areas of the area models 1 to 4 from the change of the mineral
+    // over the step, and with "$DEBUG_OUTPUT" at a dump step
+    // "<base>_reactivesurfaceareas.dump".
+    void WriteReactiveSurfaceAreas();
+
+    // ---- Concentration copies (kinetics/concentration_copies.cpp) ---------
+    // After an accepted step with "$COPY_CONCENTRATIONS": the new
+    // concentrations of every transport process copied to the mirror nodes
+    // (BATCH, RADIAL, 2DIN3D). A mesh the mode cannot serve is reported and
+    // switches the copy off for the rest of the run.
+    void CopyConcentrations();
+
+    // ---- NAPL dissolution at a node (kinetics/napl_dissolution.cpp) --------
+    // Before the integration of the node (C: its concentrations, 1-based):
+    // the maximum solubility of every NAPL dissolution reaction active
+    // there, the mass-transfer coefficient of every blob class, the
+    // interfacial area of every gas-dissolving class, and the NAPL volumes of
+    // the classes (napl_blob_volumes).
     void PrepareNaplMassTransfer(long node, const double* C);
+    // After it: the interfacial area of every class scaled by the change of
+    // its NAPL volume to the power Geometry_expo; a class whose NAPL vanished
+    // gets 1e-20.
     void UpdateBlobInterfacialAreas(long node, const double* C);
+
 
     int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
     double relative_error = 1e-10;  // accuracy of the node-wise integration
@@ -169,20 +199,21 @@ public:
     long nodes_with_reactions_calculated = 0;
     bool debug_output = false;    // "$DEBUG_OUTPUT"
     std::string debug_file_name;  // "<base>_KR_Debug_out.txt" with debug output (configuration)
-    std::string dump_file_name;   // the mineral dump being written
+    std::string dump_file_name;   // the mineral dump written last
     // Written during a kinetic step with debug output: the lines of that
     // step only (replaced at every step); the header goes before its first
     // line.
     trx::ResultFile debug_file;
     bool debug_header_written = false;
-    std::ofstream dump_file;
+    NAPLBlobVolumes napl_blob_volumes;  // of the node being integrated
     // The rate laws' values of the node being integrated.
     KineticNodeValues node_values;
     // One per node: the element-volume-weighted organic carbon content of the
     // media around the node (configuration).
     std::vector<double> node_organic_carbon;
-    // With an activity model above 0: per node its value, and per node one
-    // coefficient per component (configuration, then the mineral kinetics).
+    // With an activity model above 0: per node its ionic strength, and per
+    // node one activity coefficient per component number (configuration,
+    // then the mineral kinetics).
     std::vector<double> node_activity_model_values;
     std::vector<std::vector<double>> node_activity_coefficients;
     int activity_model = 0;

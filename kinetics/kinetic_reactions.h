@@ -15,12 +15,14 @@
 // is configured or run.
 //
 // Built so far: reading and echo, the configuration
-// (kinetics/kinetics_configuration.cpp), the rate laws (kinetics/rate_laws.h)
-// and the node-wise step (kinetics/kinetic_step.cpp). Mineral kinetics, the
-// NAPL phase and NAPL dissolution, reaction deactivation and the
-// concentration copies are not built yet (kinetics/kinetics_pending.cpp): a
-// model that asks for one of them ends with a message naming it when it is
-// first needed (exit code 1).
+// (kinetics/kinetics_configuration.cpp), the rate laws (kinetics/rate_laws.h),
+// the node-wise step (kinetics/kinetic_step.cpp), the mineral kinetics
+// (kinetics/mineral_kinetics.cpp, kinetics/mineral_preprocessing.cpp), the
+// NAPL phase after reactions (kinetics/napl_phase.h), NAPL dissolution
+// (kinetics/napl_dissolution.h) and the concentration copies
+// (kinetics/concentration_copies.cpp). Reaction deactivation is not built
+// yet (kinetics/kinetics_pending.cpp): a model that asks for it ends with a
+// message naming it when it is first needed (exit code 1).
 
 #include <ostream>
 #include <string>

@@ -45,36 +45,6 @@ const CompProperties& Component(int component)
     return *it->second;
 }
 
-// The water saturation of the flow process at the node (its first slot of
-// SATURATION1), for the flow types whose pores are partly filled; 1 for the
-// others.
-double WaterSaturation(long node)
-{
-    const CQVProcess* flow = PCSGetFlowProcess();
-    if (flow == nullptr)
-        return 1.0;
-    switch (flow->getType())
-    {
-        case ProcessType::PS_GLOBAL:
-        case ProcessType::MULTI_PHASE_FLOW:
-        case ProcessType::RICHARDS_FLOW:
-            break;
-        case ProcessType::TWO_PHASE_FLOW:
-            // The first-phase process keeps the saturation in its partner.
-            if (flow->process_number == 0)
-                flow = PCSTwoPhasePartner(*flow);
-            if (flow == nullptr)
-                trx::FatalError(
-                    "Error in CKinReact::GetReferenceVolume: the TWO_PHASE_FLOW "
-                    "process has no second-phase partner\n");
-            break;
-        default:
-            return 1.0;
-    }
-    return flow->NodeValueAt(
-        node, flow->RequireNodeValueSlot("SATURATION1", false, "CKinReact::GetReferenceVolume"));
-}
-
 // The time weight of the numerics of the component's transport process (1
 // without one).
 double TimeWeight(const CompProperties& component)
@@ -136,13 +106,41 @@ double ElementPhaseVolume(const CFEMesh& mesh, const MeshLib::CElem& element, do
 }
 }  // namespace
 
+double KinReactWaterSaturation(long node)
+{
+    const CQVProcess* flow = PCSGetFlowProcess();
+    if (flow == nullptr)
+        return 1.0;
+    switch (flow->getType())
+    {
+        case ProcessType::PS_GLOBAL:
+        case ProcessType::MULTI_PHASE_FLOW:
+        case ProcessType::RICHARDS_FLOW:
+            break;
+        case ProcessType::TWO_PHASE_FLOW:
+            // The first-phase process keeps the saturation in its partner.
+            if (flow->process_number == 0)
+                flow = PCSTwoPhasePartner(*flow);
+            if (flow == nullptr)
+                trx::FatalError(
+                    "Error in CKinReact::GetReferenceVolume: the TWO_PHASE_FLOW "
+                    "process has no second-phase partner\n");
+            break;
+        default:
+            return 1.0;
+    }
+    return flow->NodeValueAt(
+        node, flow->RequireNodeValueSlot("SATURATION1", false, "CKinReact::GetReferenceVolume"));
+}
+
 double CKinReact::GetReferenceVolume(int component, long node)
 {
     const CompProperties& c = Component(component);
     switch (c.transport_phase)
     {
         case kLiquid:
-            return GetPhaseVolumeAtNode(node, TimeWeight(c), kLiquid) * WaterSaturation(node);
+            return GetPhaseVolumeAtNode(node, TimeWeight(c), kLiquid) *
+                   KinReactWaterSaturation(node);
         case kSolid:
         case kBio:
             return GetPhaseVolumeAtNode(node, TimeWeight(c), c.transport_phase);

@@ -77,6 +77,12 @@ double KinReactPhaseDensity(int component, long node);
 // other flow process and without one.
 double KinReactPhaseSaturation(long node, int level, int phase);
 
+// The water saturation that liquid concentrations and pore velocities refer
+// to: the first slot of SATURATION1 of the flow process for PS_GLOBAL,
+// MULTI_PHASE_FLOW, RICHARDS_FLOW and TWO_PHASE_FLOW (the first-phase
+// process reads its partner's), 1 for other flow processes and without one.
+double KinReactWaterSaturation(long node);
+
 // The concentration of `component` at the node, new time level, in its
 // transport process (the slot configuration found); 0 for a component
 // without a process.

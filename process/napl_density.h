@@ -1,9 +1,9 @@
 #pragma once
 // What the derived node values of a process take from the kinetic reactions:
-// the density of the NAPL phase at a node. The kinetic reactions define it;
-// until they are part of the build, process/kinetics_pending.cpp holds a
-// placeholder that ends the run with a message.
+// the density of the NAPL phase at a node. The kinetic reactions define it
+// (kinetics/napl_phase.cpp).
 
-// The NAPL density at mesh node `node` from the mass fractions of the
-// NAPL-phase components of the MASS_TRANSPORT processes.
+// The NAPL density at mesh node `node`: the mass over the volume of the
+// NAPL-phase components at the old time level of their transport processes,
+// or the NAPL fluid's own density at the node where there is no NAPL.
 double CalcNAPLDensity(long node);

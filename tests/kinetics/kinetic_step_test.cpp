@@ -387,34 +387,97 @@ TEST_F(KineticStep, TheStiffStepperGetsTheReactionJacobianOnlyWhileANodeIsIntegr
     EXPECT_EQ(SetStiffJacobian(before), other);
 }
 
-TEST_F(KineticStep, PartsNotBuiltYetEndTheRunNamingThem)
+// The mineral AB (solid, 0.75 of the volume) dissolves into A and B (in the
+// pores, 0.25) on 1 m2/m3 at k = 1e-3 mol/m2/s until C_A C_B = Km = 0.01;
+// A and B start at 0, so they end at 0.1, and 0.25 C_A + 0.75 C_AB keeps
+// its start value. Node 1 holds no mineral and dissolves nothing.
+TEST_F(KineticStep, BatchDissolutionOfAMineralApproachesEquilibriumAndKeepsItsMass)
 {
-    const struct
+    MakeModel(2, 10.0);
+    CMediumProperties& medium = *medium_registry.front();
+    medium.vol_mat_model = 1;
+    medium.vol_mat = 0.75;
+    AddTransported("AB", 1, 1.0);
+    AddTransported("A", 0, 0.0);
+    AddTransported("B", 0, 0.0);
+    Value("AB", 1) = 0.0;
+    Configured(
+        "#REACTION\n $NAME\n  DISSOLVE\n $TYPE\n  Mineralkinetics\n"
+        " $EQUATION\n  AB = A + B\n $MINERALNAME\n  AB\n"
+        " $EQUILIBRIUM_CONSTANT\n  UNIFORM -2\n $REACTIVE_SURFACE_AREA\n  0 1\n"
+        " $BASETERM\n  -3 0\n $PRODUCTIONSTOCH\n  A -1\n  B -1\n" +
+        KineticSettings(1));
+    const double total = 0.75 * 1.0;
+    double omega = 0.0;
+    for (int step = 1; step <= 30; ++step)
     {
-        const char* krc;
-        const char* part;
-    } cases[] = {
-        {"#REACTION\n $NAME\n  M\n $TYPE\n  Mineralkinetics\n $EQUATION\n  S = A\n"
-         " $MINERALNAME\n  S\n $RATE_EXPONENTS\n  1 1\n",
-         "CKinReactData::PreprocessMinkin"},
-        {"#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  1e-4\n",
-         "the NAPL mass transfer of the blob classes"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.part);
-        TearDown();
-        MakeModel();
-        AddTransported("S", 1, 1.0);
-        AddTransported("A", 3, 1.0);
-        Configured(TwoBoxExchange(0.5) + c.krc + KineticSettings(1));
-        const CallResult r = Step(1.0, 1.0);
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(
-            r.out.find(std::string("Error: not built yet: kinetic reactions (") + c.part + ")"),
-            std::string::npos)
-            << r.out;
+        ASSERT_FALSE(Step(10.0 * step, 10.0, step).exit_code);
+        const double next = Value("A", 0) * Value("B", 0) / 0.01;
+        if (omega < 1.0 - 1e-6)
+            EXPECT_GT(next, omega) << step;  // towards equilibrium from below
+        omega = next;
+        EXPECT_NEAR(0.25 * Value("A", 0) + 0.75 * Value("AB", 0), total, 1e-9 * total) << step;
     }
+    EXPECT_NEAR(omega, 1.0, 1e-6);
+    EXPECT_NEAR(Value("A", 0), 0.1, 1e-7);
+    EXPECT_NEAR(Value("AB", 0), 1.0 - 0.25 * 0.1 / 0.75, 1e-7);
+    EXPECT_EQ(Value("AB", 1), 0.0);
+    EXPECT_EQ(Value("A", 1), 0.0);
+}
+
+// The NAPL N (unit reference volume) of one blob class dissolves at order 1
+// into the water (V_A = porosity 0.25 x saturation 0.8 = 0.2) of a PS_GLOBAL
+// flow up to Csat, its pure-phase solubility: over one step of size dt,
+// C = Csat - (Csat - C0) exp(-k a dt / V_A) with the coefficient k of that
+// step and the area a it starts with, and c_N + V_A C stays.
+TEST_F(KineticStep, NaplDissolvesOverAStepAsItsClosedFormAndNoMoreThanIsThere)
+{
+    MakeModel(2, 100.0);
+    CQVProcess* flow =
+        model_.Add(ProcessType::PS_GLOBAL,
+                   {"PRESSURE1", "PRESSURE1", "SATURATION2", "SATURATION2", "SATURATION1",
+                    "SATURATION1", "VELOCITY_X1", "VELOCITY_Y1", "VELOCITY_Z1"});
+    flow->mesh = mesh_registry.front();
+    flow->node_values.assign(9, std::vector<double>(NodeCount(), 0.0));
+    flow->node_values[2].assign(NodeCount(), 0.2);
+    flow->node_values[3].assign(NodeCount(), 0.2);
+    flow->node_values[4].assign(NodeCount(), 0.8);
+    flow->node_values[5].assign(NodeCount(), 0.8);
+    flow->node_values[6].assign(NodeCount(), 1e-5);
+    flow_process_index = flow->process_index;
+    CFluidProperties* water = new CFluidProperties();
+    water->diffusion = 1e-9;
+    fluid_registry.push_back(water);
+    CompProperties& napl = AddTransported("N", 3, 5.0);
+    napl.molar_density = 10.0;
+    napl.max_solubility = 0.02;
+    AddTransported("A", 0, 0.005);
+    Value("N", 1) = 1e-4;  // less than the water takes up in a step
+    Configured(
+        "#BLOB_PROPERTIES\n $NAME\n  B1\n $D50\n  1e-3\n"
+        "#REACTION\n $NAME\n  D\n $TYPE\n  NAPLdissolution\n $EQUATION\n  N = A\n"
+        " $NAPL_PROPERTIES\n  B1\n $REACTION_ORDER\n  1\n" +
+        KineticSettings(1));
+    ASSERT_FALSE(Capture(
+                     [&]
+                     {
+                         ConfigBlobInterfacialAreas(geo_, geo_name_);
+                         CheckBlobClasses();
+                     })
+                     .exit_code);
+    CKinBlob& blob = *kinblob_registry.front();
+    blob.node_interfacial_areas.assign(NodeCount(), 500.0);
+    ASSERT_FALSE(Step(100.0, 100.0).exit_code);
+    const double k = blob.node_mass_transfer_coefficients[0];
+    ASSERT_GT(k, 0.0);
+    const double V_A = 0.25 * 0.8;
+    const double C = 0.02 - (0.02 - 0.005) * std::exp(-k * 500.0 * 100.0 / V_A);
+    EXPECT_NEAR(Value("A", 0), C, 1e-9 * C);
+    EXPECT_NEAR(Value("N", 0) + V_A * Value("A", 0), 5.0 + V_A * 0.005, 1e-12);
+    // Node 1 gives up at most the NAPL it holds.
+    EXPECT_GE(Value("N", 1), 0.0);
+    EXPECT_LE(V_A * (Value("A", 1) - 0.005), 1e-4 * (1.0 + 1e-9));
+    EXPECT_NEAR(Value("N", 1) + V_A * Value("A", 1), 1e-4 + V_A * 0.005, 1e-12);
 }
 }  // namespace
 }  // namespace trx::test

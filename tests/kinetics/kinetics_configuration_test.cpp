@@ -365,11 +365,10 @@ TEST_F(KineticsConfiguration, TheInitialNaplDensityNeedsTheFlowProcessAndItsDens
     flow->node_values.assign(3, std::vector<double>(3, 0.0));
     fluid_registry.push_back(new CFluidProperties());
     fluid_registry.push_back(new CFluidProperties());
-    const CallResult density = Capture([] { SetInitialNAPLDensity(); });
-    EXPECT_EQ(density.exit_code, 1);
-    EXPECT_NE(density.out.find("Error: not built yet: CalcNAPLDensity (kinetic reactions)"),
-              std::string::npos)
-        << density.out;
+    fluid_registry.back()->rho_0 = 700.0;
+    // Without NAPL components every node takes the NAPL fluid's density.
+    EXPECT_FALSE(Capture([] { SetInitialNAPLDensity(); }).exit_code);
+    EXPECT_EQ(flow->node_values[2], std::vector<double>(3, 700.0));
 }
 }  // namespace
 }  // namespace trx::test
