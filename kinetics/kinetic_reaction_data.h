@@ -125,7 +125,6 @@ public:
     // gets 1e-20.
     void UpdateBlobInterfacialAreas(long node, const double* C);
 
-
     int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
     double relative_error = 1e-10;  // accuracy of the node-wise integration
     double min_timestep = 1e-10;
