@@ -38,6 +38,33 @@ bool IntegrateElastic(CFiniteElementVec& e, int g, int)
     return false;
 }
 
+// Mohr-Coulomb (model 4) and micro-structure (model 44) leave the tangent
+// of a plastic point in the solid.
+bool IntegrateMohrCoulomb(CFiniteElementVec& e, int g, int update)
+{
+    if (e.solid->StressIntegrationMohrCoulomb(g, *e.record, e.stress, update, *e.elasticity,
+                                              e.process->newton_step) == 0)
+        return false;
+    e.solid->UseStoredTangent(*e.tangent);
+    return true;
+}
+
+bool IntegrateMicroStructure(CFiniteElementVec& e, int g, int update)
+{
+    if (e.solid->StressIntegrationMicroStructure(g, *e.record, e.stress, update, *e.elasticity) ==
+        0)
+        return false;
+    e.solid->UseStoredTangent(*e.tangent);
+    return true;
+}
+
+// Single yield surface (model 2) writes its consistent tangent itself.
+bool IntegrateSingleYieldSurface(CFiniteElementVec& e, int g, int update)
+{
+    return e.solid->MatCalcStressWM(g, *e.record, *e.elasticity, *e.tangent, e.stress, update,
+                                    deformation_coupling_mode) > 0;
+}
+
 // One row per plasticity model of the solids. The elasticity matrix is made
 // before the Gauss loop unless the model builds its own; a model without a
 // stress integration in this build ends the run when an element meets it.
@@ -55,13 +82,13 @@ struct ConstitutiveModel
 constexpr ConstitutiveModel kConstitutiveModels[] = {
     {-1, "elastic", true, IntegrateElastic, false},
     {1, "DRUCKER-PRAGER", true, nullptr, false},
-    {2, "SINGLE_YIELD_SURFACE", true, nullptr, false},
+    {2, "SINGLE_YIELD_SURFACE", true, IntegrateSingleYieldSurface, false},
     {3, "CAM-CLAY", false, nullptr, false},
-    {4, "MOHR-COULOMB", true, nullptr, false},
+    {4, "MOHR-COULOMB", true, IntegrateMohrCoulomb, false},
     {5, "HOEK-BROWN", true, nullptr, true},
     {10, "DRUCKER-PRAGER with NORETURNMAPPING", true, nullptr, false},
     {11, "DRUCKER-PRAGER with TENSIONCUTOFF", true, nullptr, false},
-    {44, "micro-structure", true, nullptr, false},
+    {44, "micro-structure", true, IntegrateMicroStructure, false},
 };
 
 // Creep laws of the solids by creep model (none has its law in this build).

@@ -1,5 +1,6 @@
 #include "mechanics/gauss_stress.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -138,4 +139,13 @@ std::size_t CElementGaussStress::FileBytes() const
     if (!discontinuity_angles.empty())
         ++doubles;
     return (doubles + 2) * sizeof(double) + 1;
+}
+
+std::string GaussPointLocation(const CElementGaussStress& record, int gauss_point)
+{
+    std::string text = "Gauss point " + std::to_string(gauss_point);
+    const auto it = std::find(gauss_stress_registry.begin(), gauss_stress_registry.end(), &record);
+    if (it != gauss_stress_registry.end())
+        text += " of element " + std::to_string(it - gauss_stress_registry.begin());
+    return text;
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "math/dense_matrix.h"
@@ -114,3 +115,8 @@ public:
 
 // One record per element of the deformation process's mesh, or empty.
 extern std::vector<CElementGaussStress*> gauss_stress_registry;
+
+// "Gauss point <g> of element <e>" for a record of gauss_stress_registry
+// (e its position), "Gauss point <g>" for any other record: for messages of
+// the solid models.
+std::string GaussPointLocation(const CElementGaussStress& record, int gauss_point);

@@ -19,6 +19,7 @@
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "materials/material_process_access.h"
+#include "mechanics/gauss_stress.h"
 
 std::vector<CSolidProperties*> solid_registry;
 
@@ -543,7 +544,14 @@ void CSolidProperties::ReadMicroStructure(std::istream& in, const std::string& l
                                           const std::string& keyword)
 {
     if (ContainsKeyword(line, "NORETURNMAPPING"))
+    {
+        // The model integrates with the Mohr-Coulomb strengths and work
+        // storage, which $PLASTICITY MOHR-COULOMB must have made before.
+        if (plasticity_model != 4)
+            trx::FatalError("Error: ", keyword, " NORETURNMAPPING of the solid ", Describe(),
+                            " needs $PLASTICITY MOHR-COULOMB with its six parameters before it\n");
         plasticity_model = 44;
+    }
     micro_structure = true;
     for (int k = 0; k < 4; ++k)
     {
@@ -798,6 +806,14 @@ void CSolidProperties::InvertMatrix(int n, const Math_Group::Matrix& M,
         for (int i = 0; i < n; ++i)
             M_inverse(i, c) = x[i];
     }
+}
+
+void CSolidProperties::RefuseGaussPointState(const char* routine, const std::string& reason,
+                                             const CElementGaussStress& record,
+                                             int gauss_point) const
+{
+    trx::FatalError("Error in CSolidProperties::", routine, ": ", reason, " at ",
+                    GaussPointLocation(record, gauss_point), " of the solid ", Describe(), "\n");
 }
 
 std::string CSolidProperties::Describe() const

@@ -26,6 +26,9 @@
 #include "math/dense_matrix.h"
 
 class CElementGaussStress;
+struct MicroStructureState;
+struct SingleYieldSurfaceStep;
+struct YieldSurfacePoint;
 namespace FiniteElement
 {
 class CElement;
@@ -118,6 +121,110 @@ public:
     // Creates the single-yield-surface work storage with its 3-D sizes.
     void AllocateSingleYieldSurfaceWork();
 
+    // ---- Plasticity with principal stresses and one yield surface --------
+    // The integrations take the elastic trial increment (the elasticity
+    // matrix times the strain increment, record.ComponentCount() entries) in
+    // `stress` and return the new total stress there; they return 1 for a
+    // plastic point, else 0. Only update > 0 writes the Gauss point's
+    // internal variables. A state whose return divides by zero ends the run
+    // naming the solid, the element and the Gauss point
+    // (RefuseGaussPointState).
+
+    // Mohr-Coulomb and Hoek-Brown (mechanics/solid_mohr_coulomb.cpp).
+    // From plasticity_parameters (c, phi and psi in degrees, T, the curve
+    // numbers of c and phi against the equivalent plastic strain x, used
+    // when strictly between 0 and 100): cohesion, friction_factor
+    // N_phi = (1 + sin phi)/(1 - sin phi), dilatancy_factor N_psi,
+    // compressive_strength 2 c sqrt(N_phi) and tension_cutoff T. A
+    // micro-structure solid with a non-zero measure mc or mt takes the
+    // strengths from its polynomials at mc and mt instead. A negative T, or
+    // one above c/tan(phi), becomes c/tan(phi).
+    void MohrCoulombParameters(double x, double mc, double mt);
+    // Model 4: the return in principal stress space onto the shear plane
+    // N_phi s1 - s3 = sigma_c, the tension plane s1 = T, their edges and
+    // corners; stored_tangent receives the tangent (the element copies it
+    // with UseStoredTangent). A micro-structure solid recomputes its
+    // compression and tension measures on Newton iteration 2 and in the
+    // update pass, and takes the record's measures otherwise. A trial point
+    // that lies in no region prints the two "error" lines and ends the run.
+    int StressIntegrationMohrCoulomb(int gauss_point, CElementGaussStress& record, double* stress,
+                                     int update, const Math_Group::Matrix& elastic_matrix,
+                                     int newton_iteration);
+    // stored_tangent into `tangent`, over the tangent's shape: the tangent
+    // that the Mohr-Coulomb and micro-structure integrations leave. A solid
+    // without one ends the run naming it.
+    void UseStoredTangent(Math_Group::Matrix& tangent) const;
+    // Model 5: hoek_brown_coefficients a, s, m_b, sigma_ci (parameters 1 to
+    // 4), the tensile strength s sigma_ci / m_b and the uniaxial compressive
+    // strength s^a sigma_ci.
+    void HoekBrownParameters();
+    // out(i, j) = p_i q_j / (p . M q) in the leading 3 x 3 block, for
+    // three-vectors p, q and the leading 3 x 3 block of M.
+    static void ScaledOuterProduct(const double* p, const double* q, const Math_Group::Matrix& M,
+                                   Math_Group::Matrix& out);
+
+    // Micro-structure plasticity (model 44, mechanics/solid_micro_structure.cpp).
+    // The evaluation of a stress (six components) in the bedding frame with
+    // the equivalent plastic strain kappa: the compression and tension
+    // measures of the compressive and tensile parts of the stress, the
+    // strengths of MohrCoulombParameters at them, the invariants, the Lode
+    // angle and the shear and tension functions.
+    MicroStructureState EvaluateMicroStructure(const double* stress, double kappa);
+    // Model 44: Mohr-Coulomb with tension cut-off in the bedding frame, its
+    // strengths by the measures of the loading against the bedding; a
+    // tension return, then a shear return, each a bounded search along a
+    // fixed line; stored_tangent receives the tangent in the global frame.
+    int StressIntegrationMicroStructure(int gauss_point, CElementGaussStress& record,
+                                        double* stress, int update,
+                                        const Math_Group::Matrix& elastic_matrix);
+
+    // Single yield surface (model 2, mechanics/solid_single_yield_surface.cpp).
+    // The stress in sub-increments, each solved by a local Newton iteration
+    // on the stress, the back tensor, the seven surface parameters and the
+    // plastic multiplier; `tangent` receives the consistent tangent in the
+    // assembly pass (update < 1) of a plastic point. plasticity_tolerance is
+    // the tolerance; solution_code 1 (a linear deformation solution) and a
+    // non-zero excavation_assembly_mode keep the point elastic. A singular
+    // local Jacobian ends the run.
+    int MatCalcStressWM(int gauss_point, CElementGaussStress& record,
+                        const Math_Group::Matrix& elastic_matrix, Math_Group::Matrix& tangent,
+                        double* stress, int update, int solution_code);
+    // The residuals and their Jacobian (into local_jacobian) of one
+    // sub-increment at the local variables x (2n + 7 entries: the stress,
+    // the back tensor's components 0, 1, 3, ..., n - 1, the seven
+    // parameters, the multiplier increment). Null when the state can be
+    // evaluated, else the reason.
+    const char* SingleYieldSurfaceResiduals(const SingleYieldSurfaceStep& step, const double* x,
+                                            double* residuals);
+    const char* SingleYieldSurfaceJacobian(const SingleYieldSurfaceStep& step, const double* x);
+    // The derivatives of the evaluated point `p` (mechanics/single_yield_surface.h):
+    // dF/dsigma; g = dG/dsigma in tensor form; dg/dsigma into
+    // potential_hessian, to which PotentialHessianBackTensorTerm adds the
+    // part the back tensor adds through I1; dg by alpha, beta, delta,
+    // epsilon into potential_mixed_derivatives; the back-tensor residuals
+    // by the stress (n columns), the back tensor (n - 1) and the multiplier
+    // into `derivatives` ((n - 1) rows of 2n columns).
+    void YieldGradient(const YieldSurfacePoint& p, double* gradient) const;
+    void PotentialGradient(const YieldSurfacePoint& p, double* g) const;
+    void PotentialHessian(const YieldSurfacePoint& p);
+    void PotentialHessianBackTensorTerm(const YieldSurfacePoint& p);
+    void PotentialParameterDerivatives(const YieldSurfacePoint& p);
+    void BackTensorDerivatives(const YieldSurfacePoint& p, double* derivatives) const;
+    // Gaussian elimination with scaled partial pivoting of the leading n x n
+    // block of A, in place (factors below the diagonal, rows in `index`
+    // order); false when a pivot vanishes to working precision.
+    static bool LUDecompose(int n, Math_Group::Matrix& A, int* index, double* scale);
+    // Solves with the factors of LUDecompose; `b` is altered.
+    static void LUSolve(int n, const Math_Group::Matrix& A, double* b, const int* index, double* x);
+
+    // Ends the run for a state a solid model cannot integrate: "Error in
+    // CSolidProperties::<routine>: <reason> at Gauss point <g> of element
+    // <e> of the solid <Describe()>" (the element when the record is one of
+    // gauss_stress_registry), exit code 1.
+    [[noreturn]] void RefuseGaussPointState(const char* routine, const std::string& reason,
+                                            const CElementGaussStress& record,
+                                            int gauss_point) const;
+
     // Thermal properties.
     // Specific heat capacity by capacity_mode at x (a temperature or table
     // argument).
@@ -190,6 +297,14 @@ public:
     std::unique_ptr<Math_Group::Matrix> strain_rotation;
     std::unique_ptr<Math_Group::Matrix> anisotropic_elasticity;
     double apex_multiplier = 0.0;
+    // Mohr-Coulomb strengths of the last MohrCoulombParameters: c, N_phi,
+    // N_psi, the uniaxial compressive strength sigma_c and the cutoff T of
+    // the largest principal stress.
+    double cohesion = 0.0;
+    double friction_factor = 0.0;
+    double dilatancy_factor = 0.0;
+    double compressive_strength = 0.0;
+    double tension_cutoff = 0.0;
 
     // Single-yield-surface work storage (plasticity model 2), 3-D sizes;
     // SizePlasticityMatrices narrows the shapes for two dimensions.
@@ -246,6 +361,8 @@ public:
     std::vector<std::string> conductivity_variables;
 
 private:
+    // The Jacobian of the evaluated point p into local_jacobian.
+    void JacobianAt(const SingleYieldSurfaceStep& step, const YieldSurfacePoint& p);
     // youngs_modulus = E, then shear_modulus, lame_lambda, bulk_modulus from
     // E and nu.
     void SetElasticModuli(double E, double nu);
@@ -269,6 +386,12 @@ void MSPDelete();
 // The solid of a material group; a group without a solid ends the run with
 // a message naming the group.
 CSolidProperties* MSPGetForGroup(int material_group);
+
+// (g . M (x - y)) / (g . M r) over n entries: the parameter t of the point
+// y + t r of a line that a return from x along M reaches (M the compliance,
+// g the potential direction of the line).
+double LineParameter(const double* r, const double* g, const Math_Group::Matrix& M,
+                     const double* x, const double* y, int n);
 
 // Piecewise-linear value of a table at x: the first value below the first
 // argument, the last at or above the last argument; 0 without a table (or

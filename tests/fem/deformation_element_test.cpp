@@ -460,9 +460,6 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"cam_clay", 3, -1,
                   "Error: not built yet: the CAM-CLAY model (plasticity model 3) of the solid of "
                   "material group 0 (\"rock\")"},
-        ModelCase{"micro_structure", 44, -1,
-                  "Error: not built yet: the micro-structure model (plasticity model 44) of the "
-                  "solid of material group 0 (\"rock\")"},
         ModelCase{"hoek_brown", 5, -1,
                   "Error: the solid of material group 0 (\"rock\") asks for plasticity model 5 "
                   "(HOEK-BROWN), which has no stress integration: the deformation process cannot "

@@ -15,6 +15,10 @@ namespace
 using trx::test::Capture;
 using trx::test::TempDir;
 
+// The Mohr-Coulomb block that a micro-structure block follows.
+constexpr const char* kMohrCoulomb =
+    " $PLASTICITY\n  MOHR-COULOMB\n  1e6\n  30\n  10\n  -1\n  0\n  0\n";
+
 class SolidFile : public testing::Test
 {
 protected:
@@ -300,7 +304,7 @@ TEST_F(SolidFile, SwellingTypesThreeAndFourNeedAnUnsaturatedFlow)
 
 TEST_F(SolidFile, MicroStructureLines)
 {
-    Read(" $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n"
+    Read(std::string(kMohrCoulomb) + " $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n"
          "  MICRO_STRUCTURE_TENSOR 1 2 3\n  BEDDING_NORM 0 0 1\n"
          "  UNIAXI_COMP_CURVE 2 1 2 3\n  TENSION_CURVE 1 4 5\n");
     const CSolidProperties& s = Solid();
@@ -318,6 +322,16 @@ TEST_F(SolidFile, MicroStructureLines)
     MSPDelete();
     const auto r = Read(" $MICRO_STRUCTURE_PLAS\n  TENSION_CURVE 3 1 2\n  X\n  X\n  X\n");
     EXPECT_EQ(r.exit_code, 1);
+    // The model integrates with the Mohr-Coulomb strengths.
+    MSPDelete();
+    const auto lone = Read(" $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n  BEDDING_NORM 0 0 1\n");
+    EXPECT_EQ(lone.out.rfind("MSPRead\nError: $MICRO_STRUCTURE_PLAS NORETURNMAPPING of the solid "
+                             "being read needs $PLASTICITY MOHR-COULOMB with its six parameters "
+                             "before it\n  file \"",
+                             0),
+              0u)
+        << lone.out;
+    EXPECT_EQ(lone.exit_code, 1);
 }
 
 TEST(TableInterpolate, ClampsBelowAndAboveAndInterpolatesBetween)
@@ -455,7 +469,7 @@ TEST_F(SolidFile, SingularMatrixNamesTheSolid)
     EXPECT_EQ(Capture([&] { Solid().InvertMatrix(2, M, Mi); }).exit_code, std::nullopt);
     EXPECT_NEAR(Mi(1, 1), 1e10, 1e4);
     MSPDelete();
-    const auto r = Read(" $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n"
+    const auto r = Read(std::string(kMohrCoulomb) + " $MICRO_STRUCTURE_PLAS NORETURNMAPPING\n" +
                         "  MICRO_STRUCTURE_TENSOR 1 2 3\n  X\n  X\n  X\n");
     EXPECT_NE(r.out.find("Error in CSolidProperties::InvertMatrix: the 6 x 6 matrix of the solid "
                          "being read is singular\n  file \""),

@@ -1,10 +1,12 @@
-// Whole-program runs of the deformation process on elastic models with
-// closed-form solutions: a bar under an end traction, columns under a top
+// Whole-program runs of the deformation process on models with
+// closed-form solutions: elastic, a bar under an end traction, columns under a top
 // load (laterally constrained and free), a column under its own weight, a
 // thick-walled cylinder under internal pressure (axisymmetric and as a
 // plane-strain quarter ring, converging under refinement), a Newton run, a
 // run split in two by the stress restart file, the excavation start-up, a
-// lithostatic initial stress, and the period of a suddenly loaded column.
+// lithostatic initial stress, and the period of a suddenly loaded column;
+// plastic solids: a Mohr-Coulomb cube compressed under a confining
+// pressure, and a single-yield-surface cube on its hydrostatic cap.
 // Values are read back from the Tecplot domain files and the VTK collection;
 // every expected value is the analytic one.
 
@@ -816,6 +818,114 @@ TEST(DeformationModels, SuddenlyLoadedColumnOscillatesWithThePeriodOfItsFirstMod
     }
     for (const int step : {kStepsPerPeriod, 2 * kStepsPerPeriod})
         EXPECT_NEAR(top[step], 0.0, 0.05) << "step " << step;
+}
+
+// ---- Plastic solids ------------------------------------------------------------
+
+// The unit cube as one hexahedron, held by symmetry on x = 0, y = 0 and
+// z = 0; the faces x = 1, y = 1, z = 1 take the given conditions and loads;
+// Newton iterations with the given "$PLASTICITY_TOLERANCE".
+ModelFiles PlasticCube(const std::string& bc, const std::string& st, const std::string& msp,
+                       const std::string& plasticity_tolerance)
+{
+    std::vector<Xyz> nodes;
+    for (int k = 0; k <= 1; ++k)
+        for (int j = 0; j <= 1; ++j)
+            for (int i = 0; i <= 1; ++i)
+                nodes.push_back({double(i), double(j), double(k)});
+    const std::vector<Cell> hex = {{"hex", {0, 1, 3, 2, 4, 5, 7, 6}}};
+    const std::vector<Xyz> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                      {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const std::string fixed = Dirichlet(kDeformation, "DISPLACEMENT_X1", "SURFACE X0") +
+                              Dirichlet(kDeformation, "DISPLACEMENT_Y1", "SURFACE Y0") +
+                              Dirichlet(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z0");
+    return {{".pcs", Process(kDeformation)},
+            {".msh", Mesh(nodes, hex)},
+            {".gli", Geometry(corners,
+                              {{"R_X0", {0, 2, 6, 4, 0}},
+                               {"R_X1", {1, 3, 7, 5, 1}},
+                               {"R_Y0", {0, 1, 5, 4, 0}},
+                               {"R_Y1", {2, 3, 7, 6, 2}},
+                               {"R_Z0", {0, 1, 3, 2, 0}},
+                               {"R_Z1", {4, 5, 7, 6, 4}}},
+                              {"X0", "X1", "Y0", "Y1", "Z0", "Z1"})},
+            {".bc", fixed + bc + "#STOP\n"},
+            {".st", st + "#STOP\n"},
+            {".msp", msp},
+            {".mmp", Medium(3)},
+            {".num", DeformationNumerics(kDeformation, "NEWTON BNORM 25 0.0 1e-10",
+                                         {"$PLASTICITY_TOLERANCE", " " + plasticity_tolerance})},
+            {".tim", TimeSteps(kDeformation, 1, 1.0) + "#STOP\n"},
+            {".out", Outputs(kDeformation, {"STRESS_XX", "STRESS_YY", "STRESS_ZZ"}, false)}};
+}
+
+// Compression (compression positive in the words, tension positive in the
+// files) of a Mohr-Coulomb solid (c, phi = 30 degrees: N_phi = 3): the side
+// x = 1 under the confining pressure p, the side z = 1 held (plane strain),
+// the top y = 1 pressed down far beyond the elastic limit. Every node holds
+// the axial stress at N_phi s_x + 2 c sqrt(N_phi) of the lateral stress s_x,
+// which the Newton iteration brings to p within its stopping rule (the
+// residual at 0.001 of the first one), and s_z lies between the two.
+TEST(DeformationModels, MohrCoulombSolidHoldsTheStrengthOfItsConfinement)
+{
+    constexpr double c = 1e4;
+    constexpr double p = 1e4;
+    const double sigma_c = 2.0 * c * std::sqrt(3.0);
+    const std::string solid =
+        Block("#SOLID_PROPERTIES",
+              {"$ELASTICITY", " POISSION 0.25", " YOUNGS_MODULUS", " 1 1e7", "$PLASTICITY",
+               " MOHR-COULOMB", " " + Number(c), " 30", " 10", " -1", " 0", " 0"}) +
+        "#STOP\n";
+    const ModelRun run(
+        "compression",
+        PlasticCube(Dirichlet(kDeformation, "DISPLACEMENT_Y1", "SURFACE Y1", -0.02) +
+                        Dirichlet(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z1"),
+                    Load(kDeformation, "DISPLACEMENT_X1", "SURFACE X1", -p), solid, "1e-10"));
+    ExpectNormalEnd(run.result);
+    const ResultZone xx = LastTecplot(run, "compression", kDeformation, "hex", "STRESS_XX");
+    const ResultZone yy = LastTecplot(run, "compression", kDeformation, "hex", "STRESS_YY");
+    const ResultZone zz = LastTecplot(run, "compression", kDeformation, "hex", "STRESS_ZZ");
+    ASSERT_EQ(xx.nodes.size(), 8u);
+    ASSERT_EQ(yy.nodes.size(), 8u);
+    ASSERT_EQ(zz.nodes.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        const double lateral = -xx.nodes[i].value;
+        const double axial = -yy.nodes[i].value;
+        EXPECT_NEAR(lateral, p, 0.05 * p) << "node " << i;
+        EXPECT_NEAR(axial, 3.0 * lateral + sigma_c, 1e-9 * sigma_c) << "node " << i;
+        EXPECT_GT(-zz.nodes[i].value, lateral) << "node " << i;
+        EXPECT_LT(-zz.nodes[i].value, axial) << "node " << i;
+    }
+}
+
+// Hydrostatic compression of a single-yield-surface solid (E = 1e4, nu =
+// 0.25) with the cap alpha = 0.5, beta = 0.1, epsilon = 0.001, kappa = 3 and
+// no hardening: on the hydrostatic axis F = 0.001 I1^2 - 0.4 I1 - 3 = 0 at
+// I1 = (0.4 - sqrt(0.172)) / 0.002. Pressed by 3e-4 on each face (elastic
+// I1 = -18), the cube holds the mean stress I1 / 3.
+TEST(DeformationModels, SingleYieldSurfaceCapHoldsTheHydrostaticMeanStress)
+{
+    std::string block =
+        "$ELASTICITY\n  POISSION 0.25\n YOUNGS_MODULUS\n  1 1e4\n"
+        " $PLASTICITY\n  SINGLE_YIELD_SURFACE\n";
+    for (int round = 0; round < 2; ++round)
+        for (double v : {0.5, 0.1, 0.0, 0.001, 3.0, 0.0, 0.0})
+            block += "  " + Number(v) + "\n";
+    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0})
+        block += "  " + Number(v) + "\n";
+    const double mean = (0.4 - std::sqrt(0.172)) / 0.002 / 3.0;
+    const ModelRun run(
+        "cap", PlasticCube(Dirichlet(kDeformation, "DISPLACEMENT_X1", "SURFACE X1", -3e-4) +
+                               Dirichlet(kDeformation, "DISPLACEMENT_Y1", "SURFACE Y1", -3e-4) +
+                               Dirichlet(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z1", -3e-4),
+                           "", Block("#SOLID_PROPERTIES", {block}) + "#STOP\n", "1e-12"));
+    ExpectNormalEnd(run.result);
+    for (const char* component : {"STRESS_XX", "STRESS_YY", "STRESS_ZZ"})
+        EXPECT_LT(MaxError3(LastTecplot(run, "cap", kDeformation, "hex", component),
+                            [mean](double, double, double) { return mean; }),
+                  1e-8 * std::fabs(mean))
+            << component;
 }
 
 }  // namespace
