@@ -52,6 +52,18 @@ constexpr int kMaxDisplacementUnknowns = 60;
 // Stress components in three dimensions.
 constexpr int kMaxStressComponents = 6;
 
+// The in-plane principal stresses s1 >= s2 of (sxx, syy, sxy), s3 = szz,
+// and the angle of the s1 direction from the x axis. For sxx = syy the
+// angle is 0 and the values are (sxx + syy)/2 +- |sxy|.
+struct InPlanePrincipal
+{
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double angle = 0.0;
+};
+InPlanePrincipal InPlanePrincipalStresses(double sxx, double syy, double szz, double sxy);
+
 class CFiniteElementVec : public CElement
 {
 public:
@@ -82,6 +94,15 @@ public:
     // sqrt(2/3 (e0^2 + e1^2 + e2^2 + 1/2 sum of the shear e^2)) of the node
     // strains (STRAIN_*) interpolated at the current point.
     double EquivalentStrain();
+
+    // ---- strong discontinuity (x-y plane) -------------------------------------
+    // Where the line through `entry` (x, y, z) with the normal of the bound
+    // element's first discontinuity angle leaves the element: the exit face,
+    // its point in `exit`. Faces parallel to the line and the entry face are
+    // skipped; the exit is the face whose intersection lies on it (the
+    // triangles of the point with the other faces fill the element), else
+    // the last face when it was neither, else -1.
+    int DiscontinuityCrossingFace(int entry_face, const double* entry, double* exit) const;
 
     // ---- integration --------------------------------------------------------
     // The Gauss loop of the solid's constitutive model.

@@ -160,6 +160,36 @@ public:
     // <base>.sts: model_base_name followed by ".sts".
     static std::string StressRestartFileName();
 
+    // ---- Strong discontinuities (process/deformation_localization.cpp) ------
+    // Seeds a discontinuity at each localised candidate (in order) that has
+    // exactly one face on another material group: its entry point is that
+    // face's midpoint, its normal the candidate angle more nearly parallel
+    // to the face; the exit comes from DiscontinuityCrossingFace, and a tip
+    // is left at the exit face. A candidate with no such face, or more than
+    // one, loses its angles and its mark. Afterwards discontinuity_seeded is
+    // set, whether a seed was made or not.
+    void SeedDiscontinuities(const std::vector<long>& candidates);
+    // Moves tip `tip` into the localised neighbour across its exit face (of
+    // the same material group, not crossed before), which continues with the
+    // candidate normal nearer to the one it comes from: the new element, or
+    // -1 where the tip stops.
+    long CheckDiscontinuityCrossing(std::size_t tip);
+    // Every tip as far as it goes, the elements reached appended to
+    // discontinuity_elements; then every localised active element that no
+    // discontinuity reached loses its angles and its mark.
+    void PropagateDiscontinuities();
+
+    // A tip: the element that holds it and the face it leaves through.
+    struct DiscontinuityTip
+    {
+        long element = -1;
+        int exit_face = -1;
+    };
+    bool discontinuity_seeded = false;
+    std::vector<DiscontinuityTip> discontinuity_tips;
+    // The elements crossed by a discontinuity, in the order reached.
+    std::vector<long> discontinuity_elements;
+
     // The one element object of the process (owned; made at set-up).
     FiniteElement::CFiniteElementVec* deformation_element = nullptr;
     // One block per primary variable, each as long as the variable's node

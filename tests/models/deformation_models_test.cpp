@@ -4,7 +4,8 @@
 // thick-walled cylinder under internal pressure (axisymmetric and as a
 // plane-strain quarter ring, converging under refinement), a Newton run, a
 // run split in two by the stress restart file, the excavation start-up, a
-// lithostatic initial stress, and the period of a suddenly loaded column;
+// lithostatic initial stress, the period of a suddenly loaded column, and
+// Terzaghi's consolidation column (monolithic, partitioned and restarted);
 // plastic solids: a Mohr-Coulomb cube compressed under a confining
 // pressure, and a single-yield-surface cube on its hydrostatic cap.
 // Values are read back from the Tecplot domain files and the VTK collection;
@@ -818,6 +819,356 @@ TEST(DeformationModels, SuddenlyLoadedColumnOscillatesWithThePeriodOfItsFirstMod
     }
     for (const int step : {kStepsPerPeriod, 2 * kStepsPerPeriod})
         EXPECT_NEAR(top[step], 0.0, 0.05) << "step " << step;
+}
+
+// ---- Terzaghi's consolidation column -------------------------------------------
+
+// The column of the plane-strain models as a saturated porous medium: drained
+// at the top (p = 0), loaded there by q from t = 0 on, impermeable at the
+// base, on rollers at the base and the sides. Biot coefficient 1, storage S,
+// permeability k, water of viscosity mu. The load is first carried by the
+// pore pressure p0 = alpha q / (alpha^2 + S E_oed), which then drains with
+// the consolidation coefficient c_v = k / (mu (S + alpha^2 / E_oed)).
+const std::string kLiquid = "LIQUID_FLOW";
+const std::string kDeformationFlow = "DEFORMATION_FLOW";
+constexpr double kBiot = 1.0;
+constexpr double kStorage = 1e-6;
+constexpr double kPermeability = 1e-11;
+constexpr double kViscosity = 1e-3;
+constexpr double kInitialPressure = kBiot * q / (kBiot * kBiot + kStorage * kOedometric);
+constexpr double kConsolidation =
+    kPermeability / (kViscosity * (kStorage + kBiot * kBiot / kOedometric));
+constexpr double kConsolidationEnd = 100.0;  // c_v t / H^2 = 0.23 at the end
+
+// Terzaghi's series at depth z below the drained top: the pore pressure
+// p0 sum 2/M sin(M z/H) exp(-M^2 T) and its integral over the column
+// p0 H sum 2/M^2 exp(-M^2 T), M = (2m + 1) pi / 2 and T = c_v t / H^2, summed
+// until the terms left are below 1e-10 of p0.
+double TerzaghiSeries(double z, double t, bool integral)
+{
+    const double T = kConsolidation * t / (kHeight * kHeight);
+    double sum = 0.0;
+    for (int m = 0;; ++m)
+    {
+        const double M = M_PI * (2 * m + 1) / 2.0;
+        const double decay = 2.0 / M * std::exp(-M * M * T);
+        if (decay < 1e-10)
+            break;
+        sum += integral ? decay / M * kHeight : decay * std::sin(M * z / kHeight);
+    }
+    return kInitialPressure * sum;
+}
+
+double TerzaghiPressure(double y, double t)
+{
+    return TerzaghiSeries(kHeight - y, t, false);
+}
+
+// The settlement of the top: the effective stress -q + alpha p over E_oed,
+// integrated over the column.
+double TerzaghiSettlement(double t)
+{
+    return (-q * kHeight + kBiot * TerzaghiSeries(0.0, t, true)) / kOedometric;
+}
+
+std::string WithoutStop(std::string text)
+{
+    const std::string stop = "#STOP\n";
+    if (text.size() >= stop.size() &&
+        text.compare(text.size() - stop.size(), stop.size(), stop) == 0)
+        text.erase(text.size() - stop.size());
+    return text;
+}
+
+// Time steps from `start` to `end`.
+std::string TimeSpan(const std::string& type, int steps, double start, double end)
+{
+    return Block("#TIME_STEPPING",
+                 {"$PCS_TYPE", " " + type, "$TIME_STEPS",
+                  " " + std::to_string(steps) + " " + Number((end - start) / steps), "$TIME_START",
+                  " " + Number(start), "$TIME_END", " " + Number(end)});
+}
+
+// The consolidation column of n elements over its height in `steps` steps
+// from `start` to `end`: monolithic (one DEFORMATION_FLOW process, `reload`
+// its $RELOAD words when not empty) or partitioned (LIQUID_FLOW, then
+// DEFORMATION with Newton iterations, in coupling iterations until the
+// pressure changes by less than `coupling` Pa).
+struct ConsolidationRun
+{
+    bool monolithic = true;
+    int elements = 8;
+    int steps = 20;
+    double start = 0.0;
+    double end = kConsolidationEnd;
+    std::string reload;
+    double coupling = 1e-6;
+};
+
+ModelFiles ConsolidationColumn(const ConsolidationRun& c)
+{
+    const std::string solid = c.monolithic ? kDeformationFlow : kDeformation;
+    const std::string flow = c.monolithic ? kDeformationFlow : kLiquid;
+    std::vector<std::string> reload;
+    if (!c.reload.empty())
+        reload = {"$RELOAD", " " + c.reload};
+    ModelFiles files = {
+        {".msh", QuadStripMesh(1, c.elements, kWidth, kHeight)},
+        {".gli", Geometry(kColumnCorners, kColumnSides)},
+        {".bc", Dirichlet(solid, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                    Dirichlet(solid, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+                    Dirichlet(solid, "DISPLACEMENT_X1", "POLYLINE RIGHT") +
+                    Dirichlet(flow, "PRESSURE1", "POLYLINE TOP") + "#STOP\n"},
+        {".st", Load(solid, "DISPLACEMENT_Y1", "POLYLINE TOP", -q) + "#STOP\n"},
+        {".ic", Condition("#INITIAL_CONDITION", flow, "PRESSURE1", "DOMAIN", 0.0) + "#STOP\n"},
+        {".msp", WithoutStop(Solid()) + " $BIOT_CONSTANT\n  " + Number(kBiot) + "\n#STOP\n"},
+        {".mmp", Block("#MEDIUM_PROPERTIES",
+                       {"$GEOMETRY_DIMENSION", " 2", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
+                        " 1 0.2", "$STORAGE", " 1 " + Number(kStorage), "$PERMEABILITY_TENSOR",
+                        " ISOTROPIC " + Number(kPermeability)}) +
+                     "#STOP\n"},
+        {".mfp", kWater}};
+    const std::vector<std::string> displacement = {"DISPLACEMENT_Y1", "STRESS_YY"};
+    if (c.monolithic)
+    {
+        files[".pcs"] = Process(kDeformation,
+                                [&]
+                                {
+                                    std::vector<std::string> words = {" " + kLiquid};
+                                    words.insert(words.end(), reload.begin(), reload.end());
+                                    return words;
+                                }());
+        files[".num"] = DeformationNumerics(kDeformationFlow);
+        files[".tim"] = TimeSpan(kDeformationFlow, c.steps, c.start, c.end) + "#STOP\n";
+        files[".out"] = Outputs(kDeformationFlow, {"PRESSURE1", "DISPLACEMENT_Y1", "STRESS_YY"});
+        return files;
+    }
+    files[".pcs"] = WithoutStop(Process(kLiquid)) + Process(kDeformation);
+    files[".num"] = Block("#NUMERICS", {"$OVERALL_COUPLING", " 2 50"}) +
+                    Block("#NUMERICS", {"$PCS_TYPE", " " + kLiquid, "$LINEAR_SOLVER",
+                                        " 2 1 1.0e-14 5000 1.0 100 4", "$NON_LINEAR_ITERATIONS",
+                                        " PICARD LMAX 1 0.0 1.0", "$COUPLING_CONTROL",
+                                        " LMAX " + Number(c.coupling)}) +
+                    // The deformation's coupling error is its whole step increment, which
+                    // this tolerance lets pass: the pressure change decides.
+                    WithoutStop(DeformationNumerics(kDeformation, "NEWTON BNORM 10 0.0 1e-10",
+                                                    {"$COUPLING_CONTROL", " LMAX 1.0"}));
+    files[".num"] += "#STOP\n";
+    files[".tim"] = TimeSpan(kLiquid, c.steps, c.start, c.end) +
+                    TimeSpan(kDeformation, c.steps, c.start, c.end) + "#STOP\n";
+    files[".out"] = WithoutStop(Outputs(kLiquid, {"PRESSURE1"}, false)) +
+                    Outputs(kDeformation, displacement, false);
+    return files;
+}
+
+// The zone of the output time t.
+ResultZone ZoneAt(const std::vector<ResultZone>& zones, double t)
+{
+    for (const ResultZone& z : zones)
+        if (std::fabs(z.time - t) < 1e-9 * kConsolidationEnd)
+            return z;
+    ADD_FAILURE() << "no output at t = " << t;
+    return {};
+}
+
+// The mean value of the nodes of a zone at height y.
+double ValueAtHeight(const ResultZone& zone, double y)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (const NodeValue& n : zone.nodes)
+        if (std::fabs(n.y - y) < 1e-9)
+        {
+            sum += n.value;
+            ++count;
+        }
+    EXPECT_GT(count, 0) << "no node at y = " << y;
+    return count > 0 ? sum / count : 0.0;
+}
+
+constexpr double kConsolidationTimes[] = {20.0, 50.0, kConsolidationEnd};
+
+// The largest error of a run against Terzaghi, relative to p0 for the
+// pressures (all nodes, every time of kConsolidationTimes) and to the final
+// settlement for the settlement of the top.
+struct ConsolidationErrors
+{
+    double pressure = 0.0;
+    double settlement = 0.0;
+};
+
+ConsolidationErrors AgainstTerzaghi(const std::vector<ResultZone>& pressures,
+                                    const std::vector<ResultZone>& displacements)
+{
+    ConsolidationErrors e;
+    const double final_settlement = q * kHeight / kOedometric;
+    for (const double t : kConsolidationTimes)
+    {
+        const ResultZone p = ZoneAt(pressures, t);
+        for (const NodeValue& n : p.nodes)
+            e.pressure = std::max(e.pressure,
+                                  std::fabs(n.value - TerzaghiPressure(n.y, t)) / kInitialPressure);
+        const double top = ValueAtHeight(ZoneAt(displacements, t), kHeight);
+        e.settlement =
+            std::max(e.settlement, std::fabs(top - TerzaghiSettlement(t)) / final_settlement);
+    }
+    return e;
+}
+
+// The consolidation runs are all named "consolidation".
+std::vector<ResultZone> Tecplot(const ModelRun& run, const std::string& type,
+                                const std::string& variable)
+{
+    return ReadTecplotDomain(run.File("consolidation_domain_" + type + "_quad.tec"), variable);
+}
+
+// The monolithic column on two meshes, the second with twice the elements
+// and four times the steps (implicit Euler: first order in time, the
+// pressure second order in space): the pressures at every node at three
+// times and the settlement follow Terzaghi, the errors fall by at least 3,
+// and the VTK collection holds the values of the Tecplot file.
+TEST(ConsolidationModels, MonolithicColumnFollowsTerzaghiAndConvergesUnderRefinement)
+{
+    std::vector<ConsolidationErrors> errors;
+    for (const int level : {0, 1})
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ConsolidationRun c;
+        c.elements <<= level;
+        c.steps <<= 2 * level;
+        const ModelRun run("consolidation", ConsolidationColumn(c));
+        ExpectNormalEnd(run.result);
+        const auto pressures = Tecplot(run, kDeformationFlow, "PRESSURE1");
+        ASSERT_FALSE(pressures.empty());
+        errors.push_back(
+            AgainstTerzaghi(pressures, Tecplot(run, kDeformationFlow, "DISPLACEMENT_Y1")));
+        // The effective stress and the pore pressure carry the load:
+        // sigma'_yy - alpha p = -q.
+        const ResultZone stress = Tecplot(run, kDeformationFlow, "STRESS_YY").back();
+        const ResultZone pressure = pressures.back();
+        ASSERT_EQ(stress.nodes.size(), pressure.nodes.size());
+        double total = 0.0;
+        for (std::size_t i = 0; i < stress.nodes.size(); ++i)
+            total = std::max(
+                total, std::fabs(stress.nodes[i].value - kBiot * pressure.nodes[i].value + q));
+        RecordProperty("total_stress_error_" + std::to_string(level), Number(total));
+        EXPECT_LT(total, 1e-6 * q);
+        const ResultZone vtu =
+            ReadPvdLastValues(run.File("consolidation_" + kDeformationFlow + ".pvd"), "PRESSURE1");
+        EXPECT_EQ(vtu.time, kConsolidationEnd);
+        EXPECT_LT(MaxError3(vtu, [](double, double y, double)
+                            { return TerzaghiPressure(y, kConsolidationEnd); }),
+                  errors.back().pressure * kInitialPressure + 1e-9);
+    }
+    RecordProperty("pressure_errors",
+                   Number(errors[0].pressure) + " " + Number(errors[1].pressure));
+    RecordProperty("settlement_errors",
+                   Number(errors[0].settlement) + " " + Number(errors[1].settlement));
+    EXPECT_LT(errors[0].pressure, 0.05);
+    EXPECT_LT(errors[0].settlement, 1e-3);
+    EXPECT_LT(errors[1].pressure, errors[0].pressure / 3);
+    EXPECT_LT(errors[1].settlement, errors[0].settlement / 3);
+}
+
+// The partitioned column (coupling iterations until the pressure changes by
+// less than 1e-6 Pa) follows Terzaghi as the monolithic one does, and the
+// two agree at every node and time within a few coupling tolerances.
+TEST(ConsolidationModels, PartitionedColumnAgreesWithTheMonolithicOne)
+{
+    ConsolidationRun c;
+    const ModelRun monolithic("consolidation", ConsolidationColumn(c));
+    ExpectNormalEnd(monolithic.result);
+    c.monolithic = false;
+    const ModelRun partitioned("consolidation", ConsolidationColumn(c));
+    ExpectNormalEnd(partitioned.result);
+    EXPECT_NE(partitioned.result.out.find("Outer coupling loop 3/50 complete."), std::string::npos);
+
+    const auto pressures = Tecplot(partitioned, kLiquid, "PRESSURE1");
+    const auto settlements = Tecplot(partitioned, kDeformation, "DISPLACEMENT_Y1");
+    ASSERT_FALSE(pressures.empty());
+    const ConsolidationErrors e = AgainstTerzaghi(pressures, settlements);
+    EXPECT_LT(e.pressure, 0.05);
+    EXPECT_LT(e.settlement, 1e-3);
+
+    const auto reference = Tecplot(monolithic, kDeformationFlow, "PRESSURE1");
+    const auto reference_settlements = Tecplot(monolithic, kDeformationFlow, "DISPLACEMENT_Y1");
+    double pressure_difference = 0.0;
+    double settlement_difference = 0.0;
+    for (const double t : kConsolidationTimes)
+    {
+        const ResultZone a = ZoneAt(pressures, t);
+        const ResultZone b = ZoneAt(reference, t);
+        ASSERT_EQ(a.nodes.size(), b.nodes.size());
+        for (std::size_t i = 0; i < a.nodes.size(); ++i)
+            pressure_difference =
+                std::max(pressure_difference, std::fabs(a.nodes[i].value - b.nodes[i].value));
+        settlement_difference =
+            std::max(settlement_difference,
+                     std::fabs(ValueAtHeight(ZoneAt(settlements, t), kHeight) -
+                               ValueAtHeight(ZoneAt(reference_settlements, t), kHeight)));
+    }
+    RecordProperty("pressure_difference", Number(pressure_difference));
+    RecordProperty("settlement_difference", Number(settlement_difference));
+    EXPECT_LT(pressure_difference, 10 * c.coupling);
+    // A pressure change of the coupling tolerance moves the top by at most
+    // alpha H tol / E_oed.
+    EXPECT_LT(settlement_difference, 10 * kBiot * kHeight * c.coupling / kOedometric);
+}
+
+// The monolithic column run to t_end in one go, and split at t_end / 2: the
+// first half writes <base>.sts and the primary values ($RELOAD 1), the
+// second reads them ($RELOAD 2) with the pore pressure taken into the
+// initial stress ($NEGLECT_H_INI_EFFECT 1), since the stress file holds
+// effective stresses, and carries no load of its own (the load of the first
+// half is held by the stresses it reads). It ends with the displacements
+// and pressures of the uninterrupted run, and with its stresses up to the
+// element means of the pressure that the initial stress takes.
+TEST(ConsolidationModels, RestartedColumnEndsWithTheStateOfTheUninterruptedRun)
+{
+    ConsolidationRun c;
+    const ModelRun whole("consolidation", ConsolidationColumn(c));
+    ExpectNormalEnd(whole.result);
+
+    c.steps /= 2;
+    c.end = kConsolidationEnd / 2;
+    c.reload = "1 1";
+    const ModelRun first("consolidation", ConsolidationColumn(c));
+    ExpectNormalEnd(first.result);
+    const std::string primary =
+        "consolidation_" + kDeformationFlow + "_DISPLACEMENT_X1_primary_value.asc";
+    const auto read = [&](const std::string& name)
+    {
+        std::ifstream in(first.File(name), std::ios::binary);
+        EXPECT_TRUE(in.good()) << name;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    c.start = c.end;
+    c.end = kConsolidationEnd;
+    c.reload = "2\n $NEGLECT_H_INI_EFFECT\n  1";
+    ModelFiles files = ConsolidationColumn(c);
+    files[".st"] = "#STOP\n";
+    files[".sts"] = read("consolidation.sts");
+    files[primary.substr(std::string("consolidation").size())] = read(primary);
+    const ModelRun second("consolidation", files);
+    ExpectNormalEnd(second.result);
+
+    struct Compared
+    {
+        const char* variable;
+        double tolerance;
+    };
+    for (const Compared& v :
+         {Compared{"DISPLACEMENT_Y1", 1e-4 * q * kHeight / kOedometric},
+          Compared{"PRESSURE1", 1e-3 * kInitialPressure}, Compared{"STRESS_YY", 0.02 * q}})
+    {
+        const ResultZone a = Tecplot(whole, kDeformationFlow, v.variable).back();
+        const ResultZone b = Tecplot(second, kDeformationFlow, v.variable).back();
+        EXPECT_EQ(b.time, kConsolidationEnd);
+        ASSERT_EQ(a.nodes.size(), b.nodes.size());
+        for (std::size_t i = 0; i < a.nodes.size(); ++i)
+            EXPECT_NEAR(b.nodes[i].value, a.nodes[i].value, v.tolerance)
+                << v.variable << " at node " << i;
+    }
 }
 
 // ---- Plastic solids ------------------------------------------------------------
