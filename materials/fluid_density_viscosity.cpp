@@ -388,16 +388,28 @@ bool CFluidProperties::AskedByElement() const
     return element != nullptr && mode != 1;
 }
 
+int CFluidProperties::Model18Pair() const
+{
+    // The CO2 phase transition writes the brine into the "1" values and the
+    // gas into the "2" values, whatever position MFPRead gave the fluids.
+    if (name == "LIQUID")
+        return 0;
+    if (name == "GAS")
+        return 1;
+    return phase;
+}
+
 double CFluidProperties::Model18Value(double* variables, int kind)
 {
     // The element passes its pressure and temperature as it does to every
     // other model; model 18 needs the element and its point instead.
     if (AskedByElement())
         return DensityViscosityModel18(static_cast<int>(material_access::Model().Index(element)),
-                                       material_access::Model().GaussPoint(element), phase, kind);
+                                       material_access::Model().GaussPoint(element), Model18Pair(),
+                                       kind);
     variables[2] = phase;
     return DensityViscosityModel18(static_cast<int>(variables[0]), static_cast<int>(variables[1]),
-                                   phase, kind);
+                                   Model18Pair(), kind);
 }
 
 double CFluidProperties::DensityViscosityModel18(int e, int g, int phase_index, int kind)

@@ -89,8 +89,9 @@ public:
     // MULTI_COMPONENTIAL_FLOW process by the cubic equation of state.
     double CubicEOSDensity(int i, double* variables);
     // Node value of the CO2-brine system: kind 0 density, 1 viscosity, of
-    // phase 0 or 1, at element e (Gauss point g, or g < 0 for the element
-    // centre). Density and Viscosity of model 18 ask it for the fluid's
+    // phase 0 (the "1" values) or 1 (the "2" values), at element e (Gauss
+    // point g, or g < 0 for the element centre). Density and Viscosity of
+    // model 18 ask it for the fluid's own phase (Model18Pair), and for the
     // bound element and its Gauss point when an element evaluates the fluid.
     double DensityViscosityModel18(int e, int g, int phase, int kind);
     double BrineViscosity(double p, double T, double x) const;
@@ -225,6 +226,10 @@ private:
     // model), else at the element and Gauss point that the integer parts of
     // variables[0] and [1] name (entry 2 becomes the phase).
     double Model18Value(double* variables, int kind);
+    // Which node values model 18 reads: 0 DENSITY1/VISCOSITY1 (the brine),
+    // 1 DENSITY2/VISCOSITY2 (the gas). The fluids "LIQUID" and "GAS" take
+    // their own phase's; a fluid of any other name goes by its `phase`.
+    int Model18Pair() const;
 
     // BrineViscosity; with `fahrenheit_at_least_zero` a negative Fahrenheit
     // temperature counts as 0 (the viscosity of the water conductivity).

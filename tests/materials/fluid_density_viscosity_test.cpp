@@ -313,6 +313,69 @@ TEST_F(FluidModels, Model18AveragesTheNodeValuesOfTheElementByInverseDistance)
     mesh.elements.clear();
 }
 
+// The CO2 phase transition writes the brine into DENSITY1/VISCOSITY1 and the
+// gas into DENSITY2/VISCOSITY2. LIQUID and GAS read their own phase's values
+// whichever order the .mfp lists them in and whether or not it ends with
+// "#STOP" (without it, two fluids are renumbered and the gas becomes phase 0).
+TEST_F(FluidModels, Model18FluidsLiquidAndGasReadTheirOwnPhasesValues)
+{
+    CQVProcess* multiphase = processes.Add(ProcessType::MULTI_PHASE_FLOW,
+                                           {"DENSITY1", "VISCOSITY1", "DENSITY2", "VISCOSITY2"});
+    multiphase->phase_transition_model = 1;
+    multiphase->node_values = {{1050.0, 1050.0, 1050.0},
+                               {6e-4, 6e-4, 6e-4},
+                               {700.0, 700.0, 700.0},
+                               {5e-5, 5e-5, 5e-5}};
+    trx::test::TestElement tri =
+        trx::test::MakeElement(MshElemType::TRIANGLE, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}});
+    tri->ComputeGravityCentre();
+    CFEMesh mesh;
+    mesh.elements.push_back(tri.get());
+    mesh_registry.push_back(&mesh);
+    struct Unregister
+    {
+        CFEMesh& mesh;
+        ~Unregister()
+        {
+            mesh_registry.pop_back();
+            mesh.elements.clear();
+        }
+    } unregister{mesh};
+
+    const auto block = [](const char* name)
+    {
+        return std::string("#FLUID_PROPERTIES\n $FLUID_TYPE\n  ") + name +
+               "\n $DENSITY\n  18\n $VISCOSITY\n  18\n";
+    };
+    const struct
+    {
+        const char* first;
+        const char* second;
+        bool stop;
+    } cases[] = {{"LIQUID", "GAS", true},
+                 {"LIQUID", "GAS", false},
+                 {"GAS", "LIQUID", true},
+                 {"GAS", "LIQUID", false}};
+    const trx::test::TempDir dir;
+    for (const auto& c : cases)
+    {
+        const std::string label = std::string(c.first) + " " + c.second + (c.stop ? " #STOP" : "");
+        dir.Write("m.mfp", block(c.first) + block(c.second) + (c.stop ? "#STOP\n" : ""));
+        Capture([&] { MFPRead((dir.path() / "m").string()); });
+        ASSERT_EQ(fluid_registry.size(), 2u) << label;
+        for (CFluidProperties* f : fluid_registry)
+        {
+            const bool gas = f->name == "GAS";
+            double v[3] = {0.0, -1.0, 0.0};  // element 0, centre
+            EXPECT_DOUBLE_EQ(f->Density(v), gas ? 700.0 : 1050.0) << label << " " << f->name;
+            EXPECT_EQ(v[2], f->phase) << label << " " << f->name;  // entry 2 stays the phase
+            double w[3] = {0.0, -1.0, 0.0};
+            EXPECT_DOUBLE_EQ(f->Viscosity(w), gas ? 5e-5 : 6e-4) << label << " " << f->name;
+        }
+        MFPDelete();
+    }
+}
+
 TEST_F(FluidModels, Model26IsTheIdealMixtureOfTheFirstTwoComponents)
 {
     fluid.density_model = 26;
