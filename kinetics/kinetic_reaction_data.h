@@ -74,6 +74,20 @@ public:
     // (ties by node number).
     static void SortNodes(const int* counts, int* order, int n);
 
+    // ---- Reaction deactivation (kinetics/reaction_deactivation.cpp) -------
+    // Decides the deactivated bits of the first node_count nodes from the
+    // change of the concentrations (by deactivation_mode, absolute or
+    // relative); every tenth step activates every node and takes the new
+    // values as the references (not in mode 3). Prints the mode line.
+    void ReactionDeactivation(long node_count);
+    // At every deactivated node the new level of each component := its old.
+    void ResetDeactivatedNodes(long node_count);
+    // Appends one zone per element type of the first mesh to
+    // "<base>_Deactivated_nodes.tec" (replaced at step 1): every node with
+    // active 1 unless it is a no-reaction or a deactivated node, then the
+    // elements of the type. Nothing without reactions.
+    void WriteDeactivatedNodesTec();
+
     // ---- Microbe activity (kinetics/microbe_activity.cpp) ----------------
     // Energy term and activity state of every microbe at every node for the
     // step of size `dt`, with the step of the previous update.
@@ -110,14 +124,6 @@ public:
     // its NAPL volume to the power Geometry_expo; a class whose NAPL vanished
     // gets 1e-20.
     void UpdateBlobInterfacialAreas(long node, const double* C);
-
-    // ---- Later parts of the kinetics (not built yet: each ends the run
-    // naming it) -------------------------------------------------------------
-    // Reaction deactivation: which nodes skip this step, the reset of their
-    // concentrations, and the Tecplot file of the deactivated nodes.
-    void ReactionDeactivation(long node_count);
-    void ResetDeactivatedNodes(long node_count);
-    void WriteDeactivatedNodesTec();
 
     int solver_type = 1;            // 0 explicit Euler, 1 stiff extrapolation, 2 Runge-Kutta
     double relative_error = 1e-10;  // accuracy of the node-wise integration

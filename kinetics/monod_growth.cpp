@@ -24,11 +24,18 @@ double TemperatureModelRate(const std::vector<double>& p, double T)
     return root * root * 0.0002777777777777778 * (1.0 - std::exp((T - t_max) * p[3]));
 }
 
+// x^order; the common first order without the power function (the rate
+// laws evaluate it at every integrator stage of every node).
+double Power(double x, double order)
+{
+    return order == 1.0 ? x : std::pow(x, order);
+}
+
 // The factor of one Monod-type term: (C / (K + C_t))^order for C above 0,
 // (C / 1000 / K)^order otherwise.
 double MonodFactor(double C, double C_t, double K, double order)
 {
-    return C > 0.0 ? std::pow(C / (K + C_t), order) : std::pow(C / 1000.0 / K, order);
+    return Power(C > 0.0 ? C / (K + C_t) : C / 1000.0 / K, order);
 }
 }  // namespace
 

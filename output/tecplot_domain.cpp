@@ -17,30 +17,12 @@
 #include "output/output.h"
 #include "output/output_access.h"
 #include "output/result_writer.h"
+#include "output/tecplot_element_types.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
 namespace
 {
-struct TecplotElementType
-{
-    MshElemType::type type;
-    const char* suffix;
-    const char* zone_word;  // Tecplot ET
-    bool in_pcon_files;
-};
-
-// The element types in the order their files are written.
-constexpr TecplotElementType kTecplotTypes[] = {
-    {MshElemType::LINE, "_line", "QUADRILATERAL", true},
-    {MshElemType::QUAD, "_quad", "QUADRILATERAL", true},
-    {MshElemType::HEXAHEDRON, "_hex", "BRICK", true},
-    {MshElemType::TRIANGLE, "_tri", "QUADRILATERAL", true},
-    {MshElemType::TETRAHEDRON, "_tet", "TETRAHEDRON", true},
-    {MshElemType::PRISM, "_pris", "BRICK", true},
-    {MshElemType::PYRAMID, "_pyra", "BRICK", false},
-};
-
 // Gravitational acceleration of the RICHARDS_FLOW head column.
 constexpr double kHeadGravity = 9.81;
 

@@ -20,9 +20,27 @@
 #include "mesh/mesh_registry.h"
 #include "tests/kinetics/krc_fixture.h"
 #include "tests/mesh/mesh_test_support.h"
+#include "tests/models/model_files.h"
 
 namespace trx::test
 {
+// Two boxes of unit volume (components of phase 3) exchanging linearly at
+// rate k: dS/dt = k (A - S) = -dA/dt, so A - S = (A0 - S0) exp(-2 k t).
+inline std::string TwoBoxExchange(double k)
+{
+    return "#REACTION\n $NAME\n  EX\n $TYPE\n  exchange\n $SORPTION_TYPE\n  linear\n"
+           " $EQUATION\n  S = A\n $EXCHANGE_PARAMETERS\n  " +
+           Number(k) + " 0 1\n";
+}
+
+// The "#KINREACTIONDATA" block with the solver type, relative error 1e-10,
+// first trial step 1e-3 and `more`, then the end of the file.
+inline std::string KineticSettings(int solver, const std::string& more = "")
+{
+    return "#KINREACTIONDATA\n $SOLVER_TYPE\n  " + std::to_string(solver) +
+           "\n $RELATIVE_ERROR\n  1e-10\n $INITIAL_TIMESTEP\n  1e-3\n" + more + "#STOP\n";
+}
+
 class KineticModel : public KrcFixture
 {
 protected:
@@ -65,6 +83,13 @@ protected:
             ->getOwnerProcess()
             ->node_values[1][node];
     }
+    // The old-level node value of the component.
+    double& OldValue(const std::string& name, std::size_t node)
+    {
+        return component_registry.at(component_name_index.at(name))
+            ->getOwnerProcess()
+            ->node_values[0][node];
+    }
     // A medium of constant porosity (material group: its position).
     CMediumProperties& AddMedium(double porosity)
     {
@@ -93,6 +118,26 @@ protected:
                 KRRead(base(), geo_, geo_name_);
                 KRConfig(geo_, geo_name_);
             });
+    }
+    // A line of `nodes` nodes, one medium, the first time record.
+    void MakeModel(int nodes = 2, double dt = 1.0)
+    {
+        UseLine(nodes);
+        AddMedium(0.25);
+        AddTimeRecord(dt);
+    }
+    void Configured(const std::string& krc)
+    {
+        const CallResult c = Configure(krc);
+        ASSERT_FALSE(c.exit_code) << c.out << c.err;
+    }
+    // One kinetic step of size `dt` ending at `t` (time step `step`).
+    CallResult Step(double t, double dt, int step = 1)
+    {
+        time_registry.front()->step_size = dt;
+        current_time = t;
+        current_time_step = step;
+        return Capture([&] { Settings().ExecuteKineticReactions(); });
     }
     CKinReactData& Settings() const { return *kinreactdata_registry.front(); }
     CKinReact& Reaction(std::size_t i) const { return *kinreact_registry.at(i); }

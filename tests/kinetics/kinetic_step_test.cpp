@@ -19,15 +19,6 @@ namespace trx::test
 {
 namespace
 {
-// Two boxes of unit volume (components of phase 3) exchanging linearly at
-// rate k: dS/dt = k (A - S) = -dA/dt, so A - S = (A0 - S0) exp(-2 k t).
-std::string TwoBoxExchange(double k)
-{
-    return "#REACTION\n $NAME\n  EX\n $TYPE\n  exchange\n $SORPTION_TYPE\n  linear\n"
-           " $EQUATION\n  S = A\n $EXCHANGE_PARAMETERS\n  " +
-           Number(k) + " 0 1\n";
-}
-
 // Monod degradation of S by the biomass X: dS/dt = -mu X S / (K + S), and
 // with growth dX/dt = Y mu X S / (K + S).
 std::string MonodDegradation(const std::string& S, const std::string& X, double mu, double K,
@@ -39,35 +30,9 @@ std::string MonodDegradation(const std::string& S, const std::string& X, double 
            "\n $MONODTERMS\n  " + S + " " + Number(K) + " 1\n $PRODUCTIONSTOCH\n  " + S + " -1\n";
 }
 
-std::string KineticSettings(int solver, const std::string& more = "")
-{
-    return "#KINREACTIONDATA\n $SOLVER_TYPE\n  " + std::to_string(solver) +
-           "\n $RELATIVE_ERROR\n  1e-10\n $INITIAL_TIMESTEP\n  1e-3\n" + more + "#STOP\n";
-}
-
 class KineticStep : public KineticModel
 {
 protected:
-    // A line of `nodes` nodes, one medium, the first time record.
-    void MakeModel(int nodes = 2, double dt = 1.0)
-    {
-        UseLine(nodes);
-        AddMedium(0.25);
-        AddTimeRecord(dt);
-    }
-    void Configured(const std::string& krc)
-    {
-        const CallResult c = Configure(krc);
-        ASSERT_FALSE(c.exit_code) << c.out << c.err;
-    }
-    // One kinetic step of size `dt` ending at `t` (time step `step`).
-    CallResult Step(double t, double dt, int step = 1)
-    {
-        time_registry.front()->step_size = dt;
-        current_time = t;
-        current_time_step = step;
-        return Capture([&] { Settings().ExecuteKineticReactions(); });
-    }
     // Steps of size dt from 0 to `steps` dt.
     void Steps(int steps, double dt)
     {
@@ -513,21 +478,6 @@ TEST_F(KineticStep, NaplDissolvesOverAStepAsItsClosedFormAndNoMoreThanIsThere)
     EXPECT_GE(Value("N", 1), 0.0);
     EXPECT_LE(V_A * (Value("A", 1) - 0.005), 1e-4 * (1.0 + 1e-9));
     EXPECT_NEAR(Value("N", 1) + V_A * Value("A", 1), 1e-4 + V_A * 0.005, 1e-12);
-}
-
-TEST_F(KineticStep, ReactionDeactivationIsNotBuiltYetAndEndsTheRunNamingIt)
-{
-    MakeModel();
-    AddTransported("S", 3, 0.0);
-    AddTransported("A", 3, 1.0);
-    Configured(TwoBoxExchange(0.5) +
-               KineticSettings(1, " $REACTION_DEACTIVATION\n  2 1e-05 1 RELATIVE 1e-06\n"));
-    const CallResult r = Step(3.0, 1.0, 3);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("Error: not built yet: kinetic reactions "
-                         "(CKinReactData::ReactionDeactivation)"),
-              std::string::npos)
-        << r.out;
 }
 }  // namespace
 }  // namespace trx::test

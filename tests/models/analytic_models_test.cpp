@@ -222,11 +222,16 @@ constexpr double kTransportEnd = 400.0;
 
 // A tracer that may sorb (linear isotherm with distribution coefficient Kd
 // on a solid of density 2000 kg/m3) and decay (first order, rate k, in the
-// water and on the solid alike).
+// water and on the solid alike). The decay is the component's own, or done
+// by the kinetic reactions: Monod degradation by a constant immobile biomass
+// X far in its first-order range (half-saturation K = 10^6 C0, so that
+// mu X S / (K + S) = k S to 1e-6).
 struct Tracer
 {
     double kd = 0.0;     // m3/kg
     double decay = 0.0;  // 1/s
+    bool kinetic = false;
+    double end = kTransportEnd;
 
     double Retardation() const { return 1.0 + (1.0 - 0.25) * 2000.0 * kd / 0.25; }
 
@@ -235,7 +240,7 @@ struct Tracer
     // (Ogata-Banks when k = 0).
     double Profile(double x) const
     {
-        const double t = kTransportEnd;
+        const double t = end;
         const double v = kPoreVelocity / Retardation();
         const double d = kDispersion / Retardation();
         const double u = v * std::sqrt(1.0 + 4.0 * decay * d / (v * v));
@@ -245,11 +250,37 @@ struct Tracer
     }
 };
 
+// The biomass and the Monod reaction that degrade the tracer at `decay`.
+void AddKineticDecay(ModelFiles& files, double decay)
+{
+    constexpr double kHalfSaturation = 1e6;  // 10^6 C0
+    constexpr double kBiomass = 1.0;
+    std::string& processes = files[".pcs"];
+    processes.insert(processes.rfind("#STOP"), Block("#PROCESS", {"$PCS_TYPE", " " + kTransport}));
+    std::string& components = files[".mcp"];
+    components.insert(components.rfind("#STOP"),
+                      Block("#COMPONENT_PROPERTIES",
+                            {"$NAME", " Biomass", "$MOBILE", " 0", "$DIFFUSION", " 1 0.0"}));
+    std::string& ic = files[".ic"];
+    ic.insert(ic.rfind("#STOP"),
+              Condition("#INITIAL_CONDITION", kTransport, "Biomass", "DOMAIN", kBiomass));
+    files[".krc"] =
+        "#REACTION\n $NAME\n  DEGRADATION\n $TYPE\n  monod\n $BACTERIANAME\n  Biomass\n"
+        " $EQUATION\n  Tracer = Biomass\n $RATECONSTANT\n  " +
+        Number(decay * kHalfSaturation / kBiomass) + " 1\n $GROWTH\n  0\n $MONODTERMS\n  Tracer " +
+        Number(kHalfSaturation) +
+        " 1\n $PRODUCTIONSTOCH\n  Tracer -1\n"
+        "#KINREACTIONDATA\n $SOLVER_TYPE\n  1\n $RELATIVE_ERROR\n  1e-10\n"
+        " $INITIAL_TIMESTEP\n  1e-3\n#STOP\n";
+}
+
 Results RunTracerColumn(const Tracer& tracer, int n, int steps, bool with_vtu)
 {
-    ModelFiles files = TracerColumn(n, steps, kTransportEnd, Numerics(kTransport));
-    files[".out"] = DomainOutputs(kTransport, "Tracer", {kTransportEnd});
-    if (tracer.kd > 0.0 || tracer.decay > 0.0)
+    ModelFiles files = TracerColumn(n, steps, tracer.end, Numerics(kTransport));
+    files[".out"] = DomainOutputs(kTransport, "Tracer", {tracer.end});
+    if (tracer.kinetic)
+        AddKineticDecay(files, tracer.decay);
+    else if (tracer.kd > 0.0 || tracer.decay > 0.0)
     {
         std::string& component = files[".mcp"];
         component.erase(component.rfind("#STOP"));
@@ -261,6 +292,17 @@ Results RunTracerColumn(const Tracer& tracer, int n, int steps, bool with_vtu)
         files[".msp"] = "#SOLID_PROPERTIES\n $DENSITY\n  1 2000.0\n#STOP\n";
     }
     return RunModel("tracer", files, kTransport, "line", "Tracer", with_vtu);
+}
+
+// The tracer's column on every level of the refinement against `exact`.
+void ExpectTracerAtSecondOrder(const Tracer& tracer, const Refinement& refinement,
+                               const std::function<double(double)>& exact)
+{
+    ExpectSecondOrder(
+        refinement,
+        [&tracer](int n, int steps, bool with_vtu)
+        { return RunTracerColumn(tracer, n, steps, with_vtu); },
+        LineNodes, [&exact](const ResultZone& zone) { return MaxError(zone, exact); });
 }
 
 double OgataBanks(double x)
@@ -298,13 +340,36 @@ TEST(AnalyticModels, SorbingDecayingTracerFollowsItsProfileAtSecondOrder)
 {
     const Tracer tracer{1e-4, 1e-3};
     ASSERT_DOUBLE_EQ(tracer.Retardation(), 1.6);
-    ExpectSecondOrder(
-        {2, 20, 40, kTransportEnd, 1e-2},
-        [&tracer](int n, int steps, bool with_vtu)
-        { return RunTracerColumn(tracer, n, steps, with_vtu); },
-        LineNodes,
-        [&tracer](const ResultZone& zone)
-        { return MaxError(zone, [&tracer](double x) { return tracer.Profile(x); }); });
+    ExpectTracerAtSecondOrder(tracer, {2, 20, 40, kTransportEnd, 1e-2},
+                              [&tracer](double x) { return tracer.Profile(x); });
+}
+
+// The same decay at 1e-3 1/s done by the kinetic reactions after the
+// transport of every step: the splitting adds an error of the order of the
+// time step, which falls with the square of the element size here.
+TEST(AnalyticModels, TracerDegradedByKineticsFollowsTheDecayProfileAtSecondOrder)
+{
+    const Tracer tracer{0.0, 1e-3, true};
+    ExpectTracerAtSecondOrder(tracer, {2, 20, 40, kTransportEnd, 2e-2},
+                              [&tracer](double x) { return tracer.Profile(x); });
+}
+
+// Degraded at 1e-2 1/s, the column reaches its steady profile
+// C0 exp((v - sqrt(v^2 + 4 D k)) x / (2 D)) by 2000 s (the front passed the
+// outlet 1300 s before); at the outlet it is 1e-4 C0, so that the column is
+// semi-infinite for it.
+TEST(AnalyticModels, TracerDegradedByKineticsReachesTheSteadyProfileAtSecondOrder)
+{
+    constexpr double k = 1e-2;
+    constexpr double end = 2000.0;
+    const Tracer tracer{0.0, k, true, end};
+    const auto steady = [](double x)
+    {
+        const double v = kPoreVelocity;
+        const double d = kDispersion;
+        return std::exp((v - std::sqrt(v * v + 4.0 * d * k)) * x / (2.0 * d));
+    };
+    ExpectTracerAtSecondOrder(tracer, {2, 20, 1000, end, 3e-2}, steady);
 }
 
 // ---- Heat carried by groundwater --------------------------------------------------
