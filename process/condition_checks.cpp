@@ -242,8 +242,11 @@ void PCSCheckConditions()
         const CQVProcess* process = ic->getType() == ProcessType::MASS_TRANSPORT
                                         ? ic->getOwnerProcess()
                                         : ProcessOf(ic->getType(), ic->getVariable());
+        // A process that restarts from its files ($RELOAD 2 or 3) bypasses its
+        // initial conditions, so they set no node by design.
+        const bool bypassed = process != nullptr && process->reload_mode >= 2;
         Check({"#INITIAL_CONDITION", ic->read_at, *ic, ic->geometry_name, ic->getType(),
-               ic->getVariable(), process, false, ic->getDisType(), ic->nodes_set, false},
+               ic->getVariable(), process, false, ic->getDisType(), ic->nodes_set, bypassed},
               extents);
     }
     for (const CSourceTerm* st : st_registry)

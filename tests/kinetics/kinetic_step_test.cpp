@@ -414,7 +414,9 @@ TEST_F(KineticStep, BatchDissolutionOfAMineralApproachesEquilibriumAndKeepsItsMa
         ASSERT_FALSE(Step(10.0 * step, 10.0, step).exit_code);
         const double next = Value("A", 0) * Value("B", 0) / 0.01;
         if (omega < 1.0 - 1e-6)
+        {
             EXPECT_GT(next, omega) << step;  // towards equilibrium from below
+        }
         omega = next;
         EXPECT_NEAR(0.25 * Value("A", 0) + 0.75 * Value("AB", 0), total, 1e-9 * total) << step;
     }
