@@ -43,6 +43,7 @@
 #include "bench/alternate.h"
 #include "bench/child_process.h"
 #include "bench/plain_gmsh.h"
+#include "bench/tet_laplacian.h"
 #include "driver/simulation.h"
 #include "driver/simulation_services.h"
 #include "fem/quadrature.h"
@@ -202,31 +203,9 @@ constexpr int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
 void QuadraticTetStiffness(const std::array<const double*, 4>& p, double lambda, double mu,
                            double (&k)[30][30])
 {
-    double j[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            j[r][c] = p[r + 1][c] - p[0][c];
-    const double c00 = j[1][1] * j[2][2] - j[1][2] * j[2][1];
-    const double c01 = j[1][2] * j[2][0] - j[1][0] * j[2][2];
-    const double c02 = j[1][0] * j[2][1] - j[1][1] * j[2][0];
-    const double det = j[0][0] * c00 + j[0][1] * c01 + j[0][2] * c02;
-    // Gradients of the volume coordinates L1, L2, L3 (the columns of J^-1), L0 = 1 - the rest.
+    // Gradients of the volume coordinates L0 .. L3.
     double gl[4][3];
-    const double inv[3][3] = {{c00 / det, (j[0][2] * j[2][1] - j[0][1] * j[2][2]) / det,
-                               (j[0][1] * j[1][2] - j[0][2] * j[1][1]) / det},
-                              {c01 / det, (j[0][0] * j[2][2] - j[0][2] * j[2][0]) / det,
-                               (j[0][2] * j[1][0] - j[0][0] * j[1][2]) / det},
-                              {c02 / det, (j[0][1] * j[2][0] - j[0][0] * j[2][1]) / det,
-                               (j[0][0] * j[1][1] - j[0][1] * j[1][0]) / det}};
-    for (int c = 0; c < 3; ++c)
-    {
-        gl[0][c] = 0.0;
-        for (int a = 1; a < 4; ++a)
-        {
-            gl[a][c] = inv[c][a - 1];
-            gl[0][c] -= gl[a][c];
-        }
-    }
+    const double det = trx::bench::VolumeCoordinateGradients(p, gl);
     for (auto& row : k)
         std::fill(std::begin(row), std::end(row), 0.0);
     const double volume6 = std::fabs(det);
