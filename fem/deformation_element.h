@@ -136,7 +136,7 @@ public:
     // candidate normal angles and is marked localised. Before the first
     // seeding (`discontinuity_seeded` false) the candidate whose band
     // direction sees a tensile deviatoric normal stress goes first.
-    bool CheckLocalization(MeshLib::CElem& element, bool discontinuity_seeded);
+    bool CheckLocalization(const MeshLib::CElem& element, bool discontinuity_seeded);
     // The Gauss loop of an element crossed by a discontinuity, in place of
     // AssembleContinuum: one sliding variable with dilatant opening and a
     // softening traction limit, statically condensed into the stiffness.

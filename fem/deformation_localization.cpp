@@ -68,7 +68,7 @@ InPlanePrincipal InPlanePrincipalStresses(double sxx, double syy, double szz, do
     return p;
 }
 
-bool CFiniteElementVec::CheckLocalization(MeshLib::CElem& element, bool discontinuity_seeded)
+bool CFiniteElementVec::CheckLocalization(const MeshLib::CElem& element, bool discontinuity_seeded)
 {
     record = gauss_stress_registry[static_cast<std::size_t>(element.index)];
     CElementGaussStress& r = *record;

@@ -154,7 +154,7 @@ TEST_P(LocalizationTest, DecidesTheBifurcationOfTheAverageStress)
         (*r.current_stress)(0, g) += 1e4 * (g - (points - 1) / 2.0);
         (*r.plastic_strain)(g) = c.plastic_strain;
     }
-    MeshLib::CElem& element = *Mesh().elements[0];
+    const MeshLib::CElem& element = *Mesh().elements[0];
     EXPECT_EQ(Element().CheckLocalization(element, c.seeded), c.localizes);
     EXPECT_EQ(r.localized, c.localizes);
     if (!c.localizes)
