@@ -248,23 +248,19 @@ double KineticNodeConcentration(int component, long node)
     return Component(component).getOwnerProcess()->NodeValueAt(node, slot);
 }
 
-KineticNodeValues& KineticValuesAt(CKinReactData& d, long node)
+KineticNodeValues& FreshKineticValues(CKinReactData& d, long node)
 {
     KineticNodeValues& v = d.node_values;
-    if (v.held && v.node == node)
-        return v;
     v.node = node;
     v.reference_volumes.assign(component_registry.size(), kUnknown);
     v.exchange_densities.assign(kinreact_registry.size(), kUnknown);
     return v;
 }
 
-double ReferenceVolume(KineticNodeValues& values, int component)
+double ComputedReferenceVolume(KineticNodeValues& values, int component)
 {
-    double& v = values.reference_volumes[static_cast<std::size_t>(component)];
-    if (std::isnan(v))
-        v = CKinReact::GetReferenceVolume(component, values.node);
-    return v;
+    return values.reference_volumes[static_cast<std::size_t>(component)] =
+               CKinReact::GetReferenceVolume(component, values.node);
 }
 
 double ExchangeDensity(KineticNodeValues& values, int reaction, int sorbed)
@@ -277,8 +273,7 @@ double ExchangeDensity(KineticNodeValues& values, int reaction, int sorbed)
 
 HeldKineticValues::HeldKineticValues(CKinReactData& d, long node) : d_(d)
 {
-    d_.node_values.held = false;
-    KineticValuesAt(d_, node);
+    FreshKineticValues(d_, node);
     d_.node_values.held = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kinetics/rate_laws.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,15 @@ struct RateScratch
     std::vector<double> partials;
 };
 RateScratch scratch;
+
+// v := `size` zeros, without a call when the size stays (the rate laws
+// clear their scratch at every evaluation).
+void Zeros(std::vector<double>& v, std::size_t size)
+{
+    if (v.size() != size)
+        v.resize(size);
+    std::fill(v.begin(), v.end(), 0.0);
+}
 
 bool ActiveAt(const CKinReact& r, long node)
 {
@@ -87,7 +97,7 @@ double GrowthYield(const CKinReact& r, long node)
 const std::vector<double>& LangmuirTotals(const CKinReactData& d, const double* c, long node)
 {
     std::vector<double>& totals = scratch.langmuir_totals;
-    totals.assign(d.surface_capacities.size(), 0.0);
+    Zeros(totals, d.surface_capacities.size());
     if (d.langmuir_exchange_count <= 0)
         return totals;
     for (const CKinReact* r : kinreact_registry)
@@ -183,7 +193,7 @@ void KinReactDerivs(double, double* c, double* dc, int n, long node)
     const double dt = FirstRecordStepSize();
     const std::size_t reactions = kinreact_registry.size();
     if (d.scale_dcdt)
-        scratch.table.assign(static_cast<std::size_t>(n) * reactions, 0.0);
+        Zeros(scratch.table, static_cast<std::size_t>(n) * reactions);
     for (int i = 1; i <= n; ++i)
         dc[i] = 0.0;
     const double total_biomass = TotalBiomass(d, c, n);
@@ -371,7 +381,7 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         const double Y = GrowthYield(r, node);
         r.current_node = static_cast<int>(node);
         const double g = r.BacteriaGrowth(static_cast<int>(ir), c, total_biomass, -1, node);
-        partials.assign(static_cast<std::size_t>(n) + 1, 0.0);
+        Zeros(partials, static_cast<std::size_t>(n) + 1);
         const auto partial = [&](int component) -> double&
         { return partials[static_cast<std::size_t>(component) + 1]; };
 
@@ -459,7 +469,7 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         if (!(std::fabs(dd) > 0.0))
             continue;
         const double R = r.MineralKineticsRate(c, node, dt, omega);
-        partials.assign(static_cast<std::size_t>(n) + 1, 0.0);
+        Zeros(partials, static_cast<std::size_t>(n) + 1);
         const bool strongly_supersaturated = dd <= -1.0;
         for (int s : r.mineral_partner_numbers)
         {
