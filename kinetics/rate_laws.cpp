@@ -92,6 +92,13 @@ double GrowthYield(const CKinReact& r, long node)
     return MClamp(0.0, (1.0 - m.threshold_energy / E) * Y, Y);
 }
 
+// Whether the configuration counted exchange reactions (KRConfig): the
+// rate laws pass over their terms otherwise.
+bool AnyExchange(const CKinReactData& d)
+{
+    return d.linear_exchange_count + d.langmuir_exchange_count + d.freundlich_exchange_count > 0;
+}
+
 // The Langmuir total of every surface: the sorbed concentrations of the
 // Langmuir reactions active at the node on that surface.
 const std::vector<double>& LangmuirTotals(const CKinReactData& d, const double* c, long node)
@@ -256,8 +263,10 @@ void KinReactDerivs(double, double* c, double* dc, int n, long node)
                               d.solver_type);
     }
 
-    const std::vector<double>& langmuir = LangmuirTotals(d, c, node);
-    for (std::size_t ir = 0; ir < reactions; ++ir)
+    const bool exchange = AnyExchange(d);
+    const std::vector<double>& langmuir =
+        exchange ? LangmuirTotals(d, c, node) : scratch.langmuir_totals;
+    for (std::size_t ir = 0; exchange && ir < reactions; ++ir)
     {
         const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_exchange || !ActiveAt(r, node))
@@ -319,7 +328,7 @@ void KinReactDerivs(double, double* c, double* dc, int n, long node)
         }
     }
 
-    for (std::size_t ir = 0; ir < reactions; ++ir)
+    for (std::size_t ir = 0; d.napl_dissolution_count > 0 && ir < reactions; ++ir)
     {
         const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_napl_dissolution || !ActiveAt(r, node))
@@ -458,9 +467,9 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         add_stoichiometric_rows(r, ReferenceVolume(values, b));
     }
 
-    for (CKinReact* rp : kinreact_registry)
+    for (std::size_t ir = 0; d.mineral_kinetics_count > 0 && ir < kinreact_registry.size(); ++ir)
     {
-        CKinReact& r = *rp;
+        CKinReact& r = *kinreact_registry[ir];
         if (!r.is_mineral_kinetics || !ActiveAt(r, node))
             continue;
         const double omega = r.GetSaturationState(c, node);
@@ -514,8 +523,10 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         add_stoichiometric_rows(r, V_m);
     }
 
-    const std::vector<double>& langmuir = LangmuirTotals(d, c, node);
-    for (std::size_t ir = 0; ir < kinreact_registry.size(); ++ir)
+    const bool exchange = AnyExchange(d);
+    const std::vector<double>& langmuir =
+        exchange ? LangmuirTotals(d, c, node) : scratch.langmuir_totals;
+    for (std::size_t ir = 0; exchange && ir < kinreact_registry.size(); ++ir)
     {
         const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_exchange || !ActiveAt(r, node))
@@ -593,6 +604,8 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         }
     }
 
+    if (d.napl_dissolution_count <= 0)
+        return;
     for (const CKinReact* rp : kinreact_registry)
     {
         const CKinReact& r = *rp;
