@@ -604,11 +604,9 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         }
     }
 
-    if (d.napl_dissolution_count <= 0)
-        return;
-    for (const CKinReact* rp : kinreact_registry)
+    for (std::size_t ir = 0; d.napl_dissolution_count > 0 && ir < kinreact_registry.size(); ++ir)
     {
-        const CKinReact& r = *rp;
+        const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_napl_dissolution || !ActiveAt(r, node))
             continue;
         const int N = r.exSpecies[0] + 1;

@@ -36,9 +36,10 @@ std::string Conditions(const char* kind, const std::string& type, const std::str
     return text;
 }
 
-// Domain output of the variables as Tecplot, at every step or at the times.
-std::string TecplotOutput(const std::string& type, const std::vector<std::string>& variables,
-                          const std::vector<std::string>& times)
+// One domain output of the variables (as Tecplot or another format), at
+// every step or at the times.
+std::string DomainOutput(const std::string& type, const std::vector<std::string>& variables,
+                         const std::vector<std::string>& times, const char* format = "TECPLOT")
 {
     std::vector<std::string> fields = {"$NOD_VALUES"};
     for (const std::string& v : variables)
@@ -46,8 +47,15 @@ std::string TecplotOutput(const std::string& type, const std::vector<std::string
     fields.insert(fields.end(), {"$GEO_TYPE", " DOMAIN", "$PCS_TYPE", " " + type, "$TIM_TYPE"});
     for (const std::string& t : times)
         fields.push_back(" " + t);
-    fields.insert(fields.end(), {"$DAT_TYPE", " TECPLOT"});
-    return Block("#OUTPUT", fields) + "#STOP\n";
+    fields.insert(fields.end(), {"$DAT_TYPE", std::string(" ") + format});
+    return Block("#OUTPUT", fields);
+}
+
+// The output file of one Tecplot domain output.
+std::string TecplotOutput(const std::string& type, const std::vector<std::string>& variables,
+                          const std::vector<std::string>& times)
+{
+    return DomainOutput(type, variables, times) + "#STOP\n";
 }
 
 // The vapour (component 1, in nitrogen, component 0) of the TNEQ models.
@@ -101,6 +109,21 @@ std::string Solid(double density, double capacity, double conductivity,
                                        " 1 " + Number(conductivity)};
     fields.insert(fields.end(), extra.begin(), extra.end());
     return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
+}
+
+// A TNEQ reactor of one element of 0.01 m: the conditions `held` at both
+// ends, `start` everywhere; the material, numerics, time and output files
+// are the caller's.
+ModelFiles Reactor(const std::vector<std::pair<std::string, double>>& held,
+                   const std::vector<std::pair<std::string, double>>& start)
+{
+    return {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
+            {".msh", LineMesh(1, 0.01)},
+            {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.01}})},
+            {".bc", Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT LEFT", held) +
+                        Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT RIGHT", held) + "#STOP\n"},
+            {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
+            {".num", Numerics(kTNEQ) + "#STOP\n"}};
 }
 
 // ---- Closed TNEQ reactor ------------------------------------------------------------
@@ -162,22 +185,16 @@ TEST(GasSolidModels, ClosedReactorHydratesAlongItsRateLawAndReleasesItsEnthalpy)
         {"PRESSURE1", 1e5}, {"TEMPERATURE1", kReactorTemperature}, {"CONCENTRATION1", 1.0}};
     std::vector<std::pair<std::string, double>> start = gas;
     start.emplace_back("TEMPERATURE2", kReactorTemperature);
-    const ModelRun run(
-        "reactor",
-        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
-         {".msh", LineMesh(1, 0.01)},
-         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.01}})},
-         {".bc", Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT LEFT", gas) +
-                     Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT RIGHT", gas) + "#STOP\n"},
-         {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
-         {".mmp", Bed(kPorosity)},
+    ModelFiles files = Reactor(gas, start);
+    files.insert(
+        {{".mmp", Bed(kPorosity)},
          {".msp", Solid(kStartDensity, kSolidCapacity, 1.0, {"$REACTIVE_SYSTEM", " CaOH2"})},
          {".mfp", Gas(1.0)},
          {".mcp", kNitrogenAndVapour},
-         {".num", Numerics(kTNEQ) + "#STOP\n"},
          {".tim", TimeSteps(kTNEQ, kReactorSteps, kReactorEnd) + "#STOP\n"},
          {".out",
           TecplotOutput(kTNEQ, {"TEMPERATURE2", "SOLID_DENSITY_N", "REACT_RATE_N"}, {"STEPS 1"})}});
+    const ModelRun run("reactor", files);
     ExpectNormalEnd(run.result);
     const auto file = run.File("reactor_domain_TNEQ_line.tec");
     const auto density = ReadTecplotDomain(file, "SOLID_DENSITY_N");
@@ -319,33 +336,19 @@ TEST(GasSolidModels, ClosedReactorDehydratesToTheEquilibriumOfItsVapourConservin
         "#STOP\n";
     const std::vector<std::string> variables = {"PRESSURE1", "TEMPERATURE1", "TEMPERATURE2",
                                                 "CONCENTRATION1", "SOLID_DENSITY_N"};
-    std::string out = TecplotOutput(kTNEQ, variables, {"STEPS 1"});
-    out.erase(out.rfind("#STOP"));
-    std::vector<std::string> pvd = {"$NOD_VALUES"};
-    for (const std::string& v : variables)
-        pvd.push_back(" " + v);
-    pvd.insert(pvd.end(), {"$GEO_TYPE", " DOMAIN", "$PCS_TYPE", " " + kTNEQ, "$TIM_TYPE",
-                           " STEPS 100", "$DAT_TYPE", " PVD"});
-    out += Block("#OUTPUT", pvd) + "#STOP\n";
-    const ModelRun run(
-        "calciner",
-        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
-         {".msh", LineMesh(1, 0.01)},
-         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.01}})},
-         {".bc", Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT LEFT", gas_temperature) +
-                     Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT RIGHT", gas_temperature) +
-                     "#STOP\n"},
-         {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
-         {".mmp", Bed(kBedPorosity)},
+    ModelFiles files = Reactor(gas_temperature, start);
+    files.insert(
+        {{".mmp", Bed(kBedPorosity)},
          {".msp", Solid(kSolidDensity, kSolidHeatCapacity, 1.0, {"$REACTIVE_SYSTEM", " CaOH2"})},
          {".mfp", Block("#FLUID_PROPERTIES",
                         {"$FLUID_TYPE", " GAS", "$DENSITY", " 26", "$VISCOSITY", " 1 2.0e-5",
                          "$SPECIFIC_HEAT_CAPACITY", " 1 1.0", "$HEAT_CONDUCTIVITY", " 1 0.03"}) +
                       "#STOP\n"},
          {".mcp", kMixture},
-         {".num", Numerics(kTNEQ) + "#STOP\n"},
          {".tim", steps},
-         {".out", out}});
+         {".out", DomainOutput(kTNEQ, variables, {"STEPS 1"}) +
+                      DomainOutput(kTNEQ, variables, {"STEPS 100"}, "PVD") + "#STOP\n"}});
+    const ModelRun run("calciner", files);
     ExpectNormalEnd(run.result);
     const auto file = run.File("calciner_domain_TNEQ_line.tec");
     std::map<std::string, std::vector<ResultZone>> tecplot;
