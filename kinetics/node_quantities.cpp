@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
@@ -259,8 +260,22 @@ KineticNodeValues& FreshKineticValues(CKinReactData& d, long node)
 
 double ComputedReferenceVolume(KineticNodeValues& values, int component)
 {
-    return values.reference_volumes[static_cast<std::size_t>(component)] =
-               CKinReact::GetReferenceVolume(component, values.node);
+    std::vector<double>& volumes = values.reference_volumes;
+    double& volume = volumes[static_cast<std::size_t>(component)];
+    // The volume of a liquid component is that of the node's water at the
+    // time weight of its process: one computed before for another liquid
+    // component of the same weight serves.
+    const CompProperties& c = Component(component);
+    if (c.transport_phase == kLiquid)
+        for (std::size_t j = 0; j < volumes.size(); ++j)
+        {
+            if (std::isnan(volumes[j]))
+                continue;
+            const CompProperties& other = Component(static_cast<int>(j));
+            if (other.transport_phase == kLiquid && TimeWeight(other) == TimeWeight(c))
+                return volume = volumes[j];
+        }
+    return volume = CKinReact::GetReferenceVolume(component, values.node);
 }
 
 double ExchangeDensity(KineticNodeValues& values, int reaction, int sorbed)
