@@ -167,6 +167,12 @@ void CKinReactData::ExecuteKineticReactions()
                     node_step_counts[static_cast<std::size_t>(node)] = nok + nbad;
             }
 
+            // The node values each component goes back to, found once.
+            std::vector<double*> targets(static_cast<std::size_t>(n), nullptr);
+            for (int i = 0; i < n; ++i)
+                if (const int slot = node_value_slots[static_cast<std::size_t>(i)]; slot >= 0)
+                    targets[static_cast<std::size_t>(i)] =
+                        component_registry.at(i)->getOwnerProcess()->NodeValueArray(slot);
             for (long node = 0; node < N; ++node)
             {
                 if (StateOf(*this, node) != NodeState::kReacting)
@@ -174,14 +180,14 @@ void CKinReactData::ExecuteKineticReactions()
                 const double* C = &work[static_cast<std::size_t>(node) * block];
                 for (int i = 0; i < n; ++i)
                 {
-                    const int slot = node_value_slots[static_cast<std::size_t>(i)];
-                    if (slot < 0)
+                    double* target = targets[static_cast<std::size_t>(i)];
+                    if (target == nullptr)
                         continue;
                     double value = C[i + 1];
                     if (is_a_bacterium[static_cast<std::size_t>(i)] &&
                         value < min_bacteria_concentration)
                         value = min_bacteria_concentration;
-                    component_registry.at(i)->getOwnerProcess()->SetNodeValueAt(node, slot, value);
+                    target[node] = value;
                 }
             }
             std::cout << "    Kinetic reactions executed at " << executed << " of " << N

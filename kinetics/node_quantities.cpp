@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "base/model_paths.h"
@@ -248,23 +249,33 @@ double KineticNodeConcentration(int component, long node)
     return Component(component).getOwnerProcess()->NodeValueAt(node, slot);
 }
 
-KineticNodeValues& KineticValuesAt(CKinReactData& d, long node)
+KineticNodeValues& FreshKineticValues(CKinReactData& d, long node)
 {
     KineticNodeValues& v = d.node_values;
-    if (v.held && v.node == node)
-        return v;
     v.node = node;
     v.reference_volumes.assign(component_registry.size(), kUnknown);
     v.exchange_densities.assign(kinreact_registry.size(), kUnknown);
     return v;
 }
 
-double ReferenceVolume(KineticNodeValues& values, int component)
+double ComputedReferenceVolume(KineticNodeValues& values, int component)
 {
-    double& v = values.reference_volumes[static_cast<std::size_t>(component)];
-    if (std::isnan(v))
-        v = CKinReact::GetReferenceVolume(component, values.node);
-    return v;
+    std::vector<double>& volumes = values.reference_volumes;
+    double& volume = volumes[static_cast<std::size_t>(component)];
+    // The volume of a liquid component is that of the node's water at the
+    // time weight of its process: one computed before for another liquid
+    // component of the same weight serves.
+    const CompProperties& c = Component(component);
+    if (c.transport_phase == kLiquid)
+        for (std::size_t j = 0; j < volumes.size(); ++j)
+        {
+            if (std::isnan(volumes[j]))
+                continue;
+            const CompProperties& other = Component(static_cast<int>(j));
+            if (other.transport_phase == kLiquid && TimeWeight(other) == TimeWeight(c))
+                return volume = volumes[j];
+        }
+    return volume = CKinReact::GetReferenceVolume(component, values.node);
 }
 
 double ExchangeDensity(KineticNodeValues& values, int reaction, int sorbed)
@@ -277,8 +288,7 @@ double ExchangeDensity(KineticNodeValues& values, int reaction, int sorbed)
 
 HeldKineticValues::HeldKineticValues(CKinReactData& d, long node) : d_(d)
 {
-    d_.node_values.held = false;
-    KineticValuesAt(d_, node);
+    FreshKineticValues(d_, node);
     d_.node_values.held = true;
 }
 

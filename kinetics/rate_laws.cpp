@@ -5,6 +5,7 @@
 
 #include "kinetics/rate_laws.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,15 @@ struct RateScratch
     std::vector<double> partials;
 };
 RateScratch scratch;
+
+// v := `size` zeros, without a call when the size stays (the rate laws
+// clear their scratch at every evaluation).
+void Zeros(std::vector<double>& v, std::size_t size)
+{
+    if (v.size() != size)
+        v.resize(size);
+    std::fill(v.begin(), v.end(), 0.0);
+}
 
 bool ActiveAt(const CKinReact& r, long node)
 {
@@ -82,12 +92,19 @@ double GrowthYield(const CKinReact& r, long node)
     return MClamp(0.0, (1.0 - m.threshold_energy / E) * Y, Y);
 }
 
+// Whether the configuration counted exchange reactions (KRConfig): the
+// rate laws pass over their terms otherwise.
+bool AnyExchange(const CKinReactData& d)
+{
+    return d.linear_exchange_count + d.langmuir_exchange_count + d.freundlich_exchange_count > 0;
+}
+
 // The Langmuir total of every surface: the sorbed concentrations of the
 // Langmuir reactions active at the node on that surface.
 const std::vector<double>& LangmuirTotals(const CKinReactData& d, const double* c, long node)
 {
     std::vector<double>& totals = scratch.langmuir_totals;
-    totals.assign(d.surface_capacities.size(), 0.0);
+    Zeros(totals, d.surface_capacities.size());
     if (d.langmuir_exchange_count <= 0)
         return totals;
     for (const CKinReact* r : kinreact_registry)
@@ -183,7 +200,7 @@ void KinReactDerivs(double, double* c, double* dc, int n, long node)
     const double dt = FirstRecordStepSize();
     const std::size_t reactions = kinreact_registry.size();
     if (d.scale_dcdt)
-        scratch.table.assign(static_cast<std::size_t>(n) * reactions, 0.0);
+        Zeros(scratch.table, static_cast<std::size_t>(n) * reactions);
     for (int i = 1; i <= n; ++i)
         dc[i] = 0.0;
     const double total_biomass = TotalBiomass(d, c, n);
@@ -246,8 +263,10 @@ void KinReactDerivs(double, double* c, double* dc, int n, long node)
                               d.solver_type);
     }
 
-    const std::vector<double>& langmuir = LangmuirTotals(d, c, node);
-    for (std::size_t ir = 0; ir < reactions; ++ir)
+    const bool exchange = AnyExchange(d);
+    const std::vector<double>& langmuir =
+        exchange ? LangmuirTotals(d, c, node) : scratch.langmuir_totals;
+    for (std::size_t ir = 0; exchange && ir < reactions; ++ir)
     {
         const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_exchange || !ActiveAt(r, node))
@@ -309,7 +328,7 @@ void KinReactDerivs(double, double* c, double* dc, int n, long node)
         }
     }
 
-    for (std::size_t ir = 0; ir < reactions; ++ir)
+    for (std::size_t ir = 0; d.napl_dissolution_count > 0 && ir < reactions; ++ir)
     {
         const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_napl_dissolution || !ActiveAt(r, node))
@@ -371,7 +390,7 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         const double Y = GrowthYield(r, node);
         r.current_node = static_cast<int>(node);
         const double g = r.BacteriaGrowth(static_cast<int>(ir), c, total_biomass, -1, node);
-        partials.assign(static_cast<std::size_t>(n) + 1, 0.0);
+        Zeros(partials, static_cast<std::size_t>(n) + 1);
         const auto partial = [&](int component) -> double&
         { return partials[static_cast<std::size_t>(component) + 1]; };
 
@@ -448,9 +467,9 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         add_stoichiometric_rows(r, ReferenceVolume(values, b));
     }
 
-    for (CKinReact* rp : kinreact_registry)
+    for (std::size_t ir = 0; d.mineral_kinetics_count > 0 && ir < kinreact_registry.size(); ++ir)
     {
-        CKinReact& r = *rp;
+        CKinReact& r = *kinreact_registry[ir];
         if (!r.is_mineral_kinetics || !ActiveAt(r, node))
             continue;
         const double omega = r.GetSaturationState(c, node);
@@ -459,7 +478,7 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         if (!(std::fabs(dd) > 0.0))
             continue;
         const double R = r.MineralKineticsRate(c, node, dt, omega);
-        partials.assign(static_cast<std::size_t>(n) + 1, 0.0);
+        Zeros(partials, static_cast<std::size_t>(n) + 1);
         const bool strongly_supersaturated = dd <= -1.0;
         for (int s : r.mineral_partner_numbers)
         {
@@ -504,8 +523,10 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         add_stoichiometric_rows(r, V_m);
     }
 
-    const std::vector<double>& langmuir = LangmuirTotals(d, c, node);
-    for (std::size_t ir = 0; ir < kinreact_registry.size(); ++ir)
+    const bool exchange = AnyExchange(d);
+    const std::vector<double>& langmuir =
+        exchange ? LangmuirTotals(d, c, node) : scratch.langmuir_totals;
+    for (std::size_t ir = 0; exchange && ir < kinreact_registry.size(); ++ir)
     {
         const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_exchange || !ActiveAt(r, node))
@@ -583,9 +604,9 @@ void KinReactJacobian(double, double* c, double* dfdx, double** dfdy, int n, lon
         }
     }
 
-    for (const CKinReact* rp : kinreact_registry)
+    for (std::size_t ir = 0; d.napl_dissolution_count > 0 && ir < kinreact_registry.size(); ++ir)
     {
-        const CKinReact& r = *rp;
+        const CKinReact& r = *kinreact_registry[ir];
         if (!r.is_napl_dissolution || !ActiveAt(r, node))
             continue;
         const int N = r.exSpecies[0] + 1;

@@ -12,6 +12,7 @@
 // and dissolution rates is that of the first time record
 // (FirstRecordStepSize), read without changing the record.
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -44,12 +45,24 @@ void KinReactJacobian(double t, double* c, double* dfdx, double** dfdy, int n, l
 void KinReactEulerStep(double* C, int n, double h, long node);
 
 // The rate laws' values of `node`: those the node step holds for it, else
-// a fresh set (every value computed on first use).
-KineticNodeValues& KineticValuesAt(CKinReactData& d, long node);
+// a fresh set (every value computed on first use). The held set is found
+// here, inline: the rate laws ask for it at every evaluation.
+KineticNodeValues& FreshKineticValues(CKinReactData& d, long node);
+inline KineticNodeValues& KineticValuesAt(CKinReactData& d, long node)
+{
+    KineticNodeValues& v = d.node_values;
+    return v.held && v.node == node ? v : FreshKineticValues(d, node);
+}
 // The reference volume of `component` (CKinReact::GetReferenceVolume) and
 // the phase density of the sorbed component `sorbed` of exchange reaction
-// `reaction` (KinReactPhaseDensity), each computed once per set.
-double ReferenceVolume(KineticNodeValues& values, int component);
+// `reaction` (KinReactPhaseDensity), each computed once per set; a value
+// computed before is read inline.
+double ComputedReferenceVolume(KineticNodeValues& values, int component);
+inline double ReferenceVolume(KineticNodeValues& values, int component)
+{
+    const double v = values.reference_volumes[static_cast<std::size_t>(component)];
+    return std::isnan(v) ? ComputedReferenceVolume(values, component) : v;
+}
 double ExchangeDensity(KineticNodeValues& values, int reaction, int sorbed);
 
 // While it lives, the values of `node` are kept for every rate evaluation

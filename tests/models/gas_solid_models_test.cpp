@@ -1,14 +1,18 @@
-// Whole-program runs of the gas processes: a closed TNEQ reactor whose
-// CaOH2 solid takes up vapour, an INERT solid bed through which heat is
-// conducted, and a multi-componential gas column into which a second
-// component diffuses. Each is checked against a solution computed here: the
-// rate law integrated by a fine fixed-step Runge-Kutta, the energy balance
-// of the reaction, and the erfc profiles of diffusion.
+// Whole-program runs of the gas processes: a TNEQ reactor whose CaOH2 solid
+// takes up vapour held at its pressure, a closed TNEQ reactor whose solid
+// releases water into its gas up to the equilibrium, an INERT solid bed
+// through which heat is conducted, and a multi-componential gas column into
+// which a second component diffuses. Each is checked against a solution
+// computed here: the rate law integrated by a fine fixed-step Runge-Kutta,
+// the energy balance of the reaction, the equilibrium that conserved water
+// and heat reach, and the erfc profiles of diffusion.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/models/model_files.h"
@@ -32,9 +36,10 @@ std::string Conditions(const char* kind, const std::string& type, const std::str
     return text;
 }
 
-// Domain output of the variables as Tecplot, at every step or at the times.
-std::string TecplotOutput(const std::string& type, const std::vector<std::string>& variables,
-                          const std::vector<std::string>& times)
+// One domain output of the variables (as Tecplot or another format), at
+// every step or at the times.
+std::string DomainOutput(const std::string& type, const std::vector<std::string>& variables,
+                         const std::vector<std::string>& times, const char* format = "TECPLOT")
 {
     std::vector<std::string> fields = {"$NOD_VALUES"};
     for (const std::string& v : variables)
@@ -42,8 +47,15 @@ std::string TecplotOutput(const std::string& type, const std::vector<std::string
     fields.insert(fields.end(), {"$GEO_TYPE", " DOMAIN", "$PCS_TYPE", " " + type, "$TIM_TYPE"});
     for (const std::string& t : times)
         fields.push_back(" " + t);
-    fields.insert(fields.end(), {"$DAT_TYPE", " TECPLOT"});
-    return Block("#OUTPUT", fields) + "#STOP\n";
+    fields.insert(fields.end(), {"$DAT_TYPE", std::string(" ") + format});
+    return Block("#OUTPUT", fields);
+}
+
+// The output file of one Tecplot domain output.
+std::string TecplotOutput(const std::string& type, const std::vector<std::string>& variables,
+                          const std::vector<std::string>& times)
+{
+    return DomainOutput(type, variables, times) + "#STOP\n";
 }
 
 // The vapour (component 1, in nitrogen, component 0) of the TNEQ models.
@@ -97,6 +109,21 @@ std::string Solid(double density, double capacity, double conductivity,
                                        " 1 " + Number(conductivity)};
     fields.insert(fields.end(), extra.begin(), extra.end());
     return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
+}
+
+// A TNEQ reactor of one element of 0.01 m: the conditions `held` at both
+// ends, `start` everywhere; the material, numerics, time and output files
+// are the caller's.
+ModelFiles Reactor(const std::vector<std::pair<std::string, double>>& held,
+                   const std::vector<std::pair<std::string, double>>& start)
+{
+    return {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
+            {".msh", LineMesh(1, 0.01)},
+            {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.01}})},
+            {".bc", Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT LEFT", held) +
+                        Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT RIGHT", held) + "#STOP\n"},
+            {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
+            {".num", Numerics(kTNEQ) + "#STOP\n"}};
 }
 
 // ---- Closed TNEQ reactor ------------------------------------------------------------
@@ -158,22 +185,16 @@ TEST(GasSolidModels, ClosedReactorHydratesAlongItsRateLawAndReleasesItsEnthalpy)
         {"PRESSURE1", 1e5}, {"TEMPERATURE1", kReactorTemperature}, {"CONCENTRATION1", 1.0}};
     std::vector<std::pair<std::string, double>> start = gas;
     start.emplace_back("TEMPERATURE2", kReactorTemperature);
-    const ModelRun run(
-        "reactor",
-        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kTNEQ}) + "#STOP\n"},
-         {".msh", LineMesh(1, 0.01)},
-         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 0.01}})},
-         {".bc", Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT LEFT", gas) +
-                     Conditions("#BOUNDARY_CONDITION", kTNEQ, "POINT RIGHT", gas) + "#STOP\n"},
-         {".ic", Conditions("#INITIAL_CONDITION", kTNEQ, "DOMAIN", start) + "#STOP\n"},
-         {".mmp", Bed(kPorosity)},
+    ModelFiles files = Reactor(gas, start);
+    files.insert(
+        {{".mmp", Bed(kPorosity)},
          {".msp", Solid(kStartDensity, kSolidCapacity, 1.0, {"$REACTIVE_SYSTEM", " CaOH2"})},
          {".mfp", Gas(1.0)},
          {".mcp", kNitrogenAndVapour},
-         {".num", Numerics(kTNEQ) + "#STOP\n"},
          {".tim", TimeSteps(kTNEQ, kReactorSteps, kReactorEnd) + "#STOP\n"},
          {".out",
           TecplotOutput(kTNEQ, {"TEMPERATURE2", "SOLID_DENSITY_N", "REACT_RATE_N"}, {"STEPS 1"})}});
+    const ModelRun run("reactor", files);
     ExpectNormalEnd(run.result);
     const auto file = run.File("reactor_domain_TNEQ_line.tec");
     const auto density = ReadTecplotDomain(file, "SOLID_DENSITY_N");
@@ -206,6 +227,180 @@ TEST(GasSolidModels, ClosedReactorHydratesAlongItsRateLawAndReleasesItsEnthalpy)
     // balance holds to the first-order error of that staggering.
     EXPECT_NEAR(heat / (enthalpy * converted), 1.0, 0.01);
     EXPECT_LT(temperature.back().nodes[0].value - kReactorTemperature, 2e-3);
+}
+
+// ---- Closed reactor of a CaOH2 solid dehydrating into its gas --------------------
+
+// Ca(OH)2 at 750 K in nitrogen with a little vapour: the vapour pressure is
+// below the equilibrium pressure, so the solid releases water until the gas
+// holds the equilibrium pressure of the solid's temperature. Nothing enters
+// or leaves (no condition on pressure or mass fraction), and the gas
+// temperature is held, so that the reaction's heat stays in the solid (no
+// solid-gas heat transfer, and a gas heat capacity of 1 J/(kg K) makes the
+// heat the released vapour carries negligible); the solid's small heat
+// capacity makes its cooling shift the equilibrium pressure by a sixth.
+namespace dehydration
+{
+constexpr double kTemperature = 750.0;    // K, gas and solid at the start
+constexpr double kPressure = 1e5;         // Pa
+constexpr double kVapourFraction = 0.01;  // kg/kg
+constexpr double kSolidDensity = 2100.0;  // kg/m3: conversion 0.18
+constexpr double kBedPorosity = 0.8;
+constexpr double kSolidHeatCapacity = 200.0;                // J/(kg K)
+constexpr double kNitrogen = 0.028013, kVapour = 0.018016;  // kg/mol
+constexpr double kGasConstant = 8.31441;                    // J/(mol K), the ideal gas mixture
+// The reaction: molar enthalpy and entropy of the equilibrium, and the heat
+// per kg of water bound in the solid.
+constexpr double kEnthalpy = -112000.0, kEntropy = -143.5;
+constexpr double kKineticsGasConstant = 8.31451;
+constexpr double kHeatPerKg = -112000.0 / 0.018;
+
+// The nitrogen and vapour of the TNEQ models with the molar weights of the
+// ideal gas mixture (density model 26).
+const std::string kMixture =
+    Block("#COMPONENT_PROPERTIES", {"$NAME", " N2", "$MOL_MASS", " 0.028013", "$MOLAR_WEIGHT",
+                                    " 0.028013", "$DIFFUSION", " 1 1.0e-5"}) +
+    Block("#COMPONENT_PROPERTIES", {"$NAME", " H2O", "$MOL_MASS", " 0.018016", "$MOLAR_WEIGHT",
+                                    " 0.018016", "$DIFFUSION", " 1 1.0e-5"}) +
+    "#STOP\n";
+
+// Partial density (kg/m3) of the vapour of a gas at p, T of vapour mass fraction x.
+double VapourDensity(double p, double T, double x)
+{
+    const double y = x * kNitrogen / ((1.0 - x) * kVapour + x * kNitrogen);
+    return p * y * kVapour / (kGasConstant * T);
+}
+
+// p_eq (Pa) of CaO/Ca(OH)2 at T.
+double EquilibriumPressure(double T)
+{
+    return 1e5 * std::exp(kEnthalpy / (kKineticsGasConstant * T) - kEntropy / kKineticsGasConstant);
+}
+
+// The solid's temperature when its density went from kSolidDensity to rho:
+// c_s rho dT = -dH drho.
+double SolidTemperature(double rho)
+{
+    return kTemperature - kHeatPerKg / kSolidHeatCapacity * std::log(rho / kSolidDensity);
+}
+
+// Water per m3 of bed: the vapour in the pores and the solid's mass (which
+// changes by the water it binds or releases).
+double Water(double rho_v, double rho_s)
+{
+    return kBedPorosity * rho_v + (1.0 - kBedPorosity) * rho_s;
+}
+
+// The end state: the solid density at which the vapour that the conserved
+// water leaves in the gas has the equilibrium pressure of the solid's
+// temperature; by bisection (the vapour pressure rises and the
+// equilibrium pressure falls as the solid releases water).
+double EquilibriumDensity()
+{
+    const double water =
+        Water(VapourDensity(kPressure, kTemperature, kVapourFraction), kSolidDensity);
+    const auto excess = [&](double rho)
+    {
+        const double rho_v = (water - (1.0 - kBedPorosity) * rho) / kBedPorosity;
+        return rho_v * kGasConstant * kTemperature / kVapour -
+               EquilibriumPressure(SolidTemperature(rho));
+    };
+    double low = kSolidDensity - 2.0, high = kSolidDensity;
+    EXPECT_GT(excess(low), 0.0);
+    EXPECT_LT(excess(high), 0.0);
+    for (int i = 0; i < 100; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+        (excess(mid) > 0.0 ? low : high) = mid;
+    }
+    return 0.5 * (low + high);
+}
+}  // namespace dehydration
+
+TEST(GasSolidModels, ClosedReactorDehydratesToTheEquilibriumOfItsVapourConservingWater)
+{
+    using namespace dehydration;
+    const std::vector<std::pair<std::string, double>> start = {{"PRESSURE1", kPressure},
+                                                               {"TEMPERATURE1", kTemperature},
+                                                               {"TEMPERATURE2", kTemperature},
+                                                               {"CONCENTRATION1", kVapourFraction}};
+    const std::vector<std::pair<std::string, double>> gas_temperature = {
+        {"TEMPERATURE1", kTemperature}};
+    // Steps growing tenfold as the reaction slows near the equilibrium: the
+    // reaction's rate enters the gas one step later, so the first steps
+    // must be short against the time the reaction takes to fill the pores.
+    const std::string steps =
+        Block("#TIME_STEPPING",
+              {"$PCS_TYPE", " " + kTNEQ, "$TIME_STEPS", " 200 0.001", " 100 0.01", " 100 0.1",
+               " 100 1.0", " 100 10.0", "$TIME_START", " 0.0", "$TIME_END", " 1111.2"}) +
+        "#STOP\n";
+    const std::vector<std::string> variables = {"PRESSURE1", "TEMPERATURE1", "TEMPERATURE2",
+                                                "CONCENTRATION1", "SOLID_DENSITY_N"};
+    ModelFiles files = Reactor(gas_temperature, start);
+    files.insert(
+        {{".mmp", Bed(kBedPorosity)},
+         {".msp", Solid(kSolidDensity, kSolidHeatCapacity, 1.0, {"$REACTIVE_SYSTEM", " CaOH2"})},
+         {".mfp", Block("#FLUID_PROPERTIES",
+                        {"$FLUID_TYPE", " GAS", "$DENSITY", " 26", "$VISCOSITY", " 1 2.0e-5",
+                         "$SPECIFIC_HEAT_CAPACITY", " 1 1.0", "$HEAT_CONDUCTIVITY", " 1 0.03"}) +
+                      "#STOP\n"},
+         {".mcp", kMixture},
+         {".tim", steps},
+         {".out", DomainOutput(kTNEQ, variables, {"STEPS 1"}) +
+                      DomainOutput(kTNEQ, variables, {"STEPS 100"}, "PVD") + "#STOP\n"}});
+    const ModelRun run("calciner", files);
+    ExpectNormalEnd(run.result);
+    const auto file = run.File("calciner_domain_TNEQ_line.tec");
+    std::map<std::string, std::vector<ResultZone>> tecplot;
+    for (const std::string& v : variables)
+        tecplot[v] = ReadTecplotDomain(file, v);
+    const std::size_t outputs = tecplot["SOLID_DENSITY_N"].size();
+    const auto value = [&](const std::string& v, std::size_t k)
+    { return tecplot[v][k].nodes[0].value; };
+    ASSERT_EQ(outputs, 601u);
+
+    // The values of the solid output at t_k are those its reaction reached
+    // at t_(k-1), and the gas and the solid's heat of step k take the rate
+    // of that reaction: they pair with the gas and the solid temperature of
+    // t_k. The rate of a step enters the next step times that step's size,
+    // so where the step grows tenfold water and heat drift by the rate times
+    // the growth: 0.5 % of the water released over the run, hence 1 %.
+    const double water =
+        Water(VapourDensity(kPressure, kTemperature, kVapourFraction), kSolidDensity);
+    const double rho_end = EquilibriumDensity();
+    const double released = (1.0 - kBedPorosity) * (kSolidDensity - rho_end);
+    EXPECT_GT(released, 0.05);  // 25 times the vapour of the start
+    for (std::size_t k = 0; k < outputs; ++k)
+    {
+        const double rho_s = value("SOLID_DENSITY_N", k);
+        const double rho_v = VapourDensity(value("PRESSURE1", k), value("TEMPERATURE1", k),
+                                           value("CONCENTRATION1", k));
+        EXPECT_NEAR(Water(rho_v, rho_s), water, 1e-2 * released)
+            << "t = " << tecplot["PRESSURE1"][k].time;
+        EXPECT_NEAR(value("TEMPERATURE2", k), SolidTemperature(rho_s),
+                    1e-2 * (kTemperature - SolidTemperature(rho_end)))
+            << "t = " << tecplot["PRESSURE1"][k].time;
+    }
+    // The end: the hand-computed equilibrium, in the Tecplot and VTU output
+    // (the drift above and the last 0.2 % of the approach apart).
+    const double T_end = SolidTemperature(rho_end);
+    EXPECT_GT(kTemperature - T_end, 5.0);
+    const auto pvd_file = run.File("calciner_" + kTNEQ + ".pvd");
+    for (const auto& [name, exact, tolerance] :
+         std::vector<std::tuple<std::string, double, double>>{
+             {"SOLID_DENSITY_N", rho_end, 1e-2 * (kSolidDensity - rho_end)},
+             {"TEMPERATURE2", T_end, 1e-2 * (kTemperature - T_end)}})
+    {
+        EXPECT_NEAR(value(name, outputs - 1), exact, tolerance) << name;
+        const ResultZone vtu = ReadPvdLastValues(pvd_file, name);
+        ASSERT_EQ(vtu.nodes.size(), 2u) << name;
+        for (const NodeValue& node : vtu.nodes)
+            EXPECT_NEAR(node.value, exact, tolerance) << name;
+    }
+    const double p_V = VapourDensity(value("PRESSURE1", outputs - 1), kTemperature,
+                                     value("CONCENTRATION1", outputs - 1)) *
+                       kGasConstant * kTemperature / kVapour;
+    EXPECT_NEAR(p_V / EquilibriumPressure(T_end), 1.0, 1e-2);
 }
 
 // ---- Heat conduction through an INERT solid ----------------------------------------
