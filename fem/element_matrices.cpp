@@ -483,23 +483,11 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
             coefficient_tensor[i] = k[i] * tu;
         AddLaplaceOf(d, n, l, ls, dshape, coefficient_tensor, fkt);
 
-        if (!advective)
-            continue;
-        // a(i, j) += N_i w c v . grad N_j, c = tu
-        double flux[kMaxElementNodes];
-        const double cv[3] = {tu * v[0], tu * v[1], tu * v[2]};
-        for (int j = 0; j < n; ++j)
+        if (advective)
         {
-            double sum = 0.0;
-            for (int q = 0; q < d; ++q)
-                sum += cv[q] * dshape[q * n + j];
-            flux[j] = fkt * sum;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            double* row = a + i * as;
-            for (int j = 0; j < n; ++j)
-                row[j] += shape[i] * flux[j];
+            // The advection coefficient of mass transport is the time unit.
+            const double cv[3] = {tu * v[0], tu * v[1], tu * v[2]};
+            AddAdvection(a, as, shape, dshape, n, d, cv, fkt);
         }
     }
     if (mass_coefficient != 0.0)

@@ -2,11 +2,12 @@
 // Constants and small readers shared by the sources of the scalar element
 // (fem/element_std*.cpp, fem/element_*.cpp): the numerics and time settings
 // of the element's process with their defaults for a process without
-// records, the vapour constants, and the row-major access to the element's
-// local matrices.
+// records, the vapour constants, the row-major access to the element's
+// local matrices and the increments several calculators add to them.
 
 #include "control/numerics.h"
 #include "control/time_discretization.h"
+#include "fem/element.h"
 #include "math/dense_matrix.h"
 #include "process/process.h"
 
@@ -86,6 +87,27 @@ inline void Gradient(const double* dshape, const double* v, int n, int d, double
         g[k] = 0.0;
         for (int j = 0; j < n; ++j)
             g[k] += dshape[k * n + j] * v[j];
+    }
+}
+
+// a(i, j) += N_i w v . grad N_j over n nodes in d dimensions (gradients d x
+// n, row-major; row stride of a: `stride`).
+inline void AddAdvection(double* a, int stride, const double* shape, const double* dshape, int n,
+                         int d, const double* v, double w)
+{
+    double flux[kMaxElementNodes];
+    for (int j = 0; j < n; ++j)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < d; ++k)
+            sum += v[k] * dshape[k * n + j];
+        flux[j] = w * sum;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        double* row = a + i * stride;
+        for (int j = 0; j < n; ++j)
+            row[j] += shape[i] * flux[j];
     }
 }
 

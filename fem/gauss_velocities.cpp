@@ -204,21 +204,7 @@ void CFiniteElementStd::CalcAdvection()
         if (momentum_process_ != nullptr)
             for (int k = 0; k < 3; ++k)
                 v[k] = factor * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
-        // a(i, j) += N_i w v . grad N_j
-        double flux[kMaxElementNodes];
-        for (int j = 0; j < n; ++j)
-        {
-            double sum = 0.0;
-            for (int k = 0; k < d; ++k)
-                sum += v[k] * dshape[k * n + j];
-            flux[j] = w * sum;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            double* row = a + i * stride;
-            for (int j = 0; j < n; ++j)
-                row[j] += shape[i] * flux[j];
-        }
+        AddAdvection(a, stride, shape, dshape, n, d, v, w);
         if (!supg)
             continue;
         // The streamline diffusion a tau W_i W_j of the raw velocity (the
