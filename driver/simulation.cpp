@@ -15,6 +15,7 @@
 #include "chemistry/reaction_interface.h"
 #include "control/time_discretization.h"
 #include "driver/model_input.h"
+#include "driver/velocity_readers.h"
 #include "fem/element_model_access.h"
 #include "geo/geo_objects.h"
 #include "kinetics/kinetic_reactions.h"
@@ -177,6 +178,7 @@ void CSimulation::CreateProcesses()
         process_registry[i]->process_number = static_cast<int>(i);
         services_->ConfigureProcess(*process_registry[i]);
     }
+    MarkFlowVelocityReaders();
     for (std::size_t i = 0; i < count; ++i)
     {
         CQVProcess& p = *process_registry[i];

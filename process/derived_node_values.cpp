@@ -128,6 +128,8 @@ void RequireNodeCount(const CQVProcess& q, int slot, std::size_t count)
 
 void CQVProcess::AverageNodalVelocities()
 {
+    if (!velocities_read)
+        return;
     const char* where = "AverageNodalVelocities";
     const CFEMesh& m = MeshOf(*this, where);
     const int d = CoordinateComponents(m);

@@ -525,6 +525,10 @@ public:
     CQVProcess* coupled_to = nullptr;
     // Set by the Gauss-point velocity step.
     bool velocities_computed = false;
+    // Something reads the velocities of this process (driver/velocity_readers.h; a stabilised
+    // assembly reads its own). Cleared before creation, the process makes no Gauss-point
+    // records and computes no Gauss-point, element or node velocities.
+    bool velocities_read = true;
     // The nodal averages of the velocities of a STEADY flow that is solved no more: made at the
     // end of the step that solved it and not again while the flow stays unchanged.
     bool steady_velocities_averaged = false;

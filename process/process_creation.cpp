@@ -345,6 +345,11 @@ void CQVProcess::CreateElementMatrixSets()
 
 void CQVProcess::CreateGaussPointRecords()
 {
+    // A stabilised assembly reads the velocities of its own element.
+    if (numerics != nullptr && numerics->supg[0] > 0)
+        velocities_read = true;
+    if (!velocities_read)
+        return;
     for (MeshLib::CElem* element : mesh->elements)
         gauss_values_registry.push_back(new CElementGaussValues(this, *element));
 }

@@ -59,6 +59,8 @@ void CQVProcess::CalcGaussPointVelocities()
 {
     velocities_computed = false;
     continuum = 0;
+    if (!velocities_read)
+        return;
     if (std::find(std::begin(kTypesWithVelocities), std::end(kTypesWithVelocities), getType()) ==
         std::end(kTypesWithVelocities))
         return;
@@ -129,7 +131,7 @@ void CQVProcess::CalcGaussPointVelocities()
 
 void CQVProcess::CalcELEVelocities()
 {
-    if (getType() == ProcessType::RANDOM_WALK || mesh == nullptr)
+    if (getType() == ProcessType::RANDOM_WALK || mesh == nullptr || !velocities_read)
         return;
     const auto copy_phase = [&](const char* const names[3], bool second_phase)
     {

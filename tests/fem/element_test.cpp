@@ -286,6 +286,24 @@ TEST(ElementKernel, JacobianOfAHandComputedTetrahedron)
     EXPECT_DOUBLE_EQ(e.dshape[5], 0.0);
 }
 
+// The largest error of d/dx of the field x over the Gauss points of the bound element (linear
+// functions).
+double XGradientError(CElement& e)
+{
+    double worst = 0.0;
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        e.GetGaussData(g, i, j, k);
+        e.GlobalShapeGradients(1);
+        double sum = 0.0;
+        for (int n = 0; n < e.node_count; ++n)
+            sum += e.dshape[n] * e.node_x[n];
+        worst = std::max(worst, std::fabs(sum - 1.0));
+    }
+    return worst;
+}
+
 // The geometry of the bound element is kept from one routine to the next, and refreshed when the
 // element's nodes move: in place (NodeCoordinatesChanged) or in the mesh (a new binding). The
 // quadrilateral's corner moves from (2, 2) to (4, 2), a trapezoid of area 6 whose Jacobian
@@ -325,21 +343,7 @@ TEST(ElementKernel, AMovedNodeRefreshesTheElementsGeometry)
         e.SetGaussPointsPerAxis(2);
         e.LoadMeshElement(t.get());
         // d/dx of the field x over all points, which each routine's pass reads again.
-        const auto x_gradient_error = [&]
-        {
-            double worst = 0.0;
-            int i = 0, j = 0, k = 0;
-            for (int g = 0; g < e.gauss_point_count; ++g)
-            {
-                e.GetGaussData(g, i, j, k);
-                e.GlobalShapeGradients(1);
-                double sum = 0.0;
-                for (int n = 0; n < e.node_count; ++n)
-                    sum += e.dshape[n] * e.node_x[n];
-                worst = std::max(worst, std::fabs(sum - 1.0));
-            }
-            return worst;
-        };
+        const auto x_gradient_error = [&] { return XGradientError(e); };
         const auto one = [](const double*) { return 1.0; };
         for (int pass = 0; pass < 2; ++pass)
         {
@@ -879,16 +883,7 @@ TEST(ElementKernel, KeptGeometryIsSharedAndRefreshedOnlyWhereNodesMoved)
     EXPECT_NEAR(area(a, 0), 1.0, 1e-14);
     // d/dx of the field x at every point of the trapezoid.
     b.LoadMeshElement(mesh->elements[1]);
-    int i = 0, j = 0, k = 0;
-    for (int g = 0; g < b.gauss_point_count; ++g)
-    {
-        b.GetGaussData(g, i, j, k);
-        b.GlobalShapeGradients(1);
-        double sum = 0.0;
-        for (int n = 0; n < b.node_count; ++n)
-            sum += b.dshape[n] * b.node_x[n];
-        EXPECT_NEAR(sum, 1.0, 1e-13) << "point " << g;
-    }
+    EXPECT_LT(XGradientError(b), 1e-13);
 
     // Coordinates changed in place: the binding computes its own, the store forgets the element.
     a.LoadMeshElement(mesh->elements[0]);

@@ -122,26 +122,30 @@ std::function<double(const ResultZone&)> ErrorAgainst(double (*exact)(double))
 // Ten line elements of [0, 1] m, head 1 m at x = 0 and 0 at x = 1: the head
 // is the straight line 1 - x, which linear elements reproduce exactly. No
 // initial conditions (the head starts at 0), no source terms, solids or
-// components.
+// components. The model's files with the outputs given.
+ModelFiles SteadyColumn(const std::string& outputs)
+{
+    return {{".pcs",
+             Block("#PROCESS", {"$PCS_TYPE", " " + kGroundwater, "$TIM_TYPE", " STEADY"}) +
+                 "#STOP\n"},
+            {".msh", LineMesh(10, 1.0)},
+            {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
+            {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) +
+                        Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
+                        "#STOP\n"},
+            {".mmp", Block("#MEDIUM_PROPERTIES",
+                           {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$STORAGE",
+                            " 1 0.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4"}) +
+                         "#STOP\n"},
+            {".mfp", kWater},
+            {".tim", TimeSteps(kGroundwater, 1, 1.0) + "#STOP\n"},
+            {".num", Numerics(kGroundwater) + "#STOP\n"},
+            {".out", outputs}};
+}
+
 TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
 {
-    ModelRun run(
-        "column",
-        {{".pcs",
-          Block("#PROCESS", {"$PCS_TYPE", " " + kGroundwater, "$TIM_TYPE", " STEADY"}) + "#STOP\n"},
-         {".msh", LineMesh(10, 1.0)},
-         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
-         {".bc", Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT LEFT", 1.0) +
-                     Condition("#BOUNDARY_CONDITION", kGroundwater, "HEAD", "POINT RIGHT", 0.0) +
-                     "#STOP\n"},
-         {".mmp", Block("#MEDIUM_PROPERTIES",
-                        {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$STORAGE",
-                         " 1 0.0", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-4"}) +
-                      "#STOP\n"},
-         {".mfp", kWater},
-         {".tim", TimeSteps(kGroundwater, 1, 1.0) + "#STOP\n"},
-         {".num", Numerics(kGroundwater) + "#STOP\n"},
-         {".out", DomainOutputs(kGroundwater, "HEAD", {1.0})}});
+    ModelRun run("column", SteadyColumn(DomainOutputs(kGroundwater, "HEAD", {1.0})));
     ExpectNormalEnd(run.result);
     const auto line = [](double x) { return 1.0 - x; };
     const std::string tecplot = "column_domain_GROUNDWATER_FLOW_line.tec";
@@ -159,6 +163,25 @@ TEST(AnalyticModels, SteadyGroundwaterColumnIsLinear)
     EXPECT_EQ(vtu.time, 1.0);
     ASSERT_EQ(vtu.nodes.size(), 11u);
     EXPECT_LE(MaxError(vtu, line), 1e-10);
+}
+
+// The column's Darcy velocity is -K dh/dx = 1e-4 m/s everywhere. The velocity step runs when an
+// output names the velocity, and not at all when nothing reads it.
+TEST(AnalyticModels, SteadyColumnVelocitiesAreComputedOnlyWhenRead)
+{
+    constexpr const char* kVelocityStep = "->Calculate velocity";
+    ModelRun unread("column", SteadyColumn(DomainOutputs(kGroundwater, "HEAD", {1.0})));
+    ExpectNormalEnd(unread.result);
+    EXPECT_EQ(unread.result.out.find(kVelocityStep), std::string::npos);
+
+    ModelRun read("column", SteadyColumn(DomainOutputs(kGroundwater, "VELOCITY_X1", {1.0})));
+    ExpectNormalEnd(read.result);
+    EXPECT_NE(read.result.out.find(kVelocityStep), std::string::npos);
+    const auto zones =
+        ReadTecplotDomain(read.File("column_domain_GROUNDWATER_FLOW_line.tec"), "VELOCITY_X1");
+    ASSERT_EQ(zones.size(), 2u);
+    ASSERT_EQ(zones.back().nodes.size(), 11u);
+    EXPECT_LE(MaxError(zones.back(), [](double) { return 1e-4; }), 1e-12);
 }
 
 // ---- Transient heat conduction --------------------------------------------------
