@@ -13,7 +13,10 @@
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "math/dense_matrix.h"
+#include "math/eqs_record.h"
+#include "math/matrix_interface.h"
 #include "math/sparse_matrix_dok.h"
+#include "mesh/mesh_storage_connectivity.h"
 #include "process/process_data_files.h"
 #include "tests/process/process_model_fixture.h"
 
@@ -253,13 +256,25 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
         const char* extra;
         int unknowns;
         int (*dimension)(int all, int linear);
+        // The matrix lays out its rows from the connections of all nodes
+        // (the mid-edge ones too) when every unknown sits on every node.
+        bool laid;
     } cases[] = {
-        {"DEFORMATION", "$RELOAD\n2\n", 2, [](int all, int) { return 2 * all; }},
-        {"DEFORMATION\nLIQUID_FLOW", "", 3, [](int all, int linear) { return 2 * all + linear; }},
+        {"DEFORMATION", "$RELOAD\n2\n", 2, [](int all, int) { return 2 * all; }, true},
+        {"DEFORMATION\nLIQUID_FLOW", "", 3, [](int all, int linear) { return 2 * all + linear; },
+         false},
         {"DEFORMATION\nLIQUID_FLOW", "$NUM_TYPE\nEXCAVATION\n", 2,
-         [](int all, int) { return 3 * all; }},
-        {"DEFORMATION_H2", "", 4, [](int all, int linear) { return 2 * all + 2 * linear; }},
+         [](int all, int) { return 3 * all; }, true},
+        {"DEFORMATION_H2", "", 4, [](int all, int linear) { return 2 * all + 2 * linear; },
+         false},
     };
+    // The row size source of a model's set-up (MSHConstructGrids), for this
+    // test only.
+    struct RowSizeSource
+    {
+        RowSizeSource() { MSHInstallStorageConnectivity(); }
+        ~RowSizeSource() { MXSetRowSizeSource(nullptr); }
+    } const source;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.type_line) + " " + c.extra);
@@ -277,6 +292,8 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
                   c.dimension(mesh_->all_node_count, mesh_->linear_node_count));
         EXPECT_EQ(At(0).node_values.front().size(),
                   static_cast<std::size_t>(mesh_->all_node_count));
+        ASSERT_NE(At(0).eqs->matrix, nullptr);
+        EXPECT_EQ(At(0).eqs->matrix->laid_rows, c.laid);
         if (std::string(c.extra).find("RELOAD") != std::string::npos)
         {
             // A deformation process reloads nothing here; only the initial
