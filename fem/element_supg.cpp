@@ -133,8 +133,9 @@ double CFiniteElementStd::CalcSUPGCharacteristicLength(const double*)
     {
         int ends[2] = {0, 0};
         MeshLib::LocalEdgeNodes(mesh_element->elem_type, i, ends);
-        const double l = MeshLib::EdgeLength(*mesh_element->nodes[static_cast<std::size_t>(ends[0])],
-                                             *mesh_element->nodes[static_cast<std::size_t>(ends[1])]);
+        const double l =
+            MeshLib::EdgeLength(*mesh_element->nodes[static_cast<std::size_t>(ends[0])],
+                                *mesh_element->nodes[static_cast<std::size_t>(ends[1])]);
         shortest = i == 0 ? l : std::min(shortest, l);
         longest = std::max(longest, l);
         sum += l;

@@ -372,8 +372,8 @@ void CFEMesh::ConstructGrid()
             {
                 if (e.neighbours[f] != nullptr)
                     continue;
-                CElem* face = element_room.Place<CElem>(static_cast<int>(faces.size()), &e, f,
-                                                        &element_room);
+                CElem* face =
+                    element_room.Place<CElem>(static_cast<int>(faces.size()), &e, f, &element_room);
                 face->placed_in_room = true;
                 faces.push_back(face);
                 ++e.boundary_face_count;
