@@ -1,6 +1,7 @@
 #include "base/unknown_keywords.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/fatal_error.h"
 #include "base/input_context.h"
@@ -20,46 +21,51 @@ char Upper(char c)
 // letter case not counted), or kCloseDistance + 1 when it is larger.
 std::size_t BoundedDistance(std::string_view a, std::string_view b)
 {
-    const std::size_t far = kCloseDistance + 1;
+    constexpr std::size_t far = kCloseDistance + 1;
     if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kCloseDistance)
         return far;
-    // The table of distances is kept one row at a time; a row whose
-    // smallest entry is already too far ends the search. Keywords are short:
-    // the row lives on the stack up to kShortWord letters.
-    constexpr std::size_t kShortWord = 64;
-    std::size_t short_row[kShortWord + 1];
-    std::vector<std::size_t> long_row;
-    std::size_t* row = short_row;
-    if (b.size() > kShortWord)
+    // Only the band of the table within kCloseDistance of its diagonal is
+    // kept: a cell outside it is already too far. Cell t of the band of row i
+    // is the distance of a's first i letters to b's first i + t - kCloseDistance
+    // letters. A row whose smallest entry is too far ends the search.
+    constexpr std::size_t width = 2 * kCloseDistance + 1;
+    const auto column = [](std::size_t i, std::size_t t) -> std::ptrdiff_t
+    { return static_cast<std::ptrdiff_t>(i + t) - static_cast<std::ptrdiff_t>(kCloseDistance); };
+    const auto last = static_cast<std::ptrdiff_t>(b.size());
+    std::size_t above[width];
+    std::size_t row[width];
+    for (std::size_t t = 0; t < width; ++t)
     {
-        long_row.resize(b.size() + 1);
-        row = long_row.data();
+        const std::ptrdiff_t j = column(0, t);
+        above[t] = j < 0 || j > last ? far : static_cast<std::size_t>(j);
     }
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i)
     {
         const char letter = Upper(a[i - 1]);
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        std::size_t smallest = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
+        std::size_t smallest = far;
+        for (std::size_t t = 0; t < width; ++t)
         {
-            const std::size_t above = row[j];
-            std::size_t d = diagonal + (letter == Upper(b[j - 1]) ? 0 : 1);
-            if (above + 1 < d)
-                d = above + 1;
-            if (row[j - 1] + 1 < d)
-                d = row[j - 1] + 1;
-            row[j] = d;
-            diagonal = above;
-            if (d < smallest)
-                smallest = d;
+            const std::ptrdiff_t j = column(i, t);
+            std::size_t d = far;
+            if (j == 0)
+                d = std::min(i, far);
+            else if (j > 0 && j <= last)
+            {
+                d = above[t] + (letter == Upper(b[static_cast<std::size_t>(j) - 1]) ? 0 : 1);
+                if (t + 1 < width)
+                    d = std::min(d, above[t + 1] + 1);
+                if (t > 0)
+                    d = std::min(d, row[t - 1] + 1);
+                d = std::min(d, far);
+            }
+            row[t] = d;
+            smallest = std::min(smallest, d);
         }
         if (smallest > kCloseDistance)
             return far;
+        std::copy(row, row + width, above);
     }
-    return row[b.size()] < far ? row[b.size()] : far;
+    return above[b.size() + kCloseDistance - a.size()];
 }
 
 bool IsBlank(char c)

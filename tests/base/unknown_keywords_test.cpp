@@ -21,6 +21,9 @@ TEST(NearestKnownWord, WithinTwoEditsCaseNotCounted)
         {"$DENSTIY", "$DENSITY"},      // two letters swapped: two edits
         {"$viscosity", "$VISCOSITY"},  // letter case
         {"$DENSITYS", "$DENSITY"},     // one letter more
+        {"XDENSITYX", "$DENSITY"},     // first letter changed, one letter more at the end
+        {"$DENSI", "$DENSITY"},        // two letters short at the end
+        {"DENSITY", "$DENSITY"},       // one letter short at the start
         {"$DENS", ""},                 // three letters short
         {"$TIME_STEP", ""},
         {"", ""},
