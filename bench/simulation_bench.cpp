@@ -77,6 +77,7 @@ struct RunFigures
     double peak_rss_mb = 0.0;
     int cg_iterations = 0;    // of the run's solve
     double cg_seconds = 0.0;  // of a CG solve of the run's system, alone
+    int cg_timed_iterations = 0;  // of that solve
     bool ok = false;
 };
 
@@ -185,7 +186,9 @@ RunFigures RunTrx(const std::filesystem::path& dir)
         f.cg_iterations = eqs->iterations;
         EQSRecord::Select(eqs);
         std::fill(eqs->x.begin(), eqs->x.end(), 0.0);
-        f.cg_seconds = Seconds([&] { eqs->solver(eqs->b.data(), eqs->x.data(), eqs->dimension); });
+        f.cg_seconds = Seconds(
+            [&]
+            { f.cg_timed_iterations = eqs->solver(eqs->b.data(), eqs->x.data(), eqs->dimension); });
     }
     simulation.reset();
     return f;
@@ -262,6 +265,7 @@ RunFigures RunEigen()
             solver.compute(a);
             f.cg_seconds = Seconds([&] { x = solver.solve(b); });
             f.cg_iterations = static_cast<int>(solver.iterations());
+            f.cg_timed_iterations = f.cg_iterations;
             f.ok = solver.info() == Eigen::Success;
         });
     f.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -296,7 +300,12 @@ void KeepSmallest(RunFigures& best, const RunFigures& f, bool first)
     best.peak_rss_mb = std::min(best.peak_rss_mb, f.peak_rss_mb);
     best.max_error = std::max(best.max_error, f.max_error);
     best.cg_iterations = f.cg_iterations;
-    best.cg_seconds = std::min(best.cg_seconds, f.cg_seconds);
+    if (f.cg_timed_iterations > 0 && f.cg_seconds / f.cg_timed_iterations <
+                                         best.cg_seconds / std::max(best.cg_timed_iterations, 1))
+    {
+        best.cg_seconds = f.cg_seconds;
+        best.cg_timed_iterations = f.cg_timed_iterations;
+    }
     best.ok = best.ok && f.ok;
 }
 
@@ -315,8 +324,8 @@ void Report(benchmark::State& state, const std::string& name, const RunFigures& 
     state.counters[name + "_peak_rss_mb"] = f.peak_rss_mb;
     state.counters[name + "_max_error"] = f.max_error;
     state.counters[name + "_cg_iterations"] = f.cg_iterations;
-    if (f.cg_iterations > 0)
-        state.counters[name + "_cg_ms_per_iteration"] = 1e3 * f.cg_seconds / f.cg_iterations;
+    if (f.cg_timed_iterations > 0)
+        state.counters[name + "_cg_ms_per_iteration"] = 1e3 * f.cg_seconds / f.cg_timed_iterations;
 }
 
 // Argument 1: the equation system numbers its unknowns in its own order (the program's way);
