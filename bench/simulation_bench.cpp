@@ -17,7 +17,9 @@
 // resident memory (peak_rss_mb) is its own; the counters are the smallest figures of the rounds
 // and the medians of the totals and peak memories. Both report the largest deviation of their
 // pressure from the exact solution 1 - x (linear, so the elements reproduce it up to the solver's
-// tolerance).
+// tolerance), the CG iterations of their solve and the time per iteration of a CG solve of that
+// system alone. The argument says whether trx's equation system keeps its own bandwidth-reducing
+// order (1, as the program runs) or the mesh's (0).
 //
 //   make bench BENCH_FILTER=Simulation
 
@@ -42,6 +44,8 @@
 #include "bench/tet_laplacian.h"
 #include "driver/simulation.h"
 #include "driver/simulation_services.h"
+#include "math/eqs_record.h"
+#include "math/equation_order.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_node.h"
 #include "mesh/mesh_registry.h"
@@ -71,6 +75,9 @@ struct RunFigures
     double total = 0.0;
     double max_error = 0.0;  // largest |p - (1 - x)|
     double peak_rss_mb = 0.0;
+    int cg_iterations = 0;    // of the run's solve
+    double cg_seconds = 0.0;  // of a CG solve of the run's system, alone
+    int cg_timed_iterations = 0;  // of that solve
     bool ok = false;
 };
 
@@ -171,6 +178,18 @@ RunFigures RunTrx(const std::filesystem::path& dir)
     f.after_step = loop - f.step;
     f.total = construct + loop;
     f.ok = simulation->SetUpComplete() && simulation->last_step_accepted;
+    // The solve once more on the system the run left (its solver settings still in force), for
+    // the time of CG alone.
+    if (!process_registry.empty() && process_registry.front()->eqs != nullptr)
+    {
+        EQSRecord* eqs = process_registry.front()->eqs;
+        f.cg_iterations = eqs->iterations;
+        EQSRecord::Select(eqs);
+        std::fill(eqs->x.begin(), eqs->x.end(), 0.0);
+        f.cg_seconds = Seconds(
+            [&]
+            { f.cg_timed_iterations = eqs->solver(eqs->b.data(), eqs->x.data(), eqs->dimension); });
+    }
     simulation.reset();
     return f;
 }
@@ -244,7 +263,9 @@ RunFigures RunEigen()
             solver.setTolerance(kTolerance);
             solver.setMaxIterations(kMaxIterations);
             solver.compute(a);
-            x = solver.solve(b);
+            f.cg_seconds = Seconds([&] { x = solver.solve(b); });
+            f.cg_iterations = static_cast<int>(solver.iterations());
+            f.cg_timed_iterations = f.cg_iterations;
             f.ok = solver.info() == Eigen::Success;
         });
     f.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -278,6 +299,13 @@ void KeepSmallest(RunFigures& best, const RunFigures& f, bool first)
     best.total = std::min(best.total, f.total);
     best.peak_rss_mb = std::min(best.peak_rss_mb, f.peak_rss_mb);
     best.max_error = std::max(best.max_error, f.max_error);
+    best.cg_iterations = f.cg_iterations;
+    if (f.cg_timed_iterations > 0 && f.cg_seconds / f.cg_timed_iterations <
+                                         best.cg_seconds / std::max(best.cg_timed_iterations, 1))
+    {
+        best.cg_seconds = f.cg_seconds;
+        best.cg_timed_iterations = f.cg_timed_iterations;
+    }
     best.ok = best.ok && f.ok;
 }
 
@@ -295,10 +323,16 @@ void Report(benchmark::State& state, const std::string& name, const RunFigures& 
     state.counters[name + "_total_s"] = f.total;
     state.counters[name + "_peak_rss_mb"] = f.peak_rss_mb;
     state.counters[name + "_max_error"] = f.max_error;
+    state.counters[name + "_cg_iterations"] = f.cg_iterations;
+    if (f.cg_timed_iterations > 0)
+        state.counters[name + "_cg_ms_per_iteration"] = 1e3 * f.cg_seconds / f.cg_timed_iterations;
 }
 
+// Argument 1: the equation system numbers its unknowns in its own order (the program's way);
+// 0: in the mesh's order.
 void BM_SimulationSteadyLiquidCube(benchmark::State& state)
 {
+    equation_order_enabled = state.range(0) != 0;
     if (!std::filesystem::exists(TRX_BENCH_GMSH_MESH))
     {
         state.SkipWithError("no GMSH mesh (install gmsh: scripts/install-deps.sh bench)");
@@ -349,6 +383,8 @@ void BM_SimulationSteadyLiquidCube(benchmark::State& state)
 #endif
 }
 BENCHMARK(BM_SimulationSteadyLiquidCube)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

@@ -302,7 +302,7 @@ void CFiniteElementVec::AssembleElement(int update)
         eqs_rhs =
             process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
         for (int i = 0; i < n; ++i)
-            equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+            equation_indices[i] = EQSNodeRow(process->eqs, mesh_element->nodes[i]->eqs_index);
         for (int k = 0; k < kMaxDofShifts && k < kMaxDegreesOfFreedom; ++k)
             dof_shift[k] = process->dof_shift[k];
     }

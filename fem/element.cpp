@@ -509,10 +509,14 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
 
 MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
                                          std::initializer_list<const double*> node_arrays,
-                                         const double* equations, const MXMatrix* matrix)
-    : elements_(elements), equations_(equations),
+                                         const double* equations, const MXMatrix* matrix,
+                                         const MXNodeOrder* order)
+    : elements_(elements),
+      equations_(equations),
       rows_(matrix != nullptr ? matrix->row_lists : nullptr),
-      row_count_(matrix != nullptr ? matrix->dimension : 0)
+      row_count_(matrix != nullptr ? matrix->dimension : 0),
+      node_rows_(order != nullptr && !order->empty() ? order->row_of_node.data() : nullptr),
+      node_row_count_(node_rows_ != nullptr ? order->node_count() : 0)
 {
     for (const double* a : node_arrays)
         if (a != nullptr && node_array_count_ < static_cast<int>(std::size(node_arrays_)))
@@ -556,7 +560,7 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
         {
-            const int q = e.nodes[k]->eqs_index;
+            const int q = Row(e.nodes[k]->eqs_index);
             if (q < 0)
                 continue;
             if (equations_ != nullptr)
@@ -572,7 +576,7 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
         {
-            const int q = e.nodes[k]->eqs_index;
+            const int q = Row(e.nodes[k]->eqs_index);
             if (q < 0 || q >= row_count_)
                 continue;
             const MXRowList& row = rows_[q];

@@ -38,6 +38,7 @@ class CQVProcess;
 class CElementGaussValues;
 struct MXMatrix;
 struct MXRowList;
+struct MXNodeOrder;
 class CSubDomain;
 
 namespace MeshLib
@@ -75,21 +76,32 @@ class MeshElementPrefetch
 public:
     // `elements` must outlive the object; arrays are indexed by node number
     // (node_values) or by equation number (`equations`, the rows of `matrix`,
-    // which is used only when it keeps row lists).
+    // which is used only when it keeps row lists), in the system's own order
+    // `order` when one is given (it must outlive the object too).
     MeshElementPrefetch(const std::vector<MeshLib::CElem*>& elements,
                         std::initializer_list<const double*> node_arrays,
-                        const double* equations = nullptr, const MXMatrix* matrix = nullptr);
+                        const double* equations = nullptr, const MXMatrix* matrix = nullptr,
+                        const MXNodeOrder* order = nullptr);
     // Also the Gauss-point records, indexed by element position.
     void AddGaussRecords(const std::vector<CElementGaussValues*>& records) { records_ = &records; }
     void Ahead(std::size_t i) const;
 
 private:
+    // The row of the node with equation index q.
+    int Row(int q) const
+    {
+        return static_cast<unsigned>(q) < static_cast<unsigned>(node_row_count_) ? node_rows_[q]
+                                                                                 : q;
+    }
+
     const std::vector<MeshLib::CElem*>& elements_;
     const double* node_arrays_[4] = {};
     int node_array_count_ = 0;
     const double* equations_ = nullptr;
     const MXRowList* rows_ = nullptr;
     int row_count_ = 0;
+    const int* node_rows_ = nullptr;  // the order's row_of_node; null: the mesh's order
+    int node_row_count_ = 0;
     const std::vector<CElementGaussValues*>* records_ = nullptr;
 };
 

@@ -669,8 +669,9 @@ void CFiniteElementStd::PrepareElementAssembly()
     {
         eqs_rhs = process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data()
                                                                       : nullptr;
+        // The rows of the nodes in the system's own order.
         for (int i = 0; i < n && i < kMaxElementNodes; ++i)
-            equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+            equation_indices[i] = EQSNodeRow(process->eqs, mesh_element->nodes[i]->eqs_index);
     }
 
     SizeElementMatrices();

@@ -13,6 +13,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/medium_properties.h"
+#include "math/eqs_record.h"
 #include "math/matrix_interface.h"
 #include "mechanics/solid_properties.h"
 #include "mesh/mesh_element.h"
@@ -34,8 +35,9 @@ int CFiniteElementStd::AppendQuadraticNodes()
     for (int i = node_count; i < nq; ++i)
     {
         nodes[i] = mesh_element->node_indices[i];
-        equation_indices[i] =
-            domain != nullptr ? domain_node_indices[i] : mesh_element->nodes[i]->eqs_index;
+        equation_indices[i] = domain != nullptr
+                                  ? domain_node_indices[i]
+                                  : EQSNodeRow(process->eqs, mesh_element->nodes[i]->eqs_index);
     }
     return nq;
 }

@@ -97,7 +97,7 @@ void CFiniteElementStd::AssembleNodalVelocityEquation(int mass_option, int compo
     eqs_rhs =
         process->eqs != nullptr && !process->eqs->b.empty() ? process->eqs->b.data() : nullptr;
     for (int i = 0; i < n && i < kMaxElementNodes; ++i)
-        equation_indices[i] = mesh_element->nodes[i]->eqs_index;
+        equation_indices[i] = EQSNodeRow(process->eqs, mesh_element->nodes[i]->eqs_index);
     SizeElementMatrices();
     SelectMaterials();
     *VelocityMass() = 0.0;

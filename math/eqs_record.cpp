@@ -35,7 +35,15 @@ EQSRecord* EQSRecord::Init(EQSRecord* record)
         MXDestroyMatrix();
         record->matrix = nullptr;
     }
-    record->matrix = MXNewMatrix(record->dimension, record->storage_model, 0);
+    record->order = MXNodeOrder();
+    const int model = record->storage_model;
+    MXNodeConnections graph;
+    if (equation_order_enabled && record->block_nodes > 0 && model >= 2 && model != 5 &&
+        model <= 6 && MXAskRowSizeSource(record->dimension, graph) &&
+        graph.node_count == record->block_nodes)
+        record->order = MXBandwidthReducingOrder(graph);
+    record->matrix =
+        MXNewMatrix(record->dimension, model, 0, record->order.empty() ? nullptr : &record->order);
     if (record->dimension != 0)
     {
         const std::size_t n = record->dimension;

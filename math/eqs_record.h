@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "math/equation_order.h"
 #include "math/linear_solvers.h"
 #include "math/matrix_interface.h"
 
@@ -42,6 +43,26 @@ struct EQSRecord
     LinearSolverRoutine solver = nullptr;  // set by SetLinearSolverType
     int iterations = 0;                    // result of the last solve
     int unknowns_per_node = 1;
+    // N when the system holds one block of N equations per unknown, unknown u of the mesh node
+    // numbered v at u N + v (set before Init); 0 for any other layout. Only such a system of a
+    // row-list storage model (2, 3, 4, 6) gets its own order.
+    int block_nodes = 0;
+    // The system's own order of the N nodes (equation_order.h), made by Init from the row size
+    // source's graph while equation_order_enabled is set, where it narrows the band of the
+    // mesh's order; empty: the mesh's order. b, x and the
+    // matrix are in the system's order: every access by mesh node goes through NodeRow or Row.
+    MXNodeOrder order;
+
+    // Row within a block of the mesh node numbered v (v itself outside 0 .. N-1 or without an
+    // order).
+    int NodeRow(int v) const
+    {
+        return static_cast<unsigned>(v) < order.row_of_node.size() ? order.row_of_node[v] : v;
+    }
+    // Row of the mesh's equation e = u N + v (e itself outside the system or without an order).
+    long Row(long e) const { return Renumbered(e, order.row_of_node); }
+    // The mesh's equation of row r: the inverse of Row.
+    long EquationOfRow(long r) const { return Renumbered(r, order.node_of_row); }
 
     // A record of the storage model and dimension, one unknown per node, without matrix, vectors
     // or solver routine; null when it cannot be allocated.
@@ -49,8 +70,9 @@ struct EQSRecord
     // The same with the given number of unknowns per node (deformation processes).
     static EQSRecord* CreateMultiUnknown(int storage_model, int unknowns_per_node, int dimension);
     // Replaces the matrix by a new zero one of the record's dimension and storage model (which
-    // becomes current) and, for a dimension other than 0, makes b, x and work vectors 1 to 3.
-    // Returns the record (null for null).
+    // becomes current), laid out in the system's own order (made here, see `order`), and, for a
+    // dimension other than 0, makes b, x and work vectors 1 to 3. Returns the record (null for
+    // null).
     static EQSRecord* Init(EQSRecord* record);
     // Makes `count` extra work vectors of the dimension; null (and nothing done) for a null
     // record, a count or dimension of 0 or below.
@@ -65,7 +87,27 @@ struct EQSRecord
     // Releases the vectors, destroys the matrix and the record; returns 0. MXCurrentMatrix is
     // null afterwards when the record had a matrix.
     static int Destroy(EQSRecord* record);
+
+private:
+    // e with its place within its block of N renumbered by `within_block` (N entries).
+    long Renumbered(long e, const std::vector<int>& within_block) const
+    {
+        if (within_block.empty() || e < 0 || e >= dimension)
+            return e;
+        const long n = static_cast<long>(within_block.size());
+        return e - e % n + within_block[static_cast<std::size_t>(e % n)];
+    }
 };
+
+// The record's NodeRow(v) and Row(e); v and e themselves without a record.
+inline int EQSNodeRow(const EQSRecord* record, int v)
+{
+    return record != nullptr ? record->NodeRow(v) : v;
+}
+inline long EQSRow(const EQSRecord* record, long e)
+{
+    return record != nullptr ? record->Row(e) : e;
+}
 
 // Storage model := the numerics' storage model; solver routine := the routine of the numerics'
 // solver code (linear_solvers.h). A code outside 1 to 12 writes "***ERROR in

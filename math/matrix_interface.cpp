@@ -49,21 +49,29 @@ int m2_row_increment = 6;
 namespace
 {
 MXRowSizeSource row_size_source;
-}
+// The order MXNewMatrix lays the rows of the matrix it creates out in; null outside it.
+const MXNodeOrder* laying_order = nullptr;
+}  // namespace
 
 void MXSetRowSizeSource(MXRowSizeSource source)
 {
     row_size_source = std::move(source);
 }
 
+bool MXAskRowSizeSource(int dimension, MXNodeConnections& out)
+{
+    out = MXNodeConnections();
+    if (!row_size_source || dimension <= 0 || !row_size_source(dimension, out))
+        return false;
+    return out.node_count > 0 && dimension % out.node_count == 0 && out.connected_nodes;
+}
+
 bool MXRowPattern::Take(int dimension, bool lower_only)
 {
-    nodes_ = MXNodeConnections();
-    if (!row_size_source || dimension <= 0 || !row_size_source(dimension, nodes_))
+    if (!MXAskRowSizeSource(dimension, nodes_))
         return false;
     const int n = nodes_.node_count;
-    if (n <= 0 || dimension % n != 0 || !nodes_.connected_nodes)
-        return false;
+    order_ = laying_order != nullptr && laying_order->node_count() == n ? laying_order : nullptr;
     unknowns_ = dimension / n;
     lower_only_ = lower_only;
     connections_.resize(n);
@@ -71,12 +79,27 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
     for (int v = 0; v < n; ++v)
     {
         int count = 0;
-        const int* nodes = nodes_.connected_nodes(v, count);
+        const int* nodes = RowNodes(v, count);
         connections_[v] = count;
         if (lower_only)
             below_[v] = static_cast<int>(std::lower_bound(nodes, nodes + count, v) - nodes);
     }
     return true;
+}
+
+const int* MXRowPattern::RowNodes(int v, int& count) const
+{
+    if (order_ == nullptr)
+        return nodes_.connected_nodes(v, count);
+    const int* nodes = nodes_.connected_nodes(order_->node_of_row[v], count);
+    const int n = nodes_.node_count;
+    renumbered_.clear();
+    for (int k = 0; k < count; ++k)
+        if (nodes[k] >= 0 && nodes[k] < n)
+            renumbered_.push_back(order_->row_of_node[nodes[k]]);
+    std::sort(renumbered_.begin(), renumbered_.end());
+    count = static_cast<int>(renumbered_.size());
+    return renumbered_.data();
 }
 
 int MXRowPattern::Length(int r) const
@@ -97,7 +120,7 @@ void MXRowPattern::Lay(int r, int* columns) const
     const int u = r / n;
     const int length = Length(r);
     int count = 0;
-    const int* nodes = nodes_.connected_nodes(v, count);
+    const int* nodes = RowNodes(v, count);
     int k = 0;
     if (!lower_only_)
         columns[k++] = r;
@@ -162,11 +185,13 @@ void MXSetMatrixPointer(MXMatrix* matrix)
         MXSetFunctionPointers(matrix->storage_model);
 }
 
-MXMatrix* MXNewMatrix(int dimension, int storage_model, int spare)
+MXMatrix* MXNewMatrix(int dimension, int storage_model, int spare, const MXNodeOrder* order)
 {
     if (MXSetFunctionPointers(storage_model) == 0)
         MXError("MXNewMatrix", kMXUnknownStorageModel);
+    laying_order = order;
     MXMatrix* matrix = MXCreateMatrix(dimension, storage_model, spare);
+    laying_order = nullptr;
     MXSetMatrixPointer(matrix);
     MXResetMatrix();
     return matrix;

@@ -32,6 +32,8 @@
 #include <functional>
 #include <vector>
 
+#include "math/equation_order.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -142,8 +144,12 @@ int MXSetFunctionPointers(int storage_model);
 // Makes the matrix current and installs the operations of its storage model.
 void MXSetMatrixPointer(MXMatrix* matrix);
 // Creates a matrix of the model, makes it current, installs its operations, resets it to zero and
-// returns it. An unknown model ends the program ("MXNewMatrix", kMXUnknownStorageModel).
-MXMatrix* MXNewMatrix(int dimension, int storage_model, int spare);
+// returns it. An unknown model ends the program ("MXNewMatrix", kMXUnknownStorageModel). With an
+// order of the row size source's nodes (equation_order.h), a row-list model lays its rows out for
+// the system in that order: row u N + order.row_of_node[v] holds the columns of node v's
+// connections, each in its row of the order.
+MXMatrix* MXNewMatrix(int dimension, int storage_model, int spare,
+                      const MXNodeOrder* order = nullptr);
 
 // The operations, acting on MXCurrentMatrix through the table.
 inline MXMatrix* MXCreateMatrix(int dimension, int storage_model, int spare)
@@ -355,10 +361,14 @@ struct MXNodeConnections
 using MXRowSizeSource = std::function<bool(int dimension, MXNodeConnections&)>;
 // Installs the source the row-list models ask when they create rows (an empty function removes it).
 void MXSetRowSizeSource(MXRowSizeSource source);
+// Asks the installed source about a matrix of `dimension` equations; false without a source, an
+// answer, or a node count that divides the dimension.
+bool MXAskRowSizeSource(int dimension, MXNodeConnections& out);
 
 // The rows of a new matrix as the row size source gives them: row r = u N + v holds the columns
 // u' N + w for every unknown u' and every node w connected to node v; the lists of models 3 and 4
-// (`lower_only`) only those below r. A source that breaks its contract (nodes out of order,
+// (`lower_only`) only those below r. In the order MXNewMatrix was given, v and w are the rows of
+// the source's nodes in that order. A source that breaks its contract (nodes out of order,
 // repeated, outside the mesh, or a node's list without the node) gives rows with other or repeated
 // columns, never more than Length(r) of them.
 class MXRowPattern
@@ -373,11 +383,17 @@ public:
     void Lay(int r, int* columns) const;
 
 private:
+    // The connected nodes of the node in row v of a block, by their rows, ascending (count of
+    // them).
+    const int* RowNodes(int v, int& count) const;
+
     MXNodeConnections nodes_;
+    const MXNodeOrder* order_ = nullptr;  // the order being laid out; null: the source's own
     int unknowns_ = 0;
     bool lower_only_ = false;
-    std::vector<int> connections_;  // per node: connected nodes
-    std::vector<int> below_;        // per node, lower_only: connected nodes with a smaller index
+    std::vector<int> connections_;  // per row of a block: connected nodes
+    std::vector<int> below_;        // per row of a block, lower_only: connected nodes before it
+    mutable std::vector<int> renumbered_;  // RowNodes' list in an order
 };
 
 // Helpers of the model functions.

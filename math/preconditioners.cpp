@@ -18,6 +18,7 @@
 int linear_solver_precond = 0;
 bool linear_solver_symmetric_scaling = false;
 std::function<std::string(int row)> linear_solver_row_name;
+std::function<long(int row)> linear_solver_row_number;
 
 namespace
 {
@@ -78,15 +79,16 @@ void EndCorrection(SavedStart& start, double* x)
 // The report of a near-zero diagonal under scaling; ends the program.
 [[noreturn]] void NearZeroDiagonal(int row, double d, bool blank_line)
 {
+    const long number = linear_solver_row_number ? linear_solver_row_number(row) : row;
     LogText("!!! Equation system: Line: ");
-    LogLong(row);
+    LogLong(number);
     LogText(" Value: ");
     LogDouble(d, 0, 0);
     if (blank_line)
         LogLine("");
     LogLine(kNearZeroDiagonal);
     if (linear_solver_row_name)
-        LogLine("  equation " + std::to_string(row) + ": " + linear_solver_row_name(row));
+        LogLine("  equation " + std::to_string(number) + ": " + linear_solver_row_name(row));
     trx::ExitProgram(1);
 }
 

@@ -32,6 +32,9 @@ extern bool linear_solver_symmetric_scaling;
 // Names an equation row of the current system for the report of its near-zero diagonal (its
 // process and node, for instance); set by the caller of a solve, empty when it names none.
 extern std::function<std::string(int row)> linear_solver_row_name;
+// The caller's number of an equation row of the current system (the mesh's equation of a row of
+// a system in its own order) for the same report; empty: the row itself.
+extern std::function<long(int row)> linear_solver_row_number;
 
 int M1Vorkond(int phase, double* x, double* b);
 // Models 2 and 6.

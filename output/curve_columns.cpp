@@ -40,7 +40,7 @@ double InnerFlux(CQVProcess& pcs, const CFEMesh& mesh, long node)
     if (pcs.eqs == nullptr || node < 0 || static_cast<std::size_t>(node) >= mesh.nodes.size())
         return 0.0;
     const MeshLib::CNode& n = *mesh.nodes[static_cast<std::size_t>(node)];
-    const long entry = n.eqs_index >= 0 ? n.eqs_index : node;
+    const long entry = pcs.eqs->NodeRow(n.eqs_index >= 0 ? n.eqs_index : static_cast<int>(node));
     std::vector<double>& b = pcs.eqs->b;
     if (static_cast<std::size_t>(entry) >= b.size())
         return 0.0;

@@ -100,9 +100,9 @@ void CQVProcessDeformation::CalcBC_or_SecondaryVariable_Dynamics(bool into_equat
         {
             // The increments are fixed; a pressure lives on the corner nodes.
             if (j < d)
-                MXRandbed(static_cast<int>(e + dof_shift[j]), 0.0, eqs->b.data());
+                MXRandbed(static_cast<int>(eqs->Row(e + dof_shift[j])), 0.0, eqs->b.data());
             else if (j == 2 * d && e < linear_nodes)
-                MXRandbed(static_cast<int>(e + dof_shift[d]), 0.0, eqs->b.data());
+                MXRandbed(static_cast<int>(eqs->Row(e + dof_shift[d])), 0.0, eqs->b.data());
             continue;
         }
         given[static_cast<std::size_t>(e)] |= static_cast<unsigned char>(1u << j);

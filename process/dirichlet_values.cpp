@@ -315,7 +315,8 @@ void Impose(const CQVProcess& p, const DirichletTarget& target, long equation, d
     if (equation < 0 || equation >= target.eqs->dimension)
         trx::FatalError("Error: ", kWhere, ": equation ", equation, " is not in the system of the ",
                         p.TypeName(), " process (", target.eqs->dimension, " equations)\n");
-    MXRandbed(static_cast<int>(equation), value, target.eqs->b.data());
+    // The equation's row in the system's own order.
+    MXRandbed(static_cast<int>(target.eqs->Row(equation)), value, target.eqs->b.data());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Addition of the sub-domain systems into the process's global system
 // (CQVProcess::AssembleDomainSystems): every entry of a sub-domain system is
-// added at the global equations of its local nodes and variables, so that a
+// added at the global equations of its local nodes and variables (their rows
+// in the global system's own order), so that a
 // decomposed assembly gives the system of the undecomposed one.
 
 #include <vector>
@@ -72,12 +73,12 @@ int CQVProcess::AssembleDomainSystems()
         EQSRecord::Select(d->eqs);
         for (int j = 0; j < n; ++j)
         {
-            const int gj = d->nodes[static_cast<std::size_t>(j)];
+            const int gj = eqs->NodeRow(d->nodes[static_cast<std::size_t>(j)]);
             for (const int c : d->connections[static_cast<std::size_t>(j)])
             {
                 if (c >= n)
                     continue;
-                const int gc = d->nodes[static_cast<std::size_t>(c)];
+                const int gc = eqs->NodeRow(d->nodes[static_cast<std::size_t>(c)]);
                 for (int a = 0; a < r; ++a)
                     for (int a2 = 0; a2 < r; ++a2)
                         Take(entries, gj + s[a], gc + s[a2], j + a * n, c + a2 * n);
@@ -92,10 +93,10 @@ int CQVProcess::AssembleDomainSystems()
             const int sp = s[deformation_dimension];
             for (int j = 0; j < l; ++j)
             {
-                const int gj = d->nodes[static_cast<std::size_t>(j)];
+                const int gj = eqs->NodeRow(d->nodes[static_cast<std::size_t>(j)]);
                 for (const int c : d->connections[static_cast<std::size_t>(j)])
                 {
-                    const int gc = d->nodes[static_cast<std::size_t>(c)];
+                    const int gc = eqs->NodeRow(d->nodes[static_cast<std::size_t>(c)]);
                     for (int a = 0; a < r; ++a)
                     {
                         Take(entries, gc + s[a], gj + sp, c + a * q, pressure_row + j);

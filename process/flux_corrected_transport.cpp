@@ -82,12 +82,12 @@ void CQVProcess::FCTAssembly()
         trx::FatalError("Error: ", kWhere, ": the ", TypeName(),
                         " process has no node values of its unknown\n");
     std::vector<double>& b = eqs->b;
-    // The equation of each node.
+    // The row of each node in the system's order.
     const int shift = dof_shift[deformation_dimension];
     std::vector<int> row(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
         row[static_cast<std::size_t>(k)] =
-            mesh->nodes[static_cast<std::size_t>(k)]->eqs_index + shift;
+            static_cast<int>(eqs->Row(mesh->nodes[static_cast<std::size_t>(k)]->eqs_index + shift));
     const auto r = [&row](int k) { return row[static_cast<std::size_t>(k)]; };
 
     std::vector<char> dirichlet(static_cast<std::size_t>(n), 0);

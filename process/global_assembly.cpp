@@ -127,7 +127,8 @@ void CQVProcess::GlobalAssembly()
                 mesh->elements,
                 {NodeValueArray(element_object->primary_slot_old),
                  NodeValueArray(element_object->primary_slot_new)},
-                eqs != nullptr && !eqs->b.empty() ? eqs->b.data() : nullptr, MXCurrentMatrix);
+                eqs != nullptr && !eqs->b.empty() ? eqs->b.data() : nullptr, MXCurrentMatrix,
+                eqs != nullptr ? &eqs->order : nullptr);
             for (std::size_t i = 0; i < count; ++i)
             {
                 MeshLib::CElem* element = mesh->elements[i];
@@ -241,7 +242,7 @@ void CQVProcess::SetCPL()
     // offset of the variable's block).
     const auto rhs_at = [&](long k, long shift) -> double&
     {
-        const long equation = node_at(k).eqs_index + shift;
+        const long equation = eqs->Row(node_at(k).eqs_index + shift);
         if (equation < 0 || static_cast<std::size_t>(equation) >= eqs->b.size())
             trx::FatalError("Error: ", kWhere, ": node ", k, " of the ", TypeName(),
                             " mesh has no equation\n");

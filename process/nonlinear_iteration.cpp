@@ -399,9 +399,13 @@ int CQVProcess::ExecuteLinearSolver(EQSRecord* record)
     linear_solver_tolerance = num.ls_error_tolerance;
     linear_solver_precond = num.ls_precond;
     linear_solver_norm = num.ls_error_method;
-    linear_solver_row_name = [this](int row) { return DescribeEquationRow(row); };
+    // Messages name the mesh's equations, whatever order the system keeps.
+    linear_solver_row_name = [this, record](int row)
+    { return DescribeEquationRow(record->EquationOfRow(row)); };
+    linear_solver_row_number = [record](int row) { return record->EquationOfRow(row); };
     const int result = record->solver(record->b.data(), record->x.data(), record->dimension);
     linear_solver_row_name = nullptr;
+    linear_solver_row_number = nullptr;
     record->iterations = result;
     // A failed solve (-1) has been reported by the solver itself.
     if (result < 0)

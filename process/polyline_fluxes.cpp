@@ -414,7 +414,7 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode* node)
     CFEMesh& m = RequireMesh(*this, "AssembleParabolicEquationRHSVector");
     m.BuildEdges();
     // The entry the assembly around the node fills starts from 0.
-    const long entry = node->eqs_index >= 0 ? node->eqs_index : node->index;
+    const long entry = eqs->NodeRow(node->eqs_index >= 0 ? node->eqs_index : node->index);
     if (entry >= 0 && static_cast<std::size_t>(entry) < eqs->b.size())
         eqs->b[static_cast<std::size_t>(entry)] = 0.0;
 

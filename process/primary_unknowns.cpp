@@ -15,7 +15,9 @@ PrimaryUnknownLayout::PrimaryUnknownLayout(const CQVProcess& process, const std:
     if (static_cast<long>(mesh.eqs_node_indices.size()) < n)
         trx::FatalError("Error: ", where, ": the mesh of the ", process.TypeName(),
                         " process has no equation numbers for its nodes\n");
-    nodes = mesh.eqs_node_indices.data();
+    // In the system's own order when it has one.
+    nodes = static_cast<long>(process.equation_nodes.size()) >= n ? process.equation_nodes.data()
+                                                                  : mesh.eqs_node_indices.data();
     new_slots.reserve(static_cast<std::size_t>(variables));
     for (int i = 0; i < variables; ++i)
         new_slots.push_back(

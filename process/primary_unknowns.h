@@ -2,9 +2,10 @@
 // The primary unknowns of a process in the layout of its equation system:
 // entry i x n + j of the right-hand side, the solution and the solution
 // buffers belongs to primary variable i at equation node j, the mesh node
-// eqs_node_indices[j] of the process's mesh, n being the mesh's linear node
-// count. The node values of primary variable i live in its two slots, old
-// (the first slot of its name) and new (the next one).
+// eqs_node_indices[j] of the process's mesh (equation_nodes[j] of the process
+// when its system has its own order), n being the mesh's linear node count. The node values of
+// primary variable i live in its two slots, old (the first slot of its name) and new (the next
+// one).
 //
 // The non-linear loop, the iteration error, the step proposal and the saving
 // of the primary values all walk the unknowns through this layout.

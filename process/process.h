@@ -408,6 +408,9 @@ public:
     std::vector<int> deactivated_subdomains;
     // Owned by eqs_registry; may be shared with another process.
     EQSRecord* eqs = nullptr;
+    // Mesh node of every row of a block of eqs in the system's own order (its order composed with
+    // the mesh's eqs_node_indices), made at creation; empty while eqs keeps the mesh's order.
+    std::vector<int> equation_nodes;
     bool write_bc_st_node_lists = false;  // "$BOUNDARY_CONDITION_OUTPUT"
     bool write_gas_mass = false;          // "$OutputMassOfGasInModel"
     bool write_element_matrices = false;  // "$ELEMENT_MATRIX_OUTPUT"

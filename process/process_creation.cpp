@@ -157,10 +157,26 @@ void CreateEquationSystem(CQVProcess& p)
             const int dimension = linear * pv;
             p.eqs = ShareableEquationSystem(p, dimension);
             if (p.eqs == nullptr)
-                p.eqs = RegisterEquationSystem(p, EQSRecord::Create(storage, dimension));
+            {
+                // One block of the linear nodes per primary variable: the system may number
+                // them in its own order. (The deformation systems above keep the mesh's order:
+                // their process reads and writes the solution by node blocks directly.)
+                EQSRecord* record = EQSRecord::Create(storage, dimension);
+                if (record != nullptr)
+                    record->block_nodes = linear;
+                p.eqs = RegisterEquationSystem(p, record);
+            }
         }
     }
     p.eqs_dimension = p.eqs->dimension;
+    p.equation_nodes.clear();
+    const std::vector<int>& rows = p.eqs->order.node_of_row;
+    if (!rows.empty() && p.mesh->eqs_node_indices.size() >= rows.size())
+    {
+        p.equation_nodes.reserve(rows.size());
+        for (const int v : rows)
+            p.equation_nodes.push_back(p.mesh->eqs_node_indices[static_cast<std::size_t>(v)]);
+    }
 }
 
 void AttachTimeRecord(CQVProcess& p)

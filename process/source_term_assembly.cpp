@@ -362,8 +362,9 @@ void CQVProcess::IncorporateSourceTerms(int subdomain)
         }
 
         const long equation =
-            domain != nullptr ? node + shift
-                              : mesh->nodes[static_cast<std::size_t>(node)]->eqs_index + shift;
+            domain != nullptr
+                ? node + shift
+                : eqs->Row(mesh->nodes[static_cast<std::size_t>(node)]->eqs_index + shift);
         if (equation < 0 || static_cast<std::size_t>(equation) >= rhs.size())
             trx::FatalError("Error: CQVProcess::IncorporateSourceTerms: the source term at node ",
                             node, " has equation ", equation, " outside the system of ", rhs.size(),

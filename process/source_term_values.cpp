@@ -6,6 +6,7 @@
 
 #include "base/fatal_error.h"
 #include "materials/medium_properties.h"
+#include "math/eqs_record.h"
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
@@ -25,8 +26,10 @@ CQVProcess& SourceTermProcess(const CSourceTerm& st)
 
 int SourceTermEquation(const CQVProcess& process, const CSTNodeRecord& record)
 {
-    return process.mesh->nodes[static_cast<std::size_t>(record.geo_node_number)]->eqs_index +
-           static_cast<int>(record.msh_node_number - record.geo_node_number);
+    return static_cast<int>(
+        EQSRow(process.eqs,
+               process.mesh->nodes[static_cast<std::size_t>(record.geo_node_number)]->eqs_index +
+                   (record.msh_node_number - record.geo_node_number)));
 }
 
 double LinearisedFlux(const CQVProcess& p, double q, double diagonal, double u)

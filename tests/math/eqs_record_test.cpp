@@ -9,6 +9,7 @@
 #include "math/preconditioners.h"
 #include "math/storage_model2.h"
 #include "math/storage_model34.h"
+#include "tests/math/matrix_fixture.h"
 #include "tests/support/capture.h"
 
 namespace
@@ -191,4 +192,66 @@ TEST_F(EQSRecordTest, DeleteDestroysEveryRecord)
     EXPECT_TRUE(eqs_registry.empty());
     EXPECT_EQ(MXCurrentMatrix, nullptr);
 }
+// The path 5-2-7-0-3-6-1-4 of eight nodes, as a row size source hands it over: its steps span up
+// to 7 numbers.
+const std::vector<std::vector<int>> kScrambledPath = {{0, 3, 7}, {1, 4, 6}, {2, 5, 7}, {0, 3, 6},
+                                                      {1, 4},    {2, 5},    {1, 3, 6}, {0, 2, 7}};
+const int kPathSteps[7][2] = {{5, 2}, {2, 7}, {7, 0}, {0, 3}, {3, 6}, {6, 1}, {1, 4}};
+
+TEST_F(EQSRecordTest, ASystemOfTheMeshsBlocksNumbersItsUnknownsInItsOwnOrder)
+{
+    trx::test::ScopedRowSource source(kScrambledPath);
+    // Only the row-list models take an order (model 5 keeps the pattern of its mesh), and only
+    // for a system of one block per unknown.
+    struct Case
+    {
+        int storage_model;
+        int block_nodes;
+        bool enabled;
+        bool ordered;
+    };
+    for (const Case c : {Case{2, 8, true, true}, Case{3, 8, true, true}, Case{4, 8, true, true},
+                         Case{6, 8, true, true}, Case{1, 8, true, false}, Case{2, 0, true, false},
+                         Case{2, 8, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "model " << c.storage_model << ", block "
+                                        << c.block_nodes << (c.enabled ? "" : ", switched off"));
+        equation_order_enabled = c.enabled;
+        EQSRecord* record = EQSRecord::Create(0, 16);
+        eqs_registry.push_back(record);
+        record->block_nodes = c.block_nodes;
+        EQSRecord::Configure(record, Numerics(1, c.storage_model));
+        equation_order_enabled = true;
+        EXPECT_EQ(!record->order.empty(), c.ordered);
+        if (!c.ordered)
+        {
+            for (long e = 0; e < 16; ++e)
+                EXPECT_EQ(record->Row(e), e);
+            continue;
+        }
+        // Two blocks of the same order; Row and EquationOfRow undo each other.
+        for (int u = 0; u < 2; ++u)
+            for (int v = 0; v < 8; ++v)
+            {
+                const long e = u * 8 + v;
+                EXPECT_EQ(record->Row(e), u * 8 + record->order.row_of_node[v]);
+                EXPECT_EQ(record->NodeRow(v), record->order.row_of_node[v]);
+                EXPECT_EQ(record->EquationOfRow(record->Row(e)), e);
+            }
+        // The path's matrix, written through Row, lies on the band next to the diagonal.
+        if (c.storage_model == 2)
+        {
+            for (int u = 0; u < 2; ++u)
+                for (const auto& step : kPathSteps)
+                {
+                    const int a = static_cast<int>(record->Row(u * 8 + step[0]));
+                    const int b = static_cast<int>(record->Row(u * 8 + step[1]));
+                    MXInc(a, b, -1.0);
+                    MXInc(b, a, -1.0);
+                }
+            EXPECT_EQ(record->matrix->bandwidth, 1);
+        }
+    }
+}
+
 }  // namespace

@@ -22,36 +22,7 @@ namespace
 {
 using trx::test::DenseOfCurrent;
 using trx::test::ScopedMatrix;
-
-// Installs, for the scope, a row size source serving these node lists (ascending, each with its
-// node) for every dimension that is a multiple of their count.
-class ScopedRowSource
-{
-public:
-    explicit ScopedRowSource(std::vector<std::vector<int>> nodes) : nodes_(std::move(nodes))
-    {
-        MXSetRowSizeSource(
-            [this](int dimension, MXNodeConnections& out)
-            {
-                const int n = static_cast<int>(nodes_.size());
-                if (dimension % n != 0)
-                    return false;
-                out.node_count = n;
-                out.connected_nodes = [this](int v, int& count)
-                {
-                    count = static_cast<int>(nodes_[v].size());
-                    return nodes_[v].data();
-                };
-                return true;
-            });
-    }
-    ~ScopedRowSource() { MXSetRowSizeSource(nullptr); }
-    ScopedRowSource(const ScopedRowSource&) = delete;
-    ScopedRowSource& operator=(const ScopedRowSource&) = delete;
-
-private:
-    std::vector<std::vector<int>> nodes_;
-};
+using trx::test::ScopedRowSource;
 
 // What the storage model stores, read from its record: per row the count, the stored columns and
 // values, and the written column range (models 2, 6) or the largest partner (models 3, 4); then

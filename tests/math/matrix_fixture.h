@@ -1,9 +1,10 @@
 #pragma once
 // Test fixtures of the equation-system layer: a matrix that is destroyed with the scope, model-5
-// connectivities, and the dense picture of the current matrix.
+// connectivities, row size sources, and the dense picture of the current matrix.
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "math/matrix_interface.h"
@@ -124,4 +125,33 @@ inline void IncFromDense(const std::vector<double>& a)
         }
     }
 }
+// Installs, for the scope, a row size source serving these node lists (ascending, each with its
+// node) for every dimension that is a multiple of their count.
+class ScopedRowSource
+{
+public:
+    explicit ScopedRowSource(std::vector<std::vector<int>> nodes) : nodes_(std::move(nodes))
+    {
+        MXSetRowSizeSource(
+            [this](int dimension, MXNodeConnections& out)
+            {
+                const int n = static_cast<int>(nodes_.size());
+                if (dimension % n != 0)
+                    return false;
+                out.node_count = n;
+                out.connected_nodes = [this](int v, int& count)
+                {
+                    count = static_cast<int>(nodes_[v].size());
+                    return nodes_[v].data();
+                };
+                return true;
+            });
+    }
+    ~ScopedRowSource() { MXSetRowSizeSource(nullptr); }
+    ScopedRowSource(const ScopedRowSource&) = delete;
+    ScopedRowSource& operator=(const ScopedRowSource&) = delete;
+
+private:
+    std::vector<std::vector<int>> nodes_;
+};
 }  // namespace trx::test

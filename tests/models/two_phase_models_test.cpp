@@ -127,48 +127,59 @@ double ColumnSaturation(double z)
     return std::pow(ColumnCapillaryPressure(z) / kEntryPressure, -kLambda);
 }
 
-// n line elements along z on [0, height].
-std::string VerticalLineMesh(int n, double height)
+// n line elements along z on [0, height]; node i at height i / n is numbered number_of[i] (the
+// nodes listed by number) when the numbers are given.
+std::string VerticalLineMesh(int n, double height, const std::vector<int>& number_of = {})
 {
+    const auto number = [&](int i) { return number_of.empty() ? i : number_of[i]; };
+    std::vector<int> height_of(n + 1);
+    for (int i = 0; i <= n; ++i)
+        height_of[number(i)] = i;
     std::ostringstream text;
     text.precision(17);
     text << "#FEM_MSH\n $NODES\n  " << n + 1 << "\n";
-    for (int i = 0; i <= n; ++i)
-        text << i << " 0.0 0.0 " << height * i / n << "\n";
+    for (int v = 0; v <= n; ++v)
+        text << v << " 0.0 0.0 " << height * height_of[v] / n << "\n";
     text << " $ELEMENTS\n  " << n << "\n";
     for (int i = 0; i < n; ++i)
-        text << i << " 0 line " << i << " " << i + 1 << "\n";
+        text << i << " 0 line " << number(i) << " " << number(i + 1) << "\n";
     text << "#STOP\n";
     return text.str();
+}
+
+// The column's model files on the mesh `mesh`, `steps` steps to 1000 s.
+ModelFiles MultiphaseColumn(const std::string& mesh, int steps)
+{
+    return {
+        {".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kMultiPhase}) + "#STOP\n"},
+        {".msh", mesh},
+        {".gli", "#POINTS\n0 0.0 0.0 " + Number(kColumnHeight) + " $NAME TOP\n#STOP\n"},
+        {".ic",
+         GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE1", 0.0,
+                           kBottomCapillaryPressure, -(kWaterDensity - kGasDensity) * kGravity) +
+             GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE2", 0.0,
+                               kBottomGasPressure, kGasDensity * kGravity) +
+             "#STOP\n"},
+        {".bc", Condition("#BOUNDARY_CONDITION", kMultiPhase, "PRESSURE2", "POINT TOP",
+                          kBottomGasPressure - kGasDensity * kGravity * kColumnHeight) +
+                    "#STOP\n"},
+        {".mmp", Medium(0.3, 1.0e-12,
+                        {"$CAPILLARY_PRESSURE", " 6 " + Number(kEntryPressure) + " 0.0 1.0 " +
+                                                    Number(kLambda) + " 1.0e9"})},
+        {".mfp", WaterAndGas(1.8e-5)},
+        {".num", TwoUnknownNumerics(kMultiPhase, 3, 1e-8) + "#STOP\n"},
+        {".tim", TimeSteps(kMultiPhase, steps, 1000.0) + "#STOP\n"},
+        {".out", Outputs(kMultiPhase,
+                         {"PRESSURE1", "PRESSURE2", "SATURATION1", "VELOCITY_X1", "VELOCITY_X2"},
+                         {"STEPS 1"})}};
 }
 
 TEST(TwoPhaseModels, MultiphaseColumnAtCapillaryGravityEquilibriumStaysAtRest)
 {
     const int elements = 20;
     const int steps = 10;
-    const ModelRun run(
-        "column",
-        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kMultiPhase}) + "#STOP\n"},
-         {".msh", VerticalLineMesh(elements, kColumnHeight)},
-         {".gli", "#POINTS\n0 0.0 0.0 " + Number(kColumnHeight) + " $NAME TOP\n#STOP\n"},
-         {".ic", GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE1", 0.0,
-                                   kBottomCapillaryPressure,
-                                   -(kWaterDensity - kGasDensity) * kGravity) +
-                     GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE2", 0.0,
-                                       kBottomGasPressure, kGasDensity * kGravity) +
-                     "#STOP\n"},
-         {".bc", Condition("#BOUNDARY_CONDITION", kMultiPhase, "PRESSURE2", "POINT TOP",
-                           kBottomGasPressure - kGasDensity * kGravity * kColumnHeight) +
-                     "#STOP\n"},
-         {".mmp", Medium(0.3, 1.0e-12,
-                         {"$CAPILLARY_PRESSURE", " 6 " + Number(kEntryPressure) + " 0.0 1.0 " +
-                                                     Number(kLambda) + " 1.0e9"})},
-         {".mfp", WaterAndGas(1.8e-5)},
-         {".num", TwoUnknownNumerics(kMultiPhase, 3, 1e-8) + "#STOP\n"},
-         {".tim", TimeSteps(kMultiPhase, steps, 1000.0) + "#STOP\n"},
-         {".out", Outputs(kMultiPhase,
-                          {"PRESSURE1", "PRESSURE2", "SATURATION1", "VELOCITY_X1", "VELOCITY_X2"},
-                          {"STEPS 1"})}});
+    const ModelRun run("column",
+                       MultiphaseColumn(VerticalLineMesh(elements, kColumnHeight), steps));
     ExpectNormalEnd(run.result);
     const auto file = run.File("column_domain_MULTI_PHASE_FLOW_line.tec");
     const auto saturation = ReadTecplotDomain(file, "SATURATION1");
@@ -207,6 +218,39 @@ TEST(TwoPhaseModels, MultiphaseColumnAtCapillaryGravityEquilibriumStaysAtRest)
     ASSERT_EQ(vtu.nodes.size(), static_cast<std::size_t>(elements + 1));
     for (std::size_t i = 0; i < vtu.nodes.size(); ++i)
         EXPECT_NEAR(vtu.nodes[i].value, saturation.back().nodes[i].value, 1e-12);
+}
+
+// The same column on a mesh that lists its nodes in a scrambled order: the two-unknown system is
+// solved in its own order (the scrambled line's band is wide), the files keep the mesh's order,
+// and every node has the values of the column in order (whose system keeps the mesh's order).
+TEST(TwoPhaseModels, MultiphaseColumnOnAScrambledMeshHasTheSameNodeValues)
+{
+    const int elements = 12;
+    const int steps = 3;
+    const std::vector<int> number_of = {7, 2, 11, 0, 5, 9, 3, 12, 1, 8, 4, 10, 6};
+    const ModelRun in_order("column",
+                            MultiphaseColumn(VerticalLineMesh(elements, kColumnHeight), steps));
+    const ModelRun scrambled(
+        "column", MultiphaseColumn(VerticalLineMesh(elements, kColumnHeight, number_of), steps));
+    ExpectNormalEnd(in_order.result);
+    ExpectNormalEnd(scrambled.result);
+    const std::string file = "column_domain_MULTI_PHASE_FLOW_line.tec";
+    for (const char* variable : {"PRESSURE1", "PRESSURE2", "SATURATION1"})
+    {
+        const auto expected = ReadTecplotDomain(in_order.File(file), variable);
+        const auto zones = ReadTecplotDomain(scrambled.File(file), variable);
+        ASSERT_EQ(zones.size(), static_cast<std::size_t>(steps + 1));
+        ASSERT_EQ(expected.size(), zones.size());
+        for (std::size_t t = 0; t < zones.size(); ++t)
+            for (int i = 0; i <= elements; ++i)
+            {
+                const NodeValue& node = zones[t].nodes[static_cast<std::size_t>(number_of[i])];
+                EXPECT_EQ(node.z, expected[t].nodes[static_cast<std::size_t>(i)].z);
+                EXPECT_NEAR(node.value, expected[t].nodes[static_cast<std::size_t>(i)].value,
+                            1e-9 * (1.0 + std::fabs(node.value)))
+                    << variable << " at z = " << node.z;
+            }
+    }
 }
 
 // ---- Buckley-Leverett displacement ---------------------------------------------

@@ -316,11 +316,14 @@ protected:
         const CallResult r = Capture([&] { p.AssembleDomainSystems(); });
         ASSERT_FALSE(r.exit_code) << r.out;
         EQSRecord::Select(p.eqs);
+        // The global system in its own order, when it has one.
+        const auto row = [&p](int i) { return static_cast<int>(p.eqs->Row(i)); };
         for (int i = 0; i < dimension; ++i)
         {
-            EXPECT_NEAR(p.eqs->b[i], direct_rhs[i], 1e-12) << "row " << i;
+            EXPECT_NEAR(p.eqs->b[row(i)], direct_rhs[i], 1e-12) << "row " << i;
             for (int j = 0; j < dimension; ++j)
-                ASSERT_NEAR(MXGet(i, j), direct[static_cast<std::size_t>(i) * dimension + j], 1e-12)
+                ASSERT_NEAR(MXGet(row(i), row(j)),
+                            direct[static_cast<std::size_t>(i) * dimension + j], 1e-12)
                     << "entry " << i << ", " << j;
         }
     }
@@ -348,9 +351,12 @@ TEST_F(DomainAssembly, DecomposedEqualsUndecomposedForScalarAndCoupledProcesses)
         ProcessType type;
         int code;
         std::vector<const char*> primaries;
+        bool own_order;  // the global system numbers the nodes backwards
     } cases[] = {
-        {ProcessType::LIQUID_FLOW, 1, {"PRESSURE1"}},
-        {ProcessType::PS_GLOBAL, 1313, {"PRESSURE1", "SATURATION2"}},
+        {ProcessType::LIQUID_FLOW, 1, {"PRESSURE1"}, false},
+        {ProcessType::PS_GLOBAL, 1313, {"PRESSURE1", "SATURATION2"}, false},
+        {ProcessType::LIQUID_FLOW, 1, {"PRESSURE1"}, true},
+        {ProcessType::PS_GLOBAL, 1313, {"PRESSURE1", "SATURATION2"}, true},
     };
     std::mt19937 random(7);
     for (const auto& c : cases)
@@ -362,13 +368,19 @@ TEST_F(DomainAssembly, DecomposedEqualsUndecomposedForScalarAndCoupledProcesses)
         p.eqs = EQSRecord::Create(1, nodes * variables);
         EQSRecord::Init(p.eqs);
         eqs_registry.push_back(p.eqs);
+        for (int v = 0; c.own_order && v < nodes; ++v)
+        {
+            p.eqs->order.row_of_node.push_back(nodes - 1 - v);
+            p.eqs->order.node_of_row.push_back(nodes - 1 - v);
+        }
         const Numbering numbering{[&](int node, int a) { return node + p.dof_shift[a]; },
                                   [&](const CSubDomain& d, int local, int a)
                                   { return local + a * d.linear_node_count; },
                                   [&](int) { return variables; }};
         for (int trial = 0; trial < 4; ++trial)
         {
-            SCOPED_TRACE(p.TypeName() + " trial " + std::to_string(trial));
+            SCOPED_TRACE(p.TypeName() + (c.own_order ? " in its own order" : "") + " trial " +
+                         std::to_string(trial));
             Partition(*mesh, 2 + trial % 2, random);
             AssembleBothWays(p, 4, numbering, 100u + static_cast<unsigned>(trial));
         }
