@@ -17,8 +17,10 @@ constexpr int kNodes = kNodesPerSide * kNodesPerSide * kNodesPerSide;
 
 using ElementMatrix = std::array<std::array<double, 4>, 4>;
 
-// Stiffness of the P1 Laplacian on a tetrahedron: volume * grad(phi_a) . grad(phi_b).
-inline ElementMatrix Stiffness(const std::array<const double*, 4>& p)
+// The gradients of the four volume coordinates (the P1 shape functions) of a tetrahedron into
+// grad; returns the determinant of its Jacobian (six times its signed volume).
+inline double VolumeCoordinateGradients(const std::array<const double*, 4>& p,
+                                        double (&grad)[4][3])
 {
     double j[3][3];
     for (int r = 0; r < 3; ++r)
@@ -37,7 +39,6 @@ inline ElementMatrix Stiffness(const std::array<const double*, 4>& p)
                                (j[0][2] * j[1][0] - j[0][0] * j[1][2]) / det},
                               {c02 / det, (j[0][1] * j[2][0] - j[0][0] * j[2][1]) / det,
                                (j[0][0] * j[1][1] - j[0][1] * j[1][0]) / det}};
-    double grad[4][3];
     for (int c = 0; c < 3; ++c)
     {
         grad[0][c] = 0.0;
@@ -47,6 +48,14 @@ inline ElementMatrix Stiffness(const std::array<const double*, 4>& p)
             grad[0][c] -= grad[a][c];
         }
     }
+    return det;
+}
+
+// Stiffness of the P1 Laplacian on a tetrahedron: volume * grad(phi_a) . grad(phi_b).
+inline ElementMatrix Stiffness(const std::array<const double*, 4>& p)
+{
+    double grad[4][3];
+    const double det = VolumeCoordinateGradients(p, grad);
     const double volume = std::fabs(det) / 6.0;
     ElementMatrix k{};
     for (int a = 0; a < 4; ++a)

@@ -324,7 +324,6 @@ void CFiniteElementVec::GaussPointContribution(double w, const Math_Group::Matri
     const int ns = stress_components;
     const int n = node_count_hq;
     const int d = problem_dimension;
-    const int dn = d * n;
     const double rho = MixtureDensity();
 
     // Internal force.
@@ -351,33 +350,10 @@ void CFiniteElementVec::GaussPointContribution(double w, const Math_Group::Matri
         for (int a = 0; a < ns; ++a)
             for (int c = 0; c < ns; ++c)
                 t[a * ns + c] = T(a, c);
-        double* K = stiffness->EntryAddress(0);
-        double tb[kMaxStressComponents * 3];
-        for (int jn = 0; jn < n; ++jn)
-        {
-            // w T B_j, ns x d.
-            const double* bj = b_matrices[jn];
-            for (int a = 0; a < ns; ++a)
-                for (int l = 0; l < d; ++l)
-                {
-                    double sum = 0.0;
-                    for (int c = 0; c < ns; ++c)
-                        sum += t[a * ns + c] * bj[c * 3 + l];
-                    tb[a * 3 + l] = w * sum;
-                }
-            for (int in = 0; in < n; ++in)
-            {
-                const double* bi = b_matrices[in];
-                for (int k = 0; k < d; ++k)
-                    for (int l = 0; l < d; ++l)
-                    {
-                        double sum = 0.0;
-                        for (int a = 0; a < ns; ++a)
-                            sum += bi[a * 3 + k] * tb[a * 3 + l];
-                        K[(in + k * n) * dn + jn + l * n] += sum;
-                    }
-            }
-        }
+        if (d == 3)
+            AddSolidStiffness(w, t);
+        else
+            AddPlaneStiffness(w, t);
     }
 
     if (coupling != nullptr && excavation_assembly_mode == 0)
@@ -389,6 +365,90 @@ void CFiniteElementVec::GaussPointContribution(double w, const Math_Group::Matri
         const double f = load_factor * rho * solid->gravity_constant * w;
         for (int i = 0; i < n; ++i)
             r[i + (d - 1) * n] += shape_hq[i] * f;
+    }
+}
+
+void CFiniteElementVec::AddPlaneStiffness(double w, const double* t)
+{
+    const int ns = stress_components;
+    const int n = node_count_hq;
+    const int d = problem_dimension;
+    const int dn = d * n;
+    double* K = stiffness->EntryAddress(0);
+    double tb[kMaxStressComponents * 3];
+    for (int jn = 0; jn < n; ++jn)
+    {
+        // w T B_j, ns x d.
+        const double* bj = b_matrices[jn];
+        for (int a = 0; a < ns; ++a)
+            for (int l = 0; l < d; ++l)
+            {
+                double sum = 0.0;
+                for (int c = 0; c < ns; ++c)
+                    sum += t[a * ns + c] * bj[c * 3 + l];
+                tb[a * 3 + l] = w * sum;
+            }
+        for (int in = 0; in < n; ++in)
+        {
+            const double* bi = b_matrices[in];
+            for (int k = 0; k < d; ++k)
+                for (int l = 0; l < d; ++l)
+                {
+                    double sum = 0.0;
+                    for (int a = 0; a < ns; ++a)
+                        sum += bi[a * 3 + k] * tb[a * 3 + l];
+                    K[(in + k * n) * dn + jn + l * n] += sum;
+                }
+        }
+    }
+}
+
+void CFiniteElementVec::AddSolidStiffness(double w, const double* t)
+{
+    // B_i holds the gradient (x, y, z) of node i in three places of each
+    // column: column x in rows xx, xy, xz; column y in rows yy, xy, yz;
+    // column z in rows zz, xz, yz (BuildBMatrix).
+    static constexpr int kRows[3][3] = {{0, 3, 4}, {1, 3, 5}, {2, 4, 5}};
+    static constexpr int kAxes[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+    const int n = node_count_hq;
+    const int dn = 3 * n;
+    double* K = stiffness->EntryAddress(0);
+    // A symmetric T gives a symmetric stiffness: the blocks below the
+    // diagonal are the transposed ones above it.
+    bool symmetric = true;
+    for (int a = 0; a < 6 && symmetric; ++a)
+        for (int c = a + 1; c < 6 && symmetric; ++c)
+            symmetric = t[a * 6 + c] == t[c * 6 + a];
+    for (int jn = 0; jn < n; ++jn)
+    {
+        const double gj[3] = {dshape_hq[jn], dshape_hq[n + jn], dshape_hq[2 * n + jn]};
+        // w T B_j, 6 x 3.
+        double tb[6][3];
+        for (int a = 0; a < 6; ++a)
+            for (int l = 0; l < 3; ++l)
+            {
+                const int* r = kRows[l];
+                const int* x = kAxes[l];
+                tb[a][l] = w * (t[a * 6 + r[0]] * gj[x[0]] + t[a * 6 + r[1]] * gj[x[1]] +
+                                t[a * 6 + r[2]] * gj[x[2]]);
+            }
+        for (int in = symmetric ? jn : 0; in < n; ++in)
+        {
+            const double gi[3] = {dshape_hq[in], dshape_hq[n + in], dshape_hq[2 * n + in]};
+            for (int k = 0; k < 3; ++k)
+            {
+                const int* r = kRows[k];
+                const int* x = kAxes[k];
+                for (int l = 0; l < 3; ++l)
+                {
+                    const double v = gi[x[0]] * tb[r[0]][l] + gi[x[1]] * tb[r[1]][l] +
+                                     gi[x[2]] * tb[r[2]][l];
+                    K[(in + k * n) * dn + jn + l * n] += v;
+                    if (symmetric && in != jn)
+                        K[(jn + l * n) * dn + in + k * n] += v;
+                }
+            }
+        }
     }
 }
 

@@ -160,6 +160,12 @@ public:
     // One Gauss point's internal force, stiffness (with `tangent`), coupling
     // matrices and body force, weight w.
     void GaussPointContribution(double w, const Math_Group::Matrix& tangent);
+    // w B^T T B of the current point into the stiffness (T row-major, ns x
+    // ns): the general product of a plane or axisymmetric element, and the
+    // three-dimensional one over the non-zero entries of B (half of it when
+    // T is symmetric).
+    void AddPlaneStiffness(double w, const double* t);
+    void AddSolidStiffness(double w, const double* t);
     double MixtureDensity();
     // The step size of the process's time record, else the time loop's.
     double StepSize() const;

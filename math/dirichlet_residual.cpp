@@ -57,18 +57,13 @@ int CheckedColumns(const MXMatrix& m, const Row& row)
     return m.laid_rows ? row.capacity : row.count;
 }
 
-// True when the checked columns of the row hold column c.
+// True when the checked columns of the row hold column c (c >= 0: the free places of a laid row,
+// which hold kMXFreeColumn, never match).
 bool HoldsColumn(const M2Matrix& m, const M2Row& row, int c)
 {
     if (!m.laid_rows)
         return M2Find(row, c) >= 0;
-    const int* columns = row.columns;
-    for (int k = 0; k < row.capacity && columns[k] != kMXFreeColumn; ++k)
-    {
-        if (columns[k] == c)
-            return true;
-    }
-    return false;
+    return mx_detail::FindColumn(row.columns, row.capacity, c) < row.capacity;
 }
 
 // Checks the pattern of models 2 and 6 unless it lies within the one checked before: symmetric

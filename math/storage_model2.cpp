@@ -13,13 +13,8 @@ int M2Find(const M2Row& row, int j)
 {
     if (j < row.smallest_column || j > row.largest_column)
         return -1;
-    const int* columns = row.columns;
-    for (int k = 0; k < row.count; ++k)
-    {
-        if (columns[k] == j)
-            return k;
-    }
-    return -1;
+    const int k = mx_detail::FindColumn(row.columns, row.count, j);
+    return k < row.count ? k : -1;
 }
 
 namespace

@@ -288,9 +288,11 @@ void CQVProcess::Create()
     AttachNumerics(*this);
     if (numerics->fem_fct > 0)
         CreateFCTObjects(*this);
+    // A deformation system has its unknowns on every node, the mid-edge ones
+    // too: the matrix lays out its rows from the connections of all nodes.
+    mesh->quadratic = IsDeformationCode(type_code);
     CreateEquationSystem(*this);
     AttachTimeRecord(*this);
-    mesh->quadratic = IsDeformationCode(type_code);
 
     if (IsDynamic())
     {

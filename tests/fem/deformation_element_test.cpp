@@ -1,11 +1,13 @@
 // The deformation element: patch tests on every element type of a
 // deformation mesh (plane strain, axisymmetric, three-dimensional), the
-// stiffness with its rigid-body null space, the constitutive table and the
-// Cam-Clay path, the excavated element, the right-hand-side-only mode, the
-// matrix cache, the element-matrix dump and the refused element.
+// stiffness with its rigid-body null space, the 3-D stiffness of a Gauss
+// point against B^T T B, the constitutive table and the Cam-Clay path, the
+// excavated element, the right-hand-side-only mode, the matrix cache, the
+// element-matrix dump and the refused element.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -290,6 +292,53 @@ TEST_P(PatchTest, StiffnessIsSymmetricWithTheRigidMotionsAsNullSpace)
     }
     const int d = problem_dimension();
     EXPECT_EQ(zero, c.axisymmetric ? 1 : d == 2 ? 3 : 6);
+}
+
+// The three-dimensional stiffness of a Gauss point is w B^T T B over the
+// element's B matrices, for a symmetric T (of which half the blocks are
+// computed) and for an unsymmetric one (a non-associated tangent).
+TEST_F(DeformationElement, SolidStiffnessOfAGaussPointIsBTransposedTB)
+{
+    Build(OneElement(MshElemType::HEXAHEDRON, kHex));
+    FiniteElement::CFiniteElementVec& e = Bind(0);
+    ASSERT_FALSE(Capture([&] { e.AssembleElement(0); }).exit_code);
+    const int n = e.node_count_hq;
+    const int m = 3 * n;
+    int i = 0, j = 0, k = 0;
+    const double w = e.GetGaussData(1, i, j, k);
+    e.EvaluateShapeFunctions(2);
+    e.GlobalShapeGradients(2);
+    for (int a = 0; a < n; ++a)
+        e.BuildBMatrix(a);
+    for (const bool symmetric : {true, false})
+    {
+        double t[36];
+        for (int a = 0; a < 6; ++a)
+            for (int c = 0; c < 6; ++c)
+                t[a * 6 + c] = symmetric ? 1e6 * (1.0 + a + c + (a == c ? 10.0 : 0.0))
+                                         : 1e6 * (1.0 + a + 2.0 * c * c);
+        double* K = e.stiffness->EntryAddress(0);
+        std::fill(K, K + m * m, 0.0);
+        e.AddSolidStiffness(w, t);
+        double largest = 0.0;
+        for (int x = 0; x < m * m; ++x)
+            largest = std::max(largest, std::fabs(K[x]));
+        for (int in = 0; in < n; ++in)
+            for (int jn = 0; jn < n; ++jn)
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        double expected = 0.0;
+                        for (int a = 0; a < 6; ++a)
+                            for (int b = 0; b < 6; ++b)
+                                expected += e.b_matrices[in][a * 3 + r] * t[a * 6 + b] *
+                                            e.b_matrices[jn][b * 3 + c];
+                        EXPECT_NEAR(K[(in + r * n) * m + jn + c * n], w * expected,
+                                    1e-12 * largest)
+                            << (symmetric ? "symmetric" : "unsymmetric") << " T, nodes " << in
+                            << " " << jn;
+                    }
+    }
 }
 
 TEST_F(DeformationElement, NoInternalForceWhileTheStressIsTheInitialStress)

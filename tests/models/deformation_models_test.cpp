@@ -8,8 +8,9 @@
 // lithostatic initial stress, the period of a suddenly loaded column, and
 // Terzaghi's consolidation column (monolithic, partitioned and restarted);
 // plastic solids: a Mohr-Coulomb cube compressed under a confining
-// pressure, and a single-yield-surface cube on its hydrostatic cap; a
-// sheared Drucker-Prager block that localises along one band.
+// pressure, Drucker-Prager cubes in triaxial compression to failure, and a
+// single-yield-surface cube on its hydrostatic cap; a sheared Drucker-Prager
+// block that localises along one band.
 // Values are read back from the Tecplot domain files and the VTK collection;
 // every expected value is the analytic one.
 
@@ -1300,9 +1301,10 @@ TEST(ConsolidationModels, RestartedColumnEndsWithTheStateOfTheUninterruptedRun)
 
 // The unit cube as one hexahedron, held by symmetry on x = 0, y = 0 and
 // z = 0; the faces x = 1, y = 1, z = 1 take the given conditions and loads;
-// Newton iterations with the given "$PLASTICITY_TOLERANCE".
+// Newton iterations with the given "$PLASTICITY_TOLERANCE"; `steps` equal
+// steps of 1 s.
 ModelFiles PlasticCube(const std::string& bc, const std::string& st, const std::string& msp,
-                       const std::string& plasticity_tolerance)
+                       const std::string& plasticity_tolerance, int steps = 1)
 {
     std::vector<Xyz> nodes;
     for (int k = 0; k <= 1; ++k)
@@ -1331,7 +1333,7 @@ ModelFiles PlasticCube(const std::string& bc, const std::string& st, const std::
             {".mmp", Medium(3)},
             {".num", DeformationNumerics(kDeformation, "NEWTON BNORM 25 0.0 1e-10",
                                          {"$PLASTICITY_TOLERANCE", " " + plasticity_tolerance})},
-            {".tim", TimeSteps(kDeformation, 1, 1.0) + "#STOP\n"},
+            {".tim", TimeSteps(kDeformation, steps, steps) + "#STOP\n"},
             {".out", Outputs(kDeformation, {"STRESS_XX", "STRESS_YY", "STRESS_ZZ"}, false)}};
 }
 
@@ -1372,6 +1374,86 @@ TEST(DeformationModels, MohrCoulombSolidHoldsTheStrengthOfItsConfinement)
         EXPECT_NEAR(axial, 3.0 * lateral + sigma_c, 1e-9 * sigma_c) << "node " << i;
         EXPECT_GT(-zz.nodes[i].value, lateral) << "node " << i;
         EXPECT_LT(-zz.nodes[i].value, axial) << "node " << i;
+    }
+}
+
+// Triaxial compression of a Drucker-Prager solid without hardening (Y0, phi
+// = 30 degrees, psi = 10 degrees) in each of its three forms: the sides x =
+// 1 and z = 1 under the confining pressure p, the top y = 1 pressed down by
+// 1e-3 per step. With sigma_x = sigma_z = -p the deviator norm is sqrt(2/3)
+// (s_a - p) of the axial compression s_a, so the yield condition alpha I1 +
+// |s| = d Y0 gives the strength s_a = (d Y0 + (sqrt(2/3) + 2 alpha) p) /
+// (sqrt(2/3) - alpha), with alpha = 2 sqrt(2/3) sin(phi) / (3 + sin(phi)) and
+// d = 6 sqrt(2/3) cos(phi) / (3 + sin(phi)). Before it, Hooke's law with the
+// lateral stresses gives s_a = E u / H + 2 nu p (p / 2 + 1e4 per step): the
+// first three steps stay elastic, the fourth would reach 4.5e4 and fails.
+// From then on every node holds the strength of its own lateral stresses
+// (their mean, to second order in their difference), which the Newton
+// iteration brings to p within its stopping rule (the residual at 0.001 of
+// the first one).
+TEST(DeformationModels, DruckerPragerSolidsFailAtTheirTriaxialStrength)
+{
+    constexpr double Y0 = 1e4;
+    constexpr double p = 1e4;
+    constexpr double step_strain = 1e-3;
+    constexpr int steps = 6;
+    const double sin_phi = 0.5;
+    const double cos_phi = std::sqrt(3.0) / 2.0;
+    const double root = std::sqrt(2.0 / 3.0);
+    const double alpha = 2.0 * root * sin_phi / (3.0 + sin_phi);
+    const double d = 6.0 * root * cos_phi / (3.0 + sin_phi);
+    const auto strength = [&](double confining)
+    { return (d * Y0 + (root + 2.0 * alpha) * confining) / (root - alpha); };
+    ASSERT_GT(strength(p), E * 3 * step_strain + 2 * nu * p);
+    ASSERT_LT(strength(p), E * 4 * step_strain + 2 * nu * p);
+
+    const std::string top =
+        Block("#BOUNDARY_CONDITION", {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE",
+                                      " DISPLACEMENT_Y1", "$GEO_TYPE", " SURFACE Y1", "$DIS_TYPE",
+                                      " CONSTANT " + Number(-step_strain), "$TIM_TYPE",
+                                      " CURVE 1"});
+    const std::string confined = Load(kDeformation, "DISPLACEMENT_X1", "SURFACE X1", -p) +
+                                 Load(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z1", -p);
+    // The tension cutoff (T = 0) plays no part under compression.
+    for (const char* word : {"DRUCKER-PRAGER", "DRUCKER-PRAGER_NORETURNMAPPING",
+                             "DRUCKER-PRAGER_TENSIONCUTOFF"})
+    {
+        const std::string solid =
+            Block("#SOLID_PROPERTIES",
+                  {"$ELASTICITY", " POISSION " + Number(nu), " YOUNGS_MODULUS", " 1 " + Number(E),
+                   "$PLASTICITY", " " + std::string(word), " " + Number(Y0), " 0", " 30", " 10",
+                   " 0", " 0"}) +
+            "#STOP\n";
+        ModelFiles files = PlasticCube(top, confined, solid, "1e-10", steps);
+        files[".qvd"] = "#CURVE\n0 0\n" + std::to_string(steps) + " " + std::to_string(steps) +
+                        "\n#STOP\n";
+        const ModelRun run("triaxial", files);
+        ExpectNormalEnd(run.result);
+        const auto zones = [&](const char* variable)
+        { return ReadTecplotDomain(run.File("triaxial_domain_DEFORMATION_hex.tec"), variable); };
+        const auto xx = zones("STRESS_XX");
+        const auto yy = zones("STRESS_YY");
+        const auto zz = zones("STRESS_ZZ");
+        ASSERT_EQ(yy.size(), steps + 1u) << word;
+        ASSERT_EQ(xx.size(), yy.size()) << word;
+        ASSERT_EQ(zz.size(), yy.size()) << word;
+        for (int step = 1; step <= steps; ++step)
+        {
+            ASSERT_EQ(xx[step].nodes.size(), 8u) << word;
+            ASSERT_EQ(yy[step].nodes.size(), 8u) << word;
+            ASSERT_EQ(zz[step].nodes.size(), 8u) << word;
+            for (std::size_t i = 0; i < 8; ++i)
+            {
+                const double lateral = -0.5 * (xx[step].nodes[i].value + zz[step].nodes[i].value);
+                const double expected =
+                    step < 4 ? E * step * step_strain + 2 * nu * p : strength(lateral);
+                EXPECT_NEAR(lateral, p, 0.01 * p) << word << ", step " << step << ", node " << i;
+                EXPECT_NEAR(xx[step].nodes[i].value, zz[step].nodes[i].value, 0.002 * p)
+                    << word << ", step " << step << ", node " << i;
+                EXPECT_NEAR(-yy[step].nodes[i].value, expected, 1e-6 * expected)
+                    << word << ", step " << step << ", node " << i;
+            }
+        }
     }
 }
 

@@ -13,7 +13,10 @@
 #include "fem/element_matrix_set.h"
 #include "fem/element_std.h"
 #include "math/dense_matrix.h"
+#include "math/eqs_record.h"
+#include "math/matrix_interface.h"
 #include "math/sparse_matrix_dok.h"
+#include "mesh/mesh_storage_connectivity.h"
 #include "process/process_data_files.h"
 #include "tests/process/process_model_fixture.h"
 
@@ -253,13 +256,25 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
         const char* extra;
         int unknowns;
         int (*dimension)(int all, int linear);
+        // The matrix lays out its rows from the connections of all nodes
+        // (the mid-edge ones too) when every unknown sits on every node.
+        bool laid;
     } cases[] = {
-        {"DEFORMATION", "$RELOAD\n2\n", 2, [](int all, int) { return 2 * all; }},
-        {"DEFORMATION\nLIQUID_FLOW", "", 3, [](int all, int linear) { return 2 * all + linear; }},
+        {"DEFORMATION", "$RELOAD\n2\n", 2, [](int all, int) { return 2 * all; }, true},
+        {"DEFORMATION\nLIQUID_FLOW", "", 3, [](int all, int linear) { return 2 * all + linear; },
+         false},
         {"DEFORMATION\nLIQUID_FLOW", "$NUM_TYPE\nEXCAVATION\n", 2,
-         [](int all, int) { return 3 * all; }},
-        {"DEFORMATION_H2", "", 4, [](int all, int linear) { return 2 * all + 2 * linear; }},
+         [](int all, int) { return 3 * all; }, true},
+        {"DEFORMATION_H2", "", 4, [](int all, int linear) { return 2 * all + 2 * linear; },
+         false},
     };
+    // The row size source of a model's set-up (MSHConstructGrids), for this
+    // test only.
+    struct RowSizeSource
+    {
+        RowSizeSource() { MSHInstallStorageConnectivity(); }
+        ~RowSizeSource() { MXSetRowSizeSource(nullptr); }
+    } const source;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.type_line) + " " + c.extra);
@@ -277,6 +292,8 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
                   c.dimension(mesh_->all_node_count, mesh_->linear_node_count));
         EXPECT_EQ(At(0).node_values.front().size(),
                   static_cast<std::size_t>(mesh_->all_node_count));
+        ASSERT_NE(At(0).eqs->matrix, nullptr);
+        EXPECT_EQ(At(0).eqs->matrix->laid_rows, c.laid);
         if (std::string(c.extra).find("RELOAD") != std::string::npos)
         {
             // A deformation process reloads nothing here; only the initial
@@ -284,6 +301,51 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
             EXPECT_EQ(r.out.find("Reloading"), std::string::npos);
             EXPECT_NE(r.out.find("RELOAD is set to be 2. So, bypassing IC's\n"), std::string::npos);
         }
+    }
+}
+
+// The shared edge objects are made for the processes that read them, once:
+// none for linear flow and for a transport with SUPG (its element length
+// comes from the corner nodes), the strip's seven sides for a deformation
+// process (its mid nodes sit on them).
+TEST_F(Create, EdgesAreMadeOnlyForTheProcessesThatReadThem)
+{
+    const struct
+    {
+        const char* type;
+        const char* numerics;
+        bool edges;
+    } cases[] = {
+        {"LIQUID_FLOW", "", false},
+        {"HEAT_TRANSPORT", " $ELE_SUPG\n  1 0 0\n", false},
+        {"DEFORMATION", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        PCSDeleteAll();
+        PCSResetRunState();
+        EQSDelete();
+        NUMDelete();
+        MSHDelete();
+        mesh_ = AddMesh(trx::test::MakeVerticalStrip(2));
+        EXPECT_FALSE(mesh_->EdgesBuilt());
+        ReadFile("num",
+                 std::string("#NUMERICS\n $PCS_TYPE\n  ") + c.type + "\n" + c.numerics + "#STOP\n",
+                 ReadNumericsOfModel);
+        const CallResult r = ConfigureAndCreate(Blocks({c.type}));
+        ASSERT_NE(At(0).eqs, nullptr) << r.out;
+        EXPECT_EQ(mesh_->EdgesBuilt(), c.edges);
+        ASSERT_EQ(mesh_->edges.size(), c.edges ? 7u : 0u);
+        for (const MeshLib::CElem* e : mesh_->elements)
+        {
+            if (c.edges)
+                ASSERT_EQ(e->edges.Size(), 4u);
+            for (std::size_t k = 0; k < e->edges.Size(); ++k)
+                EXPECT_EQ(e->edges[k] != nullptr, c.edges) << k;
+        }
+        if (c.edges)
+            EXPECT_EQ(mesh_->elements[0]->edges[1], mesh_->elements[1]->edges[3]);
     }
 }
 
