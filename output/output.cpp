@@ -189,8 +189,11 @@ private:
             return HandleKeyword(entry);
         }
         if (HasSubKeywordMark(line))
-            trx::WarnUnknownKeyword(line, "#OUTPUT",
-                                    trx::MakeKnownWords(kKeywords, &KeywordEntry::word));
+        {
+            static const trx::KnownWords known =
+                trx::MakeKnownWords(kKeywords, &KeywordEntry::word);
+            trx::WarnUnknownKeyword(line, "#OUTPUT", known);
+        }
         return false;
     }
 

@@ -285,8 +285,12 @@ BlockEnd Dispatch(CQVProcess& p, std::istream& in, const std::string& line)
     }
     if (line.find('$') != std::string::npos)
     {
-        trx::KnownWords known = trx::MakeKnownWords(kKeywords, &KeywordRow::keyword);
-        known.insert(known.begin(), "$PCS_TYPE");
+        static const trx::KnownWords known = []
+        {
+            trx::KnownWords words = trx::MakeKnownWords(kKeywords, &KeywordRow::keyword);
+            words.insert(words.begin(), "$PCS_TYPE");
+            return words;
+        }();
         trx::WarnUnknownKeyword(line, "#PROCESS", known);
     }
     return {};
