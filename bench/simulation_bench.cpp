@@ -97,10 +97,10 @@ constexpr const char* kModelFiles[][2] = {
      " $PERMEABILITY_TENSOR\n  ISOTROPIC 1.0e-12\n"
      "#MEDIUM_PROPERTIES\n $GEOMETRY_DIMENSION\n  3\n $POROSITY\n  1 0.2\n $STORAGE\n  1 0.0\n"
      " $PERMEABILITY_TENSOR\n  ISOTROPIC 1.0e-12\n#STOP\n"},
-    // Density 0: no gravity term, so the pressure is linear.
+    // No gravity term, so the pressure is linear (the fluid reader refuses a density of 0).
     {".mfp",
-     "#FLUID_PROPERTIES\n $FLUID_TYPE\n  LIQUID\n $DENSITY\n  1 0.0\n $VISCOSITY\n  1 1.0e-3\n"
-     "#STOP\n"},
+     "#FLUID_PROPERTIES\n $FLUID_TYPE\n  LIQUID\n $DENSITY\n  1 1000.0\n $NON_GRAVITY\n"
+     " $VISCOSITY\n  1 1.0e-3\n#STOP\n"},
     // CG (5), relative residual (1), 1e-8, diagonal preconditioner (1), storage model 2; one
     // Picard iteration.
     {".num",

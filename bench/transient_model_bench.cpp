@@ -14,8 +14,10 @@
 // Beside them the coupled model: a STEADY GROUNDWATER_FLOW from head 1 at x = 0 to 0 at x = 1
 // through the square of 316 x 316 quadrilaterals carries the component "Tracer", held at 1 at
 // x = 0, with dispersion lengths 0.01 and 0.001 m, 50 steps of 10 s; "transport_us_per_element" is
-// the transport's solve of a step (assembly and linear solve) per element, "step" the time loop
-// per step.
+// the transport's solve of a step (assembly and linear solve) per element,
+// "transport_assembly_us_per_element" the transport's assembly alone (one more assembly of the
+// system after each solve, timed by itself and left out of the other figures), "step" the time
+// loop per step.
 //
 // Each contender runs in a child process of its own, in alternating rounds (the round's order
 // turns), so that its peak resident memory (peak_rss_mb) is its own; the counters are the min and
@@ -40,6 +42,7 @@
 #include "bench/child_process.h"
 #include "driver/simulation.h"
 #include "driver/simulation_services.h"
+#include "math/eqs_record.h"
 #include "process/process.h"
 #include "tests/support/mesh_texts.h"
 
@@ -64,6 +67,7 @@ struct RunFigures
 {
     double per_step = 0.0;   // seconds
     double transport = 0.0;  // the transport's solve per step, seconds
+    double assembly = 0.0;   // the transport's assembly alone per step, seconds
     double total = 0.0;
     double peak_rss_mb = 0.0;
     bool ok = false;
@@ -166,40 +170,57 @@ void WriteCoupledModel(const std::filesystem::path& dir)
         std::ofstream(dir / (std::string("coupled") + extension)) << text;
 }
 
-// The services of a real run, timing the transport's solves.
+// The services of a real run, timing the transport's solves and, after each, one more assembly
+// of the transport's system by itself (the system is reset before and after it, as the next
+// solve resets it).
 class TransportTimer : public SimulationServices
 {
 public:
-    explicit TransportTimer(double& seconds) : seconds_(seconds) {}
+    TransportTimer(double& seconds, double& assembly_seconds)
+        : seconds_(seconds), assembly_seconds_(assembly_seconds)
+    {
+    }
     double SolveNonLinear(CQVProcess& p, int loop_number, bool banner) override
     {
         double result = 0.0;
         const double s =
             Seconds([&] { result = SimulationServices::SolveNonLinear(p, loop_number, banner); });
-        if (p.getType() == ProcessType::MASS_TRANSPORT)
-            seconds_ += s;
+        if (p.getType() != ProcessType::MASS_TRANSPORT)
+            return result;
+        seconds_ += s;
+        EQSRecord::Reset(p.eqs);
+        assembly_seconds_ += Seconds([&] { p.GlobalAssembly(); });
+        EQSRecord::Reset(p.eqs);
         return result;
     }
 
 private:
     double& seconds_;
+    double& assembly_seconds_;
 };
 
-// A run of the model `name` in `dir`: the loop per step and the transport's solve per step.
+// A run of the model `name` in `dir`: the loop per step, the transport's solve and its assembly
+// per step.
 RunFigures RunTrx(const std::filesystem::path& dir, const char* name, int steps)
 {
     RunFigures f;
     double transport_seconds = 0.0;
+    double assembly_seconds = 0.0;
     std::unique_ptr<CSimulation> simulation;
     f.total = Seconds(
         [&]
         {
             simulation = std::make_unique<CSimulation>(
-                (dir / name).string(), std::make_unique<TransportTimer>(transport_seconds));
-            f.per_step = Seconds([&] { simulation->RunTimeLoop(); }) / steps;
+                (dir / name).string(),
+                std::make_unique<TransportTimer>(transport_seconds, assembly_seconds));
+            f.per_step = Seconds([&] { simulation->RunTimeLoop(); });
         });
+    // The extra assemblies are no part of the run.
+    f.total -= assembly_seconds;
+    f.per_step = (f.per_step - assembly_seconds) / steps;
     f.ok = simulation->SetUpComplete() && simulation->last_step_accepted;
     f.transport = transport_seconds / steps;
+    f.assembly = assembly_seconds / steps;
     return f;
 }
 
@@ -439,13 +460,19 @@ void BM_CoupledFlowAndTransportSquare(benchmark::State& state)
             state.SkipWithError("a trx run did not end with an accepted step");
     const double nodes = static_cast<double>(kCoupledSide + 1) * (kCoupledSide + 1);
     Report(state, "trx", runs, nodes);
-    std::vector<double> transport;
+    std::vector<double> transport, assembly;
     for (const RunFigures& f : runs)
+    {
         transport.push_back(f.transport);
+        assembly.push_back(f.assembly);
+    }
     const trx::bench::MinMedian t = trx::bench::OfRounds(transport);
+    const trx::bench::MinMedian a = trx::bench::OfRounds(assembly);
     const double elements = static_cast<double>(kCoupledSide) * kCoupledSide;
     state.counters["transport_us_per_element_min"] = 1e6 * t.min / elements;
     state.counters["transport_us_per_element_median"] = 1e6 * t.median / elements;
+    state.counters["transport_assembly_us_per_element_min"] = 1e6 * a.min / elements;
+    state.counters["transport_assembly_us_per_element_median"] = 1e6 * a.median / elements;
 }
 BENCHMARK(BM_CoupledFlowAndTransportSquare)
     ->Unit(benchmark::kMillisecond)

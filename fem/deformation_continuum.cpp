@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "fem/deformation_element.h"
 #include "materials/medium_properties.h"
 #include "math/dense_matrix.h"
@@ -122,7 +120,7 @@ bool IntegrateSingleYieldSurface(CFiniteElementVec& e, int g, int update)
 // One row per plasticity model of the solids. The elasticity matrix is made
 // before the Gauss loop unless the model builds its own (it then integrates
 // the strain increment, not the elastic trial increment); a model without a
-// stress integration in this build ends the run when an element meets it.
+// stress integration is refused when an element meets it.
 struct ConstitutiveModel
 {
     int model;
@@ -158,9 +156,6 @@ const ConstitutiveModel& ModelOf(const CSolidProperties& solid)
                                 " asks for plasticity model ", row.model, " (", row.name,
                                 "), which has no stress integration: the deformation process "
                                 "cannot use it\n");
-            if (row.integrate == nullptr)
-                trx::NotBuiltYet("the " + std::string(row.name) + " model (plasticity model " +
-                                 std::to_string(row.model) + ") of the solid " + solid.Describe());
             return row;
         }
     trx::FatalError("Error: the solid ", solid.Describe(), " asks for plasticity model ",

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
 #include "control/time_discretization.h"
@@ -342,12 +341,13 @@ void CFiniteElementVec::AssembleElement(int update)
     }
     DecideExcavation();
 
-    // Step 8.
-    if (strong_discontinuity && record->localized)
-        trx::NotBuiltYet(
-            "the enhanced-strain element of a strong discontinuity "
-            "(CFiniteElementVec::AssembleEnhancedStrain)");
-    AssembleContinuum(update);
+    // Step 8: an element that a discontinuity crosses (localised, with its
+    // segment and normal) integrates its enhanced strain.
+    if (strong_discontinuity && record->localized && record->discontinuity_points &&
+        !record->discontinuity_angles.empty())
+        AssembleEnhancedStrain(update);
+    else
+        AssembleContinuum(update);
 
     // Step 9.
     if (update == 0)

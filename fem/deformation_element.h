@@ -54,7 +54,8 @@ constexpr int kMaxStressComponents = 6;
 
 // The in-plane principal stresses s1 >= s2 of (sxx, syy, sxy), s3 = szz,
 // and the angle of the s1 direction from the x axis. For sxx = syy the
-// angle is 0 and the values are (sxx + syy)/2 +- |sxy|.
+// values are (sxx + syy)/2 +- |sxy| and the angle pi/4 times the sign of
+// sxy (0 without shear).
 struct InPlanePrincipal
 {
     double s1 = 0.0;
@@ -63,6 +64,30 @@ struct InPlanePrincipal
     double angle = 0.0;
 };
 InPlanePrincipal InPlanePrincipalStresses(double sxx, double syy, double szz, double sxy);
+
+// The sliding iteration of an element crossed by a discontinuity. The
+// discontinuity slides by delta from its stored sliding d0: the jump is z =
+// (g |delta|, delta) (opening, sliding); the traction on it is r = (t_trial
+// - Hd z) / area, its limit q + h |delta|. A trial traction within the limit
+// (|r_t| + g r_n - q < kSlidingTolerance at delta = 0) leaves it stuck;
+// otherwise it slides in the direction of the trial shear traction until
+// the limit holds to kSlidingTolerance.
+constexpr int kMaxSlidingIterations = 100;
+constexpr double kSlidingTolerance = 1e-4;
+struct SlidingResult
+{
+    bool sliding = false;
+    bool converged = true;
+    int iterations = 0;
+    double jump = 0.0;      // d = d0 + delta
+    double strength = 0.0;  // q + h |delta|
+    double residual = 0.0;  // the limit's last residual
+    // u = dz/d delta and K = h + u^T Hd u / area (sliding only).
+    double direction[2] = {0.0, 0.0};
+    double stiffness = 0.0;
+};
+SlidingResult SlidingIteration(const double* t_trial, const double (*hd)[2], double area, double g,
+                               double h, double q, double d0);
 
 class CFiniteElementVec : public CElement
 {
@@ -103,6 +128,31 @@ public:
     // triangles of the point with the other faces fill the element), else
     // the last face when it was neither, else -1.
     int DiscontinuityCrossingFace(int entry_face, const double* entry, double* exit) const;
+    // The localisation test of `element` (it binds the element's record and
+    // solid; the element need not be loaded): false when the mean plastic
+    // strain (P1) of its Gauss points is not positive or the record has
+    // localised already. Otherwise the Drucker-Prager bifurcation test of
+    // the element-average stress; on localisation the record keeps the two
+    // candidate normal angles and is marked localised. Before the first
+    // seeding (`discontinuity_seeded` false) the candidate whose band
+    // direction sees a tensile deviatoric normal stress goes first.
+    bool CheckLocalization(MeshLib::CElem& element, bool discontinuity_seeded);
+    // The Gauss loop of an element crossed by a discontinuity, in place of
+    // AssembleContinuum: one sliding variable with dilatant opening and a
+    // softening traction limit, statically condensed into the stiffness.
+    // Update 1 stores the stresses, the strains, the sliding and the limit.
+    // A sliding iteration that does not converge in kMaxSlidingIterations
+    // ends the run naming the element (exit code 1).
+    void AssembleEnhancedStrain(int update);
+    // The side of every quadratic node: positive when (x - M) . n > 0, M the
+    // midpoint of the discontinuity segment, n the normal in use.
+    void DiscontinuitySide();
+    // Ge at the current point (global quadratic gradients evaluated): the
+    // strain of a unit normal opening (column 0) and a unit sliding
+    // (column 1), from the gradient sum of the positive-side nodes.
+    void EnhancedStrainMatrix();
+    // P of the normal in use: P sigma = (normal, tangential traction).
+    void TractionMatrix();
 
     // ---- integration --------------------------------------------------------
     // The Gauss loop of the solid's constitutive model.
@@ -222,6 +272,15 @@ public:
     double point_saturation = 1.0;
     // Right-hand side of the equation system being assembled.
     double* eqs_rhs = nullptr;
+
+    // Strong discontinuity of the bound element (x-y plane): the normal in
+    // use n = (cos theta, sin theta), the node sides (DiscontinuitySide),
+    // Ge (4 x 2, EnhancedStrainMatrix) and P (2 x 4, TractionMatrix), both
+    // in the 2-D component order xx, yy, zz, xy.
+    double discontinuity_normal[2] = {1.0, 0.0};
+    bool positive_side[kMaxElementNodes] = {};
+    double enhanced_strain[4][2] = {};
+    double traction_matrix[2][4] = {};
 
 private:
     void ConfigureFlowCoupling();

@@ -17,6 +17,8 @@
 #include "fem/gauss_values.h"
 #include "fem/quadrature.h"
 #include "math/matrix_interface.h"
+#include "mesh/element_geometry_store.h"
+#include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
 #include "process/process.h"
@@ -204,7 +206,10 @@ struct ReferenceRule
     std::vector<double> dshape;
     std::vector<double> dshape_hq;
     std::vector<double> weight;  // 1 per point (GaussWeightOf)
+    std::vector<int> axes;       // 3 per point: the indices GaussPointOf gives
     double weight_sum = 0.0;
+    // Number of the rule among the kernel's (above 0), for the kept geometry.
+    unsigned char id = 0;
     // The weighted mean over the points of N_a N_b of the linear functions:
     // sum of weight N_a N_b / weight_sum (node_count x node_count, row-major,
     // exactly symmetric).
@@ -232,6 +237,7 @@ struct ReferenceRule
             int j = 0;
             int k = 0;
             GaussPointOf(rule_type, n, point_count, order, g, u, i, j, k);
+            axes.insert(axes.end(), {i, j, k});
             c.shape(&shape[g * node_count], u);
             c.shape_hq(&shape_hq[g * node_count_hq], u);
             c.grad(&dshape[g * dimension * node_count], u);
@@ -287,6 +293,18 @@ struct RuleSet
     ReferenceRule prism9{kPrism, 3, 1, 3};
     ReferenceRule pyramid5{kPyramid, 5, 1};
     ReferenceRule pyramid8{kPyramid, 8, 2};
+
+    RuleSet()
+    {
+        unsigned char id = 0;
+        for (ReferenceRule* r : {&line, &tri, &tet, &prism, &prism9, &pyramid5, &pyramid8})
+            r->id = ++id;
+        for (int n = 0; n < kMaxPointsPerAxis; ++n)
+        {
+            quad[n].id = ++id;
+            hex[n].id = ++id;
+        }
+    }
 };
 
 const ReferenceRule* FindRule(int type, int n, int order, int count)
@@ -382,17 +400,39 @@ void CElement::ConfigNumerics(int element_type_code)
     affine_type_ =
         element_type_code == kLine || element_type_code == kTri || element_type_code == kTet;
     rule_ = nullptr;
-    NodeCoordinatesChanged();
+    DropKeptGeometry();
+}
+
+void CElement::DropKeptGeometry()
+{
+    for (KeptGeometry& k : kept_)
+        k = KeptGeometry{};
+    geometry_point_ = -1;
+    jacobian_stale_ = false;
+    ++binding_;
 }
 
 void CElement::NodeCoordinatesChanged()
 {
-    affine_jacobian_ = false;
-    affine_gradients_ = false;
-    known_geometry_[0] = known_geometry_[1] = 0;
-    known_gradients_[0] = known_gradients_[1] = 0;
-    geometry_point_ = -1;
-    ++binding_;
+    if (CFEMesh* mesh = MeshOfBoundElement())
+        mesh->ForgetElementGeometry(static_cast<std::size_t>(element_index));
+    NodeCoordinatesReloaded();
+}
+
+void CElement::NodeCoordinatesReloaded()
+{
+    DropKeptGeometry();
+    coordinates_changed_ = true;
+}
+
+CFEMesh* CElement::MeshOfBoundElement() const
+{
+    if (process == nullptr || process->mesh == nullptr || mesh_element == nullptr ||
+        element_index < 0)
+        return nullptr;
+    CFEMesh* mesh = process->mesh;
+    const std::size_t e = static_cast<std::size_t>(element_index);
+    return e < mesh->elements.size() && mesh->elements[e] == mesh_element ? mesh : nullptr;
 }
 
 void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordinates)
@@ -403,7 +443,8 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
     node_count_hq = element->quadratic_node_count;
     ConfigNumerics(element->elem_type);
     element_type = element->elem_type;
-    NodeCoordinatesChanged();
+    coordinates_changed_ = false;
+    global_coordinates_ = keep_global_coordinates;
 
     active_node_count = element->quadratic ? node_count_hq : node_count;
     const int n = std::min(active_node_count, kMaxElementNodes);
@@ -567,6 +608,18 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
 void CElement::SetGaussPoint(int g, int& i, int& j, int& k)
 {
     gauss_point = g;
+    const ReferenceRule* rule =
+        FindRule(element_type, gauss_points_per_axis, order, gauss_point_count);
+    if (rule != nullptr && g >= 0 && g < rule->point_count)
+    {
+        // The rule's table holds what GaussPointOf gives.
+        std::memcpy(unit, &rule->unit[4 * g], sizeof unit);
+        i = rule->axes[3 * g];
+        j = rule->axes[3 * g + 1];
+        k = rule->axes[3 * g + 2];
+        rule_ = rule;
+        return;
+    }
     if (!GaussPointOf(element_type, gauss_points_per_axis, gauss_point_count, order, g, unit, i, j,
                       k))
     {
@@ -587,6 +640,8 @@ double CElement::GetGaussData(int g, int& i, int& j, int& k)
     }
     SetGaussPoint(g, i, j, k);
     const double d = EvaluateJacobian(order);
+    if (rule_ != nullptr && g >= 0 && g < rule_->point_count)
+        return rule_->weight[g] * d;
     return GaussWeightOf(element_type, gauss_points_per_axis, unit, i, j, k) * d;
 }
 
@@ -647,11 +702,6 @@ int CElement::NaturalGradients(int eval_order)
     }
     if (gauss_point < 0 || gauss_point >= kMaxGaussPoints)
         return -1;
-    if (rule != geometry_rule_)
-    {
-        NodeCoordinatesChanged();
-        geometry_rule_ = rule;
-    }
     return gauss_point;
 }
 
@@ -678,43 +728,28 @@ double CElement::EvaluateJacobian(int eval_order)
 {
     const int point = NaturalGradients(eval_order);
     geometry_point_ = -1;
+    jacobian_stale_ = false;
     if (element_dimension < 1 || element_dimension > 3)
         return 0.0;
+    const int o = eval_order == 2 ? 1 : 0;
+    // A linear simplex keeps one point, whatever unit is.
+    const bool affine = o == 0 && affine_type_;
+    const ReferenceRule* rule =
+        affine       ? FindRule(element_type, gauss_points_per_axis, 1, gauss_point_count)
+        : point >= 0 ? rule_
+                     : nullptr;
     double det = 0.0;
-    if (eval_order == 1 && affine_type_)
+    if (rule != nullptr)
     {
-        if (!affine_jacobian_)
-        {
-            affine_determinant_ = ComputeJacobian(eval_order);
-            affine_jacobian_ = true;
-        }
-        det = affine_determinant_;
-    }
-    else if (point >= 0)
-    {
-        const int o = eval_order == 2 ? 1 : 0;
-        PointGeometry& kept = kept_[o][point];
-        const unsigned long long bit = 1ull << point;
-        const std::size_t size = element_dimension * element_dimension * sizeof(double);
-        if ((known_geometry_[o] & bit) != 0)
-        {
-            std::memcpy(jacobian, kept.jacobian, size);
-            std::memcpy(inverse_jacobian, kept.inverse_jacobian, size);
-            det = kept.determinant;
-        }
-        else
-        {
-            det = ComputeJacobian(eval_order);
-            kept.determinant = det;
-            std::memcpy(kept.jacobian, jacobian, size);
-            std::memcpy(kept.inverse_jacobian, inverse_jacobian, size);
-            known_geometry_[o] |= bit;
-        }
-        geometry_point_ = point;
+        const int entry = affine ? 0 : point;
+        det = Geometry(o, *rule)[entry * kept_[o].stride];
+        geometry_point_ = entry;
         geometry_order_ = eval_order;
+        jacobian_point_ = entry;
+        jacobian_stale_ = true;
     }
     else
-        det = ComputeJacobian(eval_order);
+        det = ComputeJacobian(eval_order, eval_order == 2 ? dshape_hq : dshape);
     // Lines carry their cross-section, 2-D elements their thickness; both
     // the radius of an axisymmetric model.
     if (element_dimension < 3)
@@ -749,11 +784,150 @@ inline void JacobianRows(const double* d, int n, const double* const (&xyz)[3], 
 }
 }  // namespace
 
-double CElement::ComputeJacobian(int eval_order)
+namespace
+{
+// Doubles of one kept point of an element of MshElemType `type` with the
+// given node count: the determinant and `components` x `nodes` gradients.
+int PointStride(int type, int nodes, int problem_dimension)
+{
+    const TypeConfig* c = ConfigOf(type);
+    const int components = std::min(std::max(c->dimension, problem_dimension), 3);
+    return 1 + components * nodes;
+}
+
+// Nodes of the order an element of the mesh has (the type's table at least).
+int NodesOfOrder(const MeshLib::CElem& e, int order)
+{
+    const TypeConfig* c = ConfigOf(e.elem_type);
+    return order == 2 ? std::max(c->node_count_hq, e.quadratic_node_count)
+                      : std::max(c->node_count, e.node_count);
+}
+
+// Points an element type keeps under a store's key: one for a linear simplex
+// at order 1, else the most any rule of the type has.
+int KeptPoints(int type, const MeshLib::ElementGeometryKey& key)
+{
+    const int n = key.points_per_axis;
+    switch (type)
+    {
+        case kLine:
+            return key.order == 1 ? 1 : 2;
+        case kTri:
+            return key.order == 1 ? 1 : 3;
+        case kTet:
+            return key.order == 1 ? 1 : 5;
+        case kQuad:
+        case kHex:
+            return n >= 1 && n <= kMaxPointsPerAxis ? GaussPointCount(type, n) : 0;
+        case kPrism:
+            return 9;
+        case kPyramid:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::size_t GeometryBlockSize(const MeshLib::CElem& e, const MeshLib::ElementGeometryKey& key)
+{
+    if (ConfigOf(e.elem_type) == nullptr)
+        return 0;
+    const int stride =
+        PointStride(e.elem_type, NodesOfOrder(e, key.order), key.coordinate_system / 10);
+    return static_cast<std::size_t>(KeptPoints(e.elem_type, key)) * stride;
+}
+}  // namespace
+
+MeshLib::ElementGeometryStore* CElement::StoreOfElement(int o)
+{
+    if (coordinates_changed_)
+        return nullptr;
+    CFEMesh* mesh = MeshOfBoundElement();
+    if (mesh == nullptr)
+        return nullptr;
+    MeshLib::ElementGeometryKey key;
+    key.coordinate_system = coordinate_system;
+    key.global_coordinates = global_coordinates_;
+    key.points_per_axis = configured_points_per_axis_;
+    key.prism_axis_points = prism_axis_points;
+    key.order = o + 1;
+    MeshLib::ElementGeometryStore* store = MeshLib::FindElementGeometryStore(*mesh, key);
+    if (store == nullptr)
+        store = &MeshLib::MakeElementGeometryStore(
+            *mesh, key, [&key](const MeshLib::CElem& e) { return GeometryBlockSize(e, key); });
+    return store;
+}
+
+const double* CElement::Geometry(int o, const ReferenceRule& rule)
+{
+    KeptGeometry& k = kept_[o];
+    const bool quadratic = o == 1;
+    const int n = quadratic ? node_count_hq : node_count;
+    const int points = o == 0 && affine_type_ ? 1 : rule.point_count;
+    if (k.block == nullptr || k.rule != &rule)
+    {
+        k = KeptGeometry{};
+        k.rule = &rule;
+        MeshLib::ElementGeometryStore* store = StoreOfElement(o);
+        const std::size_t e = static_cast<std::size_t>(element_index);
+        if (store != nullptr)
+        {
+            const int stride =
+                PointStride(element_type, NodesOfOrder(*mesh_element, o + 1), problem_dimension);
+            if (static_cast<std::size_t>(points) * stride <= store->BlockSize(e))
+            {
+                k.store = store;
+                k.block = store->Block(e);
+                k.stride = stride;
+                k.known = store->Known(e) == rule.id;
+            }
+        }
+        if (k.block == nullptr)
+        {
+            k.block = own_geometry_[o];
+            k.stride = kPointStride;
+        }
+    }
+    if (k.known)
+        return k.block;
+    // Every point at once: the natural gradients of the rule, the Jacobian,
+    // the global gradients.
+    const int natural = rule.dimension * (quadratic ? rule.node_count_hq : rule.node_count);
+    const double* table = quadratic ? rule.dshape_hq.data() : rule.dshape.data();
+    const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
+    double d[3 * kMaxElementNodes];
+    for (int p = 0; p < points; ++p)
+    {
+        std::memcpy(d, table + p * natural, natural * sizeof(double));
+        double* entry = k.block + p * k.stride;
+        entry[0] = ComputeJacobian(o + 1, d);
+        TransformGradients(d, n);
+        std::memcpy(entry + 1, d, size * sizeof(double));
+    }
+    k.known = true;
+    if (k.store != nullptr)
+        k.store->SetKnown(static_cast<std::size_t>(element_index), rule.id);
+    return k.block;
+}
+
+void CElement::CurrentJacobian()
+{
+    if (!jacobian_stale_)
+        return;
+    jacobian_stale_ = false;
+    const int o = geometry_order_ == 2 ? 1 : 0;
+    const ReferenceRule& rule = *kept_[o].rule;
+    const int natural = rule.dimension * (o == 1 ? rule.node_count_hq : rule.node_count);
+    const double* table = o == 1 ? rule.dshape_hq.data() : rule.dshape.data();
+    double d[3 * kMaxElementNodes];
+    std::memcpy(d, table + jacobian_point_ * natural, natural * sizeof(double));
+    ComputeJacobian(geometry_order_, d);
+}
+
+double CElement::ComputeJacobian(int eval_order, const double* d)
 {
     const bool quadratic = eval_order == 2;
     const int n = quadratic ? node_count_hq : node_count;
-    const double* d = quadratic ? dshape_hq : dshape;
     const double* const xyz[3] = {node_x, node_y, node_z};
     switch (element_dimension)
     {
@@ -839,35 +1013,21 @@ void CElement::GlobalShapeGradients(int eval_order)
     const bool quadratic = eval_order == 2;
     const int n = quadratic ? node_count_hq : node_count;
     double* d = quadratic ? dshape_hq : dshape;
-    const bool affine = !quadratic && affine_type_ && affine_jacobian_;
-    const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
-    if (affine && affine_gradients_)
+    const int o = quadratic ? 1 : 0;
+    const bool affine = !quadratic && affine_type_;
+    // A linear simplex serves its one point for the rest of the binding,
+    // any other element the point of the last EvaluateJacobian once.
+    if ((affine ? kept_[0].known : geometry_point_ >= 0 && geometry_order_ == eval_order))
     {
-        std::memcpy(d, affine_dshape_, size * sizeof(double));
+        const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
+        const int entry = affine ? 0 : geometry_point_;
+        std::memcpy(d, kept_[o].block + entry * kept_[o].stride + 1, size * sizeof(double));
+        if (!affine)
+            geometry_point_ = -1;
         return;
     }
-    if (!affine && geometry_point_ >= 0 && geometry_order_ == eval_order)
-    {
-        const int o = quadratic ? 1 : 0;
-        const unsigned long long bit = 1ull << geometry_point_;
-        double* kept = kept_[o][geometry_point_].gradients;
-        if ((known_gradients_[o] & bit) != 0)
-            std::memcpy(d, kept, size * sizeof(double));
-        else
-        {
-            TransformGradients(d, n);
-            std::memcpy(kept, d, size * sizeof(double));
-            known_gradients_[o] |= bit;
-        }
-        geometry_point_ = -1;
-        return;
-    }
+    CurrentJacobian();
     TransformGradients(d, n);
-    if (affine && size <= static_cast<int>(std::size(affine_dshape_)))
-    {
-        std::memcpy(affine_dshape_, d, size * sizeof(double));
-        affine_gradients_ = true;
-    }
 }
 
 void CElement::TransformGradients(double* d, int n) const

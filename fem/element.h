@@ -33,6 +33,7 @@
 
 #include "fem/shape_functions.h"
 
+class CFEMesh;
 class CQVProcess;
 class CElementGaussValues;
 struct MXMatrix;
@@ -42,6 +43,7 @@ class CSubDomain;
 namespace MeshLib
 {
 class CElem;
+class ElementGeometryStore;
 }
 
 namespace FiniteElement
@@ -129,10 +131,16 @@ public:
     // Sets point g and evaluates the Jacobian; returns weight x |det J|
     // (with the cross-section or thickness and the axisymmetric radius).
     double GetGaussData(int g, int& i, int& j, int& k);
-    // Natural gradients of the order at unit into dshape / dshape_hq, the
-    // Jacobian and its inverse; returns |D| (det J times area and radius for
-    // 1-D and 2-D elements). Fatal for a vanishing determinant.
+    // Natural gradients of the order at unit into dshape / dshape_hq;
+    // returns |D| (det J times area and radius for 1-D and 2-D elements).
+    // Fatal for a vanishing determinant. At a point of the element's rule the
+    // determinant (and the global gradients GlobalShapeGradients takes next)
+    // come from the kept geometry, and jacobian and inverse_jacobian are
+    // left to CurrentJacobian; elsewhere they are computed here.
     double EvaluateJacobian(int eval_order);
+    // jacobian and inverse_jacobian at the point and order of the last
+    // EvaluateJacobian.
+    void CurrentJacobian();
     // True when every Gauss point of the bound element has the same Jacobian
     // and global gradients and its weight x |D| is the rule's weight times one
     // factor |D|: linear lines, triangles and tetrahedra of a model that is not
@@ -190,15 +198,16 @@ public:
     // Mean of the first gauss_points_per_axis values.
     double AverageGaussValues(const double* values) const;
 
-    // To be called after node_x, node_y or node_z are changed in place. The
-    // geometry of the bound element is kept while its coordinates stay as
-    // LoadMeshElement left them: the Jacobian of a linear simplex from one
-    // Gauss point to the next, and for every element the Jacobian, its
-    // inverse, the determinant and the global gradients at each point of its
-    // Gauss rule from the first evaluation there, so that every matrix,
-    // coefficient and velocity routine of one binding reads them instead of
-    // computing them again. A new binding, a change of the rule and this call
-    // drop what is kept.
+    // To be called after node_x, node_y or node_z are changed in place, or
+    // the nodes of the bound element moved in the mesh. The determinants and
+    // global gradients at the points of an element's Gauss rule are computed
+    // once, at the first evaluation there, for all points, and kept: for an
+    // element of the process's mesh in the mesh's store
+    // (mesh/element_geometry_store.h), shared by every element object of the
+    // same frame, rule and order, across bindings, steps and processes; for
+    // any other element for the binding. A linear line, triangle or
+    // tetrahedron keeps one point. This call forgets what the store kept of
+    // the bound element and keeps the rest of the binding for itself.
     void NodeCoordinatesChanged();
     // Number of the current binding: it changes with every LoadMeshElement
     // and NodeCoordinatesChanged, so that values kept for the bound element
@@ -281,6 +290,10 @@ public:
 protected:
     // Copies the run-wide process flags (constructor; also for tests).
     void CopyProcessFlags();
+    // To be called after the node coordinates were loaded again in place
+    // from the mesh's nodes, which did not move: the rest of the binding
+    // keeps its own geometry, the mesh's store keeps what it holds.
+    void NodeCoordinatesReloaded();
 
     // Gauss values of the bound element (one per Gauss point, in rule order)
     // to values at its corner nodes by the type's extrapolation method: 0
@@ -307,20 +320,11 @@ protected:
 
 private:
     // Natural gradients of the order at unit into dshape or dshape_hq;
-    // returns the point of the Gauss rule that unit is (-1 when none, or when
-    // the kept geometry cannot serve it).
+    // returns the point of the Gauss rule that unit is (-1 when none).
     int NaturalGradients(int eval_order);
-    // The kept point geometry of the rule point g at the order (1 or 2).
-    struct PointGeometry
-    {
-        double determinant;
-        double jacobian[9];
-        double inverse_jacobian[9];
-        double gradients[3 * kMaxElementNodes];  // global dshape, as GlobalShapeGradients leaves it
-    };
-    // jacobian and inverse_jacobian from the natural gradients of the order;
-    // returns det J. Fatal for a vanishing determinant.
-    double ComputeJacobian(int eval_order);
+    // jacobian and inverse_jacobian from the natural gradients d of the
+    // order; returns det J. Fatal for a vanishing determinant.
+    double ComputeJacobian(int eval_order, const double* d);
     // Natural gradients d (n nodes, direction-major) into global ones.
     void TransformGradients(double* d, int n) const;
     // The tabulated rule whose point `gauss_point` equals unit, or null.
@@ -339,25 +343,50 @@ private:
     // Extrapolation tables by MshElemType code (0: any other).
     ExtrapolationTable extrapolation_tables_[8];
     // Linear lines, triangles and tetrahedra have one Jacobian and one set of
-    // global gradients per element: kept after the first Gauss point.
+    // global gradients per element: they keep one point.
     bool affine_type_ = false;
-    bool affine_jacobian_ = false;
-    bool affine_gradients_ = false;
-    double affine_determinant_ = 0.0;
-    double affine_dshape_[3 * 4] = {};
-    // Kept point geometry by order (index order - 1) and rule point; bit g
-    // of known_geometry_ (the Jacobian, inverse and determinant) and of
-    // known_gradients_ says that entry g holds the bound element's values
-    // for the rule geometry_rule_. Entries without their bit are not read
-    // (and not initialised).
-    PointGeometry kept_[2][kMaxGaussPoints];
-    unsigned long long known_geometry_[2] = {0, 0};
-    unsigned long long known_gradients_[2] = {0, 0};
-    const ReferenceRule* geometry_rule_ = nullptr;
-    // Rule point and order whose natural gradients and Jacobian the last
-    // EvaluateJacobian set (-1: none, or GlobalShapeGradients has run since).
+    // The kept geometry of the bound element by order (index order - 1): per
+    // kept point the determinant, then the global gradients as
+    // GlobalShapeGradients leaves them (stride doubles a point). The block is
+    // the element's in a store, or own_geometry_; null until first needed in
+    // the binding.
+    struct KeptGeometry
+    {
+        double* block = nullptr;
+        const ReferenceRule* rule = nullptr;  // the block's rule
+        int stride = 0;
+        bool known = false;                              // the block holds the rule's values
+        MeshLib::ElementGeometryStore* store = nullptr;  // the block's store, or null
+    };
+    // Forgets the kept geometry of the binding (not the store's).
+    void DropKeptGeometry();
+    // The process's mesh when the bound element is one of its elements, else null.
+    CFEMesh* MeshOfBoundElement() const;
+    // The block of the order for `rule`, filled when not yet known.
+    const double* Geometry(int o, const ReferenceRule& rule);
+    // The store of the order for the bound element, or null when it has none.
+    MeshLib::ElementGeometryStore* StoreOfElement(int o);
+    KeptGeometry kept_[2];
+    // Blocks of an element no store keeps.
+    static constexpr int kPointStride = 1 + 3 * kMaxElementNodes;
+    double own_geometry_[2][kMaxGaussPoints * kPointStride];
+    // The last store looked up per order, and the mesh of it.
+    MeshLib::ElementGeometryStore* last_store_[2] = {nullptr, nullptr};
+    const void* last_store_mesh_[2] = {nullptr, nullptr};
+    // NodeCoordinatesChanged was called in this binding: no store serves it.
+    bool coordinates_changed_ = false;
+    // The nodes were bound with keep_global_coordinates.
+    bool global_coordinates_ = false;
+    // Kept point and order whose determinant the last EvaluateJacobian took
+    // (-1: none, or GlobalShapeGradients has run since; a linear simplex
+    // keeps its point for the binding).
     int geometry_point_ = -1;
     int geometry_order_ = 1;
+    // Kept point of the last EvaluateJacobian (not reset by GlobalShapeGradients).
+    int jacobian_point_ = 0;
+    // jacobian and inverse_jacobian are not those of the last
+    // EvaluateJacobian (it read the kept geometry).
+    bool jacobian_stale_ = false;
     unsigned long long binding_ = 1;
 };
 }  // namespace FiniteElement

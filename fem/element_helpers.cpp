@@ -97,6 +97,7 @@ void CFiniteElementStd::UpwindAlpha(double* alpha)
     for (int k = 0; k < 3; ++k)
         v[k] *= time_unit_factor;
     EvaluateJacobian(1);
+    CurrentJacobian();
     const int dim = element_dimension;
     double natural[3] = {0.0, 0.0, 0.0};
     double norm = 0.0;
@@ -189,7 +190,7 @@ void CFiniteElementStd::LoadQuadraticNodeCoordinates()
             const MeshLib::CNode& p = *mesh_element->nodes[i];
             set(i, p.x, p.y, p.z);
         }
-    NodeCoordinatesChanged();
+    NodeCoordinatesReloaded();
 }
 
 void CFiniteElementStd::DumpAuxMatrix(const std::string& label)

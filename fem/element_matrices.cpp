@@ -1,7 +1,8 @@
 // Element-matrix calculators of the single-variable kinds: consistent and
 // lumped mass, Laplace, and the content and storage matrices of mass
-// transport. Each integrates its coefficient over the element's Gauss rule
-// and adds to the matrix (which its builder zeroed).
+// transport, and the pass that builds all matrices of mass transport at
+// once. Each integrates its coefficient over the element's Gauss rule and
+// adds to the matrix (which its builder zeroed).
 
 #include <algorithm>
 #include <iostream>
@@ -26,13 +27,24 @@ namespace
 constexpr const char* kNoContentKind = "Fatal error in CalCoefContent: No valid PCS type\n";
 constexpr const char* kNoStorageKind = "Fatal error in CalCoefStorage: No valid PCS type\n";
 
+// m(a, b) += N_a c N_b over n nodes, all entries.
+void AddShapeProducts(double* m, int stride, const double* shape, int n, double c)
+{
+    for (int a = 0; a < n; ++a)
+    {
+        const double ca = shape[a] * c;
+        double* row = m + a * stride;
+        for (int b = 0; b < n; ++b)
+            row[b] += ca * shape[b];
+    }
+}
+
 // matrix(i, j) += N_i c fkt N_j over the element's Gauss points, c =
 // coefficient() at each point.
 template <class Coefficient>
 void IntegrateShapeProducts(CFiniteElementStd& e, Math_Group::Matrix* matrix,
                             Coefficient coefficient)
 {
-    const int n = e.node_count;
     double* m = Entries(matrix);
     const int stride = matrix->Cols();
     int i = 0, j = 0, k = 0;
@@ -40,14 +52,7 @@ void IntegrateShapeProducts(CFiniteElementStd& e, Math_Group::Matrix* matrix,
     {
         const double fkt = e.GetGaussData(g, i, j, k);
         e.EvaluateShapeFunctions(1);
-        const double c = coefficient() * fkt;
-        for (int a = 0; a < n; ++a)
-        {
-            const double ca = e.shape[a] * c;
-            double* row = m + a * stride;
-            for (int b = 0; b < n; ++b)
-                row[b] += ca * e.shape[b];
-        }
+        AddShapeProducts(m, stride, e.shape, e.node_count, coefficient() * fkt);
     }
 }
 }  // namespace
@@ -368,16 +373,23 @@ void CFiniteElementStd::CalCoefContent()
     if (process_kind != 6)
         return;
     const double theta = TimeWeight(*process);
-    const bool gas_phase = Component().transport_phase == 10;
+    IntegrateShapeProducts(
+        *this, content,
+        [&] { return ContentChangeCoefficient(MediumPorosity(*medium, element_index, theta)); });
+}
+
+double CFiniteElementStd::ContentChangeCoefficient(double n)
+{
     const double s_old = FlowSaturationMean(0);
     const double s_new = FlowSaturationMean(1);
-    IntegrateShapeProducts(*this, content,
-                           [&]
-                           {
-                               const double n = MediumPorosity(*medium, element_index, theta);
-                               return gas_phase ? (1.0 - s_new) * n - (1.0 - s_old) * n
-                                                : s_new * n - s_old * n;
-                           });
+    return Component().transport_phase == 10 ? (1.0 - s_new) * n - (1.0 - s_old) * n
+                                             : s_new * n - s_old * n;
+}
+
+double CFiniteElementStd::StorageCoefficient(double n, CompProperties& component)
+{
+    return PhaseContent(n, false) * component.CalcElementDecayRate(element_index, process) *
+           component.CalcElementRetardationFactor(element_index, 0.0, process);
 }
 
 void CFiniteElementStd::CalCoefStorage()
@@ -388,14 +400,112 @@ void CFiniteElementStd::CalCoefStorage()
         return;
     const double theta = TimeWeight(*process);
     CompProperties& component = Component();
-    IntegrateShapeProducts(*this, storage,
-                           [&]
-                           {
-                               const double n = MediumPorosity(*medium, element_index, theta);
-                               return PhaseContent(n, false) *
-                                      component.CalcElementDecayRate(element_index, process) *
-                                      component.CalcElementRetardationFactor(element_index, 0.0,
-                                                                             process);
-                           });
+    IntegrateShapeProducts(
+        *this, storage,
+        [&]
+        { return StorageCoefficient(MediumPorosity(*medium, element_index, theta), component); });
+}
+
+bool CFiniteElementStd::CalcMassTransportMatrices()
+{
+    constexpr const char* kWhere = "CFiniteElementStd::CalcAdvection";
+    CQVProcess& p = *process;
+    if (process_kind != 6 || medium == nullptr || !ElementPorosity(*medium) || SupgMethod(p) > 0 ||
+        (coupled_process != nullptr && coupled_process->type_code == 1212) ||
+        MomentumProcess(kWhere) != nullptr)
+        return false;
+    CompProperties& component = Component();
+    const int phase = component.transport_phase;
+    if (component.bubble_velocity_model == 1 || (phase != 0 && phase != 10))
+        return false;
+    const CElementGaussValues& record = GaussRecord(0, kWhere);
+    const Math_Group::Matrix& velocity = record.PhaseVelocity(phase == 10);
+    if (velocity.Cols() < gauss_point_count)
+        return false;
+
+    // The values of the element, once.
+    const long e = element_index;
+    const double theta = TimeWeight(p);
+    const double porosity = MediumPorosity(*medium, e, theta);
+    const bool steady = SteadyProcess(p);
+    const bool lumped = !steady && MassLumping(p);
+    const double mass_coefficient =
+        steady || lumped
+            ? 0.0
+            : component.CalcElementRetardationFactor(e, 0.0, &p) * PhaseContent(porosity, false);
+    const double storage_coefficient = StorageCoefficient(porosity, component);
+    const double content_coefficient = ContentChangeCoefficient(porosity);
+    CMediumProperties::MassDispersionOfElement dispersion;
+    medium->MassDispersionElementPart(phase, dispersion);
+    // Advection as CalcAdvection builds it: none without a coupled process
+    // unless the process's type code is 2 or 5.
+    const bool advective = coupled_process != nullptr || p.type_code == 2 || p.type_code == 5;
+    const double tu = time_unit_factor;
+
+    if (lumped)
+        CalcLumpedMass();
+
+    const int n = node_count;
+    const int d = problem_dimension;
+    double* m = Entries(mass);
+    double* l = Entries(laplace);
+    double* a = Entries(advection);
+    double* st = Entries(storage);
+    double* ct = Entries(content);
+    const int ms = mass->Cols(), ls = laplace->Cols(), as = advection->Cols();
+    const int ss = storage->Cols(), cs = content->Cols();
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        const double fkt = GetGaussData(g, gi, gj, gk);
+        EvaluateShapeFunctions(1);
+        GlobalShapeGradients(1);
+        const double v[3] = {velocity(0, g), velocity(1, g), velocity(2, g)};
+        if (mass_coefficient != 0.0)
+        {
+            // The lower triangle; the upper one is its mirror (below).
+            const double c = mass_coefficient * fkt;
+            for (int i = 0; i < n; ++i)
+            {
+                const double ci = shape[i] * c;
+                double* row = m + i * ms;
+                for (int j = 0; j <= i; ++j)
+                    row[j] += ci * shape[j];
+            }
+        }
+        if (storage_coefficient != 0.0)
+            AddShapeProducts(st, ss, shape, n, storage_coefficient * fkt);
+        if (content_coefficient != 0.0)
+            AddShapeProducts(ct, cs, shape, n, content_coefficient * fkt);
+
+        const double* k = medium->MassDispersionAtPoint(dispersion, g, v);
+        for (int i = 0; i < d * d; ++i)
+            coefficient_tensor[i] = k[i] * tu;
+        AddLaplaceOf(d, n, l, ls, dshape, coefficient_tensor, fkt);
+
+        if (!advective)
+            continue;
+        // a(i, j) += N_i w c v . grad N_j, c = tu
+        double flux[kMaxElementNodes];
+        const double cv[3] = {tu * v[0], tu * v[1], tu * v[2]};
+        for (int j = 0; j < n; ++j)
+        {
+            double sum = 0.0;
+            for (int q = 0; q < d; ++q)
+                sum += cv[q] * dshape[q * n + j];
+            flux[j] = fkt * sum;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            double* row = a + i * as;
+            for (int j = 0; j < n; ++j)
+                row[j] += shape[i] * flux[j];
+        }
+    }
+    if (mass_coefficient != 0.0)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < i; ++j)
+                m[j * ms + i] = m[i * ms + j];
+    return true;
 }
 }  // namespace FiniteElement

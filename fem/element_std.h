@@ -331,6 +331,19 @@ public:
     void CalCoefStorage();
     // Advection matrix of the transport kinds from the Gauss velocities.
     void CalcAdvection();
+    // The MASS_TRANSPORT (kind 6) matrices of BuildTransportSystem in one
+    // pass over the Gauss points: the mass matrix (none for a steady process;
+    // the lumped one as CalcLumpedMass), the dispersion (Laplace), advection,
+    // storage and content matrices, each as its own calculator gives it. The
+    // coefficients that are values of the element (porosity, retardation,
+    // phase content, decay, molecular diffusion) are evaluated once per
+    // element; the dispersion tensor once per Gauss point. False, with
+    // nothing computed, where a coefficient may vary over the element (a
+    // porosity model other than 1, 11 and 13) or the pass does not hold the
+    // case (SUPG, bubble velocities, a FLUID_MOMENTUM process, heat carried
+    // by a multiphase gas, a phase other than 0 and 10 or missing
+    // second-phase velocities): the calculators then run one by one.
+    bool CalcMassTransportMatrices();
     // Flux-corrected transport pass of the transport kinds (from the mass,
     // Laplace, advection and storage matrices): the lumped mass and the
     // consistent mass pairs into the process's work objects, the low-order
@@ -534,12 +547,20 @@ private:
     // matrices.
     void ElementPermeability(bool rotate);
     void EvaluateElementPermeability(bool rotate);
+    // The FLUID_MOMENTUM process of the advection and its element velocity
+    // slots, found again only when the registry changed (null without one).
+    CQVProcess* MomentumProcess(const char* where);
     // Element means of SATURATION1 of the flow process (new, old level),
     // formed once per prepared element.
     double FlowSaturationMean(int level_offset);
     // Phase content of the mass-transport kinds (saturation, or its
     // complement for phase 10, times porosity) at theta.
     double PhaseContent(double porosity, bool content_form);
+    // The mass-transport coefficients of CalCoefContent (the change of the
+    // phase content over the step) and CalCoefStorage (phase content times
+    // decay rate times retardation) at the porosity.
+    double ContentChangeCoefficient(double porosity);
+    double StorageCoefficient(double porosity, CompProperties& component);
     // Interpolated coupled value at the current point, `fallback` without a
     // coupled process.
     double CoupledNewAt(double fallback) const;

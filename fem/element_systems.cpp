@@ -239,11 +239,14 @@ void CFiniteElementStd::BuildTransportSystem()
         *advection = 0.0;
         *storage = 0.0;
         *content = 0.0;
-        StorageMass(*this);
-        CalcLaplace();
-        CalcAdvection();
-        CalCoefStorage();
-        CalCoefContent();
+        if (!CalcMassTransportMatrices())
+        {
+            StorageMass(*this);
+            CalcLaplace();
+            CalcAdvection();
+            CalCoefStorage();
+            CalCoefContent();
+        }
     }
     if (p.fct_pass)
     {

@@ -108,6 +108,23 @@ std::ostream* CFiniteElementStd::StoreFirstPhaseVelocities(CElementGaussValues& 
     return out;
 }
 
+CQVProcess* CFiniteElementStd::MomentumProcess(const char* where)
+{
+    if (momentum_for_count_ != process_registry.size())
+    {
+        momentum_process_ = PCSFindByTypeName("FLUID_MOMENTUM");
+        if (momentum_process_ != nullptr)
+        {
+            static constexpr const char* kNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
+            for (int k = 0; k < 3; ++k)
+                momentum_slots_[k] =
+                    momentum_process_->RequireElementValueSlot(kNames[k], false, where) + 1;
+        }
+        momentum_for_count_ = process_registry.size();
+    }
+    return momentum_process_;
+}
+
 void CFiniteElementStd::CalcAdvection()
 {
     const CQVProcess& p = *process;
@@ -133,20 +150,7 @@ void CFiniteElementStd::CalcAdvection()
 
     constexpr const char* kWhere = "CFiniteElementStd::CalcAdvection";
     CElementGaussValues& record = GaussRecord(0, kWhere);
-    // The FLUID_MOMENTUM process and its element velocities, found again
-    // only when the registry changed.
-    if (momentum_for_count_ != process_registry.size())
-    {
-        momentum_process_ = PCSFindByTypeName("FLUID_MOMENTUM");
-        if (momentum_process_ != nullptr)
-        {
-            static constexpr const char* kNames[3] = {"VELOCITY1_X", "VELOCITY1_Y", "VELOCITY1_Z"};
-            for (int k = 0; k < 3; ++k)
-                momentum_slots_[k] =
-                    momentum_process_->RequireElementValueSlot(kNames[k], false, kWhere) + 1;
-        }
-        momentum_for_count_ = process_registry.size();
-    }
+    MomentumProcess(kWhere);
     // A component carried by the second phase takes its velocities.
     bool second_phase = false;
     if (!component_registry.empty() && p.component_index >= 0)

@@ -29,6 +29,7 @@
 #include "mesh/free_surface.h"
 
 class CFEMesh;
+class CompProperties;
 class CQVProcess;
 namespace FiniteElement
 {
@@ -137,6 +138,29 @@ public:
     double* HeatDispersionTensorNew(int gauss_point);
     // phase 0, or 10 for the gas phase.
     double* MassDispersionTensorNew(int gauss_point, int phase);
+    // MassDispersionTensorNew in two parts: the values of the current element
+    // that are the same at each of its Gauss points (diffusion tensor,
+    // dispersivities, grid-Peclet floor), then the tensor at one point from
+    // them and the point's velocity v (3 components). The element part reads
+    // the porosity once: it serves every point of the element only where the
+    // porosity is a value of the element (models 1, 11 and 13).
+    struct MassDispersionOfElement
+    {
+        long element = -1;
+        int dimension = 0;                          // tensor dimension
+        bool anisotropic = false;                   // tortuosity tensor type 'A...'
+        const CompProperties* component = nullptr;  // of the element's MASS_TRANSPORT process
+        double diffusion[9] = {};                   // molecular diffusion tensor, d x d
+        double free_diffusion = 0.0;                // the component's diffusion coefficient
+        double longitudinal = 0.0;
+        double transverse = 0.0;
+        bool compound_dependent = false;  // transverse dispersivity by the Peclet number
+        double peclet_length = 0.0;       // grid-Peclet length of the element (0: none)
+    };
+    void MassDispersionElementPart(int phase, MassDispersionOfElement& out);
+    // The shared buffer, as MassDispersionTensorNew.
+    double* MassDispersionAtPoint(const MassDispersionOfElement& element, int gauss_point,
+                                  const double* v);
     // kind 0 flow, 1 heat, 2 mass; `state` goes to the fluid functions.
     double* DispersionTensorMCF(int gauss_point, int kind, int component, double* state);
     double HeatTransferCoefficient(long e, double theta, FiniteElement::CElement* element);

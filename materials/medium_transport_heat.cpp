@@ -61,12 +61,12 @@ double TimeWeight(const CQVProcess* process)
     return process ? Model().TimeWeight(process) : 1.0;
 }
 
-// Adds factor times the dispersion of velocity v with dispersivities aL and
-// aT to the d x d tensor: aT |v| delta_ij + (aL - aT) v_i v_j / |v| (aL |v|
-// in one dimension). |v| must be positive.
-void AddDispersion(double* tensor, int d, const double* v, double aL, double aT, double factor)
+// Adds factor times the dispersion of velocity v (speed = |v|) with
+// dispersivities aL and aT to the d x d tensor: aT |v| delta_ij + (aL - aT)
+// v_i v_j / |v| (aL |v| in one dimension). |v| must be positive.
+void AddDispersion(double* tensor, int d, const double* v, double speed, double aL, double aT,
+                   double factor)
 {
-    const double speed = MVecNorm(v, 3);
     if (d == 1)
     {
         tensor[0] += factor * aL * speed;
@@ -337,14 +337,33 @@ double* CMediumProperties::HeatDispersionTensorNew(int gauss_point)
     double v[3];
     GaussVelocity(e, gauss_point, 0, v);
     const double aL = heat_dispersion_longitudinal, aT = heat_dispersion_transverse;
-    if (MVecNorm(v, 3) <= kEpsilon || (aL <= kEpsilon && aT <= kEpsilon))
+    const double speed = MVecNorm(v, 3);
+    if (speed <= kEpsilon || (aL <= kEpsilon && aT <= kEpsilon))
         return k;
     CFluidProperties& fluid = Fluid(0, "HeatDispersionTensorNew");
-    AddDispersion(k, d, v, aL, aT, fluid.Density() * fluid.specific_heat_capacity);
+    AddDispersion(k, d, v, speed, aL, aT, fluid.Density() * fluid.specific_heat_capacity);
     return k;
 }
 
 double* CMediumProperties::MassDispersionTensorNew(int gauss_point, int phase)
+{
+    MassDispersionOfElement element;
+    MassDispersionElementPart(phase, element);
+    double v[3];
+    GaussVelocity(element.element, gauss_point, phase, v);
+    const CompProperties& component = *element.component;
+    if (component.bubble_velocity_model == 1)
+    {
+        for (int i = 0; i < 3; ++i)
+            v[i] = component.bubble_velocity[i];
+        if (element.element == 100)
+            std::cout << " Bubble velocity in MassDispersionTensorNew(): " << v[0] << ", " << v[1]
+                      << ", " << v[2] << ", " << MVecNorm(v, 3) << "\n";
+    }
+    return MassDispersionAtPoint(element, gauss_point, v);
+}
+
+void CMediumProperties::MassDispersionElementPart(int phase, MassDispersionOfElement& out)
 {
     const long e = Model().Index(current_element);
     CQVProcess* own = Model().Process(current_element);
@@ -359,56 +378,64 @@ double* CMediumProperties::MassDispersionTensorNew(int gauss_point, int phase)
     const double theta = TimeWeight(own);
     const double d0 = component.CalcDiffusionCoefficient(e, theta, process);
     TortuosityFunction(e, 0.0, theta);
-    TortuosityFunction(e, 0.0, theta);
     const double s =
         Model().ElementMeanOfFlowNodeValue(e, Model().FlowTypeCode(own), "SATURATION1", 1);
-    const double diffusion = component.CalcDiffusionCoefficient(e, theta, process) * tortuosity *
-                             Porosity(e, theta) * (phase == 10 ? 1.0 - s : s);
+    const double diffusion = d0 * tortuosity * Porosity(e, theta) * (phase == 10 ? 1.0 - s : s);
 
-    const int d = TensorDimension(*this);
-    const bool anisotropic =
-        !tortuosity_tensor_type_name.empty() && tortuosity_tensor_type_name[0] == 'A';
-    double f[9];
-    DiagonalTensor(f, d, diffusion);
-    if (anisotropic && (d == 2 || d == 3))
+    out.element = e;
+    out.component = &component;
+    const int d = out.dimension = TensorDimension(*this);
+    out.anisotropic = !tortuosity_tensor_type_name.empty() && tortuosity_tensor_type_name[0] == 'A';
+    DiagonalTensor(out.diffusion, d, diffusion);
+    if (out.anisotropic && (d == 2 || d == 3))
         for (int i = 0; i < d * d; ++i)
-            f[i] = diffusion * tortuosity_tensor[i];
+            out.diffusion[i] = diffusion * tortuosity_tensor[i];
+    out.free_diffusion = d0;
+    out.longitudinal = mass_dispersion_longitudinal;
+    out.transverse = mass_dispersion_transverse;
+    out.compound_dependent = compound_dependent_dt_model == 1;
+    double longitudinal = 0.0, transverse = 0.0;
+    LimitGridPeclet(*this, e, longitudinal, transverse, out.peclet_length);
+}
 
-    double v[3];
-    GaussVelocity(e, gauss_point, phase, v);
-    if (component.bubble_velocity_model == 1)
-    {
-        for (int i = 0; i < 3; ++i)
-            v[i] = component.bubble_velocity[i];
-        if (e == 100)
-            std::cout << " Bubble velocity in MassDispersionTensorNew(): " << v[0] << ", " << v[1]
-                      << ", " << v[2] << ", " << MVecNorm(v, 3) << "\n";
-    }
+double* CMediumProperties::MassDispersionAtPoint(const MassDispersionOfElement& element,
+                                                 int gauss_point, const double* v)
+{
     const double speed = MVecNorm(v, 3);
-    double aL = mass_dispersion_longitudinal, aT = mass_dispersion_transverse;
-    if (compound_dependent_dt_model == 1 && speed > kEpsilon)
+    double aL = element.longitudinal, aT = element.transverse;
+    if (element.compound_dependent && speed > kEpsilon)
     {
         const auto& c = compound_dependent_dt_values;
-        const double peclet = c[0] * speed / d0;
+        const double peclet = c[0] * speed / element.free_diffusion;
         aT = std::pow(peclet * peclet / (peclet + 2.0 + 4.0 * std::pow(c[0] / c[1], 2.0)), c[2]) *
-             d0 / speed;
+             element.free_diffusion / speed;
     }
-    double length = 0.0;
-    if (LimitGridPeclet(*this, e, aL, aT, length) && current_time_step == 1 &&
-        component.number < 1 && gauss_point < 1)
-        PrintPecletLimit(e, length, aL, aT);
+    if (grid_peclet_limit > 0.0)
+    {
+        const double least = element.peclet_length / grid_peclet_limit;
+        bool raised = false;
+        for (double* a : {&aL, &aT})
+            if (*a < least)
+            {
+                *a = least;
+                raised = true;
+            }
+        if (raised && current_time_step == 1 && element.component->number < 1 && gauss_point < 1)
+            PrintPecletLimit(element.element, element.peclet_length, aL, aT);
+    }
 
+    const int d = element.dimension;
     double* k = mass_dispersion_buffer;
     for (int i = 0; i < 9; ++i)
-        k[i] = f[i];
+        k[i] = element.diffusion[i];
     if (speed <= kEpsilon)
         return k;
     for (int i = 0; i < 9; ++i)
         k[i] = 0.0;
-    AddDispersion(k, d, v, aL, aT, 1.0);
+    AddDispersion(k, d, v, speed, aL, aT, 1.0);
     for (int i = 0; i < d * d; ++i)
-        if (anisotropic || i % (d + 1) == 0)
-            k[i] += f[i];
+        if (element.anisotropic || i % (d + 1) == 0)
+            k[i] += element.diffusion[i];
     return k;
 }
 
@@ -448,8 +475,9 @@ double* CMediumProperties::DispersionTensorMCF(int gauss_point, int kind, int co
     if (LimitGridPeclet(*this, e, aL, aT, length) && current_time_step == 1 && gauss_point < 1 &&
         component < 2)
         PrintPecletLimit(e, length, aL, aT);
-    if (MVecNorm(v, 3) > kEpsilon && kind > 0)
-        AddDispersion(k, d, v, aL, aT, factor);
+    const double speed = MVecNorm(v, 3);
+    if (speed > kEpsilon && kind > 0)
+        AddDispersion(k, d, v, speed, aL, aT, factor);
     return k;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/element_geometry_store.h"
 #include "mesh/grid.h"
 #include "mesh/mesh_edge.h"
 #include "mesh/mesh_element.h"
@@ -253,6 +254,15 @@ public:
     bool face_normals_oriented = false;
     int max_element_dimension = 0;
     std::unique_ptr<GEOLIB::Grid<MeshLib::CNode>> node_grid;
+    // The geometry the elements keep of this mesh's elements, one store per
+    // layout (mesh/element_geometry_store.h); made by the elements on first use.
+    std::vector<std::unique_ptr<MeshLib::ElementGeometryStore>> geometry_stores;
+    // The nodes of element `element` (its position) moved: the geometry kept
+    // of it is computed again at its next use.
+    void ForgetElementGeometry(std::size_t element);
+    // The same for every element with a node whose entry in `moved` (by node
+    // index) is true.
+    void ForgetGeometryOfMovedNodes(const std::vector<bool>& moved);
 
 private:
     // The blocks of the nodes' connected_elements and connected_nodes lists.

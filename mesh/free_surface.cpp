@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "geo/gl_surface.h"
@@ -146,6 +147,18 @@ void MSHMoveNodeColumns(CFEMesh& mesh, const double* heads, const CFEMesh* cap_m
 {
     const std::size_t n = NodesPerPlane(mesh);
     const std::size_t size = mesh.nodes.size();
+    // The nodes whose place changed: their elements' kept geometry goes.
+    std::vector<bool> moved;
+    const auto move = [&](long node, double z)
+    {
+        double& place = mesh.nodes[static_cast<std::size_t>(node)]->z;
+        if (place == z)
+            return;
+        place = z;
+        if (moved.empty())
+            moved.assign(size, false);
+        moved[static_cast<std::size_t>(node)] = true;
+    };
     for (std::size_t j = 0; j < n; ++j)
     {
         if (mesh.nodes[j]->free_surface_flag != kColumnTop)
@@ -171,11 +184,13 @@ void MSHMoveNodeColumns(CFEMesh& mesh, const double* heads, const CFEMesh* cap_m
         const double z_bottom = mesh.nodes[column.back()]->z;
         if (h - z_bottom < kMinimalColumnHeight)
             h = z_bottom + kMinimalColumnHeight;
-        mesh.nodes[j]->z = h;
+        move(static_cast<long>(j), h);
         if (h != z_bottom && k > 1)
             for (int m = 1; m < k; ++m)
-                mesh.nodes[column[m]]->z = h - m * (h - z_bottom) / k;
+                move(column[m], h - m * (h - z_bottom) / k);
     }
+    if (!moved.empty())
+        mesh.ForgetGeometryOfMovedNodes(moved);
     if (mesh.node_grid != nullptr)
         mesh.node_grid->refreshCoordinates();
 }

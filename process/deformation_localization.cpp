@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 #include "fem/deformation_element.h"
@@ -51,6 +52,27 @@ double Alignment(double theta, const double* f)
     return std::fabs(std::cos(theta) * f[0] + std::sin(theta) * f[1]);
 }
 }  // namespace
+
+void CQVProcessDeformation::UpdateLocalizedElements()
+{
+    FiniteElement::CFiniteElementVec& element = *deformation_element;
+    const std::size_t crossed_before = discontinuity_elements.size();
+    std::vector<long> candidates;
+    for (MeshLib::CElem* e : mesh->elements)
+        if (e->marked && element.CheckLocalization(*e, discontinuity_seeded) &&
+            !discontinuity_seeded)
+            candidates.push_back(e->index);
+    if (!candidates.empty())
+        SeedDiscontinuities(candidates);
+    if (discontinuity_seeded)
+        PropagateDiscontinuities();
+    if (discontinuity_elements.size() == crossed_before)
+        return;
+    std::cout << "      Strong discontinuity: elements";
+    for (std::size_t k = crossed_before; k < discontinuity_elements.size(); ++k)
+        std::cout << " " << discontinuity_elements[k];
+    std::cout << " crossed in this step, " << discontinuity_elements.size() << " in all\n";
+}
 
 void CQVProcessDeformation::SeedDiscontinuities(const std::vector<long>& candidates)
 {

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "base/fatal_error.h"
-#include "base/not_built.h"
 #include "base/program_exit.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
@@ -46,6 +45,30 @@ bool Jfnk(const CQVProcess& p)
 {
     return p.numerics != nullptr &&
            p.numerics->nonlinear_iteration_type == NonlinearIterationType::JFNK;
+}
+
+// Strain localisation works in the x-y plane and reads the Drucker-Prager
+// coefficients of the solids: a three-dimensional mesh, or a plastic solid
+// of another model, ends the run.
+void CheckStrongDiscontinuityModel(const CQVProcess& p)
+{
+    constexpr const char* kKeyword = "\"$NUM_TYPE\" STRONG_DISCONTINUITY";
+    if (deformation_dimension == 3)
+        trx::FatalError("Error: ", kKeyword, " of the ", p.TypeName(),
+                        " process tracks strain localisation in the x-y plane: the mesh is "
+                        "three-dimensional\n");
+    for (const CSolidProperties* solid : solid_registry)
+    {
+        if (solid == nullptr)
+            continue;
+        const int model = solid->plasticity_model;
+        if (model != -1 && model != 1 && model != 10 && model != 11)
+            trx::FatalError("Error: ", kKeyword, " of the ", p.TypeName(),
+                            " process reads the Drucker-Prager coefficients of the solids, but "
+                            "the solid ",
+                            solid->Describe(), " has plasticity model ", model,
+                            "; use an elastic or a DRUCKER-PRAGER solid\n");
+    }
 }
 
 // Keeps the console's number format of a report and restores it.
@@ -112,8 +135,7 @@ void CQVProcessDeformation::SetUp()
             break;
     }
     if (strong_discontinuity)
-        trx::NotBuiltYet("strain localisation (\"$NUM_TYPE\" STRONG_DISCONTINUITY of the " +
-                         TypeName() + " process)");
+        CheckStrongDiscontinuityModel(*this);
     if (numerics == nullptr)
         trx::FatalError("Error: ", kWhere, ": the ", TypeName(), " process has no NUM data\n");
     if (Jfnk(*this))
@@ -346,6 +368,8 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
             }
         norm = std::sqrt(norm);
     }
+    if (strong_discontinuity)
+        UpdateLocalizedElements();
     std::cout << "      CPU time elapsed in deformation: "
               << static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC << "s\n"
               << kDashedRule << "\n";

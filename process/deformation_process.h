@@ -35,7 +35,10 @@ public:
     // their initial state and the initial pore pressure. Without solids
     // "***ERROR: MSP data not found!" ends the run (exit code 1); so do the
     // non-linear iteration type JFNK, which has no equation system here,
-    // and "$NUM_TYPE" STRONG_DISCONTINUITY (not built yet).
+    // and "$NUM_TYPE" STRONG_DISCONTINUITY on a three-dimensional mesh or
+    // with a plastic solid that is not of the Drucker-Prager family (the
+    // localisation works in the x-y plane and reads the Drucker-Prager
+    // coefficients).
     void SetUp();
     // One step or coupling iteration: the banner with `loop_process_number`,
     // one linear solve or the damped Newton-Raphson iteration, the stress
@@ -161,6 +164,13 @@ public:
     static std::string StressRestartFileName();
 
     // ---- Strong discontinuities (process/deformation_localization.cpp) ------
+    // After a step ("$NUM_TYPE" STRONG_DISCONTINUITY): the localisation test
+    // of every active element (CFiniteElementVec::CheckLocalization); in the
+    // first step in which elements localise they are the seeding
+    // candidates, in mesh order; once seeded, the tips are propagated in
+    // every step. The elements newly crossed are reported on standard
+    // output.
+    void UpdateLocalizedElements();
     // Seeds a discontinuity at each localised candidate (in order) that has
     // exactly one face on another material group: its entry point is that
     // face's midpoint, its normal the candidate angle more nearly parallel

@@ -56,6 +56,22 @@ inline CSolidProperties* AddElasticSolid(double E, double nu, double rho = 0.0)
     return solid;
 }
 
+// A Drucker-Prager solid (plasticity model 1) of that elasticity: initial
+// yield stress Y0, hardening modulus H, friction and dilatancy angles in
+// degrees, the softening parameter of a strong discontinuity.
+inline CSolidProperties* AddDruckerPragerSolid(double E, double nu, double Y0, double H,
+                                               double friction, double dilatancy, double softening)
+{
+    CSolidProperties* solid = AddElasticSolid(E, nu);
+    solid->plasticity_model = 1;
+    solid->stress_work.assign(6, 0.0);  // as the reader leaves it
+    solid->plasticity_parameters = std::make_unique<Math_Group::Matrix>(5, 1);
+    const double values[5] = {Y0, H, friction, dilatancy, softening};
+    for (int k = 0; k < 5; ++k)
+        (*solid->plasticity_parameters)(k, 0) = values[k];
+    return solid;
+}
+
 // A medium of constant porosity.
 inline CMediumProperties* AddMedium(double porosity = 0.1)
 {

@@ -1,7 +1,9 @@
 // Element matrices of the scalar element against hand computations on unit
 // cells: Laplace and consistent mass of every element type (a groundwater
 // element with unit conductivity and storage), lumped mass, the unconfined
-// thickness factor, and the conservation properties of Laplace matrices.
+// thickness factor, the conservation properties of Laplace matrices, and the
+// matrices of mass transport built in one pass (coefficients of each element
+// and step, the same matrices as the calculators one by one).
 
 #include <gtest/gtest.h>
 
@@ -306,5 +308,159 @@ TEST_F(ElementMatrices, ALowerDimensionalMediumOnAFullElementEndsTheRun)
     const auto result = trx::test::Capture([&] { e.CalcLaplace(); });
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "***Error: Geometric dimension in MMP is not consistent with element.\n");
+}
+}  // namespace
+
+namespace
+{
+// A MASS_TRANSPORT process of the component "Tracer" without a flow process
+// (saturated): porosity 0.25, tortuosity 1, molecular diffusion 1e-3, aL =
+// 0.1, linear sorption Kd = 1e-4 on a solid of density 2000 (R = 1 + 0.75 x
+// 2000 x 1e-4 / 0.25 = 1.6), decay of rate 0.01 c (decay model 1, power 2:
+// the element's mean concentration).
+class MassTransportMatrices : public trx::test::ElementModel
+{
+protected:
+    static constexpr double kPorosity = 0.25;
+    static constexpr double kRetardation = 1.6;
+    static constexpr double kDiffusion = 1e-3 * 1.0 * kPorosity;
+    static constexpr double kLongitudinal = 0.1;
+    static constexpr double kDecay = 0.01;
+
+    FiniteElement::CFiniteElementStd& Transport(const std::vector<Xyz>& xyz,
+                                                const std::vector<trx::test::ElementNodes>& cells,
+                                                int code)
+    {
+        UseMesh(xyz, cells, code);
+        AddSolid(2000.0);
+        process = AddProcess(ProcessType::MASS_TRANSPORT, 2, {"Tracer"}, {});
+        process->component_index = 0;
+        component = new CompProperties();
+        component->name = "Tracer";
+        component->number = 0;
+        component->diffusion_model = 1;
+        component->diffusion_value_count = 1;
+        component->diffusion_model_values = {1e-3};
+        component->isotherm_model = 1;
+        component->isotherm_model_values = {1e-4};
+        component->decay_model = 1;
+        component->decay_model_values = {kDecay, 2.0};
+        component_registry[0] = component;
+        medium = &AddMedium(1.0, kPorosity);
+        medium->tortuosity_model = 1;
+        medium->tortuosity_tensor[0] = 1.0;
+        medium->mass_dispersion_longitudinal = kLongitudinal;
+        medium->mass_dispersion_transverse = 0.01;
+        AddFluid();
+        eqs = AddEquationSystem(process);
+        return MakeElement(process);
+    }
+    // Velocity v at every Gauss point of element e.
+    void SetVelocity(int e, const std::array<double, 3>& v)
+    {
+        CElementGaussValues& r = *gauss_values_registry[static_cast<std::size_t>(e)];
+        for (int g = 0; g < r.velocity.Cols(); ++g)
+            for (int k = 0; k < 3; ++k)
+                r.velocity(k, g) = v[static_cast<std::size_t>(k)];
+    }
+    CQVProcess* process = nullptr;
+    CompProperties* component = nullptr;
+    CMediumProperties* medium = nullptr;
+    EQSRecord* eqs = nullptr;
+};
+
+TEST_F(MassTransportMatrices, CoefficientsFollowTheVelocityAndConcentrationOfEachElementAndStep)
+{
+    // Two unit lines, assembled in turn as the steps go on; each binding
+    // sees its own velocity and mean concentration: M = n R M1, L = (aL |v| +
+    // n tau Dm) K1, A(i, j) = v / 2 dN_j, S = n (0.01 c) R M1, no content
+    // change (saturated).
+    FiniteElement::CFiniteElementStd& e =
+        Transport({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                  trx::test::ElementsOf(MshElemType::LINE, {{0, 1}, {1, 2}}), 10);
+    struct Case
+    {
+        int step;
+        int element;
+        double velocity;
+        double concentration;
+    };
+    const Case cases[] = {{1, 0, 0.5, 1.0}, {1, 1, -2.0, 3.0}, {2, 0, -2.0, 3.0}, {2, 1, 0.0, 0.5}};
+    const double dn[2] = {-1.0, 1.0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << ", element " << c.element);
+        current_time_step = c.step;
+        SetVelocity(c.element, {c.velocity, 0.0, 0.0});
+        SetNodeValues(process, "Tracer", [&](double, double, double) { return c.concentration; });
+        EQSRecord::Reset(eqs);
+        e.LoadMeshElement(Mesh().elements[static_cast<std::size_t>(c.element)]);
+        e.AssembleElement();
+        const double dispersion = kLongitudinal * std::fabs(c.velocity) + kDiffusion;
+        const double storage = kPorosity * kDecay * c.concentration * kRetardation;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+            {
+                EXPECT_NEAR(At(e.mass, i, j), kPorosity * kRetardation * kLineM[i][j], 1e-15);
+                EXPECT_NEAR(At(e.laplace, i, j), dispersion * kLineK[i][j], 1e-15);
+                EXPECT_NEAR(At(e.advection, i, j), c.velocity / 2 * dn[j], 1e-15);
+                EXPECT_NEAR(At(e.storage, i, j), storage * kLineM[i][j], 1e-15);
+                EXPECT_EQ(At(e.content, i, j), 0.0);
+            }
+    }
+}
+
+TEST_F(MassTransportMatrices, TheOnePassGivesTheMatricesOfTheCalculatorsOneByOne)
+{
+    // A distorted quadrilateral with a different velocity at each Gauss
+    // point and a concentration varying over the nodes.
+    FiniteElement::CFiniteElementStd& e =
+        Transport({{0, 0, 0}, {2, 0.2, 0}, {1.8, 1.5, 0}, {-0.1, 1, 0}},
+                  trx::test::ElementsOf(MshElemType::QUAD, {{0, 1, 2, 3}}), 21);
+    medium->grid_peclet_limit = 2.0;
+    CElementGaussValues& r = *gauss_values_registry[0];
+    for (int g = 0; g < r.velocity.Cols(); ++g)
+    {
+        r.velocity(0, g) = 0.3 + 0.2 * g;
+        r.velocity(1, g) = -0.1 * g;
+    }
+    SetNodeValues(process, "Tracer", [](double x, double y, double) { return 1.0 + x + 2 * y; });
+    Prepare(process);
+    std::vector<Math_Group::Matrix*> matrices = {e.mass, e.laplace, e.advection, e.storage,
+                                                 e.content};
+    for (Math_Group::Matrix* m : matrices)
+        *m = 0.0;
+    ASSERT_TRUE(e.CalcMassTransportMatrices());
+    std::vector<Matrix> one_pass;
+    for (Math_Group::Matrix* m : matrices)
+    {
+        one_pass.emplace_back(4, std::vector<double>(4));
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                one_pass.back()[i][j] = At(m, i, j);
+        *m = 0.0;
+    }
+    e.CalcMass();
+    e.CalcLaplace();
+    e.CalcAdvection();
+    e.CalCoefStorage();
+    e.CalCoefContent();
+    for (std::size_t k = 0; k < matrices.size(); ++k)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_DOUBLE_EQ(one_pass[k][i][j], At(matrices[k], i, j))
+                    << "matrix " << k << " (" << i << ", " << j << ")";
+    EXPECT_NE(At(e.storage, 0, 0), 0.0);
+
+    // Where a coefficient may vary over the element, or the pass does not hold
+    // the case, it leaves the matrices to the calculators.
+    medium->porosity_model = 0;
+    EXPECT_FALSE(e.CalcMassTransportMatrices());
+    medium->porosity_model = 1;
+    component->bubble_velocity_model = 1;
+    EXPECT_FALSE(e.CalcMassTransportMatrices());
+    component->bubble_velocity_model = -1;
+    component->transport_phase = 5;
+    EXPECT_FALSE(e.CalcMassTransportMatrices());
 }
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fem/quadrature.h"
+#include "mesh/fem_mesh.h"
 #include "tests/fem/fem_test_support.h"
+#include "tests/mesh/mesh_test_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/fresh_model.h"
 
@@ -828,3 +832,71 @@ TEST(ElementKernel, TabulatedShapeValuesNeverServeAnotherType)
     EXPECT_DOUBLE_EQ(e.dshape[14], 0.5);  // d N4 / dt of the pyramid
 }
 }  // namespace
+
+// The geometry of a mesh's elements is kept in the mesh for every element object of the process,
+// across bindings, and computed again only for the elements whose nodes moved. Two unit squares
+// share the side x = 1; node 4, (2, 0), belongs to the second only and moves to (3, 0): a trapezoid
+// of area 1.5.
+TEST(ElementKernel, KeptGeometryIsSharedAndRefreshedOnlyWhereNodesMoved)
+{
+    std::unique_ptr<CFEMesh> mesh = trx::test::BuildMesh(
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+        {{MshElemType::QUAD, {0, 1, 2, 3}}, {MshElemType::QUAD, {1, 4, 5, 2}}});
+    trx::test::FreshModel scope;
+    CQVProcess* p = scope.Add(ProcessType::GROUNDWATER_FLOW);
+    p->mesh = mesh.get();
+    CElement a(mesh->coordinate_system, 1);
+    CElement b(mesh->coordinate_system, 1);
+    for (CElement* e : {&a, &b})
+    {
+        e->process = p;
+        e->SetGaussPointsPerAxis(2);
+    }
+    const auto one = [](const double*) { return 1.0; };
+    const auto area = [&](CElement& e, int element)
+    {
+        e.LoadMeshElement(mesh->elements[static_cast<std::size_t>(element)]);
+        return Integrate(e, one);
+    };
+    EXPECT_NEAR(area(a, 0), 1.0, 1e-14);
+    EXPECT_NEAR(area(a, 1), 1.0, 1e-14);
+    ASSERT_EQ(mesh->geometry_stores.size(), 1u);
+    MeshLib::ElementGeometryStore& store = *mesh->geometry_stores[0];
+    EXPECT_NE(store.Known(0), 0);
+    EXPECT_NE(store.Known(1), 0);
+
+    // A node moved without a word: the other object still reads what was kept.
+    mesh->nodes[4]->x = 3.0;
+    EXPECT_NEAR(area(b, 1), 1.0, 1e-14);
+    // Told: only the second square is computed again, by whichever object binds it.
+    std::vector<bool> moved(mesh->nodes.size(), false);
+    moved[4] = true;
+    mesh->ForgetGeometryOfMovedNodes(moved);
+    EXPECT_NE(store.Known(0), 0);
+    EXPECT_EQ(store.Known(1), 0);
+    EXPECT_NEAR(area(b, 1), 1.5, 1e-14);
+    EXPECT_NEAR(area(a, 1), 1.5, 1e-14);
+    EXPECT_NEAR(area(a, 0), 1.0, 1e-14);
+    // d/dx of the field x at every point of the trapezoid.
+    b.LoadMeshElement(mesh->elements[1]);
+    int i = 0, j = 0, k = 0;
+    for (int g = 0; g < b.gauss_point_count; ++g)
+    {
+        b.GetGaussData(g, i, j, k);
+        b.GlobalShapeGradients(1);
+        double sum = 0.0;
+        for (int n = 0; n < b.node_count; ++n)
+            sum += b.dshape[n] * b.node_x[n];
+        EXPECT_NEAR(sum, 1.0, 1e-13) << "point " << g;
+    }
+
+    // Coordinates changed in place: the binding computes its own, the store forgets the element.
+    a.LoadMeshElement(mesh->elements[0]);
+    for (int n = 0; n < a.node_count; ++n)
+        a.node_x[n] *= 2.0;
+    a.NodeCoordinatesChanged();
+    EXPECT_NEAR(Integrate(a, one), 2.0, 1e-14);
+    EXPECT_EQ(store.Known(0), 0);
+    EXPECT_NE(store.Known(1), 0);
+    EXPECT_NEAR(area(b, 0), 1.0, 1e-14);
+}

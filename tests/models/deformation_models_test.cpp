@@ -9,7 +9,8 @@
 // Terzaghi's consolidation column (monolithic, partitioned and restarted);
 // plastic solids: a Mohr-Coulomb cube compressed under a confining
 // pressure, Drucker-Prager cubes in triaxial compression to failure, and a
-// single-yield-surface cube on its hydrostatic cap.
+// single-yield-surface cube on its hydrostatic cap; a sheared Drucker-Prager
+// block that localises along one band.
 // Values are read back from the Tecplot domain files and the VTK collection;
 // every expected value is the analytic one.
 
@@ -1485,5 +1486,119 @@ TEST(DeformationModels, SingleYieldSurfaceCapHoldsTheHydrostaticMeanStress)
             << component;
 }
 
+// ---- Strain localisation ---------------------------------------------------------
+
+// A block [0, 5] x [0, 3] m of 5 x 3 squares (elements 5 j + i) of a
+// Drucker-Prager solid (friction angle 30 degrees, no dilatancy, no
+// hardening, softening k_s of its discontinuities), with an elastic tab [-1,
+// 0] x [1, 2] (element 15) on the left face. The block's boundary takes the
+// simple shear u_x = gamma(t) y, u_y = 0, gamma = 1e-3 t, in ten steps of
+// 1 s; the tab turns along without strain. The shear is uniform: the block
+// is elastic up to tau_y = G gamma at t = 2.5, and in step 3 every element
+// yields in pure shear (no mean stress, no plastic change of volume). The
+// principal stress s1 = tau acts at pi/4; with alpha = 2 sqrt(2/3) sin 30 /
+// (3 + sin 30), c = alpha (1 + nu)/2 sqrt 2 tau, A = tau + c and B = -tau +
+// c the band angle is o = atan sqrt(-A/B) = 0.8892, the acoustic tensor of
+// the cone is singular for both normals pi/4 -+ o + pi/2, and every
+// element localises. Only element 5 has a face on another material (the
+// tab): the seed enters it at (0, 1.5) with the normal pi/4 - o + pi/2,
+// the one nearer to the face's normal, that is along the line y = 1.5 -
+// tan(o - pi/4) x, which stays in the middle row up to x = 4.80 and leaves
+// it through the bottom face of element 9. The other elements are dropped
+// as seeds, localise again in the next step, and the tip runs through 6 to
+// 9; element 4 below, which the line reaches next, is the only other one it
+// may enter later.
+TEST(DeformationModels, ShearedDruckerPragerBlockLocalisesAlongOneBand)
+{
+    constexpr double tau_y = 1e4;
+    const double G = E / (2 * (1 + nu));
+    std::vector<Xyz> nodes;
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 5; ++i)
+            nodes.push_back({double(i), double(j), 0});
+    nodes.push_back({-1, 1, 0});  // 24
+    nodes.push_back({-1, 2, 0});  // 25
+    std::vector<Cell> cells;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i)
+        {
+            const int a = 6 * j + i;
+            cells.push_back({"quad", {a, a + 1, a + 7, a + 6}, 1});
+        }
+    cells.push_back({"quad", {24, 6, 12, 25}, 0});
+
+    const auto shear = [](const std::string& geometry, const std::string& distribution)
+    {
+        return Block(
+            "#BOUNDARY_CONDITION",
+            {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE", " DISPLACEMENT_X1", "$GEO_TYPE",
+             " " + geometry, "$DIS_TYPE", " " + distribution, "$TIM_TYPE", " CURVE 1"});
+    };
+    std::string bc;
+    for (const char* side : {"BOTTOM", "TOP", "LEFT", "RIGHT"})
+        bc += Dirichlet(kDeformation, "DISPLACEMENT_Y1", std::string("POLYLINE ") + side);
+    bc += Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE BOTTOM") +
+          shear("POLYLINE TOP", "CONSTANT 3e-3") +
+          shear("POLYLINE LEFT", "LINEAR 2\n  0 0\n  2 3e-3") +
+          shear("POLYLINE RIGHT", "LINEAR 2\n  1 0\n  3 3e-3");
+    // d = sqrt(2/3) 6 cos 30 / (3 + sin 30): the pure shear tau has |s| =
+    // sqrt 2 tau and no mean stress, so it yields at tau_y = d Y0 / sqrt 2.
+    const double d = std::sqrt(2.0 / 3.0) * 6.0 * std::cos(M_PI / 6) / 3.5;
+    const std::string plastic = "$PLASTICITY\n  DRUCKER-PRAGER\n  " +
+                                Number(std::sqrt(2.0) * tau_y / d) + "\n  0\n  30\n  0\n  -1e5\n";
+    const std::vector<std::string> elasticity = {"$ELASTICITY", " POISSION " + Number(nu),
+                                                 " YOUNGS_MODULUS", " 1 " + Number(E)};
+    std::vector<std::string> plastic_fields = elasticity;
+    plastic_fields.push_back(plastic);
+    const std::string msp = Block("#SOLID_PROPERTIES", elasticity) +
+                            Block("#SOLID_PROPERTIES", plastic_fields) + "#STOP\n";
+    std::string mmp = Medium(2);
+    mmp = mmp.substr(0, mmp.rfind("#STOP")) + mmp;
+    const ModelRun run(
+        "band",
+        {{".pcs", Process(kDeformation, {"$NUM_TYPE", " STRONG_DISCONTINUITY"})},
+         {".msh", Mesh(nodes, cells)},
+         {".gli",
+          Geometry({{0, 0, 0}, {5, 0, 0}, {0, 3, 0}, {5, 3, 0}},
+                   {{"BOTTOM", {0, 1}}, {"TOP", {2, 3}}, {"LEFT", {0, 2}}, {"RIGHT", {1, 3}}})},
+         {".bc", bc + "#STOP\n"},
+         {".st", "#STOP\n"},
+         {".msp", msp},
+         {".mmp", mmp},
+         {".num", DeformationNumerics(kDeformation, "NEWTON BNORM 25 0.0 1e-10",
+                                      {"$PLASTICITY_TOLERANCE", " 1e-12"})},
+         {".tim", TimeSteps(kDeformation, 10, 10.0) + "#STOP\n"},
+         {".qvd", "#CURVE\n0 0\n10 10\n#STOP\n"},
+         {".out", Outputs(kDeformation, {"DISPLACEMENT_X1", "STRESS_XY"}, false)}});
+    ExpectNormalEnd(run.result);
+    const std::string& out = run.result.out;
+    const std::string report = "      Strong discontinuity: elements";
+    std::vector<std::string> reports;
+    for (std::size_t at = out.find(report); at != std::string::npos; at = out.find(report, at + 1))
+        reports.push_back(out.substr(at + report.size(), out.find('\n', at) - at - report.size()));
+    ASSERT_GE(reports.size(), 2u) << out;
+    EXPECT_EQ(reports[0], " 5 crossed in this step, 1 in all");
+    EXPECT_EQ(reports[1], " 6 7 8 9 crossed in this step, 5 in all");
+    if (reports.size() > 2)
+    {
+        EXPECT_EQ(reports[2], " 4 crossed in this step, 6 in all");
+    }
+    EXPECT_LE(reports.size(), 3u);
+
+    // Elastic at t = 2: tau = G gamma in the block (the nodes shared with the
+    // tab are left out).
+    const auto zones =
+        ReadTecplotDomain(run.File("band_domain_" + kDeformation + "_quad.tec"), "STRESS_XY");
+    const auto at_two =
+        std::find_if(zones.begin(), zones.end(), [](const ResultZone& z) { return z.time == 2.0; });
+    ASSERT_NE(at_two, zones.end());
+    for (const NodeValue& n : at_two->nodes)
+    {
+        if (n.x <= 0.0)
+            continue;
+        EXPECT_NEAR(n.value, G * 2e-3, 1e-6 * tau_y) << n.x << ", " << n.y;
+    }
+    EXPECT_EQ(zones.back().time, 10.0);
+}
 }  // namespace
 }  // namespace trx::test

@@ -2,7 +2,8 @@
 // row of unit squares whose first element is of another material; the
 // elements of the row have localised (set by hand with their candidate
 // normals), and the tip seeded at the material boundary is carried along
-// the row. Entry and exit points are computed by hand.
+// the row. Entry and exit points are computed by hand. The step update does
+// the same from the elements' stresses and plastic strains.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "math/matrix_interface.h"
 #include "tests/fem/deformation_model.h"
+#include "tests/support/capture.h"
 
 namespace trx::test
 {
@@ -135,6 +137,101 @@ TEST_F(Localization, CandidateWithTwoFacesOnOtherMaterialsLosesItsMark)
     EXPECT_TRUE(p.discontinuity_tips.empty());
     EXPECT_FALSE(gauss_stress_registry[1]->localized);
     EXPECT_TRUE(gauss_stress_registry[1]->discontinuity_angles.empty());
+}
+
+// A grid of 5 x 3 unit squares, element (i, j) numbered 5 j + i, of a von
+// Mises solid (Drucker-Prager without friction and dilatancy) except the
+// elastic element 5 at (0, 1). Elements given a plastic strain carry the
+// simple shear sxy = 1e5 Pa: equal normal stresses, so the largest principal
+// stress acts along the diagonal (angle pi/4) and with no out-of-plane
+// deviator the localisation indicator is 0. The band angle is pi/4, the
+// candidate normals pi/2 and pi: the seed at the left face of element 6
+// takes the normal along y, which is perpendicular to the face, and the
+// discontinuity runs along y = 1.5.
+class LocalizationStep : public Localization
+{
+protected:
+    void SetUp() override
+    {
+        AddElasticSolid(1e7, 0.25);
+        AddMedium();
+        AddDruckerPragerSolid(1e7, 0.25, 1e3, 0.0, 0.0, 0.0, 0.0);
+        AddMedium();
+        std::vector<Xyz> xyz;
+        for (int j = 0; j <= 3; ++j)
+            for (int i = 0; i <= 5; ++i)
+                xyz.push_back({double(i), double(j), 0.0});
+        std::vector<ElementNodes> elements;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 5; ++i)
+            {
+                const int a = 6 * j + i;
+                elements.push_back({MshElemType::QUAD, {a, a + 1, a + 7, a + 6}});
+            }
+        auto mesh = MakeMesh(xyz, elements);
+        for (std::size_t e = 0; e < mesh->elements.size(); ++e)
+            mesh->elements[e]->patch_index = e == 5 ? 0 : 1;
+        Construct(*mesh);
+        strong_discontinuity = true;
+        Build(std::move(mesh));
+    }
+    static void Yield(int e)
+    {
+        CElementGaussStress& r = *gauss_stress_registry[static_cast<std::size_t>(e)];
+        for (int g = 0; g < r.GaussPointCount(); ++g)
+        {
+            (*r.current_stress)(3, g) = 1e5;
+            (*r.plastic_strain)(g) = 1e-3;
+        }
+    }
+    std::string Update()
+    {
+        const CallResult r = Capture([&] { Process().UpdateLocalizedElements(); });
+        EXPECT_FALSE(r.exit_code) << r.out;
+        return r.out;
+    }
+};
+
+TEST_F(LocalizationStep, SeedsOnceAtTheMaterialBoundaryAndCarriesTheTipAlongTheBand)
+{
+    process::CQVProcessDeformation& p = Process();
+    // Nothing has yielded: nothing changes, nothing is seeded.
+    EXPECT_EQ(Update(), "");
+    EXPECT_FALSE(p.discontinuity_seeded);
+
+    // The first step with localised elements seeds at 6, the one with a
+    // face on another material; 7, 8 and 13 are dropped as seeds and lose
+    // their marks.
+    for (int e : {6, 7, 8, 13})
+        Yield(e);
+    EXPECT_EQ(Update(), "      Strong discontinuity: elements 6 crossed in this step, 1 in all\n");
+    EXPECT_TRUE(p.discontinuity_seeded);
+    EXPECT_FALSE(gauss_stress_registry[7]->localized);
+
+    // In the next step they localise again and the tip runs on to 8.
+    EXPECT_EQ(Update(),
+              "      Strong discontinuity: elements 7 8 crossed in this step, 3 in all\n");
+    EXPECT_EQ(p.discontinuity_elements, (std::vector<long>{6, 7, 8}));
+    for (int e = 6; e <= 8; ++e)
+    {
+        SCOPED_TRACE("element " + std::to_string(e));
+        const CElementGaussStress& r = *gauss_stress_registry[static_cast<std::size_t>(e)];
+        EXPECT_TRUE(r.localized);
+        EXPECT_NEAR(r.discontinuity_angles[0], M_PI / 2, 1e-15);
+        ExpectPoints(r, e - 5, 1.5, e - 4, 1.5);
+    }
+    // Element 13 localised but was not reached.
+    EXPECT_FALSE(gauss_stress_registry[13]->localized);
+
+    // Later, 9 on the band and 10, the other element with one face on the
+    // elastic one, yield: the tip goes on through 9; 10 is not seeded.
+    Yield(9);
+    Yield(10);
+    EXPECT_EQ(Update(), "      Strong discontinuity: elements 9 crossed in this step, 4 in all\n");
+    EXPECT_EQ(p.discontinuity_elements, (std::vector<long>{6, 7, 8, 9}));
+    ExpectPoints(*gauss_stress_registry[9], 4, 1.5, 5, 1.5);
+    EXPECT_EQ(p.discontinuity_tips.size(), 1u);
+    EXPECT_FALSE(gauss_stress_registry[10]->localized);
 }
 }  // namespace
 }  // namespace trx::test

@@ -326,10 +326,26 @@ INSTANTIATE_TEST_SUITE_P(
                     [](process::CQVProcessDeformation& p)
                     { p.numerics->nonlinear_iteration_type = NonlinearIterationType::JFNK; },
                     true, "the non-linear iteration type JFNK of the DEFORMATION process"},
-        RefusedCase{"strong_discontinuity",
-                    [](process::CQVProcessDeformation&) { strong_discontinuity = true; }, true,
-                    "Error: not built yet: strain localisation (\"$NUM_TYPE\" "
-                    "STRONG_DISCONTINUITY of the DEFORMATION process)"}),
+        // Strain localisation works in the x-y plane on the Drucker-Prager
+        // coefficients.
+        RefusedCase{"strong_discontinuity_in_three_dimensions",
+                    [](process::CQVProcessDeformation&)
+                    {
+                        strong_discontinuity = true;
+                        deformation_dimension = 3;
+                    },
+                    true,
+                    "Error: \"$NUM_TYPE\" STRONG_DISCONTINUITY of the DEFORMATION process "
+                    "tracks strain localisation in the x-y plane: the mesh is three-dimensional"},
+        RefusedCase{"strong_discontinuity_of_a_mohr_coulomb_solid",
+                    [](process::CQVProcessDeformation&)
+                    {
+                        strong_discontinuity = true;
+                        solid_registry[0]->plasticity_model = 4;
+                    },
+                    true,
+                    "the solid of material group 0 has plasticity model 4; use an elastic or a "
+                    "DRUCKER-PRAGER solid"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 // $RELOAD 1 writes <base>.sts at the end, 2 reads it at set-up, 3 both.
