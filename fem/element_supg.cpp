@@ -16,6 +16,7 @@
 #include "math/vector_helpers.h"
 #include "mesh/mesh_edge.h"
 #include "mesh/mesh_element.h"
+#include "mesh/msh_elem_type.h"
 
 namespace FiniteElement
 {
@@ -124,11 +125,16 @@ double CFiniteElementStd::CalcSUPGCharacteristicLength(const double*)
     const int method = SupgSettings(*process)[1];
     if (method == 3)
         trx::FatalError(kLengthMethod3);
+    // The lengths of the element's edges, from its corner nodes (no edge
+    // objects are needed).
     const int edges = mesh_element->edge_count;
     double shortest = 0.0, longest = 0.0, sum = 0.0;
     for (int i = 0; i < edges; ++i)
     {
-        const double l = mesh_element->edges[static_cast<std::size_t>(i)]->GetLength();
+        int ends[2] = {0, 0};
+        MeshLib::LocalEdgeNodes(mesh_element->elem_type, i, ends);
+        const double l = MeshLib::EdgeLength(*mesh_element->nodes[static_cast<std::size_t>(ends[0])],
+                                             *mesh_element->nodes[static_cast<std::size_t>(ends[1])]);
         shortest = i == 0 ? l : std::min(shortest, l);
         longest = std::max(longest, l);
         sum += l;

@@ -10,12 +10,13 @@
 
 namespace trx::fuzz
 {
-// Builds the node search grid and asks for the node nearest to every node
-// and to a few points around the mesh; the answer must be at distance 0 for
-// the nodes themselves.
+// Builds the topology with the edge objects and the node search grid, and
+// asks for the node nearest to every node and to a few points around the
+// mesh; the answer must be at distance 0 for the nodes themselves.
 inline void ExerciseMesh(CFEMesh& mesh)
 {
     mesh.ConstructGrid();
+    mesh.BuildEdges();
     const double points[][3] = {{0, 0, 0}, {1e9, -1e9, 3}, {-0.5, 0.5, 1e-300}};
     for (const auto& p : points)
         if (mesh.node_grid->getNearestPoint(p) == nullptr && !mesh.nodes.empty())

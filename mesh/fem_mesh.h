@@ -7,8 +7,9 @@
 // Lifecycle: CFEMesh::FEMRead reads "<base>.msh" into new meshes (the own
 // keyword format with one "#FEM_MSH" block per mesh, the older headerless
 // format, or a GMSH version-2 ASCII file); ConstructGrid links the topology
-// and builds the search grid; GenerateQuadraticNodes adds mid-edge nodes when
-// a process needs them; the geometry queries and the free-surface columns
+// and builds the search grid; BuildEdges makes the edge objects for the
+// processes and outputs that read edges; GenerateQuadraticNodes adds mid-edge
+// nodes when a process needs them; the geometry queries and the free-surface columns
 // work on the linked mesh; the mesh registry owns the meshes (see
 // mesh/mesh_registry.h).
 //
@@ -77,15 +78,26 @@ public:
     void ReadOldFormat(MeshLib::MeshTextReader& in);
 
     // Topology (mesh/mesh_topology.cpp). ConstructGrid links nodes,
-    // elements, edges and boundary face elements, counts the element types,
-    // sets the coordinate-system code, equation numbers, volumes, centres,
-    // the search length and the minimal edge length, and builds the node
-    // search grid; it writes "Executing ConstructGrid() ...  done." to
-    // standard output. An element that refers to a node the mesh lacks ends
-    // the program. Faces and edges are matched node by node among the
-    // elements around each node, so the work grows linearly with the element
-    // count. The edges and face elements it makes live in element_room.
+    // elements and boundary face elements, counts the element types, sets
+    // the coordinate-system code, equation numbers, volumes, centres, the
+    // search length and the minimal edge length (from the edges the
+    // elements share), and builds the node search grid; it writes
+    // "Executing ConstructGrid() ...  done." to standard output. An element
+    // that refers to a node the mesh lacks ends the program. Faces and edges
+    // are matched node by node among the elements around each node, so the
+    // work grows linearly with the element count. The face elements it
+    // makes live in element_room. Edge objects are left to BuildEdges,
+    // unless the mesh has them already or some elements are unmarked: then
+    // they are made here.
     void ConstructGrid();
+    // The shared edge objects (edges, and every element's edges and
+    // edge_orientation, the face elements' too), made once on the first
+    // call after ConstructGrid, in element_room, as ConstructGrid would
+    // have made them; an edge takes the mark of the last element that
+    // names it. Whoever reads edges asks for them first; GenerateQuadraticNodes
+    // does.
+    void BuildEdges();
+    bool EdgesBuilt() const { return edges_built_; }
     // Empties every node's connected_elements and appends the position of
     // every marked element to the lists of its nodes (quadratic nodes too).
     // The lists of all nodes are one block of the mesh.
@@ -204,6 +216,7 @@ public:
     std::vector<int> sorted_column_ends;
     bool nodes_sorted = false;
     std::vector<MeshLib::CNode*> nodes;
+    // Empty until BuildEdges.
     std::vector<MeshLib::CEdge*> edges;
     // Boundary face elements.
     std::vector<MeshLib::CElem*> faces;
@@ -265,6 +278,7 @@ public:
     void ForgetGeometryOfMovedNodes(const std::vector<bool>& moved);
 
 private:
+    bool edges_built_ = false;
     // The blocks of the nodes' connected_elements and connected_nodes lists.
     std::vector<int> node_element_block_;
     std::vector<int> node_node_block_;

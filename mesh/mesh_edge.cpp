@@ -36,8 +36,12 @@ void CEdge::GetNormalInPlane(const double* normal, double* out) const
 
 double CEdge::GetLength() const
 {
-    double d[3];
-    GetDirection(d);
+    return EdgeLength(*nodes[0], *nodes[1]);
+}
+
+double EdgeLength(const CNode& a, const CNode& b)
+{
+    const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
     return std::sqrt(MDot3(d, d));
 }
 

@@ -40,4 +40,7 @@ public:
     // End 0, end 1 and the mid-edge node (not owned).
     std::array<CNode*, 3> nodes{};
 };
+
+// Distance of two nodes: the length of the edge that joins them.
+double EdgeLength(const CNode& a, const CNode& b);
 }  // namespace MeshLib

@@ -51,7 +51,8 @@ CElem::CElem(int element_index, const CElem* parent) : CCore(element_index)
     ResetNeighboursAndEdges();
 }
 
-CElem::CElem(int element_index, CElem* owner_element, int face) : CCore(element_index)
+CElem::CElem(int element_index, CElem* owner_element, int face, ItemListRoom* room)
+    : CCore(element_index)
 {
     owner = owner_element;
     boundary_face_count = 0;
@@ -70,6 +71,12 @@ CElem::CElem(int element_index, CElem* owner_element, int face) : CCore(element_
     quadratic = owner->quadratic;
     boundary_marker = 'B';
 
+    if (room != nullptr)
+    {
+        const auto n = static_cast<std::size_t>(count);
+        nodes.UseRoom(room->Take<CNode*>(n), n);
+        node_indices.UseRoom(room->Take<int>(n), n);
+    }
     node_indices.resize(count);
     nodes.resize(count);
     for (int i = 0; i < count; ++i)
@@ -82,8 +89,24 @@ CElem::CElem(int element_index, CElem* owner_element, int face) : CCore(element_
             node->boundary_marker = 'B';
     }
 
+    if (owner->edges.Size() > 0)
+        LinkOwnerEdges(room);
+}
+
+void CElem::LinkOwnerEdges(ItemListRoom* room)
+{
     // The face's sides are the owner's edges between consecutive corners.
     const int corners = node_count;
+    if (corners <= 0)
+        return;
+    int local[kMaxFaceNodes];
+    owner->GetElementFaceNodes(face_number, local);
+    if (room != nullptr)
+    {
+        const auto n = static_cast<std::size_t>(corners);
+        edges.UseRoom(room->Take<CEdge*>(n), n);
+        edge_orientation.UseRoom(room->Take<int>(n), n);
+    }
     edges.resize(corners);
     edge_orientation.resize(corners);
     for (int g = 0; g < corners; ++g)
@@ -224,16 +247,21 @@ void CElem::SetNodes(const Math_Group::vec<CNode*>& list, bool resize)
     SetNodesFrom(*this, list, list.Size(), resize);
 }
 
-void CElem::ResetNeighboursAndEdges()
+void CElem::ResetNeighbours()
 {
-    // Sizes that already fit are only cleared: the topology construction
-    // resets every element, and the readers have sized them already.
+    // A size that already fits is only cleared: the topology construction
+    // resets every element, and the readers have sized the lists already.
     const auto faces = static_cast<std::size_t>(face_count);
-    const auto sides = static_cast<std::size_t>(edge_count);
     if (neighbours.Size() != faces)
         neighbours.resize(faces);
     for (std::size_t i = 0; i < faces; ++i)
         neighbours[i] = nullptr;
+}
+
+void CElem::ResetNeighboursAndEdges()
+{
+    ResetNeighbours();
+    const auto sides = static_cast<std::size_t>(edge_count);
     if (edges.Size() != sides)
         edges.resize(sides);
     if (edge_orientation.Size() != sides)
@@ -324,13 +352,19 @@ void CElem::UseListRoom(ItemListRoom& room, MshElemType::type type)
     if (p == nullptr)
         return;
     const auto corners = static_cast<std::size_t>(p->node_count);
-    const auto sides = static_cast<std::size_t>(p->edge_count);
     const auto faces = static_cast<std::size_t>(p->face_count);
     nodes.UseRoom(room.Take<CNode*>(corners), corners);
     node_indices.UseRoom(room.Take<int>(corners), corners);
+    neighbours.UseRoom(room.Take<CElem*>(faces), faces);
+}
+
+void CElem::UseEdgeRoom(ItemListRoom& room)
+{
+    const auto sides = static_cast<std::size_t>(std::max(edge_count, 0));
     edges.UseRoom(room.Take<CEdge*>(sides), sides);
     edge_orientation.UseRoom(room.Take<int>(sides), sides);
-    neighbours.UseRoom(room.Take<CElem*>(faces), faces);
+    edges.resize(sides);
+    edge_orientation.resize(sides);
 }
 
 void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* room)
@@ -367,7 +401,7 @@ void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* roo
                     std::to_string(k + 1) + " of " + std::to_string(node_count) +
                     ": expected a node index, found " + in.DescribeNext());
     in.SkipWhitespace();
-    ResetNeighboursAndEdges();
+    ResetNeighbours();
 }
 
 void CElem::ReadGmshLine(MeshTextReader& in, ItemListRoom* room)
@@ -422,6 +456,6 @@ void CElem::ReadGmshLine(MeshTextReader& in, ItemListRoom* room)
         node_indices[k] = node_number - 1;
     }
     in.SkipRestOfLine();
-    ResetNeighboursAndEdges();
+    ResetNeighbours();
 }
 }  // namespace MeshLib

@@ -14,9 +14,10 @@
 // numbers it stores are checked by the mesh readers once all nodes are known.
 //
 // An element a mesh reader makes lives in the mesh's item room
-// (mesh/item_list.h) with its node, edge and neighbour lists, sized for the
-// element's type; lists that grow beyond it (quadratic nodes), and elements
-// made otherwise with their lists, live on the heap. CElemDelete disposes of
+// (mesh/item_list.h) with its node and neighbour lists, sized for the
+// element's type; its edge lists join them there when the mesh builds its
+// edges. Lists that grow beyond it (quadratic nodes), and elements made
+// otherwise with their lists, live on the heap. CElemDelete disposes of
 // either kind.
 
 #include <memory>
@@ -51,9 +52,10 @@ public:
     // group and quadratic flag, marker 'I', empty neighbour and edge slots.
     CElem(int element_index, const CElem* parent);
     // Face element: face `face` of `owner_element`, with its type, the
-    // owner's nodes on that face, the owner's edges along it (marked 'B') and
-    // the owner's material group and quadratic flag.
-    CElem(int element_index, CElem* owner_element, int face);
+    // owner's nodes on that face, the owner's edges along it when the owner
+    // has its edges (LinkOwnerEdges) and the owner's material group and
+    // quadratic flag. With `room` its lists take their entries from it.
+    CElem(int element_index, CElem* owner_element, int face, ItemListRoom* room = nullptr);
 
     // Sets elem_type, node_count, quadratic_node_count (8 for a quadrilateral
     // when `eight_node_quad`), dimension, face_count and edge_count, and sizes
@@ -64,9 +66,11 @@ public:
     // Reads one element line; see the header comment for the formats. With
     // `room` the element's lists take their entries from it.
     void Read(MeshTextReader& in, int format, ItemListRoom* room = nullptr);
-    // Gives the node, node index, edge, edge orientation and neighbour lists
-    // room in `room` for the counts of `type` (the lists are empty after).
+    // Gives the node, node index and neighbour lists room in `room` for the
+    // counts of `type` (the lists are empty after).
     void UseListRoom(ItemListRoom& room, MshElemType::type type);
+    // edge_count empty edge slots with orientation +1, in `room`.
+    void UseEdgeRoom(ItemListRoom& room);
 
     // The two local end nodes of local edge `edge`.
     void GetLocalIndicesOfEdgeNodes(int edge, int* ends) const;
@@ -94,9 +98,14 @@ public:
     // both lists are sized to that count first.
     void SetNodes(const std::vector<CNode*>& list, bool resize);
     void SetNodes(const Math_Group::vec<CNode*>& list, bool resize);
-    // face_count empty neighbour slots, edge_count empty edge slots with
-    // orientation +1.
+    // face_count empty neighbour slots.
+    void ResetNeighbours();
+    // The same, and edge_count empty edge slots with orientation +1.
     void ResetNeighboursAndEdges();
+    // For a face element: its sides become the owner's edges between
+    // consecutive corners (marked 'B'), with their orientations; with
+    // `room` the lists take their entries from it.
+    void LinkOwnerEdges(ItemListRoom* room = nullptr);
     // Sets the mark of the element, of its nodes and of its edges.
     void MarkWithNodesAndEdges(bool flag);
     // Eight node slots for SetFace.
@@ -133,6 +142,10 @@ public:
     // order of Tecplot files, separated by two blanks, then a newline.
     void WriteTecplotConnectivity(std::ostream& os) const;
 
+    // The element was made in a mesh's item room (ItemListRoom::Place), not
+    // with new. (Declared first, it takes the spare byte after the base; the
+    // members below are ordered so that the record has no gaps.)
+    bool placed_in_room = false;
     // Unit normal of a triangle or quadrilateral, or null.
     std::unique_ptr<double[]> normal;
     double representative_length = 0.0;
@@ -142,9 +155,11 @@ public:
     int dimension = 1;
     int node_count = 0;
     int quadratic_node_count = 0;
+    int edge_count = 0;
     ItemList<CNode*> nodes;
     ItemList<int> node_indices;
-    int edge_count = 0;
+    // The shared edge objects: none (an empty list, or null slots) until the
+    // mesh builds its edges (CFEMesh::BuildEdges).
     ItemList<CEdge*> edges;
     // +1, or -1 when the shared edge runs from the local edge's second node
     // to its first.
@@ -154,6 +169,9 @@ public:
     int boundary_face_count = 0;
     // Face number in the owner, for a face element.
     int face_number = -1;
+    // -1 before the excavation front reaches the element, 1 once it has
+    // passed, 0 when excavated.
+    int excavation_state = -1;
     // Length, area or volume.
     double volume = 0.0;
     double gravity_centre[3] = {0.0, 0.0, 0.0};
@@ -172,12 +190,6 @@ public:
     ItemList<CElem*> neighbours;
     // Element velocity (3 values), or null.
     std::unique_ptr<double[]> element_velocity;
-    // -1 before the excavation front reaches the element, 1 once it has
-    // passed, 0 when excavated.
-    int excavation_state = -1;
-    // The element was made in a mesh's item room (ItemListRoom::Place), not
-    // with new.
-    bool placed_in_room = false;
 
 private:
     void ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* room);

@@ -54,12 +54,66 @@ void FetchListsAhead(const CElem& e)
         MeshLib::topology::FetchAhead(&e.nodes[0]);
     if (e.neighbours.Size() > 0)
         MeshLib::topology::FetchAhead(&e.neighbours[0]);
-    if (e.edges.Size() > 0)
-    {
-        MeshLib::topology::FetchAhead(&e.edges[0]);
-        MeshLib::topology::FetchAhead(&e.edge_orientation[0]);
-    }
 }
+
+// Makes the edge objects of a mesh one after the other in its room, in the
+// order of the slots that make them, and links the elements to them in
+// element order: a slot that makes an object then holds its position in
+// `edges`, and a slot that shares one, of an earlier element, takes that
+// position. The elements' edge lists join them in the room.
+class EdgeMaker
+{
+public:
+    EdgeMaker(std::vector<CEdge*>& edges, MeshLib::ItemListRoom& room,
+              MeshLib::topology::EdgeSources& found, std::size_t edge_stride)
+        : edges_(edges),
+          room_(room),
+          source_(found.source.data()),
+          stride_(edge_stride),
+          first_index_(edges.size()),
+          first_(room.Take<CEdge>(found.new_edges)),
+          next_(first_)
+    {
+        edges.reserve(edges.size() + found.new_edges);
+    }
+
+    // Element i, whose corner nodes are set.
+    void Link(CElem& e, const ElementRows& rows, std::size_t i)
+    {
+        const MeshLib::topology::LocalTopology& local = MeshLib::topology::Local();
+        e.UseEdgeRoom(room_);
+        std::uint32_t* source = source_ + i * stride_;
+        for (int k = 0; k < rows.Edges(i); ++k)
+        {
+            const auto slot = static_cast<std::uint32_t>(i * stride_ + k);
+            if (source[k] != slot)
+            {
+                source[k] = source_[source[k] & ~kReversed] | (source[k] & kReversed);
+            }
+            else
+            {
+                const int* ends = local.ends[rows.Type(i)][k];
+                CEdge* edge = new (next_++) CEdge(static_cast<int>(edges_.size()), false);
+                edge->placed_in_room = true;
+                edge->nodes[0] = e.nodes[ends[0]];
+                edge->nodes[1] = e.nodes[ends[1]];
+                source[k] = static_cast<std::uint32_t>(edges_.size());
+                edges_.push_back(edge);
+            }
+            e.edges[k] = first_ + ((source[k] & ~kReversed) - first_index_);
+            e.edge_orientation[k] = (source[k] & kReversed) != 0 ? -1 : 1;
+        }
+    }
+
+private:
+    std::vector<CEdge*>& edges_;
+    MeshLib::ItemListRoom& room_;
+    std::uint32_t* source_;
+    std::size_t stride_;
+    std::size_t first_index_;
+    CEdge* first_;
+    CEdge* next_;
+};
 
 // Makes every node's list a view of its part of `lists`, whose block then
 // becomes the mesh's `block` (the block it replaces goes only after every
@@ -242,21 +296,23 @@ void CFEMesh::ConstructGrid()
     const std::size_t edge_stride = rows.edge_stride;
     const MeshLib::topology::LocalTopology& local = MeshLib::topology::Local();
 
-    // The new edge objects stand one after the other from here, in the
-    // order of the slots that make them (the element pass makes them).
-    const std::size_t first_new_edge = edges.size();
-    edges.reserve(first_new_edge + found.new_edges);
-    CEdge* const first_new = element_room.Take<CEdge>(found.new_edges);
-    CEdge* next_new = first_new;
+    // Edge objects are made on first use (BuildEdges), unless the mesh had
+    // them already or some elements are unmarked now: the edges then follow
+    // the marks of this moment, as BuildEdges cannot know them later.
+    const bool make_edges = edges_built_ || !rows.all_marked;
+    std::unique_ptr<EdgeMaker> edge_maker;
+    if (make_edges)
+        edge_maker = std::make_unique<EdgeMaker>(edges, element_room, found, edge_stride);
+    // The lengths of the edges the mesh has and of those the slots make, in
+    // the order the objects are (or would be) made.
     std::vector<double> lengths;
-    lengths.reserve(first_new_edge + found.new_edges);
+    lengths.reserve(edges.size() + found.new_edges);
     for (const CEdge* edge : edges)
         lengths.push_back(edge->GetLength());
 
-    // The element objects in their order: corner nodes, neighbours, edges
-    // (a slot that makes an object then holds its position, and a slot that
-    // shares one, of an earlier element, takes that position), counts,
-    // volumes, boundary face elements and centres.
+    // The element objects in their order: corner nodes, neighbours, edge
+    // lengths and edges, counts, volumes, boundary face elements and
+    // centres.
     int* const count_of[MshElemType::PYRAMID + 1] = {
         nullptr,    &line_count, &quad_count,  &hex_count,
         &tri_count, &tet_count,  &prism_count, &pyramid_count};
@@ -284,38 +340,26 @@ void CFEMesh::ConstructGrid()
             for (int f = 0; f < rows.Faces(ahead); ++f)
                 if (neighbour[ahead * face_stride + f] != kNone)
                     MeshLib::topology::FetchAhead(&elements[neighbour[ahead * face_stride + f]]);
-            FetchSourcesAhead(rows, ahead, found.source.data(), edge_stride);
+            if (make_edges)
+                FetchSourcesAhead(rows, ahead, found.source.data(), edge_stride);
         }
         CElem& e = *elements[i];
-        e.ResetNeighboursAndEdges();
+        e.ResetNeighbours();
         SetCornerNodes(e, nodes);
         const std::uint32_t* across = neighbour.data() + i * face_stride;
         for (int f = 0; f < rows.Faces(i); ++f)
             e.neighbours[f] = across[f] == kNone ? nullptr : elements[across[f]];
         if (e.elem_type == MshElemType::LINE)
             LineNeighboursFromNodes(e, elements, nodes, i);
-        std::uint32_t* source = found.source.data() + i * edge_stride;
+        const std::uint32_t* source = found.source.data() + i * edge_stride;
         for (int k = 0; k < rows.Edges(i); ++k)
-        {
-            const auto slot = static_cast<std::uint32_t>(i * edge_stride + k);
-            if (source[k] != slot)
-            {
-                source[k] = found.source[source[k] & ~kReversed] | (source[k] & kReversed);
-            }
-            else
+            if (source[k] == static_cast<std::uint32_t>(i * edge_stride + k))
             {
                 const int* ends = local.ends[rows.Type(i)][k];
-                CEdge* edge = new (next_new++) CEdge(static_cast<int>(edges.size()), false);
-                edge->placed_in_room = true;
-                edge->nodes[0] = e.nodes[ends[0]];
-                edge->nodes[1] = e.nodes[ends[1]];
-                source[k] = static_cast<std::uint32_t>(edges.size());
-                edges.push_back(edge);
-                lengths.push_back(edge->GetLength());
+                lengths.push_back(MeshLib::EdgeLength(*e.nodes[ends[0]], *e.nodes[ends[1]]));
             }
-            e.edges[k] = first_new + ((source[k] & ~kReversed) - first_new_edge);
-            e.edge_orientation[k] = (source[k] & kReversed) != 0 ? -1 : 1;
-        }
+        if (make_edges)
+            edge_maker->Link(e, rows, i);
 
         if (rows.Type(i) != 0)
             ++*count_of[e.elem_type];
@@ -328,7 +372,8 @@ void CFEMesh::ConstructGrid()
             {
                 if (e.neighbours[f] != nullptr)
                     continue;
-                CElem* face = element_room.Place<CElem>(static_cast<int>(faces.size()), &e, f);
+                CElem* face = element_room.Place<CElem>(static_cast<int>(faces.size()), &e, f,
+                                                        &element_room);
                 face->placed_in_room = true;
                 faces.push_back(face);
                 ++e.boundary_face_count;
@@ -338,6 +383,7 @@ void CFEMesh::ConstructGrid()
         e.ComputeGravityCentre();
     }
     matches = MeshLib::topology::Matches();
+    edges_built_ = make_edges;
 
     all_node_count = static_cast<int>(nodes.size());
     max_element_dimension = ElementDimension(*this);
@@ -379,8 +425,34 @@ void CFEMesh::ConstructGrid()
         node_grid = std::make_unique<GEOLIB::Grid<CNode>>(nodes, kNodesPerGridCell);
 }
 
+void CFEMesh::BuildEdges()
+{
+    if (edges_built_)
+        return;
+    edges_built_ = true;
+    // Matched as ConstructGrid matched them, where every element was marked.
+    const ElementRows rows(elements, false, true);
+    MeshLib::topology::Matches matches = MeshLib::topology::MatchFacesAndEdges(
+        rows, MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), false), false);
+    EdgeMaker maker(edges, element_room, matches.edges, rows.edge_stride);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        CElem& e = *elements[i];
+        maker.Link(e, rows, i);
+        // The marks the elements have taken since ConstructGrid: the last
+        // element that names an edge decides.
+        for (std::size_t k = 0; k < e.edges.Size(); ++k)
+            if (e.edges[k] != nullptr)
+                e.edges[k]->marked = e.marked;
+    }
+    for (CElem* face : faces)
+        if (face->owner != nullptr)
+            face->LinkOwnerEdges(&element_room);
+}
+
 void CFEMesh::GenerateQuadraticNodes()
 {
+    BuildEdges();
     const std::size_t element_count = elements.size();
     // Every element (marked or not) at its corner nodes, once.
     for (CNode* node : nodes)

@@ -158,7 +158,8 @@ void SortCorners(std::uint32_t* c)
 }
 }  // namespace
 
-ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadratic)
+ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
+                         bool every_marked)
     : count_(elements.size())
 {
     // The counted nodes of element e and the counts the matching uses.
@@ -188,8 +189,9 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         const CElem& e = *elements[i];
         const std::size_t n = counted(e);
         int* row = &words_[i * stride_];
-        all_marked = all_marked && e.marked;
-        row[0] = (typed(e) ? e.elem_type : 0) | (e.marked ? kMarkedBit : 0) | faces(e) << 5 |
+        const bool marked = every_marked || e.marked;
+        all_marked = all_marked && marked;
+        row[0] = (typed(e) ? e.elem_type : 0) | (marked ? kMarkedBit : 0) | faces(e) << 5 |
                  edges(e) << 8 | static_cast<int>(n) << 12;
         if (n > 0)
             std::copy(&e.node_indices[0], &e.node_indices[0] + n, row + 1);
@@ -352,14 +354,15 @@ private:
 
 }  // namespace
 
-Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around)
+Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around, bool with_faces)
 {
     const LocalTopology& local = Local();
     const std::size_t node_count = around.start.size() - 1;
     const std::size_t face_stride = rows.face_stride;
     const std::size_t edge_stride = rows.edge_stride;
     Matches out;
-    out.neighbour.assign(rows.size() * face_stride, kNone);
+    if (with_faces)
+        out.neighbour.assign(rows.size() * face_stride, kNone);
     out.edges.source.assign(rows.size() * edge_stride, kNone);
     ScatterWriter<std::uint32_t> link(out.neighbour.data());
     ScatterWriter<std::uint32_t> write(out.edges.source.data());
@@ -387,7 +390,7 @@ Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around)
             const int type = rows.Type(at);
             const int* node = rows.Nodes(at);
             const std::uint32_t mark = rows.Marked(at) ? kFlag : 0;
-            for (int f = 0; f < rows.Faces(at); ++f)
+            for (int f = 0; with_faces && f < rows.Faces(at); ++f)
             {
                 const LocalFace* face = local.faces[type][f];
                 if (face == nullptr)

@@ -64,7 +64,9 @@ struct Lists
 class ElementRows
 {
 public:
-    ElementRows(const std::vector<CElem*>& elements, bool with_quadratic);
+    // With `every_marked` every element counts as marked.
+    ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
+                bool every_marked = false);
 
     std::size_t size() const { return count_; }
     // The type code, 0 for a type outside 1 to 7.
@@ -126,7 +128,8 @@ struct Matches
     std::vector<std::uint32_t> neighbour;
     EdgeSources edges;
 };
-Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around);
+// Without `with_faces` only the edges are matched (neighbour stays empty).
+Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around, bool with_faces = true);
 
 // For every node: its connected_nodes as they stand and the counted nodes
 // (within the node list) of the elements in its connected_elements, each

@@ -162,6 +162,8 @@ void COutput::ELEWritePLY_TECData(std::ostream& os)
     int velocity_slots[3];
     FindElementSlots(velocity_pcs, kVelocityNames, velocity_slots);
     const std::vector<long> elements = ElementsOnPolyline(mesh, GetPolyline());
+    if (!elements.empty())
+        mesh->BuildEdges();
     ResultWriter w(os);
     double point[3] = {0.0, 0.0, 0.0};
     for (const long number : elements)

@@ -105,6 +105,7 @@ class PolylineWalk
 public:
     PolylineWalk(CFEMesh& mesh, const GEOLIB::Polyline& polyline) : mesh_(mesh)
     {
+        mesh.BuildEdges();
         std::vector<long> found;
         mesh.GetElementsOnPolyline(polyline, found, true);
         for (const long e : found)
@@ -411,6 +412,7 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode* node)
     if (node == nullptr || eqs == nullptr)
         return;
     CFEMesh& m = RequireMesh(*this, "AssembleParabolicEquationRHSVector");
+    m.BuildEdges();
     // The entry the assembly around the node fills starts from 0.
     const long entry = node->eqs_index >= 0 ? node->eqs_index : node->index;
     if (entry >= 0 && static_cast<std::size_t>(entry) < eqs->b.size())

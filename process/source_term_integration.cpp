@@ -78,6 +78,7 @@ void EdgeIntegration(CFEMesh* mesh, const std::vector<long>& nodes, std::vector<
 void AreaIntegration(const CSourceTerm* st, CFEMesh* mesh, const std::vector<long>& nodes,
                      std::vector<double>& values)
 {
+    mesh->BuildEdges();
     // Edges hold node objects: the list position of each listed node object.
     std::unordered_map<const MeshLib::CNode*, std::size_t> position;
     for (std::size_t i = 0; i < nodes.size(); ++i)

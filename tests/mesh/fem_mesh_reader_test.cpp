@@ -7,6 +7,7 @@
 
 namespace
 {
+using trx::test::ConstructWithEdges;
 using trx::test::ReadMeshText;
 
 constexpr const char* kTwoMeshes =
@@ -79,6 +80,9 @@ TEST(FEMRead, OwnFormatWithTwoMeshes)
     EXPECT_EQ(tri.elem_type, MshElemType::TRIANGLE);
     EXPECT_EQ(b.element_type, MshElemType::TRIANGLE);
     EXPECT_EQ(b.max_element_dimension, 2);
+    // The edge lists come with the edges.
+    EXPECT_EQ(tri.edges.Size(), 0u);
+    ConstructWithEdges(read[1]);
     EXPECT_EQ(tri.edges.Size(), 3u);
     EXPECT_EQ(tri.edge_orientation[2], 1);
 }

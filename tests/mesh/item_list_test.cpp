@@ -94,10 +94,11 @@ TEST(ItemList, ReadElementsLiveInTheMeshRoom)
     EXPECT_TRUE(tet.placed_in_room);
     EXPECT_EQ(tet.node_indices.Size(), 4u);
     EXPECT_EQ(tet.neighbours.Size(), 4u);
-    EXPECT_EQ(tet.edges.Size(), 6u);
-    EXPECT_EQ(tet.edge_orientation[5], 1);
     trx::test::Capture([&] { mesh->ConstructGrid(); });
     trx::test::Capture([&] { mesh->GenerateQuadraticNodes(); });
+    // The quadratic nodes asked for the edges, whose lists join the room.
+    EXPECT_EQ(tet.edges.Size(), 6u);
+    EXPECT_EQ(tet.edge_orientation[5], 1);
     EXPECT_EQ(tet.nodes.Size(), 10u);
     EXPECT_EQ(tet.node_indices[9], tet.nodes[9]->index);
 }

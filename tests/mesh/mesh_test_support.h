@@ -103,6 +103,18 @@ inline CallResult Construct(CFEMesh& mesh)
     return Capture([&] { mesh.ConstructGrid(); });
 }
 
+// ConstructGrid, then the edge objects, as a model that reads edges gets
+// them.
+inline CallResult ConstructWithEdges(CFEMesh& mesh)
+{
+    return Capture(
+        [&]
+        {
+            mesh.ConstructGrid();
+            mesh.BuildEdges();
+        });
+}
+
 // MakeMesh, then ConstructGrid.
 inline std::unique_ptr<CFEMesh> BuildMesh(const std::vector<Xyz>& xyz,
                                           const std::vector<ElementNodes>& elements)

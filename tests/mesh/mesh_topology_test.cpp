@@ -23,6 +23,7 @@ using MshElemType::TETRAHEDRON;
 using MshElemType::TRIANGLE;
 using trx::test::BuildMesh;
 using trx::test::Construct;
+using trx::test::ConstructWithEdges;
 using trx::test::MakeMesh;
 
 // The unit square as two counter-clockwise triangles sharing the side 0-2.
@@ -41,7 +42,7 @@ std::set<int> CornerSet(const CElem& e, int face)
 TEST(ConstructGrid, TwoTrianglesShareOneSide)
 {
     auto mesh = MakeMesh(kSquare, {{TRIANGLE, {0, 1, 2}}, {TRIANGLE, {0, 2, 3}}});
-    const auto r = Construct(*mesh);
+    const auto r = ConstructWithEdges(*mesh);
     EXPECT_EQ(r.out, "Executing ConstructGrid() ...  done.\n");
     const CElem& a = *mesh->elements[0];
     const CElem& b = *mesh->elements[1];
@@ -78,6 +79,52 @@ TEST(ConstructGrid, TwoTrianglesShareOneSide)
     EXPECT_DOUBLE_EQ(mesh->getMinEdgeLength(), 1.0);
     EXPECT_EQ(mesh->nodes[3]->eqs_index, 3);
     EXPECT_NE(mesh->node_grid, nullptr);
+}
+
+// ConstructGrid makes no edge objects, yet takes the search lengths from
+// the edges the elements share. BuildEdges makes them once, the face
+// elements' sides too; an edge takes the mark of the last element that
+// names it.
+TEST(ConstructGrid, EdgesAreMadeOnFirstUse)
+{
+    auto mesh = trx::test::MakeTetBox(2);
+    Construct(*mesh);
+    EXPECT_FALSE(mesh->EdgesBuilt());
+    EXPECT_TRUE(mesh->edges.empty());
+    for (std::size_t k = 0; k < mesh->elements[0]->edges.Size(); ++k)
+        EXPECT_EQ(mesh->elements[0]->edges[k], nullptr);
+    EXPECT_DOUBLE_EQ(mesh->getMinEdgeLength(), 0.5);
+    const double search_length = mesh->getSearchLength();
+
+    CElem& last = *mesh->elements.back();
+    last.MarkWithNodesAndEdges(false);
+    mesh->BuildEdges();
+    ASSERT_EQ(mesh->edges.size(), 98u);
+    const MeshLib::CEdge* first = mesh->elements[0]->edges[0];
+    mesh->BuildEdges();
+    EXPECT_EQ(mesh->edges.size(), 98u);
+    EXPECT_EQ(mesh->elements[0]->edges[0], first);
+    mesh->computeSearchLength();
+    EXPECT_EQ(mesh->getSearchLength(), search_length);
+
+    int unmarked = 0;
+    for (const MeshLib::CEdge* edge : mesh->edges)
+        unmarked += !edge->marked;
+    EXPECT_EQ(unmarked, 6);
+    for (std::size_t k = 0; k < last.edges.Size(); ++k)
+        EXPECT_FALSE(last.edges[k]->marked) << k;
+
+    for (const CElem* face : mesh->faces)
+    {
+        ASSERT_EQ(face->edges.Size(), 3u);
+        const CElem& owner = *face->owner;
+        const std::vector<const MeshLib::CEdge*> own(&owner.edges[0], &owner.edges[0] + 6);
+        for (std::size_t g = 0; g < 3; ++g)
+        {
+            EXPECT_NE(std::find(own.begin(), own.end(), face->edges[g]), own.end());
+            EXPECT_EQ(face->edges[g]->boundary_marker, 'B');
+        }
+    }
 }
 
 TEST(ConstructGrid, CoordinateSystemCodes)
@@ -143,6 +190,7 @@ TEST(ConstructGrid, CollinearLinesAreNeighboursAcrossBothEnds)
 {
     const auto mesh =
         BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{LINE, {0, 1}}, {LINE, {1, 2}}});
+    mesh->BuildEdges();
     const CElem& a = *mesh->elements[0];
     const CElem& b = *mesh->elements[1];
     EXPECT_TRUE(mesh->faces.empty());
@@ -171,7 +219,7 @@ TEST(ConstructGrid, WithoutEdgesTheDefaultLengthsStay)
 TEST(ConstructGrid, TetrahedralBoxAgreesWithAPairwiseSearch)
 {
     auto mesh = trx::test::MakeTetBox(2);
-    Construct(*mesh);
+    ConstructWithEdges(*mesh);
     ASSERT_EQ(mesh->elements.size(), 48u);
     EXPECT_EQ(mesh->faces.size(), 48u);
     EXPECT_EQ(mesh->edges.size(), 98u);
@@ -433,7 +481,7 @@ TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
     {
         auto mesh = RandomMesh(random);
         const ListSearch expected = SearchThroughNodeLists(*mesh);
-        Construct(*mesh);
+        ConstructWithEdges(*mesh);
         const auto& elements = mesh->elements;
         // The edge objects in the order of the local edges that made them.
         std::vector<const MeshLib::CEdge*> made;
@@ -494,7 +542,7 @@ TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
 TEST(ConstructGrid, RunningItAgainAppendsEdgesAndFaces)
 {
     auto mesh = trx::test::MakeTetBox(2);
-    Construct(*mesh);
+    ConstructWithEdges(*mesh);
     const CElem& fifth = *mesh->elements[5];
     const std::vector<const CElem*> across(&fifth.neighbours[0], &fifth.neighbours[0] + 4);
     const MeshLib::IndexList near = mesh->nodes[13]->connected_nodes;
@@ -564,6 +612,7 @@ TEST(GenerateQuadraticNodes, LineTakesTheMidNodeOfTheSideItLiesOn)
 TEST(GenerateQuadraticNodes, SolidsGetOneSharedMidNodePerEdge)
 {
     const auto mesh = SolidsOfEveryKind();
+    mesh->BuildEdges();
     const std::size_t corners = mesh->nodes.size();
     const std::size_t edges = mesh->edges.size();
     mesh->GenerateQuadraticNodes();

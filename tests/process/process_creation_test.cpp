@@ -304,6 +304,51 @@ TEST_F(Create, DeformationSystemsBySizeAndReload)
     }
 }
 
+// The shared edge objects are made for the processes that read them, once:
+// none for linear flow and for a transport with SUPG (its element length
+// comes from the corner nodes), the strip's seven sides for a deformation
+// process (its mid nodes sit on them).
+TEST_F(Create, EdgesAreMadeOnlyForTheProcessesThatReadThem)
+{
+    const struct
+    {
+        const char* type;
+        const char* numerics;
+        bool edges;
+    } cases[] = {
+        {"LIQUID_FLOW", "", false},
+        {"HEAT_TRANSPORT", " $ELE_SUPG\n  1 0 0\n", false},
+        {"DEFORMATION", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        PCSDeleteAll();
+        PCSResetRunState();
+        EQSDelete();
+        NUMDelete();
+        MSHDelete();
+        mesh_ = AddMesh(trx::test::MakeVerticalStrip(2));
+        EXPECT_FALSE(mesh_->EdgesBuilt());
+        ReadFile("num",
+                 std::string("#NUMERICS\n $PCS_TYPE\n  ") + c.type + "\n" + c.numerics + "#STOP\n",
+                 ReadNumericsOfModel);
+        const CallResult r = ConfigureAndCreate(Blocks({c.type}));
+        ASSERT_NE(At(0).eqs, nullptr) << r.out;
+        EXPECT_EQ(mesh_->EdgesBuilt(), c.edges);
+        ASSERT_EQ(mesh_->edges.size(), c.edges ? 7u : 0u);
+        for (const MeshLib::CElem* e : mesh_->elements)
+        {
+            if (c.edges)
+                ASSERT_EQ(e->edges.Size(), 4u);
+            for (std::size_t k = 0; k < e->edges.Size(); ++k)
+                EXPECT_EQ(e->edges[k] != nullptr, c.edges) << k;
+        }
+        if (c.edges)
+            EXPECT_EQ(mesh_->elements[0]->edges[1], mesh_->elements[1]->edges[3]);
+    }
+}
+
 TEST_F(Create, DynamicDeformationTakesTheDynamicGroupsAndAnOwnSystem)
 {
     const CallResult r = ConfigureAndCreate(Blocks({"LIQUID_FLOW", "DEFORMATION_DYNAMIC"}));
