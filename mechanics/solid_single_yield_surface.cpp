@@ -669,7 +669,7 @@ int CSolidProperties::MatCalcStressWM(int gauss_point, CElementGaussStress& reco
     int first = N - 1;
     for (int k = 0; k < N; ++k)
     {
-        double s[6];
+        double s[6] = {};
         for (int i = 0; i < n; ++i)
             s[i] = step.stress[i] + (k + 1.0) / N * increment[i];
         if (yield_value(s) > tol)

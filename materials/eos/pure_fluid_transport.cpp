@@ -20,7 +20,7 @@ template <int K>
 double SumPowerTerms(const PowerTerm (&terms)[K], int first, int last, double x, double y)
 {
     double sum = 0.0;
-    for (int i = first; i <= last; ++i)
+    for (int i = first; i <= last && i < K; ++i)
         sum += terms[i].n * std::pow(x, terms[i].g) * std::pow(y, terms[i].h);
     return sum;
 }

@@ -82,7 +82,9 @@ TEST(VelocityReaders, OnlyAModelOfPlainFlowsWithoutReadersLeavesVelocitiesUnread
         for (const CQVProcess* p : process_registry)
             if (p->getType() == ProcessType::MASS_TRANSPORT ||
                 p->getType() == ProcessType::RICHARDS_FLOW)
+            {
                 EXPECT_TRUE(p->velocities_read);
+            }
     }
 }
 

@@ -340,12 +340,16 @@ TEST_F(Create, EdgesAreMadeOnlyForTheProcessesThatReadThem)
         for (const MeshLib::CElem* e : mesh_->elements)
         {
             if (c.edges)
+            {
                 ASSERT_EQ(e->edges.Size(), 4u);
+            }
             for (std::size_t k = 0; k < e->edges.Size(); ++k)
                 EXPECT_EQ(e->edges[k] != nullptr, c.edges) << k;
         }
         if (c.edges)
+        {
             EXPECT_EQ(mesh_->elements[0]->edges[1], mesh_->elements[1]->edges[3]);
+        }
     }
 }
 
