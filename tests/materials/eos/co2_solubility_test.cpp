@@ -35,7 +35,9 @@ TEST(CO2Solubility, RisesWithPressureFallsWithSalinityAndTemperature)
         EXPECT_LT(brine, fresh) << P;
         EXPECT_LT(CO2SolubilityMolality(323.15, P, 4.0), brine) << P;
         if (P <= 100.0)
+        {
             EXPECT_LT(fresh, CO2SolubilityMolality(298.15, P, 0.0)) << P;
+        }
     }
 }
 
