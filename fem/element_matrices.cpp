@@ -522,8 +522,19 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
     // the points are set one by one.
     LinearRulePoints points;
     const bool tabulated = RulePointsOfElement(points);
+    // The dispersion tensors of all points first: none waits for the one
+    // before.
+    double tensors[kMaxGaussPoints][9];
+    const int point_count = std::min(gauss_point_count, kMaxGaussPoints);
+    for (int g = 0; g < point_count; ++g)
+    {
+        const double v[3] = {velocities[g], velocities[columns + g], velocities[2 * columns + g]};
+        const double* k = medium->MassDispersionAtPoint(dispersion, g, v);
+        for (int i = 0; i < d * d; ++i)
+            tensors[g][i] = k[i] * tu;
+    }
     int gi = 0, gj = 0, gk = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
+    for (int g = 0; g < point_count; ++g)
     {
         double fkt;
         const double* N;
@@ -547,15 +558,10 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
             AddShapeProducts(st, ss, N, n, storage_coefficient * fkt);
         if (content_coefficient != 0.0)
             AddShapeProducts(ct, cs, N, n, content_coefficient * fkt);
-
-        const double* k = medium->MassDispersionAtPoint(dispersion, g, v);
-        for (int i = 0; i < d * d; ++i)
-            coefficient_tensor[i] = k[i] * tu;
         // The advection coefficient of mass transport is the time unit.
         const double cv[3] = {tu * v[0], tu * v[1], tu * v[2]};
-        AddMassTransportPointOf(d, n,
-                                {N, dN, fkt, m, ms, mass_coefficient, l, ls, coefficient_tensor, a,
-                                 as, cv, advective});
+        AddMassTransportPointOf(
+            d, n, {N, dN, fkt, m, ms, mass_coefficient, l, ls, tensors[g], a, as, cv, advective});
     }
     if (mass_coefficient != 0.0)
         for (int i = 0; i < n; ++i)

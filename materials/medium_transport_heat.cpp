@@ -70,14 +70,15 @@ template <int D>
 void AddDispersionOf(double* tensor, const double* v, double speed, double aL, double aT,
                      double factor)
 {
+    const double across = aT * speed;
+    const double along = (aL - aT) / speed;
     for (int i = 0; i < D; ++i)
         for (int j = 0; j < D; ++j)
-            tensor[i * D + j] +=
-                factor * ((i == j ? aT * speed : 0.0) + (aL - aT) * v[i] * v[j] / speed);
+            tensor[i * D + j] += factor * ((i == j ? across : 0.0) + along * v[i] * v[j]);
 }
 
-void AddDispersion(double* tensor, int d, const double* v, double speed, double aL, double aT,
-                   double factor)
+inline void AddDispersion(double* tensor, int d, const double* v, double speed, double aL,
+                          double aT, double factor)
 {
     if (d == 1)
         tensor[0] += factor * aL * speed;
