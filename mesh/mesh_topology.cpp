@@ -426,7 +426,9 @@ void CFEMesh::ConstructGrid()
     mesh_max_dim = coordinate_system / 10 - 1;
 
     {
-        Lists around_nodes = MeshLib::topology::NodesAroundNodes(rows, nodes);
+        // The element lists are those of the mesh's block made above.
+        Lists around_nodes = MeshLib::topology::NodesAroundNodes(
+            rows, nodes, node_element_start_.data(), node_element_block_.data());
         ShareLists(nodes, around_nodes, node_node_block_, node_node_start_,
                    &CNode::connected_nodes);
     }

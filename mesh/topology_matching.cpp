@@ -434,7 +434,8 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
     return out;
 }
 
-Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes)
+Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
+                       const std::uint32_t* element_start, const int* element_entries)
 {
     const std::size_t n = nodes.size();
     Lists lists;
@@ -442,11 +443,21 @@ Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes
     // stamp[v] == i + 1 while node v is already in node i's list.
     std::vector<std::uint32_t> stamp(n, 0);
     std::vector<int> found;
+    // The elements around node i, from the lists given or the node's own.
+    const auto elements_of = [&](std::size_t i)
+    {
+        if (element_start != nullptr)
+            return std::make_pair(element_entries + element_start[i],
+                                  element_entries + element_start[i + 1]);
+        const IndexList& list = nodes[i]->connected_elements;
+        return std::make_pair(list.begin(), list.end());
+    };
     const auto fetch_rows = [&](std::size_t i)
     {
-        for (const int e : nodes[i]->connected_elements)
-            if (e >= 0 && static_cast<std::size_t>(e) < rows.size())
-                rows.Fetch(static_cast<std::size_t>(e));
+        const auto [first, last] = elements_of(i);
+        for (const int* e = first; e != last; ++e)
+            if (*e >= 0 && static_cast<std::size_t>(*e) < rows.size())
+                rows.Fetch(static_cast<std::size_t>(*e));
     };
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -458,8 +469,10 @@ Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes
         for (const int v : existing)
             if (v >= 0 && static_cast<std::size_t>(v) < n)
                 stamp[v] = mark;
-        for (const int e : nodes[i]->connected_elements)
+        const auto [first, last] = elements_of(i);
+        for (const int* element = first; element != last; ++element)
         {
+            const int e = *element;
             if (e < 0 || static_cast<std::size_t>(e) >= rows.size())
                 continue;
             const int* node = rows.Nodes(static_cast<std::size_t>(e));

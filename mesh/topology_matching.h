@@ -133,6 +133,10 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count,
 
 // For every node: its connected_nodes as they stand and the counted nodes
 // (within the node list) of the elements in its connected_elements, each
-// once, ascending.
-Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes);
+// once, ascending. With `element_start`, the element lists are read from
+// there in place of the nodes' (node i's are element_entries[element_start[i]]
+// .. element_entries[element_start[i + 1]], as Lists holds them).
+Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
+                       const std::uint32_t* element_start = nullptr,
+                       const int* element_entries = nullptr);
 }  // namespace MeshLib::topology
