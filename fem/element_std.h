@@ -109,7 +109,8 @@ public:
     // Sizes the local matrices of the loaded element, or borrows them from
     // its CElementMatrixSet when the process keeps element matrices.
     void SizeElementMatrices();
-    // Adds `stiffness` through MXInc (column blocks below `unknown_count`).
+    // Adds `stiffness` to the global matrix (column blocks below `unknown_count`) at the places
+    // the process keeps for the element (math/element_matrix_positions.h), as MXInc would.
     void AddToGlobalSystem(int unknown_count);
 
     // ---- element systems -------------------------------------------------

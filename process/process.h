@@ -39,6 +39,7 @@
 
 #include "base/keyword_vocabularies.h"
 #include "base/process_info.h"
+#include "math/element_matrix_positions.h"
 #include "materials/eos/vle_phase.h"
 
 class AlignedDoubleArray;
@@ -408,6 +409,9 @@ public:
     std::vector<int> deactivated_subdomains;
     // Owned by eqs_registry; may be shared with another process.
     EQSRecord* eqs = nullptr;
+    // Where each element's matrix lies in the rows of `eqs`' matrix: the elements of the mesh,
+    // from the second global assembly whose elements asked for it (not for sub-domains).
+    MXElementPositions element_positions;
     // Mesh node of every row of a block of eqs in the system's own order (its order composed with
     // the mesh's eqs_node_indices), made at creation; empty while eqs keeps the mesh's order.
     std::vector<int> equation_nodes;
