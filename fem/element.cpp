@@ -709,6 +709,26 @@ int CElement::NaturalGradients(int eval_order)
     return gauss_point;
 }
 
+const CElement::RulePoints* CElement::KeptRulePoints()
+{
+    if (order != 1 || affine_type_ || axisymmetric || element_dimension < 1 ||
+        element_dimension > 3)
+        return nullptr;
+    const ReferenceRule* rule =
+        FindRule(element_type, gauss_points_per_axis, 1, gauss_point_count);
+    if (rule == nullptr || rule->point_count != gauss_point_count ||
+        rule->node_count != node_count)
+        return nullptr;
+    RulePoints& r = rule_points_;
+    r.geometry = Geometry(0, *rule);
+    r.stride = kept_[0].stride;
+    r.count = rule->point_count;
+    r.weights = rule->weight.data();
+    r.shapes = rule->shape.data();
+    r.area = element_dimension < 3 ? mesh_element->area : 1.0;
+    return &r;
+}
+
 void CElement::EvaluateShapeFunctions(int eval_order)
 {
     const ReferenceRule* rule = RuleAtUnit();

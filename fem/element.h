@@ -168,6 +168,23 @@ public:
     // sum of GetUniformGaussData it is the integral of N_a N_b. Null without
     // a tabulated rule.
     const double* UniformShapeProducts() const;
+    // The points of the bound element's Gauss rule at order 1 with the geometry kept for them, for
+    // a loop over all points at once: point g has the weight weights[g], the shape functions
+    // shapes + g * node_count and the kept block geometry + g * stride: the Jacobian determinant,
+    // then the global gradients as GlobalShapeGradients(1) leaves them in dshape. Its weight x
+    // |D| (GetGaussData) is weights[g] * |det x area|. Null where the rule is not tabulated, for
+    // a linear simplex (one point serves them all: UniformGaussPoints), at order 2 and in an
+    // axisymmetric model (the radius changes with the point).
+    struct RulePoints
+    {
+        int count = 0;
+        const double* weights = nullptr;
+        const double* shapes = nullptr;
+        const double* geometry = nullptr;
+        int stride = 0;
+        double area = 1.0;  // the cross-section or thickness of a 1-D or 2-D element, else 1
+    };
+    const RulePoints* KeptRulePoints();
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
     // Sets the order and turns the natural gradients of the active nodes into
@@ -379,6 +396,7 @@ private:
     // The store of the order for the bound element, or null when it has none.
     MeshLib::ElementGeometryStore* StoreOfElement(int o);
     KeptGeometry kept_[2];
+    RulePoints rule_points_;
     // Blocks of an element no store keeps.
     static constexpr int kPointStride = 1 + 3 * kMaxElementNodes;
     double own_geometry_[2][kMaxGaussPoints * kPointStride];

@@ -5,6 +5,7 @@
 // adds to the matrix (which its builder zeroed).
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "base/fatal_error.h"
@@ -74,9 +75,9 @@ bool ElementPermeabilityModel(const CMediumProperties& m)
 }
 }  // namespace
 
-bool CFiniteElementStd::UniformLaplaceCoefficient() const
+bool CFiniteElementStd::ElementLaplaceCoefficient() const
 {
-    if (medium == nullptr || !UniformGaussPoints() || !ElementPermeabilityModel(*medium))
+    if (medium == nullptr || !ElementPermeabilityModel(*medium))
         return false;
     switch (process_kind)
     {
@@ -93,9 +94,9 @@ bool CFiniteElementStd::UniformLaplaceCoefficient() const
     }
 }
 
-bool CFiniteElementStd::UniformMassCoefficient() const
+bool CFiniteElementStd::ElementMassCoefficient() const
 {
-    if (medium == nullptr || !UniformGaussPoints())
+    if (medium == nullptr)
         return false;
     switch (process_kind)
     {
@@ -110,6 +111,16 @@ bool CFiniteElementStd::UniformMassCoefficient() const
         default:
             return false;
     }
+}
+
+bool CFiniteElementStd::UniformLaplaceCoefficient() const
+{
+    return UniformGaussPoints() && ElementLaplaceCoefficient();
+}
+
+bool CFiniteElementStd::UniformMassCoefficient() const
+{
+    return UniformGaussPoints() && ElementMassCoefficient();
 }
 
 bool CFiniteElementStd::UniformFluidDensity() const
@@ -269,6 +280,12 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
 }
 }  // namespace
 
+bool CFiniteElementStd::UnconfinedLaplace() const
+{
+    return process_kind == 2 && medium->unconfined_flow_group == 1 && element_dimension == 2 &&
+           !(process->mesh != nullptr && process->mesh->HasCrossSection());
+}
+
 void CFiniteElementStd::CalcLaplace()
 {
     const int n = node_count;
@@ -315,9 +332,7 @@ void CFiniteElementStd::CalcLaplace()
         }
         return;
     }
-    const bool unconfined = process_kind == 2 && medium->unconfined_flow_group == 1 &&
-                            element_dimension == 2 &&
-                            !(process->mesh != nullptr && process->mesh->HasCrossSection());
+    const bool unconfined = UnconfinedLaplace();
     if (!unconfined && UniformLaplaceCoefficient())
     {
         const double measure = GetUniformGaussData();
@@ -344,6 +359,60 @@ void CFiniteElementStd::CalcLaplace()
         CalCoefLaplace(false, g);
         AddLaplaceOf(d, n, l, stride, dshape, coefficient_tensor, factor * fkt);
     }
+}
+
+bool CFiniteElementStd::CalcFlowMatrices(bool steady)
+{
+    if ((process_kind != 0 && process_kind != 2) || SupgMethod(*process) > 0 ||
+        !ElementLaplaceCoefficient() || UnconfinedLaplace())
+        return false;
+    const bool lumped = MassLumping(*process);
+    const bool consistent_mass = !steady && !lumped;
+    if (consistent_mass && !ElementMassCoefficient())
+        return false;
+    const RulePoints* points = KeptRulePoints();
+    if (points == nullptr)
+        return false;
+    if (!steady && lumped)
+        CalcLumpedMass();
+    // The coefficients at the last point (the same at every point; they
+    // read no geometry of it).
+    int gi = 0, gj = 0, gk = 0;
+    SetGaussPoint(gauss_point_count - 1, gi, gj, gk);
+    EvaluateShapeFunctions(1);
+    const double mass_coefficient = consistent_mass ? CalCoefMass() : 0.0;
+    CalCoefLaplace(false, gauss_point_count - 1);
+
+    const int n = node_count;
+    const int d = problem_dimension;
+    double* m = Entries(mass);
+    const int ms = mass->Cols();
+    double* l = Entries(laplace);
+    const int ls = laplace->Cols();
+    for (int g = 0; g < points->count; ++g)
+    {
+        const double* geometry = points->geometry + g * points->stride;
+        const double fkt = points->weights[g] * std::fabs(geometry[0] * points->area);
+        if (consistent_mass)
+        {
+            // The lower triangle; the upper one is its mirror.
+            const double* s = points->shapes + g * n;
+            const double c = mass_coefficient * fkt;
+            for (int a = 0; a < n; ++a)
+            {
+                const double ca = s[a] * c;
+                double* row = m + a * ms;
+                for (int b = 0; b <= a; ++b)
+                    row[b] += ca * s[b];
+            }
+        }
+        AddLaplaceOf(d, n, l, ls, geometry + 1, coefficient_tensor, fkt);
+    }
+    if (consistent_mass)
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < a; ++b)
+                m[b * ms + a] = m[a * ms + b];
+    return true;
 }
 
 void CFiniteElementStd::CalcLaplaceMCF()
