@@ -156,6 +156,7 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
     element_value_stride = 2L * element_variable_count;
     element_values.assign(
         static_cast<std::size_t>(std::max(element_count, 0L) * element_value_stride), 0.0);
+    element_slot_changed.assign(static_cast<std::size_t>(element_value_stride), 0);
 }
 
 void CQVProcess::AddPrimaryVariable(const char* name, const char* unit)

@@ -169,7 +169,12 @@ public:
     }
     void SetElementValueAt(long element, int slot, double value)
     {
-        element_values[element * element_value_stride + slot] = value;
+        double& v = element_values[element * element_value_stride + slot];
+        if (v == value)
+            return;
+        v = value;
+        if (static_cast<std::size_t>(slot) < element_slot_changed.size())
+            element_slot_changed[static_cast<std::size_t>(slot)] = 1;
     }
     // The primary variable whose block of equations starts at `shift` (its
     // dof_shift; 0 is the first variable); -1 when none does.
@@ -261,6 +266,8 @@ public:
     void UpdateSaturationVariables(bool copy);
     void UpdateRichardsSaturations(int level_offset, bool copy);
     void CopyNodeValuesBetweenTimeLevels(bool forward);
+    // Each pair of time levels of an element variable: old := new (forward) or new := old, for
+    // the pairs with a level changed since their last copy.
     void CopyElementValuesBetweenTimeLevels(bool forward);
     void CopyCouplingNodeValues();
     void SavePrimaryVariables();
@@ -523,6 +530,10 @@ public:
     std::vector<std::string> element_value_names;
     std::vector<double> element_values;
     long element_value_stride = 0;
+    // Per slot: some element's value was changed since the slot's pair of time levels was last
+    // copied (both levels of a pair are equal while neither is set); made with the value tables,
+    // a slot without a flag counts as changed.
+    std::vector<unsigned char> element_slot_changed;
     // The type_code of the flow process.
     int flow_type_code = 0;
     // Coupling partners of the process step table (not owned).
