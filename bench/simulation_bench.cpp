@@ -11,7 +11,9 @@
 //          on Gauss-point, element and nodal velocities
 //   eigen  a plain program on the same GMSH file: one-pass reader, P1 Laplacian assembled with
 //          Eigen's triplets, the face values eliminated, Eigen's ConjugateGradient with its
-//          DiagonalPreconditioner
+//          DiagonalPreconditioner; a face row keeps its own diagonal d with b = d x value, as
+//          trx's rows do (with a unit diagonal the bound 1e-8 |b| would be set by the face
+//          values alone)
 //
 // Each contender runs in a child process of its own, in alternating rounds, so that its peak
 // resident memory (peak_rss_mb) is its own; the counters are the smallest figures of the rounds
@@ -226,6 +228,7 @@ RunFigures RunEigen()
             std::vector<Eigen::Triplet<double, int>> triplets;
             triplets.reserve(mesh.tets.size() * 16);
             Eigen::VectorXd b = Eigen::VectorXd::Zero(n);
+            std::vector<double> diagonal(n, 0.0);  // the fixed rows' own diagonal
             for (const auto& t : mesh.tets)
             {
                 const int v[4] = {position[t[0]], position[t[1]], position[t[2]], position[t[3]]};
@@ -238,7 +241,10 @@ RunFigures RunEigen()
                 for (int a = 0; a < 4; ++a)
                 {
                     if (fixed[v[a]])
+                    {
+                        diagonal[v[a]] += k[a][a];
                         continue;
+                    }
                     for (int c = 0; c < 4; ++c)
                     {
                         if (fixed[v[c]])
@@ -251,8 +257,8 @@ RunFigures RunEigen()
             for (int k = 0; k < n; ++k)
                 if (fixed[k])
                 {
-                    triplets.emplace_back(k, k, 1.0);
-                    b[k] = value[k];
+                    triplets.emplace_back(k, k, diagonal[k]);
+                    b[k] = diagonal[k] * value[k];
                 }
             EigenMatrix a(n, n);
             a.setFromTriplets(triplets.begin(), triplets.end());

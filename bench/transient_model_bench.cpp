@@ -9,7 +9,10 @@
 //   eigen  a plain program on the same mesh: the pattern of the matrix fixed once, then in every
 //          step the bilinear element matrices (2 x 2 Gauss points) added at their places, the
 //          fixed heads eliminated symmetrically, Eigen's ConjugateGradient with its
-//          DiagonalPreconditioner started from the last heads
+//          DiagonalPreconditioner started from the last heads. A fixed row keeps its own
+//          diagonal d with b = d x head, as trx's rows do: with a unit diagonal and b = head the
+//          bound 1e-8 |b| would be set by the fixed heads and the other rows solved far less
+//          accurately (about half the iterations)
 //
 // Beside them the coupled model: a STEADY GROUNDWATER_FLOW from head 1 at x = 0 to 0 at x = 1
 // through the square of 316 x 316 quadrilaterals carries the component "Tracer", held at 1 at
@@ -313,6 +316,7 @@ RunFigures RunEigen(int n)
                 if (fixed[v])
                     head[v] = 1.0;
             Eigen::VectorXd b(nodes);
+            std::vector<double> diagonal(nodes, 0.0);  // the fixed rows' own diagonal
             Eigen::ConjugateGradient<EigenMatrix, Eigen::Lower | Eigen::Upper,
                                      Eigen::DiagonalPreconditioner<double>>
                 solver;
@@ -326,6 +330,7 @@ RunFigures RunEigen(int n)
                                  {
                                      std::fill(a.valuePtr(), a.valuePtr() + a.nonZeros(), 0.0);
                                      b.setZero();
+                                     std::fill(diagonal.begin(), diagonal.end(), 0.0);
                                      for (std::size_t e = 0; e < elements.size(); ++e)
                                      {
                                          const auto& nodes_of = elements[e];
@@ -335,7 +340,10 @@ RunFigures RunEigen(int n)
                                          {
                                              const int row = nodes_of[r];
                                              if (fixed[row])
+                                             {
+                                                 diagonal[row] += m[r][r] / kStep + k[r][r];
                                                  continue;
+                                             }
                                              for (int c = 0; c < 4; ++c)
                                              {
                                                  const double lhs = m[r][c] / kStep + k[r][c];
@@ -351,8 +359,8 @@ RunFigures RunEigen(int n)
                                      for (int v = 0; v < nodes; ++v)
                                          if (fixed[v])
                                          {
-                                             a.coeffRef(v, v) = 1.0;
-                                             b[v] = head[v];
+                                             a.coeffRef(v, v) = diagonal[v];
+                                             b[v] = diagonal[v] * head[v];
                                          }
                                      solver.compute(a);
                                      head = solver.solveWithGuess(b, head);
