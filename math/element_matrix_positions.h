@@ -3,15 +3,16 @@
 // assembly adds each entry of an element matrix without searching its row.
 //
 // A table holds, per element and per entry of its element matrix, the place of the entry's column
-// in the list of its row. The rows keep their columns where they are across a reset, and an
-// assembly that writes the entries in the same order stores each one at the same place again, so
-// a place found once serves every later assembly. It is a hint only: every add checks that the
-// place holds the column (stored, or in a laid row the next place to store), and an entry whose
-// place is unknown or no longer holds it (the pattern or the equation order changed, another
-// matrix is current) is added through MXInc and its new place kept. The lists of models 3 and 4
-// insert in column order after each reset, which moves the places of an assembly as it goes: they
-// always take MXInc. The table is made (all places unknown) at the first assembly after one that
-// asked for places, so a system assembled once costs no memory; that assembly fills it.
+// in the list of its row. It is a hint: every add checks that the place holds the column, and an
+// entry whose place is unknown or no longer holds it (the pattern or the equation order changed,
+// another matrix is current) is searched and its place kept. In a laid row (matrix_interface.h)
+// the first write of an entry since the reset stores it at the place of its column, and the reserve
+// columns before it with value 0 (they are the row's pattern, which the assembly writes): no column
+// moves, so the places stay those of the row's layout, which the products keep in ascending column,
+// from one assembly to the next. Those zeros are the only difference to MXInc's storing: the same
+// columns hold the same values. The lists of models 3 and 4 insert in column order after each
+// reset: they always take MXInc. The table is made (all places unknown) at the first assembly after
+// one that asked for places, so a system assembled once costs no memory; that assembly fills it.
 //
 // Memory: one int per entry of the largest element matrix, per element.
 
@@ -56,7 +57,7 @@ private:
 // Adds the element matrix k (rows x cols, row stride `stride`) to the current matrix at rows
 // row_eqs[a] + row_shift and columns col_eqs[b] + col_shift, as MXInc does entry by entry (a zero
 // adds nothing). With `places` (rows x cols ints, row-major, from MXElementPositions::Of) a
-// row-list matrix takes each entry at its kept place and keeps the place of every entry it had to
-// search; without, or on another model, every entry goes through MXInc.
+// model-2 or model-6 matrix takes each entry at its kept place and keeps the place of every entry
+// it had to search; without, or on another model, every entry goes through MXInc.
 void MXAddElementMatrix(const int* row_eqs, int rows, int row_shift, const int* col_eqs, int cols,
                         int col_shift, const double* k, int stride, int* places);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/storage_model2.h"
@@ -33,22 +35,22 @@ std::vector<double> ElementMatrix(int e, int step)
     return k;
 }
 
-// Per row: count, stored columns and values, written column range; then the bandwidth.
-std::vector<std::vector<double>> StoredRows(const MXMatrix& matrix)
+// Per row the stored non-zero entries (column, value) by ascending column: what the products and
+// reads see (the places may store a column of the row's layout with 0 before it is written).
+std::vector<std::vector<std::pair<int, double>>> StoredRows(const MXMatrix& matrix)
 {
     const auto& m = static_cast<const M2Matrix&>(matrix);
-    std::vector<std::vector<double>> rows;
+    std::vector<std::vector<std::pair<int, double>>> rows;
     for (int r = 0; r < m.dimension; ++r)
     {
         const M2Row& row = m.rows[r];
-        std::vector<double> s = {static_cast<double>(row.count),
-                                 static_cast<double>(row.smallest_column),
-                                 static_cast<double>(row.largest_column)};
+        std::vector<std::pair<int, double>> entries;
         for (int k = 0; k < row.count; ++k)
-            s.insert(s.end(), {static_cast<double>(row.columns[k]), row.values[k]});
-        rows.push_back(s);
+            if (row.values[k] != 0.0)
+                entries.emplace_back(row.columns[k], row.values[k]);
+        std::sort(entries.begin(), entries.end());
+        rows.push_back(entries);
     }
-    rows.push_back({static_cast<double>(m.bandwidth)});
     return rows;
 }
 
@@ -86,6 +88,7 @@ bool PlacesHoldTheirColumns(MXElementPositions& positions, const std::vector<int
             {
                 const M2Row& row = m.rows[eq[static_cast<std::size_t>(kElements[e][a])]];
                 const int p = places[a * 4 + b];
+                // The exact zero is never written: its place stays unknown.
                 const bool zero = a == 1 && b == 3;
                 if (zero ? p != -1
                          : p < 0 || p >= row.count ||
