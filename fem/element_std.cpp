@@ -770,6 +770,15 @@ void CFiniteElementStd::PrepareElementAssembly()
                     sizeof(double) * static_cast<std::size_t>(m));
 }
 
+int* CFiniteElementStd::ElementMatrixPlaces(int entries)
+{
+    // A sub-domain's system and the second continuum have none.
+    if (domain != nullptr || element_index < 0 || process->continuum_fractions.size() > 1)
+        return nullptr;
+    int* places = process->element_positions.Of(static_cast<std::size_t>(element_index));
+    return process->element_positions.Stride() >= entries ? places : nullptr;
+}
+
 void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
 {
     const int n = node_count;
@@ -782,14 +791,7 @@ void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
     const int row_blocks = !multi ? 1 : process_kind <= 12 ? 2 : unknowns;
     const int column_blocks = multi ? unknown_count : 1;
     const int block_entries = n * n;
-    // The places of the element's entries in the rows: the mesh's elements of one continuum
-    // (a sub-domain's system and the second continuum have none).
-    int* places = domain == nullptr && element_index >= 0 &&
-                          process->continuum_fractions.size() <= 1
-                      ? process->element_positions.Of(static_cast<std::size_t>(element_index))
-                      : nullptr;
-    if (process->element_positions.Stride() < row_blocks * column_blocks * block_entries)
-        places = nullptr;
+    int* places = ElementMatrixPlaces(row_blocks * column_blocks * block_entries);
     if (!multi)
     {
         const int shift = base + dof_shift[s];

@@ -112,6 +112,9 @@ public:
     // Adds `stiffness` to the global matrix (column blocks below `unknown_count`) at the places
     // the process keeps for the element (math/element_matrix_positions.h), as MXInc would.
     void AddToGlobalSystem(int unknown_count);
+    // The places the process keeps for the bound element's matrix of `entries` entries
+    // (MXElementPositions::Of); null where it keeps none.
+    int* ElementMatrixPlaces(int entries);
 
     // ---- element systems -------------------------------------------------
     void BuildParabolicSystem();
