@@ -170,11 +170,11 @@ public:
     const double* UniformShapeProducts() const;
     // The points of the bound element's Gauss rule at order 1 with the geometry kept for them, for
     // a loop over all points at once: point g has the weight weights[g], the shape functions
-    // shapes + g * node_count and the kept block geometry + g * stride: the Jacobian determinant,
-    // then the global gradients as GlobalShapeGradients(1) leaves them in dshape. Its weight x
-    // |D| (GetGaussData) is weights[g] * |det x area|. Null where the rule is not tabulated, for
-    // a linear simplex (one point serves them all: UniformGaussPoints), at order 2 and in an
-    // axisymmetric model (the radius changes with the point).
+    // shapes + g * node_count, the Jacobian determinant geometry[g * stride] and the global
+    // gradients KeptPointGradients(g) (as GlobalShapeGradients(1) leaves them in dshape). Its
+    // weight x |D| (GetGaussData) is weights[g] * |det x area|. Null where the rule is not
+    // tabulated, for a linear simplex (one point serves them all: UniformGaussPoints), at order 2
+    // and in an axisymmetric model (the radius changes with the point).
     struct RulePoints
     {
         int count = 0;
@@ -185,6 +185,10 @@ public:
         double area = 1.0;  // the cross-section or thickness of a 1-D or 2-D element, else 1
     };
     const RulePoints* KeptRulePoints();
+    // The global gradients at point g of KeptRulePoints (components x node_count, direction-major):
+    // the kept ones, or made in dshape from the rule's natural gradients and the kept inverse
+    // Jacobian.
+    const double* KeptPointGradients(int g);
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
     // Sets the order and turns the natural gradients of the active nodes into
@@ -354,8 +358,12 @@ private:
     // jacobian and inverse_jacobian from the natural gradients d of the
     // order; returns det J. Fatal for a vanishing determinant.
     double ComputeJacobian(int eval_order, const double* d);
-    // Natural gradients d (n nodes, direction-major) into global ones.
-    void TransformGradients(double* d, int n) const;
+    // Natural gradients d (n nodes, direction-major) into global ones with the inverse Jacobian
+    // a (element_dimension x element_dimension, row-major).
+    void TransformGradients(double* d, int n, const double* a) const;
+    // The global gradients at point g of `rule` (order 1) into d from its natural gradients and
+    // the inverse Jacobian a.
+    void NaturalToGlobal(const ReferenceRule& rule, int g, const double* a, double* d) const;
     // The tabulated rule whose point `gauss_point` equals unit, or null.
     const ReferenceRule* RuleAtUnit() const;
     void ConfigureType(int element_type_code);
@@ -376,15 +384,18 @@ private:
     bool affine_type_ = false;
     // The kept geometry of the bound element by order (index order - 1): per
     // kept point the determinant, then the global gradients as
-    // GlobalShapeGradients leaves them (stride doubles a point). The block is
-    // the element's in a store, or own_geometry_; null until first needed in
-    // the binding.
+    // GlobalShapeGradients leaves them (stride doubles a point), or, for a
+    // linear quadrilateral or hexahedron of a store in its own dimension, the
+    // inverse Jacobian, from which the gradients are made when read. The
+    // block is the element's in a store, or own_geometry_; null until first
+    // needed in the binding.
     struct KeptGeometry
     {
         double* block = nullptr;
         const ReferenceRule* rule = nullptr;  // the block's rule
         int stride = 0;
         bool known = false;                              // the block holds the rule's values
+        bool inverse_jacobian = false;                   // per point J^-1, not the gradients
         MeshLib::ElementGeometryStore* store = nullptr;  // the block's store, or null
     };
     // Forgets the kept geometry of the binding (not the store's).

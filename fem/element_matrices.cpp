@@ -40,6 +40,26 @@ void AddShapeProducts(double* m, int stride, const double* shape, int n, double 
     }
 }
 
+// The lower triangle (b <= a) of m(a, b) += N_a c N_b over n nodes; the
+// upper one is its mirror (MirrorLowerTriangle).
+void AddLowerShapeProducts(double* m, int stride, const double* shape, int n, double c)
+{
+    for (int a = 0; a < n; ++a)
+    {
+        const double ca = shape[a] * c;
+        double* row = m + a * stride;
+        for (int b = 0; b <= a; ++b)
+            row[b] += ca * shape[b];
+    }
+}
+
+void MirrorLowerTriangle(double* m, int stride, int n)
+{
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b)
+            m[b * stride + a] = m[a * stride + b];
+}
+
 // matrix(i, j) += N_i c fkt N_j over the element's Gauss points, c =
 // coefficient() at each point.
 template <class Coefficient>
@@ -182,19 +202,9 @@ void CFiniteElementStd::CalcMass()
     {
         const double fkt = GetGaussData(g, i, j, k);
         EvaluateShapeFunctions(1);
-        const double c = CalCoefMass() * fkt;
-        // The lower triangle; the upper one is its mirror.
-        for (int a = 0; a < n; ++a)
-        {
-            const double ca = shape[a] * c;
-            double* row = m + a * stride;
-            for (int b = 0; b <= a; ++b)
-                row[b] += ca * shape[b];
-        }
+        AddLowerShapeProducts(m, stride, shape, n, CalCoefMass() * fkt);
     }
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < a; ++b)
-            m[b * stride + a] = m[a * stride + b];
+    MirrorLowerTriangle(m, stride, n);
 }
 
 double CFiniteElementStd::LumpedVolume(bool area_factor)
@@ -394,24 +404,11 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
         const double* geometry = points->geometry + g * points->stride;
         const double fkt = points->weights[g] * std::fabs(geometry[0] * points->area);
         if (consistent_mass)
-        {
-            // The lower triangle; the upper one is its mirror.
-            const double* s = points->shapes + g * n;
-            const double c = mass_coefficient * fkt;
-            for (int a = 0; a < n; ++a)
-            {
-                const double ca = s[a] * c;
-                double* row = m + a * ms;
-                for (int b = 0; b <= a; ++b)
-                    row[b] += ca * s[b];
-            }
-        }
-        AddLaplaceOf(d, n, l, ls, geometry + 1, coefficient_tensor, fkt);
+            AddLowerShapeProducts(m, ms, points->shapes + g * n, n, mass_coefficient * fkt);
+        AddLaplaceOf(d, n, l, ls, KeptPointGradients(g), coefficient_tensor, fkt);
     }
     if (consistent_mass)
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < a; ++b)
-                m[b * ms + a] = m[a * ms + b];
+        MirrorLowerTriangle(m, ms, n);
     return true;
 }
 
