@@ -717,45 +717,24 @@ int CElement::NaturalGradients(int eval_order)
     return gauss_point;
 }
 
-bool CElement::RulePointsOfElement(LinearRulePoints& out)
+const CElement::RulePoints* CElement::KeptRulePoints()
 {
-    if (order != 1 || axisymmetric || element_dimension < 1 || element_dimension > 3 ||
-        gauss_point_count > kMaxGaussPoints)
-        return false;
+    if (order != 1 || affine_type_ || axisymmetric || element_dimension < 1 ||
+        element_dimension > 3)
+        return nullptr;
     const ReferenceRule* rule =
         FindRule(element_type, gauss_points_per_axis, 1, gauss_point_count);
-    if (rule == nullptr || rule->type != element_type || rule->point_count < gauss_point_count)
-        return false;
-    // The determinant and the gradients of EvaluateJacobian and
-    // GlobalShapeGradients at each point: a linear simplex keeps one entry.
-    const double* block = Geometry(0, *rule);
-    const int stride = affine_type_ ? 0 : kept_[0].stride;
-    // A loop over the mesh's elements reads the next blocks of the store next.
-    if (MeshLib::ElementGeometryStore* store = kept_[0].store)
-    {
-        const std::size_t next = static_cast<std::size_t>(element_index) + 2;
-        if (next < store->ElementCount())
-        {
-            const char* ahead = reinterpret_cast<const char*>(store->Block(next));
-            const std::size_t bytes = store->BlockSize(next) * sizeof(double);
-            for (std::size_t b = 0; b < bytes; b += 64)
-                __builtin_prefetch(ahead + b);
-            if (bytes > 0)
-                __builtin_prefetch(ahead + bytes - 1);
-        }
-    }
-    const double area = element_dimension < 3 ? mesh_element->area : 1.0;
-    for (int g = 0; g < gauss_point_count; ++g)
-    {
-        double det = block[g * stride];
-        if (element_dimension < 3)
-            det *= area;
-        out.weight[g] = rule->weight[g] * std::fabs(det);
-    }
-    out.shape = rule->shape.data();
-    out.gradients = block + 1;
-    out.stride = stride;
-    return true;
+    if (rule == nullptr || rule->point_count != gauss_point_count ||
+        rule->node_count != node_count)
+        return nullptr;
+    RulePoints& r = rule_points_;
+    r.geometry = Geometry(0, *rule);
+    r.stride = kept_[0].stride;
+    r.count = rule->point_count;
+    r.weights = rule->weight.data();
+    r.shapes = rule->shape.data();
+    r.area = element_dimension < 3 ? mesh_element->area : 1.0;
+    return &r;
 }
 
 void CElement::EvaluateShapeFunctions(int eval_order)
@@ -839,11 +818,24 @@ inline void JacobianRows(const double* d, int n, const double* const (&xyz)[3], 
 
 namespace
 {
+// A store keeps the inverse Jacobian at the points of a linear quadrilateral
+// or hexahedron in its own dimension (the gradients are made from it when
+// read: 160 instead of 288 bytes a 2 x 2 quadrilateral, 640 instead of 1600
+// a 2 x 2 x 2 hexahedron).
+bool InverseJacobianLayout(int type, int problem_dimension, int order)
+{
+    return order == 1 && (type == kQuad || type == kHex) &&
+           ConfigOf(type)->dimension >= problem_dimension;
+}
+
 // Doubles of one kept point of an element of MshElemType `type` with the
-// given node count: the determinant and `components` x `nodes` gradients.
-int PointStride(int type, int nodes, int problem_dimension)
+// given node count in a store: the determinant and the inverse Jacobian
+// (InverseJacobianLayout) or `components` x `nodes` gradients.
+int PointStride(int type, int nodes, int problem_dimension, int order)
 {
     const TypeConfig* c = ConfigOf(type);
+    if (InverseJacobianLayout(type, problem_dimension, order))
+        return 1 + c->dimension * c->dimension;
     const int components = std::min(std::max(c->dimension, problem_dimension), 3);
     return 1 + components * nodes;
 }
@@ -886,7 +878,7 @@ std::size_t GeometryBlockSize(const MeshLib::CElem& e, const MeshLib::ElementGeo
     if (ConfigOf(e.elem_type) == nullptr)
         return 0;
     const int stride =
-        PointStride(e.elem_type, NodesOfOrder(e, key.order), key.coordinate_system / 10);
+        PointStride(e.elem_type, NodesOfOrder(e, key.order), key.coordinate_system / 10, key.order);
     return static_cast<std::size_t>(KeptPoints(e.elem_type, key)) * stride;
 }
 }  // namespace
@@ -925,14 +917,15 @@ const double* CElement::Geometry(int o, const ReferenceRule& rule)
         const std::size_t e = static_cast<std::size_t>(element_index);
         if (store != nullptr)
         {
-            const int stride =
-                PointStride(element_type, NodesOfOrder(*mesh_element, o + 1), problem_dimension);
+            const int stride = PointStride(element_type, NodesOfOrder(*mesh_element, o + 1),
+                                           problem_dimension, o + 1);
             if (static_cast<std::size_t>(points) * stride <= store->BlockSize(e))
             {
                 k.store = store;
                 k.block = store->Block(e);
                 k.stride = stride;
                 k.known = store->Known(e) == rule.id;
+                k.inverse_jacobian = InverseJacobianLayout(element_type, problem_dimension, o + 1);
             }
         }
         if (k.block == nullptr)
@@ -954,7 +947,13 @@ const double* CElement::Geometry(int o, const ReferenceRule& rule)
         std::memcpy(d, table + p * natural, natural * sizeof(double));
         double* entry = k.block + p * k.stride;
         entry[0] = ComputeJacobian(o + 1, d);
-        TransformGradients(d, n);
+        if (k.inverse_jacobian)
+        {
+            std::memcpy(entry + 1, inverse_jacobian,
+                        element_dimension * element_dimension * sizeof(double));
+            continue;
+        }
+        TransformGradients(d, n, inverse_jacobian);
         std::memcpy(entry + 1, d, size * sizeof(double));
     }
     k.known = true;
@@ -1072,20 +1071,42 @@ void CElement::GlobalShapeGradients(int eval_order)
     // any other element the point of the last EvaluateJacobian once.
     if ((affine ? kept_[0].known : geometry_point_ >= 0 && geometry_order_ == eval_order))
     {
-        const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
+        const KeptGeometry& k = kept_[o];
         const int entry = affine ? 0 : geometry_point_;
-        std::memcpy(d, kept_[o].block + entry * kept_[o].stride + 1, size * sizeof(double));
+        const double* kept = k.block + entry * k.stride + 1;
+        if (k.inverse_jacobian)
+            NaturalToGlobal(*k.rule, entry, kept, d);
+        else
+            std::memcpy(d, kept,
+                        std::min(std::max(element_dimension, problem_dimension), 3) * n *
+                            sizeof(double));
         if (!affine)
             geometry_point_ = -1;
         return;
     }
     CurrentJacobian();
-    TransformGradients(d, n);
+    TransformGradients(d, n, inverse_jacobian);
 }
 
-void CElement::TransformGradients(double* d, int n) const
+void CElement::NaturalToGlobal(const ReferenceRule& rule, int g, const double* a, double* d) const
 {
-    const double* a = inverse_jacobian;
+    const int natural = rule.dimension * rule.node_count;
+    std::memcpy(d, rule.dshape.data() + g * natural, natural * sizeof(double));
+    TransformGradients(d, rule.node_count, a);
+}
+
+const double* CElement::KeptPointGradients(int g)
+{
+    const KeptGeometry& k = kept_[0];
+    const double* kept = k.block + g * k.stride + 1;
+    if (!k.inverse_jacobian)
+        return kept;
+    NaturalToGlobal(*k.rule, g, kept, dshape);
+    return dshape;
+}
+
+void CElement::TransformGradients(double* d, int n, const double* a) const
+{
     switch (element_dimension)
     {
         case 1:

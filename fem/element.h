@@ -168,22 +168,27 @@ public:
     // sum of GetUniformGaussData it is the integral of N_a N_b. Null without
     // a tabulated rule.
     const double* UniformShapeProducts() const;
-    // The points of the bound element's linear Gauss rule with their kept
-    // geometry, for a loop over the points that calls nothing per point:
-    // point g has weight x |D| = weight[g] (as GetGaussData gives it), the
-    // shape values shape + g x node_count (as EvaluateShapeFunctions(1)) and
-    // the global gradients gradients + g x stride (as GlobalShapeGradients(1)
-    // leaves dshape); stride is 0 where one set serves every point (a linear
-    // simplex). False, with nothing set, at order 2, in an axisymmetric model
-    // or without a tabulated rule: the caller then walks the points one by one.
-    struct LinearRulePoints
+    // The points of the bound element's Gauss rule at order 1 with the geometry kept for them, for
+    // a loop over all points at once: point g has the weight weights[g], the shape functions
+    // shapes + g * node_count, the Jacobian determinant geometry[g * stride] and the global
+    // gradients KeptPointGradients(g) (as GlobalShapeGradients(1) leaves them in dshape). Its
+    // weight x |D| (GetGaussData) is weights[g] * |det x area|. Null where the rule is not
+    // tabulated, for a linear simplex (one point serves them all: UniformGaussPoints), at order 2
+    // and in an axisymmetric model (the radius changes with the point).
+    struct RulePoints
     {
-        double weight[kMaxGaussPoints];
-        const double* shape = nullptr;
-        const double* gradients = nullptr;
+        int count = 0;
+        const double* weights = nullptr;
+        const double* shapes = nullptr;
+        const double* geometry = nullptr;
         int stride = 0;
+        double area = 1.0;  // the cross-section or thickness of a 1-D or 2-D element, else 1
     };
-    bool RulePointsOfElement(LinearRulePoints& out);
+    const RulePoints* KeptRulePoints();
+    // The global gradients at point g of KeptRulePoints (components x node_count, direction-major):
+    // the kept ones, or made in dshape from the rule's natural gradients and the kept inverse
+    // Jacobian.
+    const double* KeptPointGradients(int g);
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
     // Sets the order and turns the natural gradients of the active nodes into
@@ -353,8 +358,12 @@ private:
     // jacobian and inverse_jacobian from the natural gradients d of the
     // order; returns det J. Fatal for a vanishing determinant.
     double ComputeJacobian(int eval_order, const double* d);
-    // Natural gradients d (n nodes, direction-major) into global ones.
-    void TransformGradients(double* d, int n) const;
+    // Natural gradients d (n nodes, direction-major) into global ones with the inverse Jacobian
+    // a (element_dimension x element_dimension, row-major).
+    void TransformGradients(double* d, int n, const double* a) const;
+    // The global gradients at point g of `rule` (order 1) into d from its natural gradients and
+    // the inverse Jacobian a.
+    void NaturalToGlobal(const ReferenceRule& rule, int g, const double* a, double* d) const;
     // The tabulated rule whose point `gauss_point` equals unit, or null.
     const ReferenceRule* RuleAtUnit() const;
     void ConfigureType(int element_type_code);
@@ -375,15 +384,18 @@ private:
     bool affine_type_ = false;
     // The kept geometry of the bound element by order (index order - 1): per
     // kept point the determinant, then the global gradients as
-    // GlobalShapeGradients leaves them (stride doubles a point). The block is
-    // the element's in a store, or own_geometry_; null until first needed in
-    // the binding.
+    // GlobalShapeGradients leaves them (stride doubles a point), or, for a
+    // linear quadrilateral or hexahedron of a store in its own dimension, the
+    // inverse Jacobian, from which the gradients are made when read. The
+    // block is the element's in a store, or own_geometry_; null until first
+    // needed in the binding.
     struct KeptGeometry
     {
         double* block = nullptr;
         const ReferenceRule* rule = nullptr;  // the block's rule
         int stride = 0;
         bool known = false;                              // the block holds the rule's values
+        bool inverse_jacobian = false;                   // per point J^-1, not the gradients
         MeshLib::ElementGeometryStore* store = nullptr;  // the block's store, or null
     };
     // Forgets the kept geometry of the binding (not the store's).
@@ -395,6 +407,7 @@ private:
     // The store of the order for the bound element, or null when it has none.
     MeshLib::ElementGeometryStore* StoreOfElement(int o);
     KeptGeometry kept_[2];
+    RulePoints rule_points_;
     // Blocks of an element no store keeps.
     static constexpr int kPointStride = 1 + 3 * kMaxElementNodes;
     double own_geometry_[2][kMaxGaussPoints * kPointStride];

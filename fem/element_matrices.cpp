@@ -5,6 +5,7 @@
 // adds to the matrix (which its builder zeroed).
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "base/fatal_error.h"
@@ -37,6 +38,26 @@ void AddShapeProducts(double* m, int stride, const double* shape, int n, double 
         for (int b = 0; b < n; ++b)
             row[b] += ca * shape[b];
     }
+}
+
+// The lower triangle (b <= a) of m(a, b) += N_a c N_b over n nodes; the
+// upper one is its mirror (MirrorLowerTriangle).
+void AddLowerShapeProducts(double* m, int stride, const double* shape, int n, double c)
+{
+    for (int a = 0; a < n; ++a)
+    {
+        const double ca = shape[a] * c;
+        double* row = m + a * stride;
+        for (int b = 0; b <= a; ++b)
+            row[b] += ca * shape[b];
+    }
+}
+
+void MirrorLowerTriangle(double* m, int stride, int n)
+{
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b)
+            m[b * stride + a] = m[a * stride + b];
 }
 
 // matrix(i, j) += N_i c fkt N_j over the element's Gauss points, c =
@@ -74,9 +95,9 @@ bool ElementPermeabilityModel(const CMediumProperties& m)
 }
 }  // namespace
 
-bool CFiniteElementStd::UniformLaplaceCoefficient() const
+bool CFiniteElementStd::ElementLaplaceCoefficient() const
 {
-    if (medium == nullptr || !UniformGaussPoints() || !ElementPermeabilityModel(*medium))
+    if (medium == nullptr || !ElementPermeabilityModel(*medium))
         return false;
     switch (process_kind)
     {
@@ -93,9 +114,9 @@ bool CFiniteElementStd::UniformLaplaceCoefficient() const
     }
 }
 
-bool CFiniteElementStd::UniformMassCoefficient() const
+bool CFiniteElementStd::ElementMassCoefficient() const
 {
-    if (medium == nullptr || !UniformGaussPoints())
+    if (medium == nullptr)
         return false;
     switch (process_kind)
     {
@@ -110,6 +131,16 @@ bool CFiniteElementStd::UniformMassCoefficient() const
         default:
             return false;
     }
+}
+
+bool CFiniteElementStd::UniformLaplaceCoefficient() const
+{
+    return UniformGaussPoints() && ElementLaplaceCoefficient();
+}
+
+bool CFiniteElementStd::UniformMassCoefficient() const
+{
+    return UniformGaussPoints() && ElementMassCoefficient();
 }
 
 bool CFiniteElementStd::UniformFluidDensity() const
@@ -171,19 +202,9 @@ void CFiniteElementStd::CalcMass()
     {
         const double fkt = GetGaussData(g, i, j, k);
         EvaluateShapeFunctions(1);
-        const double c = CalCoefMass() * fkt;
-        // The lower triangle; the upper one is its mirror.
-        for (int a = 0; a < n; ++a)
-        {
-            const double ca = shape[a] * c;
-            double* row = m + a * stride;
-            for (int b = 0; b <= a; ++b)
-                row[b] += ca * shape[b];
-        }
+        AddLowerShapeProducts(m, stride, shape, n, CalCoefMass() * fkt);
     }
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < a; ++b)
-            m[b * stride + a] = m[a * stride + b];
+    MirrorLowerTriangle(m, stride, n);
 }
 
 double CFiniteElementStd::LumpedVolume(bool area_factor)
@@ -330,6 +351,12 @@ void AddMassTransportPointOf(int d, int n, const MassTransportPoint& p)
 }
 }  // namespace
 
+bool CFiniteElementStd::UnconfinedLaplace() const
+{
+    return process_kind == 2 && medium->unconfined_flow_group == 1 && element_dimension == 2 &&
+           !(process->mesh != nullptr && process->mesh->HasCrossSection());
+}
+
 void CFiniteElementStd::CalcLaplace()
 {
     const int n = node_count;
@@ -376,9 +403,7 @@ void CFiniteElementStd::CalcLaplace()
         }
         return;
     }
-    const bool unconfined = process_kind == 2 && medium->unconfined_flow_group == 1 &&
-                            element_dimension == 2 &&
-                            !(process->mesh != nullptr && process->mesh->HasCrossSection());
+    const bool unconfined = UnconfinedLaplace();
     if (!unconfined && UniformLaplaceCoefficient())
     {
         const double measure = GetUniformGaussData();
@@ -405,6 +430,47 @@ void CFiniteElementStd::CalcLaplace()
         CalCoefLaplace(false, g);
         AddLaplaceOf(d, n, l, stride, dshape, coefficient_tensor, factor * fkt);
     }
+}
+
+bool CFiniteElementStd::CalcFlowMatrices(bool steady)
+{
+    if ((process_kind != 0 && process_kind != 2) || SupgMethod(*process) > 0 ||
+        !ElementLaplaceCoefficient() || UnconfinedLaplace())
+        return false;
+    const bool lumped = MassLumping(*process);
+    const bool consistent_mass = !steady && !lumped;
+    if (consistent_mass && !ElementMassCoefficient())
+        return false;
+    const RulePoints* points = KeptRulePoints();
+    if (points == nullptr)
+        return false;
+    if (!steady && lumped)
+        CalcLumpedMass();
+    // The coefficients at the last point (the same at every point; they
+    // read no geometry of it).
+    int gi = 0, gj = 0, gk = 0;
+    SetGaussPoint(gauss_point_count - 1, gi, gj, gk);
+    EvaluateShapeFunctions(1);
+    const double mass_coefficient = consistent_mass ? CalCoefMass() : 0.0;
+    CalCoefLaplace(false, gauss_point_count - 1);
+
+    const int n = node_count;
+    const int d = problem_dimension;
+    double* m = Entries(mass);
+    const int ms = mass->Cols();
+    double* l = Entries(laplace);
+    const int ls = laplace->Cols();
+    for (int g = 0; g < points->count; ++g)
+    {
+        const double* geometry = points->geometry + g * points->stride;
+        const double fkt = points->weights[g] * std::fabs(geometry[0] * points->area);
+        if (consistent_mass)
+            AddLowerShapeProducts(m, ms, points->shapes + g * n, n, mass_coefficient * fkt);
+        AddLaplaceOf(d, n, l, ls, KeptPointGradients(g), coefficient_tensor, fkt);
+    }
+    if (consistent_mass)
+        MirrorLowerTriangle(m, ms, n);
+    return true;
 }
 
 void CFiniteElementStd::CalcLaplaceMCF()
@@ -520,8 +586,7 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
     const int columns = velocity.StoredColumns();
     // The kept geometry of the element's rule, read in place; without one
     // the points are set one by one.
-    LinearRulePoints points;
-    const bool tabulated = RulePointsOfElement(points);
+    const RulePoints* points = KeptRulePoints();
     // The dispersion tensors of all points first: none waits for the one
     // before.
     double tensors[kMaxGaussPoints][9];
@@ -539,11 +604,12 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
         double fkt;
         const double* N;
         const double* dN;
-        if (tabulated)
+        if (points != nullptr)
         {
-            fkt = points.weight[g];
-            N = points.shape + g * n;
-            dN = points.gradients + g * points.stride;
+            const double det = points->geometry[g * points->stride];
+            fkt = points->weights[g] * std::fabs(det * points->area);
+            N = points->shapes + g * n;
+            dN = KeptPointGradients(g);
         }
         else
         {

@@ -22,6 +22,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/medium_properties.h"
+#include "math/element_matrix_positions.h"
 #include "math/matrix_interface.h"
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
@@ -328,10 +329,9 @@ void CFiniteElementStd::CalcOverlandCoefficients()
             eqs_rhs[row] -= residual[i];
         r[rhs_offset + i] = -residual[i];
         for (int j = 0; j < n; ++j)
-        {
             k[i * stride + j] = jacobian[i * n + j];
-            MXInc(row, equation_indices[j] + shift, jacobian[i * n + j]);
-        }
     }
+    MXAddElementMatrix(equation_indices, n, shift, equation_indices, n, shift, jacobian, n,
+                       ElementMatrixPlaces(n * n));
 }
 }  // namespace FiniteElement

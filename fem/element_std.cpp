@@ -16,6 +16,7 @@
 #include "materials/component_properties.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "math/element_matrix_positions.h"
 #include "math/eqs_record.h"
 #include "math/matrix_interface.h"
 #include "mechanics/solid_properties.h"
@@ -769,6 +770,15 @@ void CFiniteElementStd::PrepareElementAssembly()
                     sizeof(double) * static_cast<std::size_t>(m));
 }
 
+int* CFiniteElementStd::ElementMatrixPlaces(int entries)
+{
+    // A sub-domain's system and the second continuum have none.
+    if (domain != nullptr || element_index < 0 || process->continuum_fractions.size() > 1)
+        return nullptr;
+    int* places = process->element_positions.Of(static_cast<std::size_t>(element_index));
+    return process->element_positions.Stride() >= entries ? places : nullptr;
+}
+
 void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
 {
     const int n = node_count;
@@ -777,28 +787,24 @@ void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
     const int s = TensDigitFour(process->type_code) ? deformation_dimension : 0;
     const double* k = Entries(stiffness);
     const int stride = stiffness->Cols();
-    if (!MultiUnknownKind(process_kind))
+    const bool multi = MultiUnknownKind(process_kind);
+    const int row_blocks = !multi ? 1 : process_kind <= 12 ? 2 : unknowns;
+    const int column_blocks = multi ? unknown_count : 1;
+    const int block_entries = n * n;
+    int* places = ElementMatrixPlaces(row_blocks * column_blocks * block_entries);
+    if (!multi)
     {
         const int shift = base + dof_shift[s];
-        for (int i = 0; i < n; ++i)
-        {
-            const int row = equation_indices[i] + shift;
-            const double* ki = k + i * stride;
-            for (int j = 0; j < n; ++j)
-                MXInc(row, equation_indices[j] + shift, ki[j]);
-        }
+        MXAddElementMatrix(equation_indices, n, shift, equation_indices, n, shift, k, stride,
+                           places);
         return;
     }
-    const int row_blocks = process_kind <= 12 ? 2 : unknowns;
     for (int a = 0; a < row_blocks; ++a)
         for (int b = 0; b < unknown_count; ++b)
-            for (int i = 0; i < n; ++i)
-            {
-                const int row = equation_indices[i] + dof_shift[s + a];
-                const double* ki = k + (a * n + i) * stride + b * n;
-                for (int j = 0; j < n; ++j)
-                    MXInc(row, equation_indices[j] + dof_shift[s + b], ki[j]);
-            }
+            MXAddElementMatrix(equation_indices, n, dof_shift[s + a], equation_indices, n,
+                               dof_shift[s + b], k + a * n * stride + b * n, stride,
+                               places != nullptr ? places + (a * unknown_count + b) * block_entries
+                                                 : nullptr);
 }
 
 std::ostream* CFiniteElementStd::MatrixFile() const

@@ -109,8 +109,12 @@ public:
     // Sizes the local matrices of the loaded element, or borrows them from
     // its CElementMatrixSet when the process keeps element matrices.
     void SizeElementMatrices();
-    // Adds `stiffness` through MXInc (column blocks below `unknown_count`).
+    // Adds `stiffness` to the global matrix (column blocks below `unknown_count`) at the places
+    // the process keeps for the element (math/element_matrix_positions.h), as MXInc would.
     void AddToGlobalSystem(int unknown_count);
+    // The places the process keeps for the bound element's matrix of `entries` entries
+    // (MXElementPositions::Of); null where it keeps none.
+    int* ElementMatrixPlaces(int entries);
 
     // ---- element systems -------------------------------------------------
     void BuildParabolicSystem();
@@ -344,6 +348,13 @@ public:
     // by a multiphase gas, a phase other than 0 and 10 or missing
     // second-phase velocities): the calculators then run one by one.
     bool CalcMassTransportMatrices();
+    // The mass (consistent or lumped; none when `steady`) and Laplace matrices
+    // of the liquid and groundwater kinds in one pass over the Gauss points
+    // of the kept geometry, where both coefficients are the same at every
+    // point; the same arithmetic as CalcMass and CalcLaplace. False (nothing
+    // done) for any other case: linear simplices (their one-point path),
+    // SUPG, an unconfined aquifer, an untabulated rule, axisymmetry.
+    bool CalcFlowMatrices(bool steady);
     // Flux-corrected transport pass of the transport kinds (from the mass,
     // Laplace, advection and storage matrices): the lumped mass and the
     // consistent mass pairs into the process's work objects, the low-order
@@ -574,6 +585,13 @@ private:
     // integrated with the rule's sums.
     bool UniformLaplaceCoefficient() const;
     bool UniformMassCoefficient() const;
+    // The same coefficients where they are the same at every Gauss point
+    // whatever the element's geometry.
+    bool ElementLaplaceCoefficient() const;
+    bool ElementMassCoefficient() const;
+    // The groundwater Laplace matrix of a 2-D unconfined aquifer: weighted by
+    // the saturated thickness at each point.
+    bool UnconfinedLaplace() const;
     bool UniformFluidDensity() const;
     // The right-hand-side shifts of the flow kinds' (at most two) blocks:
     // past the deformation unknowns of a monolithic coupling, the first in

@@ -112,7 +112,7 @@ void CFiniteElementStd::BuildParabolicSystem()
         CalcAdvectionTNEQ();
         CalcContentTNEQ();
     }
-    else
+    else if (!CalcFlowMatrices(steady))
     {
         StorageMass(*this);
         // The saturation process of a two-phase pair moves with the

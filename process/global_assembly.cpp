@@ -22,6 +22,7 @@
 #include "math/matrix_interface.h"
 #include "math/sparse_matrix_dok.h"
 #include "mesh/fem_mesh.h"
+#include "mesh/mesh_element.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 #include "process/source_term_group.h"
@@ -37,6 +38,17 @@ bool HasElementMatrices(int type_code)
 {
     return std::find(std::begin(kCodesWithElementMatrices), std::end(kCodesWithElementMatrices),
                      type_code) != std::end(kCodesWithElementMatrices);
+}
+
+// Entries of the largest element matrix the process's elements add (AddToGlobalSystem): all its
+// unknowns (two at least for the two-unknown kinds) at the linear nodes of its largest element.
+int LargestElementMatrix(const CQVProcess& p)
+{
+    int nodes = 0;
+    for (const MeshLib::CElem* e : p.mesh->elements)
+        nodes = std::max(nodes, e->node_count);
+    const int unknowns = std::max(p.primary_variable_count, p.primary_variable_count > 1 ? 2 : 1);
+    return unknowns * nodes * unknowns * nodes;
 }
 
 // Written as LogLine writes a line: a line end and twelve blanks.
@@ -121,6 +133,7 @@ void CQVProcess::GlobalAssembly()
         const bool neumann = time_record->time_control_type == TimeControlType::NEUMANN;
         const int continua = std::max<int>(1, static_cast<int>(continuum_fractions.size()));
         const std::size_t count = mesh->elements.size();
+        element_positions.BeginAssembly(count, [this] { return LargestElementMatrix(*this); });
         for (int c = 0; c < continua; ++c)
         {
             continuum = c;

@@ -164,6 +164,7 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
     element_values.assign(
         static_cast<std::size_t>(std::max(element_count, 0L) * element_value_stride), 0.0);
     trx::ReleaseZeroPages(element_values.data(), element_values.size());
+    element_slot_changed.assign(static_cast<std::size_t>(element_value_stride), 0);
 }
 
 void CQVProcess::AddPrimaryVariable(const char* name, const char* unit)

@@ -39,6 +39,7 @@
 
 #include "base/keyword_vocabularies.h"
 #include "base/process_info.h"
+#include "math/element_matrix_positions.h"
 #include "materials/eos/vle_phase.h"
 
 class AlignedDoubleArray;
@@ -168,7 +169,12 @@ public:
     }
     void SetElementValueAt(long element, int slot, double value)
     {
-        element_values[element * element_value_stride + slot] = value;
+        double& v = element_values[element * element_value_stride + slot];
+        if (v == value)
+            return;
+        v = value;
+        if (static_cast<std::size_t>(slot) < element_slot_changed.size())
+            element_slot_changed[static_cast<std::size_t>(slot)] = 1;
     }
     // The primary variable whose block of equations starts at `shift` (its
     // dof_shift; 0 is the first variable); -1 when none does.
@@ -260,6 +266,8 @@ public:
     void UpdateSaturationVariables(bool copy);
     void UpdateRichardsSaturations(int level_offset, bool copy);
     void CopyNodeValuesBetweenTimeLevels(bool forward);
+    // Each pair of time levels of an element variable: old := new (forward) or new := old, for
+    // the pairs with a level changed since their last copy.
     void CopyElementValuesBetweenTimeLevels(bool forward);
     void CopyCouplingNodeValues();
     void SavePrimaryVariables();
@@ -408,6 +416,9 @@ public:
     std::vector<int> deactivated_subdomains;
     // Owned by eqs_registry; may be shared with another process.
     EQSRecord* eqs = nullptr;
+    // Where each element's matrix lies in the rows of `eqs`' matrix: the elements of the mesh,
+    // from the second global assembly whose elements asked for it (not for sub-domains).
+    MXElementPositions element_positions;
     // Mesh node of every row of a block of eqs in the system's own order (its order composed with
     // the mesh's eqs_node_indices), made at creation; empty while eqs keeps the mesh's order.
     std::vector<int> equation_nodes;
@@ -519,6 +530,10 @@ public:
     std::vector<std::string> element_value_names;
     std::vector<double> element_values;
     long element_value_stride = 0;
+    // Per slot: some element's value was changed since the slot's pair of time levels was last
+    // copied (both levels of a pair are equal while neither is set); made with the value tables,
+    // a slot without a flag counts as changed.
+    std::vector<unsigned char> element_slot_changed;
     // The type_code of the flow process.
     int flow_type_code = 0;
     // Coupling partners of the process step table (not owned).

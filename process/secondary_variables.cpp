@@ -281,21 +281,24 @@ void CQVProcess::CopyElementValuesBetweenTimeLevels(bool forward)
 {
     if (element_value_stride <= 0)
         return;
-    const long elements = static_cast<long>(element_values.size()) / element_value_stride;
+    const std::size_t stride = static_cast<std::size_t>(element_value_stride);
+    const std::size_t elements = element_values.size() / stride;
     for (std::size_t s = 0; s + 1 < element_value_names.size(); ++s)
     {
         if (element_value_names[s] != element_value_names[s + 1])
             continue;
-        // Only the values that differ are written, so that levels which stay zero keep costing
-        // no memory (AllocateValueTables).
-        const int old_slot = static_cast<int>(s);
-        for (long e = 0; e < elements; ++e)
+        const bool flagged = s + 1 < element_slot_changed.size();
+        if (!flagged || element_slot_changed[s] != 0 || element_slot_changed[s + 1] != 0)
         {
-            double* at = &element_values[e * element_value_stride + old_slot];
-            if (forward)
-                trx::CopyChangedValues(at + 1, at, 1);
-            else
-                trx::CopyChangedValues(at, at + 1, 1);
+            // Only the values that differ are written, so that levels which stay zero keep
+            // costing no memory (AllocateValueTables).
+            double* v = element_values.data() + s;
+            const std::size_t from = forward ? 1 : 0;
+            const std::size_t to = 1 - from;
+            for (std::size_t e = 0; e < elements; ++e, v += stride)
+                trx::CopyChangedValues(v + from, v + to, 1);
+            if (flagged)
+                element_slot_changed[s] = element_slot_changed[s + 1] = 0;
         }
         ++s;  // the pair is done
     }
