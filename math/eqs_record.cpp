@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/fatal_error.h"
-#include "math/vector_helpers.h"
+#include "math/large_block.h"
 
 std::vector<EQSRecord*> eqs_registry;
 
@@ -49,8 +49,13 @@ EQSRecord* EQSRecord::Init(EQSRecord* record)
         const std::size_t n = record->dimension;
         record->b.assign(n, 0.0);
         record->x.assign(n, 0.0);
+        // No solver of the system reads the work vectors: zeroed, they take no memory until
+        // something writes them.
         for (int k = 1; k <= 3; ++k)
+        {
             record->work[k].assign(n, 0.0);
+            trx::ReleaseZeroPages(record->work[k].data(), n);
+        }
     }
     return record;
 }
@@ -81,8 +86,8 @@ void EQSRecord::Configure(EQSRecord* record, const LinearSolverChoice& numerics)
     SetLinearSolverType(record, numerics);
     Init(record);
     AllocateWorkVectors(record, record->extra_work_count);
+    // Init has zeroed work vector 1.
     Select(record);
-    MZeroVec(record->work[1].data(), static_cast<long>(record->work[1].size()));
 }
 
 EQSRecord* EQSRecord::Select(EQSRecord* record)

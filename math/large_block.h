@@ -10,8 +10,14 @@
 // a huge page, which can make the first fill slower than with small pages;
 // the matrix row slabs stay plain allocations for that reason (their
 // assembly times scattered over a factor of two with huge pages).
+//
+// Zeroed tables of which a model may leave parts unwritten give their pages back
+// once zeroed (ReleaseZeroPages) and are copied without writing equal values
+// (CopyChangedValues), so the unwritten parts take no memory.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -21,6 +27,27 @@ namespace trx
 // FreeLargeBlock and the same size.
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* block, std::size_t bytes);
+
+// Hands the whole memory pages inside the `count` doubles at `values`, which must all be +0.0 (a
+// table just made zeroed), back to the system: they read as zero again and take memory only when
+// they are next written. A zeroed table of which a model never writes some part (node and element
+// value slots no process of the model uses) then costs nothing there. Nothing outside the range
+// changes; a range within one page is left as it is.
+void ReleaseZeroPages(double* values, std::size_t count);
+
+// destination[k] := source[k] for the `count` values, writing only those whose bits differ, so
+// that a page of zeros copied onto zeros (ReleaseZeroPages) stays without memory.
+inline void CopyChangedValues(const double* source, double* destination, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        std::uint64_t from, to;
+        std::memcpy(&from, source + k, sizeof from);
+        std::memcpy(&to, destination + k, sizeof to);
+        if (from != to)
+            destination[k] = source[k];
+    }
+}
 
 struct LargeBlockDelete
 {

@@ -83,9 +83,9 @@ struct MXMatrix
     MXLowerList* lower_lists = nullptr;
     double* diagonal_values = nullptr;
     int lower_width = 0;
-    // Row-list models: set at every change of a value or of the pattern, which makes their packed
-    // product copy (models 2 to 4 and 6) and model 6's ELLPACK arrays stale; each copy clears its
-    // flag when it is made again.
+    // Row-list models: set at every change of a value or of the pattern, which makes the product
+    // state stale (the sorted rows of models 2 and 6, the packed copy of models 3 and 4) and model
+    // 6's ELLPACK arrays; each clears its flag when it is made again.
     bool product_stale = true;
     bool ellpack_stale = true;
     // Row-list models: true when the rows were laid out from a row size source. Every place of a

@@ -3,7 +3,7 @@
 // each slice stores its rows' entries column by column (entry k of the slice's eight rows side by
 // side), padded to the slice's longest row with zero values.
 //
-// The row-list storage models keep one beside their lists and rebuild it at the first product
+// Storage models 3 and 4 keep one beside their lists and rebuild it at the first product
 // after a change, so a solver's many products stream through contiguous memory. Each row's sum
 // runs over its entries in the order they were put in, starting from zero, so the product equals
 // the plain row-by-row loop over that order exactly.

@@ -110,37 +110,6 @@ void WidenColumnRange(M2Row& row, int j)
     row.largest_column = std::max(row.largest_column, j);
 }
 
-constexpr int kPrefetchRows = 8;
-
-void RebuildProduct(M2Matrix& m)
-{
-    const M2Row* rows = m.rows.data();
-    int longest = 0;
-    m.product.Shape(m.dimension,
-                    [rows, &longest](int r)
-                    {
-                        longest = std::max(longest, rows[r].count);
-                        return rows[r].count;
-                    });
-    std::vector<int> columns(longest);
-    std::vector<double> values(longest);
-    for (int r = 0; r < m.dimension; ++r)
-    {
-        const M2Row& row = rows[r];
-        if (r + kPrefetchRows < m.dimension)
-        {
-            // The lists lie apart by their room: fetch ahead what the rows use.
-            const M2Row& ahead = rows[r + kPrefetchRows];
-            __builtin_prefetch(ahead.columns);
-            for (int k = 0; k < ahead.count; k += 8)
-                __builtin_prefetch(ahead.values + k);
-        }
-        SortEntriesByColumn(row.count, row.columns, row.values, columns.data(), values.data());
-        for (int k = 0; k < row.count; ++k)
-            m.product.Put(r, k, columns[k], values[k]);
-    }
-    m.product_stale = false;
-}
 }  // namespace
 
 MXMatrix* M2CreateMatrix(int dimension, int storage_model, int /*spare*/)
@@ -334,14 +303,43 @@ double M2Get(int i, int j)
     return k >= 0 ? row.values[k] : 0.0;
 }
 
+void M2SortRows(M2Matrix& m)
+{
+    std::vector<int> columns;
+    std::vector<double> values;
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        M2Row& row = m.rows[r];
+        const int first = row.count > 0 && row.columns[0] == r ? 1 : 0;
+        int* c = row.columns + first;
+        double* v = row.values + first;
+        const int count = row.count - first;
+        if (std::is_sorted(c, c + count))
+            continue;
+        columns.assign(c, c + count);
+        values.assign(v, v + count);
+        SortEntriesByColumn(count, columns.data(), values.data(), c, v);
+    }
+    m.product_stale = false;
+}
+
 void M2MatVek(const double* x, double* y)
 {
     M2Matrix& m = M2Current("M2MatVek");
     if (x == nullptr || y == nullptr)
         MXError("M2MatVek", kMXNullVector);
     if (m.product_stale)
-        RebuildProduct(m);
-    m.product.Multiply(x, y);
+        M2SortRows(m);
+    const M2Row* rows = m.rows.data();
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        const int* c = rows[r].columns;
+        const double* v = rows[r].values;
+        double sum = 0.0;
+        for (int k = 0; k < rows[r].count; ++k)
+            sum += v[k] * x[c[k]];
+        y[r] = sum;
+    }
 }
 
 void M2MatTVek(const double* x, double* y)
@@ -350,8 +348,17 @@ void M2MatTVek(const double* x, double* y)
     if (x == nullptr || y == nullptr)
         MXError("M2MatTVek", kMXNullVector);
     if (m.product_stale)
-        RebuildProduct(m);
-    m.product.MultiplyTransposed(x, y);
+        M2SortRows(m);
+    std::fill(y, y + m.dimension, 0.0);
+    const M2Row* rows = m.rows.data();
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        const int* c = rows[r].columns;
+        const double* v = rows[r].values;
+        const double xr = x[r];
+        for (int k = 0; k < rows[r].count; ++k)
+            y[c[k]] += v[k] * xr;
+    }
 }
 
 int M2ToCSR(double* values, int* row_starts, int* columns, int /*spare1*/, int /*spare2*/,

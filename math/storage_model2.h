@@ -22,10 +22,12 @@
 // (a laid matrix: the laid columns, which hold every stored one) and again only after an assembly
 // has put an entry outside the checked pattern.
 //
-// Products run over a packed copy of the rows (sliced_ellpack.h), rebuilt at the first product
-// after any change; each row is summed in ascending column. MXInc adds to a stored entry itself
-// (matrix_interface.h) and hands a first one to the append here; M2Inc is the same operation
-// through the table.
+// Products run over the row lists themselves: the first product after any change puts the stored
+// entries of every row after its diagonal in ascending column (M2SortRows: in place; the diagonal
+// keeps the first place, a laid row keeps its reserve), and each row is summed in its stored
+// order, starting from zero. The matrix is held once: there is no copy for the products. MXInc
+// adds to a stored entry itself (matrix_interface.h) and hands a first one to the append here;
+// M2Inc is the same operation through the table.
 
 #include <vector>
 
@@ -41,9 +43,9 @@ struct M2Matrix : MXMatrix
 {
     std::vector<M2Row> rows;  // capacity rows
     RowListStorage storage{1};
-    // Every change of a value or of the pattern marks both product copies stale (the flags are
-    // the base record's, which MXInc sets); a product rebuilds its copy from the rows before it
-    // runs.
+    // Every change of a value or of the pattern marks the rows unsorted for the product and
+    // model 6's ELLPACK arrays stale (the flags are the base record's, which MXInc sets); a
+    // product sorts the rows, or fills the arrays, before it runs.
     void MarkChanged()
     {
         product_stale = true;
@@ -51,7 +53,6 @@ struct M2Matrix : MXMatrix
     }
     // The rows as the base record hands them to MXInc (after every change of `rows`' size).
     void ShareRows() { row_lists = rows.data(); }
-    SlicedEllpack product;  // the packed copy of M2MatVek and M2MatTVek
     // What MXRandbed knows of the pattern, from a check of all rows: the row lengths at the check
     // (empty before the first; a laid row's capacity), whether the pattern was symmetric then,
     // and, when it was not, the rows that held each column. A reset keeps what was checked: the
@@ -84,6 +85,9 @@ void M2Inc(int i, int j, double value);
 // Multiplies a stored entry; an absent one stays absent.
 void M2Mul(int i, int j, double factor);
 double M2Get(int i, int j);
+// Puts the stored entries of every row after its diagonal in ascending column and clears the
+// matrix's product_stale (the products do it when it is set).
+void M2SortRows(M2Matrix& m);
 void M2MatVek(const double* x, double* y);
 void M2MatTVek(const double* x, double* y);
 // Compressed rows from the row lists: the diagonal, then the other entries in list order.

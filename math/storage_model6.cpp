@@ -14,19 +14,18 @@ void M6FillEllpack(M2Matrix& m)
     m.ellpack_width = width;
     m.ellpack_values.resize(size);
     m.ellpack_columns.resize(size);
-    // Each row in ascending column, as in model 2's product, so both give the same sums.
-    std::vector<int> columns(width);
-    std::vector<double> values(width);
+    // Each row in the order of model 2's product (M2SortRows), so both give the same sums.
+    if (m.product_stale)
+        M2SortRows(m);
     for (int r = 0; r < n; ++r)
     {
         const M2Row& row = m.rows[r];
-        SortEntriesByColumn(row.count, row.columns, row.values, columns.data(), values.data());
         for (int d = 0; d < width; ++d)
         {
             const std::size_t p = static_cast<std::size_t>(d) * n + r;
             const bool stored = d < row.count;
-            m.ellpack_values[p] = stored ? values[d] : 0.0;
-            m.ellpack_columns[p] = stored ? columns[d] : r;
+            m.ellpack_values[p] = stored ? row.values[d] : 0.0;
+            m.ellpack_columns[p] = stored ? row.columns[d] : r;
         }
     }
     m.ellpack_stale = false;

@@ -3,9 +3,9 @@
 // with a product over ELLPACK arrays.
 //
 // The arrays are the matrix's own: width K (the longest row), and K slices of n entries, slice d
-// holding the d-th entry (in ascending column) of every row j at d * n + j, rows shorter than K
-// padded with zero values. They are filled from the row lists at the first product after a
-// change.
+// holding the d-th entry of every row j in the order of model 2's product at d * n + j, rows
+// shorter than K padded with zero values. They are filled from the row lists at the first product
+// after a change.
 
 #include "math/storage_model2.h"
 

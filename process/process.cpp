@@ -14,6 +14,7 @@
 #include "math/aligned_doubles.h"
 #include "math/bulirsch_stoer_stepper.h"
 #include "math/dense_matrix.h"
+#include "math/large_block.h"
 #include "math/sparse_matrix_dok.h"
 #include "mechanics/deformation_globals.h"
 
@@ -139,9 +140,15 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
     for (int i = 0; i < secondary_variable_count; ++i)
         node_value_names.push_back(secondary_variable_names[i]);
     node_value_slot_count = static_cast<int>(node_value_names.size());
-    node_values.assign(
-        node_value_names.size(),
-        std::vector<double>(static_cast<std::size_t>(std::max(node_count, 0L)), 0.0));
+    // Slots that no process or output of the model writes (or only late) take no memory until
+    // written: the pages of every table are given back once zeroed.
+    const auto nodes = static_cast<std::size_t>(std::max(node_count, 0L));
+    node_values.assign(node_value_names.size(), std::vector<double>());
+    for (std::vector<double>& slot : node_values)
+    {
+        slot.assign(nodes, 0.0);
+        trx::ReleaseZeroPages(slot.data(), nodes);
+    }
 
     element_value_names.clear();
     element_values.clear();
@@ -156,6 +163,7 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
     element_value_stride = 2L * element_variable_count;
     element_values.assign(
         static_cast<std::size_t>(std::max(element_count, 0L) * element_value_stride), 0.0);
+    trx::ReleaseZeroPages(element_values.data(), element_values.size());
 }
 
 void CQVProcess::AddPrimaryVariable(const char* name, const char* unit)

@@ -13,6 +13,7 @@
 #include "fem/element_std.h"
 #include "materials/fluid_properties.h"
 #include "materials/medium_properties.h"
+#include "math/large_block.h"
 #include "mesh/fem_mesh.h"
 #include "process/primary_unknowns.h"
 #include "process/process.h"
@@ -46,13 +47,12 @@ CFluidProperties& FirstFluid(const CQVProcess& p, const char* where)
 // new (old + 1) into old when forward, old into new otherwise.
 void CopyLevels(CQVProcess& p, int old_slot, long count, bool forward)
 {
-    std::vector<double>& old_level = p.node_values[static_cast<std::size_t>(old_slot)];
-    std::vector<double>& new_level = p.node_values[static_cast<std::size_t>(old_slot + 1)];
-    const auto n = static_cast<std::ptrdiff_t>(count);
+    double* old_level = p.node_values[static_cast<std::size_t>(old_slot)].data();
+    double* new_level = p.node_values[static_cast<std::size_t>(old_slot + 1)].data();
     if (forward)
-        std::copy(new_level.begin(), new_level.begin() + n, old_level.begin());
+        trx::CopyChangedValues(new_level, old_level, static_cast<std::size_t>(count));
     else
-        std::copy(old_level.begin(), old_level.begin() + n, new_level.begin());
+        trx::CopyChangedValues(old_level, new_level, static_cast<std::size_t>(count));
 }
 }  // namespace
 
@@ -286,13 +286,16 @@ void CQVProcess::CopyElementValuesBetweenTimeLevels(bool forward)
     {
         if (element_value_names[s] != element_value_names[s + 1])
             continue;
+        // Only the values that differ are written, so that levels which stay zero keep costing
+        // no memory (AllocateValueTables).
         const int old_slot = static_cast<int>(s);
         for (long e = 0; e < elements; ++e)
         {
+            double* at = &element_values[e * element_value_stride + old_slot];
             if (forward)
-                SetElementValueAt(e, old_slot, ElementValueAt(e, old_slot + 1));
+                trx::CopyChangedValues(at + 1, at, 1);
             else
-                SetElementValueAt(e, old_slot + 1, ElementValueAt(e, old_slot));
+                trx::CopyChangedValues(at, at + 1, 1);
         }
         ++s;  // the pair is done
     }
