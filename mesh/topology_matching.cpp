@@ -57,7 +57,7 @@ private:
 
 // Groups of numbers filed under a node, in the order they were filed. The
 // entries are filed in two steps, so that no step writes all over a large
-// table: in element order by group of 2^kGroupBits nodes (one place written
+// table: in element order by group of kGroupNodes nodes (one place written
 // in turn per group), then group by group by node (a table that stays in
 // the cache).
 template <typename Entry>
