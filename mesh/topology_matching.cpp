@@ -55,11 +55,8 @@ private:
     std::size_t asked_ = 0;
 };
 
-// Groups of numbers filed under a node, in the order they were filed. The
-// entries are filed in two steps, so that no step writes all over a large
-// table: in element order by group of kGroupNodes nodes (one place written
-// in turn per group), then group by group by node (a table that stays in
-// the cache).
+// Groups of numbers filed under a node, in the order they were filed: a
+// counting pass, then a filling pass, both in element order.
 template <typename Entry>
 struct Buckets
 {
@@ -69,53 +66,15 @@ struct Buckets
     template <typename Each>
     Buckets(std::size_t node_count, const Each& each)
     {
-        const std::size_t groups = (node_count >> kGroupBits) + 1;
-        std::vector<std::uint32_t> group_start(groups + 1, 0);
-        each([&](int v, const Entry&)
-             { ++group_start[(static_cast<std::size_t>(v) >> kGroupBits) + 1]; });
-        for (std::size_t g = 0; g < groups; ++g)
-            group_start[g + 1] += group_start[g];
-        struct Filed
-        {
-            std::uint32_t node;
-            Entry entry;
-        };
-        std::vector<Filed> filed(group_start.back());
-        {
-            std::vector<std::uint32_t> fill(group_start.begin(), group_start.end() - 1);
-            each([&](int v, const Entry& entry)
-                 {
-                     const auto node = static_cast<std::uint32_t>(v);
-                     filed[fill[node >> kGroupBits]++] = Filed{node, entry};
-                 });
-        }
         start.assign(node_count + 1, 0);
-        entries.resize(filed.size());
-        std::uint32_t place[std::size_t{1} << kGroupBits];
-        for (std::size_t g = 0; g < groups; ++g)
-        {
-            const std::size_t first = g << kGroupBits;
-            const std::size_t last = std::min(node_count, first + (std::size_t{1} << kGroupBits));
-            if (first >= last)
-                break;
-            std::fill(place, place + (last - first), 0u);
-            for (std::uint32_t i = group_start[g]; i < group_start[g + 1]; ++i)
-                ++place[filed[i].node - first];
-            std::uint32_t at = group_start[g];
-            for (std::size_t v = first; v < last; ++v)
-            {
-                start[v] = at;
-                at += place[v - first];
-                place[v - first] = start[v];
-            }
-            for (std::uint32_t i = group_start[g]; i < group_start[g + 1]; ++i)
-                entries[place[filed[i].node - first]++] = filed[i].entry;
-        }
-        start[node_count] = static_cast<std::uint32_t>(entries.size());
+        each([&](int v, const Entry&) { ++start[static_cast<std::size_t>(v) + 1]; });
+        for (std::size_t v = 0; v < node_count; ++v)
+            start[v + 1] += start[v];
+        entries.resize(start.back());
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        ScatterWriter<Entry> write(entries.data());
+        each([&](int v, const Entry& entry) { write.Write(fill[static_cast<std::size_t>(v)]++, entry); });
     }
-
-private:
-    static constexpr int kGroupBits = 10;
 };
 
 // A face without its smallest corner (the bucket): the other corners
