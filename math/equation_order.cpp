@@ -9,36 +9,44 @@ bool equation_order_enabled = true;
 
 namespace
 {
-// The graph as the breadth-first searches read it: the degree of every node (its valid
-// neighbours, itself left out) and its neighbour lists through the source.
+// The graph as the breadth-first searches read it: the valid neighbours of every node (itself left
+// out), taken from the source once into one block, as the searches read every list several times.
 class NodeGraph
 {
 public:
-    explicit NodeGraph(const MXNodeConnections& graph) : graph_(graph), degree_(graph.node_count)
+    explicit NodeGraph(const MXNodeConnections& graph) : start_(graph.node_count + 1, 0)
     {
-        for (int v = 0; v < graph.node_count; ++v)
-            degree_[v] = static_cast<int>(Neighbours(v, scratch_).size());
+        const int n = graph.node_count;
+        for (int v = 0; v < n; ++v)
+        {
+            int count = 0;
+            const int* nodes = graph.connected_nodes(v, count);
+            for (int k = 0; k < count; ++k)
+                if (nodes[k] != v && nodes[k] >= 0 && nodes[k] < n)
+                    entries_.push_back(nodes[k]);
+            start_[v + 1] = entries_.size();
+        }
     }
 
-    int size() const { return graph_.node_count; }
-    int Degree(int v) const { return degree_[v]; }
-
-    // The valid neighbours of v, v itself left out, into `out` (which it returns).
-    std::vector<int>& Neighbours(int v, std::vector<int>& out) const
+    // The neighbours of one node, in the source's order.
+    struct Range
     {
-        out.clear();
-        int count = 0;
-        const int* nodes = graph_.connected_nodes(v, count);
-        for (int k = 0; k < count; ++k)
-            if (nodes[k] != v && nodes[k] >= 0 && nodes[k] < graph_.node_count)
-                out.push_back(nodes[k]);
-        return out;
+        const int* first;
+        const int* last;
+        const int* begin() const { return first; }
+        const int* end() const { return last; }
+    };
+
+    int size() const { return static_cast<int>(start_.size()) - 1; }
+    int Degree(int v) const { return static_cast<int>(start_[v + 1] - start_[v]); }
+    Range Neighbours(int v) const
+    {
+        return {entries_.data() + start_[v], entries_.data() + start_[v + 1]};
     }
 
 private:
-    const MXNodeConnections& graph_;
-    std::vector<int> degree_;
-    std::vector<int> scratch_;
+    std::vector<std::size_t> start_;
+    std::vector<int> entries_;
 };
 
 // Breadth-first searches over one connected part, marked by a search number per node so that
@@ -64,7 +72,7 @@ public:
             last_level_ = begin;
             ++levels;
             for (std::size_t k = begin; k < end; ++k)
-                for (const int w : graph_.Neighbours(order_[k], neighbours_))
+                for (const int w : graph_.Neighbours(order_[k]))
                     if (mark_[w] != search_)
                     {
                         mark_[w] = search_;
@@ -91,7 +99,6 @@ private:
     int search_ = 0;
     std::vector<int> order_;
     std::size_t last_level_ = 0;
-    std::vector<int> neighbours_;
 };
 
 // The end of a longest shortest path through `start`'s part: from a node of least degree of the
@@ -131,7 +138,6 @@ MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
                      [&nodes](int a, int b) { return nodes.Degree(a) < nodes.Degree(b); });
     std::vector<char> numbered(n, 0);
     order.node_of_row.reserve(n);
-    std::vector<int> neighbours;
     for (const int first : by_degree)
     {
         if (numbered[first] != 0)
@@ -144,7 +150,7 @@ MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
         {
             const int v = order.node_of_row[next++];
             const std::size_t begin = order.node_of_row.size();
-            for (const int w : nodes.Neighbours(v, neighbours))
+            for (const int w : nodes.Neighbours(v))
                 if (numbered[w] == 0)
                 {
                     numbered[w] = 1;
