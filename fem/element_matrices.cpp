@@ -596,8 +596,9 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
         const double v[3] = {velocities[g], velocities[columns + g], velocities[2 * columns + g]};
         double* k = tensors[g];
         medium->MassDispersionAtPoint(dispersion, g, v, k);
-        for (int i = 0; i < d * d; ++i)
-            k[i] *= tu;
+        if (tu != 1.0)
+            for (int i = 0; i < d * d; ++i)
+                k[i] *= tu;
     }
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < point_count; ++g)
