@@ -454,9 +454,9 @@ void CElement::LoadMeshElement(MeshLib::CElem* element, bool keep_global_coordin
     if (element_dimension < problem_dimension)
     {
         // Local axes of the element: column k of the tensor is axis k.
-        if (element->transform_tensor == nullptr)
+        if (element->TransformTensor() == nullptr)
             element->FillTransformMatrix();
-        const Math_Group::Matrix* t = element->transform_tensor.get();
+        const Math_Group::Matrix* t = element->TransformTensor();
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 transform_[3 * r + c] = t != nullptr ? (*t)(r, c) : (r == c ? 1.0 : 0.0);

@@ -88,7 +88,7 @@ void CFiniteElementStd::EvaluateElementPermeability(bool rotate)
                 out[i * d + j] = k[i * g + j];
         return;
     }
-    const Math_Group::Matrix* t = mesh_element->transform_tensor.get();
+    const Math_Group::Matrix* t = mesh_element->TransformTensor();
     if (t == nullptr)
         trx::FatalError(kInconsistentDimension);
     // T K T^T with K in the element's axes (the first gd of them).

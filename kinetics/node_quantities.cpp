@@ -76,8 +76,8 @@ double VolumeFraction(const CFEMesh& mesh, const MeshLib::CElem& element, int mo
     {
         const auto& names = mesh.element_property_names;
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == property && i < element.element_property_values.size())
-                return element.element_property_values[i];
+            if (names[i] == property && i < element.PropertyValues().size())
+                return element.PropertyValues()[i];
         trx::FatalError("Error in CKinReact::GetPhaseVolumeAtNode: element ", element.index,
                         " has no distributed property ", property, "\n");
     }

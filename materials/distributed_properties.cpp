@@ -85,7 +85,7 @@ void WriteSortedFiles(const CFEMesh& mesh, const std::string& mesh_type)
             << names[k] << "\n$DIS_TYPE\n  ELEMENT\n$DATA\n";
         for (std::size_t e = 0; e < mesh.elements.size(); ++e)
         {
-            const auto& values = mesh.elements[e]->element_property_values;
+            const auto& values = mesh.elements[e]->PropertyValues();
             out << e << "  " << (k < values.size() ? values[k] : 0.0) << "\n";
         }
         out << "#STOP\n";
@@ -96,9 +96,9 @@ void WriteSortedFiles(const CFEMesh& mesh, const std::string& mesh_type)
 double ElementProperty(const CFEMesh& mesh, const MeshLib::CElem& element, const std::string& name)
 {
     const auto& names = mesh.element_property_names;
-    for (std::size_t i = 0; i < names.size() && i < element.element_property_values.size(); ++i)
+    for (std::size_t i = 0; i < names.size() && i < element.PropertyValues().size(); ++i)
         if (names[i] == name)
-            return element.element_property_values[i];
+            return element.PropertyValues()[i];
     return 0.0;
 }
 
@@ -111,12 +111,12 @@ void CompleteVolumeFractions(const CMediumProperties& m, CFEMesh& mesh, const st
     {
         mesh.element_property_names.push_back("VOL_BIO");
         for (MeshLib::CElem* element : mesh.elements)
-            element->element_property_values.push_back(m.vol_bio);
+            element->Rare().element_property_values.push_back(m.vol_bio);
     }
     if (m.vol_mat_model == 2)
     {
         for (MeshLib::CElem* element : mesh.elements)
-            element->element_property_values.push_back(1.0 -
+            element->Rare().element_property_values.push_back(1.0 -
                                                        ElementProperty(mesh, *element, "POROSITY") -
                                                        ElementProperty(mesh, *element, "VOL_BIO"));
         mesh.element_property_names.push_back("VOL_MAT");
@@ -263,7 +263,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                     {
                         trx::FatalError(no_data);
                     }
-                    element->element_property_values.push_back(value);
+                    element->Rare().element_property_values.push_back(value);
                     if (area)
                         element->area = value;
                 }
@@ -301,7 +301,7 @@ void CMediumProperties::SetDistributedELEProperties(const std::string& file_name
                     !MeanInsideElement(static_cast<long>(e), mesh, x, y, values, value))
                     value =
                         NearestValueOrFail(static_cast<long>(e), mesh, x, y, z, values, file_name);
-                mesh->elements[e]->element_property_values.push_back(value);
+                mesh->elements[e]->Rare().element_property_values.push_back(value);
             }
             // The "STOP" that closes the points closes the file too.
             if (stopped)
@@ -342,7 +342,7 @@ void CMediumProperties::WriteTecplotDistributedProperties()
             double sum = 0.0;
             for (int e : connected)
             {
-                const auto& values = mesh->elements[e]->element_property_values;
+                const auto& values = mesh->elements[e]->PropertyValues();
                 sum += k < values.size() ? values[k] : 0.0;
             }
             out << " " << (connected.empty() ? 0.0 : sum / connected.size());

@@ -91,7 +91,7 @@ double DistributedValue(const CMediumProperties& m, long e, const char* property
     if (m.mesh && e >= 0 && e < static_cast<long>(m.mesh->elements.size()))
     {
         const int i = KeptPositionOf(m.mesh->element_property_names, property);
-        const auto& values = m.mesh->elements[e]->element_property_values;
+        const auto& values = m.mesh->elements[e]->PropertyValues();
         if (i >= 0 && i < static_cast<int>(values.size()))
             return values[i];
     }

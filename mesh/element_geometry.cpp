@@ -153,6 +153,7 @@ void CElem::ComputeNormalVector()
     LocalCoordinates c;
     if (!GatherCorners(*this, c))
         return;
+    std::unique_ptr<double[]>& normal = Rare().normal;
     if (normal == nullptr)
         normal = std::make_unique<double[]>(3);
     double a[3];
@@ -185,14 +186,14 @@ void CElem::ComputeEdgeNormal(int i, int j, double* out) const
 
 void CElem::FillTransformMatrix()
 {
-    if (transform_tensor != nullptr)
+    if (TransformTensor() != nullptr)
         return;
     const bool line = elem_type == MshElemType::LINE;
     const bool plane = elem_type == MshElemType::TRIANGLE || elem_type == MshElemType::QUAD;
     LocalCoordinates c;
     if ((!line && !plane) || !GatherCorners(*this, c))
         return;
-    transform_tensor = std::make_unique<Math_Group::Matrix>(3, 3);
+    Rare().transform_tensor = std::make_unique<Math_Group::Matrix>(3, 3);
 
     double e1[3];
     double e2[3] = {0.0, 0.0, 0.0};
@@ -227,7 +228,7 @@ void CElem::FillTransformMatrix()
     MCrossProduct(e3, e1, e2);
     MNormalizeVec(e2, 3);
 
-    Math_Group::Matrix& t = *transform_tensor;
+    Math_Group::Matrix& t = *TransformTensor();
     for (int i = 0; i < 3; ++i)
     {
         t(i, 0) = e1[i];

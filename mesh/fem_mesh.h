@@ -21,6 +21,7 @@
 // type or a node number that is negative or given twice, ends the program
 // with a message naming the file and line, exit code 1.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,11 @@ public:
     // the elements in its connected_elements, then sorts it ascending. The
     // lists of all nodes are one block of the mesh.
     void ConnectNodesToNodes(bool with_quadratic);
+    // The connected_nodes lists of all nodes as the one block they are views
+    // of: node v's list is entries[start[v]] .. entries[start[v + 1]]. False
+    // (both null) before the lists are made and once a node's list has left
+    // the block (changed in size).
+    bool NodeConnectionBlock(const int*& entries, const std::uint32_t*& start) const;
     // Mid-edge nodes (and centre nodes of quadrilaterals) after all corner
     // nodes, shared by the elements around each edge; every element becomes
     // quadratic.
@@ -279,9 +285,12 @@ public:
 
 private:
     bool edges_built_ = false;
-    // The blocks of the nodes' connected_elements and connected_nodes lists.
+    // The blocks of the nodes' connected_elements and connected_nodes lists,
+    // and where each node's part starts (one more entry than nodes).
     std::vector<int> node_element_block_;
     std::vector<int> node_node_block_;
+    std::vector<std::uint32_t> node_element_start_;
+    std::vector<std::uint32_t> node_node_start_;
 
     // The first node record whose number is not its position in the node
     // list (elements refer to nodes by position, and every node lookup

@@ -211,9 +211,21 @@ void CElem::GetEdges(Math_Group::vec<CEdge*>& out) const
 
 double CElem::getTransformTensor(int i) const
 {
-    if (transform_tensor == nullptr)
-        return 0.0;
-    return (*transform_tensor)(i % 3, i / 3);
+    const Math_Group::Matrix* t = TransformTensor();
+    return t == nullptr ? 0.0 : (*t)(i % 3, i / 3);
+}
+
+const std::vector<double>& CElem::PropertyValues() const
+{
+    static const std::vector<double> none;
+    return rare_ ? rare_->element_property_values : none;
+}
+
+CElemRareValues& CElem::Rare()
+{
+    if (rare_ == nullptr)
+        rare_ = std::make_unique<CElemRareValues>();
+    return *rare_;
 }
 
 namespace

@@ -36,6 +36,21 @@ namespace MeshLib
 {
 class MeshTextReader;
 
+// The values of an element that few elements have: made on first use
+// (CElem::Rare), so that an element without them carries one null pointer.
+struct CElemRareValues
+{
+    // Unit normal of a triangle or quadrilateral, or null.
+    std::unique_ptr<double[]> normal;
+    // Columns are the element's local axes, or null.
+    std::unique_ptr<Math_Group::Matrix> transform_tensor;
+    // Element velocity (3 values), or null.
+    std::unique_ptr<double[]> element_velocity;
+    // Distributed medium properties, one per name of the mesh's
+    // element_property_names, in the same order.
+    std::vector<double> element_property_values;
+};
+
 // Formats of CElem::Read.
 constexpr int kOwnElementFormat = 0;
 constexpr int kOlderElementFormat = 1;
@@ -93,6 +108,17 @@ public:
     // Entry (i mod 3, i div 3) of the transform tensor; 0 without a tensor.
     double getTransformTensor(int i) const;
 
+    // The rarely used values (see CElemRareValues), each null or empty while
+    // the element has none; Rare() makes their record.
+    const double* Normal() const { return rare_ ? rare_->normal.get() : nullptr; }
+    Math_Group::Matrix* TransformTensor() const
+    {
+        return rare_ ? rare_->transform_tensor.get() : nullptr;
+    }
+    double* ElementVelocity() const { return rare_ ? rare_->element_velocity.get() : nullptr; }
+    const std::vector<double>& PropertyValues() const;
+    CElemRareValues& Rare();
+
     // Takes the first quadratic_node_count (quadratic) or node_count nodes of
     // `list` as its nodes and their indices as node_indices; with `resize`
     // both lists are sized to that count first.
@@ -144,15 +170,14 @@ public:
 
     // The element was made in a mesh's item room (ItemListRoom::Place), not
     // with new. (Declared first, it takes the spare byte after the base; the
-    // members below are ordered so that the record has no gaps.)
+    // members below are ordered so that the record has no gaps but the four
+    // bytes its odd count of ints leaves.)
     bool placed_in_room = false;
-    // Unit normal of a triangle or quadrilateral, or null.
-    std::unique_ptr<double[]> normal;
     double representative_length = 0.0;
     MshElemType::type elem_type = MshElemType::INVALID;
+    int dimension = 1;
     // For a face element, the element whose face it is.
     CElem* owner = nullptr;
-    int dimension = 1;
     int node_count = 0;
     int quadratic_node_count = 0;
     int edge_count = 0;
@@ -181,17 +206,12 @@ public:
     int patch_index = 0;
     // Cross-section area of line elements (set from the medium).
     double area = 1.0;
-    // Distributed medium properties, one per name of the mesh's
-    // element_property_names, in the same order.
-    std::vector<double> element_property_values;
-    // Columns are the element's local axes, or null.
-    std::unique_ptr<Math_Group::Matrix> transform_tensor;
     // Per face: the element across it, or the face element on the boundary.
     ItemList<CElem*> neighbours;
-    // Element velocity (3 values), or null.
-    std::unique_ptr<double[]> element_velocity;
 
 private:
+    std::unique_ptr<CElemRareValues> rare_;
+
     void ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* room);
     void ReadGmshLine(MeshTextReader& in, ItemListRoom* room);
     void CopyCountsOf(MshElemType::type type, bool eight_node_quad);

@@ -196,9 +196,9 @@ void CFEMesh::OrientFaceNormals()
 
         face->ComputeVolume();
         face->FillTransformMatrix();
-        if (face->transform_tensor == nullptr)
+        if (face->TransformTensor() == nullptr)
             continue;
-        Math_Group::Matrix& t = *face->transform_tensor;
+        Math_Group::Matrix& t = *face->TransformTensor();
         const double along = t(0, 2) * v[0] + t(1, 2) * v[1] + t(2, 2) * v[2];
         const double s = along > 0.0 ? -1.0 : 1.0;
         const double up = t(2, 2) * s;

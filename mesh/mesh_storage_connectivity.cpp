@@ -59,8 +59,24 @@ bool MSHFillRowSizes(const CFEMesh& mesh, MXNodeConnections& out)
         if (r >= 0 && static_cast<std::size_t>(r) < n)
             (*node_of_equation)[r] = static_cast<int>(v);
     }
-    const CFEMesh* source = &mesh;
     out.node_count = static_cast<int>(n);
+    // Lists in the mesh's block, of nodes in equation order and within the counted nodes, are
+    // read there directly (the node objects lie apart in memory, and the equation order and the
+    // row pattern ask for every list more than once).
+    const int* entries = nullptr;
+    const std::uint32_t* start = nullptr;
+    if (in_order && mesh.NodeConnectionBlock(entries, start) &&
+        std::all_of(entries, entries + start[n],
+                    [n](int w) { return w >= 0 && static_cast<std::size_t>(w) < n; }))
+    {
+        out.connected_nodes = [entries, start](int r, int& count) -> const int*
+        {
+            count = static_cast<int>(start[r + 1] - start[r]);
+            return entries + start[r];
+        };
+        return true;
+    }
+    const CFEMesh* source = &mesh;
     auto renumbered = std::make_shared<std::vector<int>>();
     out.connected_nodes = [source, n, node_of_equation, in_order,
                            renumbered](int r, int& count) -> const int*

@@ -115,18 +115,18 @@ private:
     CEdge* next_;
 };
 
-// Makes every node's list a view of its part of `lists`, whose block then
-// becomes the mesh's `block` (the block it replaces goes only after every
-// view has moved).
+// Makes every node's list a view of its part of `lists`, whose block and
+// starts then become the mesh's `block` and `start` (the block it replaces
+// goes only after every view has moved).
 void ShareLists(std::vector<CNode*>& nodes, Lists& lists, std::vector<int>& block,
-                MeshLib::IndexList CNode::*member)
+                std::vector<std::uint32_t>& start, MeshLib::IndexList CNode::*member)
 {
     std::vector<int> old;
     old.swap(block);
     block.swap(lists.entries);
+    start.swap(lists.start);
     for (std::size_t v = 0; v < nodes.size(); ++v)
-        (nodes[v]->*member)
-            .ShareBlock(block.data() + lists.start[v], lists.start[v + 1] - lists.start[v]);
+        (nodes[v]->*member).ShareBlock(block.data() + start[v], start[v + 1] - start[v]);
 }
 
 // A line's neighbour across both faces: the other element at a node that
@@ -261,14 +261,34 @@ void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 {
     Lists lists = MeshLib::topology::ElementsAroundNodes(ElementRows(elements, with_quadratic),
                                                          nodes.size(), true);
-    ShareLists(nodes, lists, node_element_block_, &CNode::connected_elements);
+    ShareLists(nodes, lists, node_element_block_, node_element_start_,
+               &CNode::connected_elements);
 }
 
 void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
 {
     Lists lists =
         MeshLib::topology::NodesAroundNodes(ElementRows(elements, with_quadratic), nodes);
-    ShareLists(nodes, lists, node_node_block_, &CNode::connected_nodes);
+    ShareLists(nodes, lists, node_node_block_, node_node_start_, &CNode::connected_nodes);
+}
+
+bool CFEMesh::NodeConnectionBlock(const int*& entries, const std::uint32_t*& start) const
+{
+    entries = nullptr;
+    start = nullptr;
+    if (nodes.empty() || node_node_start_.size() != nodes.size() + 1)
+        return false;
+    for (std::size_t v = 0; v < nodes.size(); ++v)
+    {
+        const MeshLib::IndexList& list = nodes[v]->connected_nodes;
+        const std::size_t size = node_node_start_[v + 1] - node_node_start_[v];
+        if (list.size() != size || (size > 0 && list.data() != node_node_block_.data() +
+                                                                  node_node_start_[v]))
+            return false;
+    }
+    entries = node_node_block_.data();
+    start = node_node_start_.data();
+    return true;
 }
 
 void CFEMesh::ConstructGrid()
@@ -284,11 +304,9 @@ void CFEMesh::ConstructGrid()
     MeshLib::topology::Matches matches;
     {
         Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
-        matches = rows.all_marked
-                      ? MeshLib::topology::MatchFacesAndEdges(rows, around)
-                      : MeshLib::topology::MatchFacesAndEdges(
-                            rows, MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), false));
-        ShareLists(nodes, around, node_element_block_, &CNode::connected_elements);
+        matches = MeshLib::topology::MatchFacesAndEdges(rows, nodes.size());
+        ShareLists(nodes, around, node_element_block_, node_element_start_,
+                   &CNode::connected_elements);
     }
     std::vector<std::uint32_t>& neighbour = matches.neighbour;
     MeshLib::topology::EdgeSources& found = matches.edges;
@@ -408,8 +426,11 @@ void CFEMesh::ConstructGrid()
     mesh_max_dim = coordinate_system / 10 - 1;
 
     {
-        Lists around_nodes = MeshLib::topology::NodesAroundNodes(rows, nodes);
-        ShareLists(nodes, around_nodes, node_node_block_, &CNode::connected_nodes);
+        // The element lists are those of the mesh's block made above.
+        Lists around_nodes = MeshLib::topology::NodesAroundNodes(
+            rows, nodes, node_element_start_.data(), node_element_block_.data());
+        ShareLists(nodes, around_nodes, node_node_block_, node_node_start_,
+                   &CNode::connected_nodes);
     }
     std::cout << kDoneMessage << "\n";
 
@@ -432,8 +453,8 @@ void CFEMesh::BuildEdges()
     edges_built_ = true;
     // Matched as ConstructGrid matched them, where every element was marked.
     const ElementRows rows(elements, false, true);
-    MeshLib::topology::Matches matches = MeshLib::topology::MatchFacesAndEdges(
-        rows, MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), false), false);
+    MeshLib::topology::Matches matches =
+        MeshLib::topology::MatchFacesAndEdges(rows, nodes.size(), false);
     EdgeMaker maker(edges, element_room, matches.edges, rows.edge_stride);
     for (std::size_t i = 0; i < elements.size(); ++i)
     {

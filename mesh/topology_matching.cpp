@@ -218,7 +218,7 @@ const LocalTopology& Local()
 
 Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
 {
-    const Buckets<int> buckets(node_count,
+    Buckets<int> buckets(node_count,
                                [&](const auto& file)
                                {
                                    for (std::size_t e = 0; e < rows.size(); ++e)
@@ -232,7 +232,7 @@ Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool 
                                                file(node[k], static_cast<int>(e));
                                    }
                                });
-    return {buckets.start, buckets.entries};
+    return {std::move(buckets.start), std::move(buckets.entries)};
 }
 
 namespace
@@ -354,84 +354,88 @@ private:
 
 }  // namespace
 
-Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around, bool with_faces)
+Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool with_faces)
 {
     const LocalTopology& local = Local();
-    const std::size_t node_count = around.start.size() - 1;
     const std::size_t face_stride = rows.face_stride;
     const std::size_t edge_stride = rows.edge_stride;
     Matches out;
     if (with_faces)
-        out.neighbour.assign(rows.size() * face_stride, kNone);
-    out.edges.source.assign(rows.size() * edge_stride, kNone);
-    ScatterWriter<std::uint32_t> link(out.neighbour.data());
-    ScatterWriter<std::uint32_t> write(out.edges.source.data());
-    FaceBucket face_bucket;
-    EdgeBucket edge_bucket;
-    std::vector<FaceEntry> faces;
-    std::vector<EdgeEntry> edges;
-    for (std::size_t v = 0; v < node_count; ++v)
     {
-        if (v + kFetchAhead < node_count)
-            for (std::uint32_t j = around.start[v + kFetchAhead]; j < around.start[v + kFetchAhead + 1]; ++j)
-                rows.Fetch(static_cast<std::size_t>(around.entries[j]));
-        const auto here = static_cast<std::uint32_t>(v);
-        faces.clear();
-        edges.clear();
-        int previous = -1;
-        for (std::uint32_t j = around.start[v]; j < around.start[v + 1]; ++j)
-        {
-            // An element that names the node twice is read once.
-            const int e = around.entries[j];
-            if (e == previous)
-                continue;
-            previous = e;
-            const auto at = static_cast<std::size_t>(e);
-            const int type = rows.Type(at);
-            const int* node = rows.Nodes(at);
-            const std::uint32_t mark = rows.Marked(at) ? kFlag : 0;
-            for (int f = 0; with_faces && f < rows.Faces(at); ++f)
+        out.neighbour.assign(rows.size() * face_stride, kNone);
+        // Every face under its smallest corner, in element order.
+        const Buckets<FaceEntry> faces(
+            node_count,
+            [&](const auto& file)
             {
-                const LocalFace* face = local.faces[type][f];
-                if (face == nullptr)
-                    continue;
-                std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
-                const int corners = std::min(face->corner_count, 4);
-                std::uint32_t smallest = kNone;
-                for (int i = 0; i < corners; ++i)
+                for (std::size_t e = 0; e < rows.size(); ++e)
                 {
-                    corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
-                    smallest = std::min(smallest, corner[i]);
+                    const int type = rows.Type(e);
+                    const int* node = rows.Nodes(e);
+                    const std::uint32_t mark = rows.Marked(e) ? kFlag : 0;
+                    for (int f = 0; f < rows.Faces(e); ++f)
+                    {
+                        const LocalFace* face = local.faces[type][f];
+                        if (face == nullptr)
+                            continue;
+                        std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
+                        const int corners = std::min(face->corner_count, 4);
+                        for (int i = 0; i < corners; ++i)
+                            corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
+                        SortCorners(corner);
+                        if (corner[0] >= node_count)
+                            continue;
+                        file(static_cast<int>(corner[0]),
+                             FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
+                                        static_cast<int>(corner[3])},
+                                       static_cast<std::uint32_t>(e * face_stride +
+                                                                  static_cast<std::size_t>(f)) |
+                                           mark});
+                    }
                 }
-                if (smallest != here)
-                    continue;
-                SortCorners(corner);
-                faces.push_back(FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
-                                           static_cast<int>(corner[3])},
-                                          static_cast<std::uint32_t>(at * face_stride + static_cast<std::size_t>(f)) |
-                                              mark});
-            }
-            for (int k = 0; k < rows.Edges(at); ++k)
-            {
-                const int a = node[local.ends[type][k][0]];
-                const int b = node[local.ends[type][k][1]];
-                if (static_cast<std::uint32_t>(std::min(a, b)) != here)
-                    continue;
-                const std::uint32_t forward = a <= b ? kFlag : 0;
-                edges.push_back(EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
-                                          static_cast<std::uint32_t>(at * edge_stride + k) | mark});
-            }
-        }
-        face_bucket.Link(faces.data(), static_cast<std::uint32_t>(faces.size()), face_stride, link);
-        edge_bucket.Match(edges.data(), static_cast<std::uint32_t>(edges.size()), here, edge_stride,
-                          write, out.edges.new_edges);
+            });
+        ScatterWriter<std::uint32_t> link(out.neighbour.data());
+        FaceBucket bucket;
+        for (std::size_t v = 0; v < node_count; ++v)
+            bucket.Link(faces.entries.data() + faces.start[v], faces.start[v + 1] - faces.start[v],
+                        face_stride, link);
+        link.Flush();
     }
-    link.Flush();
+    out.edges.source.assign(rows.size() * edge_stride, kNone);
+    // Every local edge under its smaller end node, in element order.
+    const Buckets<EdgeEntry> edges(
+        node_count,
+        [&](const auto& file)
+        {
+            for (std::size_t e = 0; e < rows.size(); ++e)
+            {
+                const int type = rows.Type(e);
+                const int* node = rows.Nodes(e);
+                const std::uint32_t mark = rows.Marked(e) ? kFlag : 0;
+                for (int k = 0; k < rows.Edges(e); ++k)
+                {
+                    const int a = node[local.ends[type][k][0]];
+                    const int b = node[local.ends[type][k][1]];
+                    const int smaller = std::min(a, b);
+                    if (smaller < 0 || static_cast<std::size_t>(smaller) >= node_count)
+                        continue;
+                    const std::uint32_t forward = a <= b ? kFlag : 0;
+                    file(smaller, EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
+                                            static_cast<std::uint32_t>(e * edge_stride + k) | mark});
+                }
+            }
+        });
+    ScatterWriter<std::uint32_t> write(out.edges.source.data());
+    EdgeBucket bucket;
+    for (std::size_t v = 0; v < node_count; ++v)
+        bucket.Match(edges.entries.data() + edges.start[v], edges.start[v + 1] - edges.start[v],
+                     static_cast<std::uint32_t>(v), edge_stride, write, out.edges.new_edges);
     write.Flush();
     return out;
 }
 
-Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes)
+Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
+                       const std::uint32_t* element_start, const int* element_entries)
 {
     const std::size_t n = nodes.size();
     Lists lists;
@@ -439,11 +443,21 @@ Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes
     // stamp[v] == i + 1 while node v is already in node i's list.
     std::vector<std::uint32_t> stamp(n, 0);
     std::vector<int> found;
+    // The elements around node i, from the lists given or the node's own.
+    const auto elements_of = [&](std::size_t i)
+    {
+        if (element_start != nullptr)
+            return std::make_pair(element_entries + element_start[i],
+                                  element_entries + element_start[i + 1]);
+        const IndexList& list = nodes[i]->connected_elements;
+        return std::make_pair(list.begin(), list.end());
+    };
     const auto fetch_rows = [&](std::size_t i)
     {
-        for (const int e : nodes[i]->connected_elements)
-            if (e >= 0 && static_cast<std::size_t>(e) < rows.size())
-                rows.Fetch(static_cast<std::size_t>(e));
+        const auto [first, last] = elements_of(i);
+        for (const int* e = first; e != last; ++e)
+            if (*e >= 0 && static_cast<std::size_t>(*e) < rows.size())
+                rows.Fetch(static_cast<std::size_t>(*e));
     };
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -455,8 +469,10 @@ Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes
         for (const int v : existing)
             if (v >= 0 && static_cast<std::size_t>(v) < n)
                 stamp[v] = mark;
-        for (const int e : nodes[i]->connected_elements)
+        const auto [first, last] = elements_of(i);
+        for (const int* element = first; element != last; ++element)
         {
+            const int e = *element;
             if (e < 0 || static_cast<std::size_t>(e) >= rows.size())
                 continue;
             const int* node = rows.Nodes(static_cast<std::size_t>(e));

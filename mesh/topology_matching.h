@@ -12,8 +12,7 @@
 // are worked on; results go into slot tables through delayed writes.
 //
 // Faces are filed under their smallest corner and edges under their smaller
-// end node, in element order (taken from the list of elements around that
-// node). Within a bucket the equal faces (equal edges) then stand in element
+// end node, in element order. Within a bucket the equal faces (equal edges) then stand in element
 // order, which gives the results of a search of the node-element lists
 // element by element: a face slot is linked with the
 // first marked other element that has the same face, and an edge object
@@ -119,20 +118,25 @@ struct EdgeSources
     std::size_t new_edges = 0;
 };
 // The element across every face slot (kNone where there is none) and the
-// edge sources, node by node from `around`: the elements around every node,
-// marked or not, as ElementsAroundNodes gives them. The rows of the
-// elements around a node are read together, and those of the nodes next in
-// line are fetched meanwhile.
+// edge sources of all elements, marked or not, whose filing node is one of
+// the first `node_count`. The faces (edges) are filed in one pass over the
+// rows in element order and then matched bucket by bucket, so every read
+// but the filing writes goes through memory in order.
 struct Matches
 {
     std::vector<std::uint32_t> neighbour;
     EdgeSources edges;
 };
 // Without `with_faces` only the edges are matched (neighbour stays empty).
-Matches MatchFacesAndEdges(const ElementRows& rows, const Lists& around, bool with_faces = true);
+Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count,
+                           bool with_faces = true);
 
 // For every node: its connected_nodes as they stand and the counted nodes
 // (within the node list) of the elements in its connected_elements, each
-// once, ascending.
-Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes);
+// once, ascending. With `element_start`, the element lists are read from
+// there in place of the nodes' (node i's are element_entries[element_start[i]]
+// .. element_entries[element_start[i + 1]], as Lists holds them).
+Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
+                       const std::uint32_t* element_start = nullptr,
+                       const int* element_entries = nullptr);
 }  // namespace MeshLib::topology

@@ -225,7 +225,7 @@ void CQVProcess::CalcPolylineElementFluxes(const GEOLIB::Polyline& polyline, dou
     {
         MeshLib::CElem& element = walk.Element(e);
         element.ComputeNormalVector();
-        if (!element.normal)
+        if (!element.Normal())
             continue;  // no plane in which an edge has a normal
         double v[2][3] = {};
         for (int phase = 0; phase < (two_phases ? 2 : 1); ++phase)
@@ -234,7 +234,7 @@ void CQVProcess::CalcPolylineElementFluxes(const GEOLIB::Polyline& polyline, dou
                                  [&](const MeshLib::CEdge& edge)
                                  {
                                      double n[3] = {0.0, 0.0, 0.0};
-                                     edge.GetNormalInPlane(element.normal.get(), n);
+                                     edge.GetNormalInPlane(element.Normal(), n);
                                      const double factor = edge.GetLength() * element.area;
                                      result[0] += NormalFluxLength(v[0], n, factor);
                                      if (two_phases)
@@ -315,7 +315,7 @@ void CQVProcess::CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const 
         if (element.dimension == 2)
         {
             element.ComputeNormalVector();
-            if (!element.normal)
+            if (!element.Normal())
                 continue;
             double dispersive_gradient[3];
             DispersiveGradient(v, g, medium.mass_dispersion_longitudinal,
@@ -327,7 +327,7 @@ void CQVProcess::CalcPolylineMassFluxes(const GEOLIB::Polyline& polyline, const 
                 [&](const MeshLib::CEdge& edge)
                 {
                     double normal[3] = {0.0, 0.0, 0.0};
-                    edge.GetNormalInPlane(element.normal.get(), normal);
+                    edge.GetNormalInPlane(element.Normal(), normal);
                     const double factor = edge.GetLength() * area;
                     parts.advective += NormalFluxLength(v, normal, factor * mean);
                     parts.dispersive += NormalFluxLength(dispersive_gradient, normal, factor);
@@ -451,7 +451,7 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode* node)
             ElementVelocity(*flow, slots, element.index, m.coordinate_system, v);
             assemble[i] = selected.size() == 1 || MDot3(v, to_centre) < 0.0;
         }
-        else if (element.elem_type == MshElemType::TRIANGLE && element.normal)
+        else if (element.elem_type == MshElemType::TRIANGLE && element.Normal() != nullptr)
         {
             for (int k = 0; k < element.edge_count; ++k)
             {
@@ -460,7 +460,7 @@ void CQVProcess::AssembleParabolicEquationRHSVector(MeshLib::CNode* node)
                     continue;
                 double n[3] = {0.0, 0.0, 0.0};
                 double midpoint[3];
-                edge->GetNormalInPlane(element.normal.get(), n);
+                edge->GetNormalInPlane(element.Normal(), n);
                 edge->GetMidpoint(midpoint);
                 const double inward[3] = {element.gravity_centre[0] - midpoint[0],
                                           element.gravity_centre[1] - midpoint[1],

@@ -410,10 +410,11 @@ void CQVProcess::ConfigRandomWalk()
     AddElementVariables(*this, kRandomWalkElement);
     for (MeshLib::CElem* element : mesh->elements)
     {
-        if (!element->element_velocity)
-            element->element_velocity = std::make_unique<double[]>(3);
+        std::unique_ptr<double[]>& velocity = element->Rare().element_velocity;
+        if (!velocity)
+            velocity = std::make_unique<double[]>(3);
         for (int k = 0; k < 3; ++k)
-            element->element_velocity[k] = 0.0;
+            velocity[k] = 0.0;
     }
     linear_solver_properties_name = "LINEAR_SOLVER_PROPERTIES_PRESSURE1";
 }

@@ -234,7 +234,8 @@ void CSourceTerm::FaceIntegration(CFEMesh* mesh, const std::vector<long>& nodes,
             face.node_indices.resize(count);
             for (int k = 0; k < count; ++k)
                 face.node_indices[k] = element->node_indices[local[k]];
-            face.transform_tensor.reset();
+            if (face.TransformTensor() != nullptr)
+                face.Rare().transform_tensor.reset();
             face.ComputeVolume();
             kernel.LoadMeshElement(&face);
             kernel.SetOrder(mesh->quadratic ? 2 : 1);

@@ -102,7 +102,7 @@ std::map<long, CellValues> SampleSurface(const CQVProcess& process, const Raster
     for (const MeshLib::CElem* face : process.mesh->faces)
     {
         if (!face->marked || face->elem_type != MshElemType::TRIANGLE ||
-            face->transform_tensor == nullptr || face->nodes.Size() < 3)
+            face->TransformTensor() == nullptr || face->nodes.Size() < 3)
             continue;
         double corner[3][3];
         for (int k = 0; k < 3; ++k)
@@ -134,7 +134,7 @@ std::map<long, CellValues> SampleSurface(const CQVProcess& process, const Raster
                                     nrows);
 
         const double area = MTriangleArea(corner[0], corner[1], corner[2]);
-        const Math_Group::Matrix& t = *face->transform_tensor;
+        const Math_Group::Matrix& t = *face->TransformTensor();
         const double normal[3] = {t(0, 2), t(1, 2), t(2, 2)};
         for (long c = c0; c <= c1; ++c)
             for (long r = r0; r <= r1; ++r)

@@ -131,8 +131,8 @@ TEST_F(NodeQuantities, VolumeFractionModelsAndUnknownPhases)
     CFEMesh& mesh = *mesh_registry.front();
     // Model 2 reads the element's distributed property of the name.
     mesh.element_property_names = {"POROSITY", "VOL_MAT"};
-    mesh.elements[0]->element_property_values = {0.2, 0.7};
-    mesh.elements[1]->element_property_values = {0.4, 0.3};
+    mesh.elements[0]->Rare().element_property_values = {0.2, 0.7};
+    mesh.elements[1]->Rare().element_property_values = {0.4, 0.3};
     medium_registry[0]->vol_mat_model = medium_registry[1]->vol_mat_model = 2;
     EXPECT_DOUBLE_EQ(Volume(0, 1), (3 * 0.7 + 0.3) / 4);
 

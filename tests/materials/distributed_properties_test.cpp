@@ -52,7 +52,7 @@ protected:
     {
         std::vector<double> v;
         for (const MeshLib::CElem* e : mesh->elements)
-            v.push_back(e->element_property_values.at(k));
+            v.push_back(e->PropertyValues().at(k));
         return v;
     }
     // A point line at element e's gravity centre, moved by dz.
@@ -194,7 +194,7 @@ TEST_F(DistributedProperties, FailuresAbandonTheFile)
     EXPECT_NE(r.out.find("Error in CMediumProperties::SetDistributedELEProperties - no enough data "
                          "sets\n"),
               std::string::npos);
-    EXPECT_EQ(mesh->elements[1]->element_property_values, (std::vector<double>{2.0}));
+    EXPECT_EQ(mesh->elements[1]->PropertyValues(), (std::vector<double>{2.0}));
 
     medium->permeability_file = (dir.path() / "absent.txt").string();
     r = Capture([&] { medium->SetDistributedELEProperties(medium->permeability_file); });

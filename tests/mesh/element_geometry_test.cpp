@@ -105,13 +105,13 @@ TEST(ElementGeometry, CentresAndNormals)
     CElem& quad = *mesh->elements[2];
     tri.ComputeNormalVector();
     quad.ComputeNormalVector();
-    ASSERT_NE(tri.normal, nullptr);
-    EXPECT_EQ(tri.normal[2], 1.0);
+    ASSERT_NE(tri.Normal(), nullptr);
+    EXPECT_EQ(tri.Normal()[2], 1.0);
     // (1 - 0) x (3 - 0) = x x z = -y.
-    EXPECT_EQ(quad.normal[1], -1.0);
+    EXPECT_EQ(quad.Normal()[1], -1.0);
     CElem& solid = *mesh->elements[0];
     solid.ComputeNormalVector();
-    EXPECT_EQ(solid.normal, nullptr);
+    EXPECT_EQ(solid.Normal(), nullptr);
 
     // In-plane normals of the triangle's sides point out of it.
     double out[3];
@@ -160,7 +160,7 @@ TEST(ElementGeometry, TransformTensorColumnsAreTheLocalAxes)
         const auto mesh = BuildMesh(c.nodes, {{c.type, corners}});
         CElem& e = *mesh->elements[0];
         e.FillTransformMatrix();
-        ASSERT_NE(e.transform_tensor, nullptr) << c.what;
+        ASSERT_NE(e.TransformTensor(), nullptr) << c.what;
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_NEAR(e.getTransformTensor(i), c.e1[i], 1e-15) << c.what << " e1 " << i;
@@ -176,10 +176,10 @@ TEST(ElementGeometry, TensorIsMadeOnceAndNotForSolids)
                                 {{TETRAHEDRON, {0, 1, 2, 3}}, {LINE, {0, 1}}});
     CElem& tet = *mesh->elements[0];
     tet.FillTransformMatrix();
-    EXPECT_EQ(tet.transform_tensor, nullptr);
+    EXPECT_EQ(tet.TransformTensor(), nullptr);
     CElem& line = *mesh->elements[1];
     line.FillTransformMatrix();
-    (*line.transform_tensor)(0, 0) = 5.0;
+    (*line.TransformTensor())(0, 0) = 5.0;
     line.FillTransformMatrix();
     EXPECT_EQ(line.getTransformTensor(0), 5.0);
 }

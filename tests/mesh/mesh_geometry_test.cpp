@@ -29,7 +29,7 @@ int TensorCount(const CFEMesh& mesh, MshElemType::type type)
 {
     int n = 0;
     for (const CElem* e : mesh.elements)
-        n += e->elem_type == type && e->transform_tensor != nullptr;
+        n += e->elem_type == type && e->TransformTensor() != nullptr;
     return n;
 }
 
@@ -115,7 +115,7 @@ TEST(OrientFaceNormals, TopFacesOfABoxAreMarkedAndPointUp)
     int bottom = 0;
     for (const CElem* face : mesh->faces)
     {
-        ASSERT_NE(face->transform_tensor, nullptr);
+        ASSERT_NE(face->TransformTensor(), nullptr);
         const double t[3] = {face->getTransformTensor(6), face->getTransformTensor(7),
                              face->getTransformTensor(8)};
         const bool at_top =

@@ -330,8 +330,8 @@ TEST(CElem, MarkingResetAndAccessors)
     EXPECT_EQ(child.GetNodeCount(false), 4);
 
     EXPECT_EQ(tet.element.getTransformTensor(5), 0.0);  // no tensor
-    tet.element.transform_tensor = std::make_unique<Math_Group::Matrix>(3, 3);
-    (*tet.element.transform_tensor)(2, 1) = 4.0;
+    tet.element.Rare().transform_tensor = std::make_unique<Math_Group::Matrix>(3, 3);
+    (*tet.element.TransformTensor())(2, 1) = 4.0;
     EXPECT_EQ(tet.element.getTransformTensor(5), 4.0);  // entry (5 mod 3, 5 div 3)
 
     std::vector<CNode*> appended(1, nullptr);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "math/storage_model2.h"
 #include "math/storage_model34.h"
+#include "math/matrix_interface.h"
 #include "math/storage_model5.h"
 #include "mesh/mesh_registry.h"
 #include "tests/math/matrix_fixture.h"
@@ -152,6 +154,41 @@ TEST_F(StorageConnectivity, RowListsTakeTheirRoomFromTheMesh)
     ScopedMatrix fixed(n, 2);
     Assemble();
     EXPECT_EQ(trx::test::DenseOfCurrent(), a);
+}
+
+// The row sizes read the lists in the mesh's block while every node's list is its view there, and
+// the node's own list once it has left the block.
+TEST_F(StorageConnectivity, RowSizesFollowAListThatLeftTheBlock)
+{
+    const auto lists_of = [this]
+    {
+        MXNodeConnections c;
+        EXPECT_TRUE(MSHFillRowSizes(*mesh, c));
+        std::vector<std::vector<int>> lists;
+        for (int v = 0; v < c.node_count; ++v)
+        {
+            int count = 0;
+            const int* nodes = c.connected_nodes(v, count);
+            lists.emplace_back(nodes, nodes + count);
+        }
+        return lists;
+    };
+    const int* entries = nullptr;
+    const std::uint32_t* start = nullptr;
+    ASSERT_TRUE(mesh->NodeConnectionBlock(entries, start));
+    const std::vector<std::vector<int>> in_block = lists_of();
+    ASSERT_EQ(in_block.size(), 27u);
+    for (std::size_t v = 0; v < 27; ++v)
+        EXPECT_EQ(in_block[v], mesh->nodes[v]->connected_nodes) << v;
+
+    // Node 0 loses its last connection (13) into a list of its own.
+    MeshLib::IndexList& first = mesh->nodes[0]->connected_nodes;
+    const std::vector<int> shorter(first.begin(), first.end() - 1);
+    first.assign(shorter.begin(), shorter.end());
+    EXPECT_FALSE(mesh->NodeConnectionBlock(entries, start));
+    const std::vector<std::vector<int>> after = lists_of();
+    EXPECT_EQ(after[0], shorter);
+    EXPECT_EQ(after[13], in_block[13]);
 }
 
 TEST_F(StorageConnectivity, NoGroundwaterMeshNoSource)

@@ -282,15 +282,15 @@ TEST_F(Config, DeformationCouplingModes)
 
 TEST_F(Config, RandomWalkElementsGetZeroVelocities)
 {
-    mesh_->elements[1]->element_velocity = std::make_unique<double[]>(3);
-    mesh_->elements[1]->element_velocity[0] = 5.0;
+    mesh_->elements[1]->Rare().element_velocity = std::make_unique<double[]>(3);
+    mesh_->elements[1]->ElementVelocity()[0] = 5.0;
     const CQVProcess& p = ConfigOne("RANDOM_WALK");
     EXPECT_EQ(ElementVariables(p), Names{"CONCENTRATION0"});
     for (const MeshLib::CElem* e : mesh_->elements)
     {
-        ASSERT_TRUE(e->element_velocity);
-        EXPECT_EQ(e->element_velocity[0], 0.0);
-        EXPECT_EQ(e->element_velocity[2], 0.0);
+        ASSERT_TRUE(e->ElementVelocity() != nullptr);
+        EXPECT_EQ(e->ElementVelocity()[0], 0.0);
+        EXPECT_EQ(e->ElementVelocity()[2], 0.0);
     }
 }
 
