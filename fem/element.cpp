@@ -525,8 +525,16 @@ MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& ele
 
 void MeshElementPrefetch::Ahead(std::size_t i) const
 {
-    // Each stage reads only what the stage before asked for one element earlier.
+    // Each stage reads only what the stage before asked for one element earlier
+    // (the element records, from the list of pointers, two earlier).
     const std::size_t count = elements_.size();
+    if (i + 6 < count)
+    {
+        const char* record = reinterpret_cast<const char*>(elements_[i + 6]);
+        for (std::size_t b = 0; b < sizeof(MeshLib::CElem); b += 64)
+            __builtin_prefetch(record + b);
+        __builtin_prefetch(record + sizeof(MeshLib::CElem) - 1);
+    }
     if (i + 4 < count)
     {
         const MeshLib::CElem& e = *elements_[i + 4];
@@ -707,6 +715,47 @@ int CElement::NaturalGradients(int eval_order)
     if (gauss_point < 0 || gauss_point >= kMaxGaussPoints)
         return -1;
     return gauss_point;
+}
+
+bool CElement::RulePointsOfElement(LinearRulePoints& out)
+{
+    if (order != 1 || axisymmetric || element_dimension < 1 || element_dimension > 3 ||
+        gauss_point_count > kMaxGaussPoints)
+        return false;
+    const ReferenceRule* rule =
+        FindRule(element_type, gauss_points_per_axis, 1, gauss_point_count);
+    if (rule == nullptr || rule->type != element_type || rule->point_count < gauss_point_count)
+        return false;
+    // The determinant and the gradients of EvaluateJacobian and
+    // GlobalShapeGradients at each point: a linear simplex keeps one entry.
+    const double* block = Geometry(0, *rule);
+    const int stride = affine_type_ ? 0 : kept_[0].stride;
+    // A loop over the mesh's elements reads the next blocks of the store next.
+    if (MeshLib::ElementGeometryStore* store = kept_[0].store)
+    {
+        const std::size_t next = static_cast<std::size_t>(element_index) + 2;
+        if (next < store->ElementCount())
+        {
+            const char* ahead = reinterpret_cast<const char*>(store->Block(next));
+            const std::size_t bytes = store->BlockSize(next) * sizeof(double);
+            for (std::size_t b = 0; b < bytes; b += 64)
+                __builtin_prefetch(ahead + b);
+            if (bytes > 0)
+                __builtin_prefetch(ahead + bytes - 1);
+        }
+    }
+    const double area = element_dimension < 3 ? mesh_element->area : 1.0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        double det = block[g * stride];
+        if (element_dimension < 3)
+            det *= area;
+        out.weight[g] = rule->weight[g] * std::fabs(det);
+    }
+    out.shape = rule->shape.data();
+    out.gradients = block + 1;
+    out.stride = stride;
+    return true;
 }
 
 void CElement::EvaluateShapeFunctions(int eval_order)

@@ -168,6 +168,22 @@ public:
     // sum of GetUniformGaussData it is the integral of N_a N_b. Null without
     // a tabulated rule.
     const double* UniformShapeProducts() const;
+    // The points of the bound element's linear Gauss rule with their kept
+    // geometry, for a loop over the points that calls nothing per point:
+    // point g has weight x |D| = weight[g] (as GetGaussData gives it), the
+    // shape values shape + g x node_count (as EvaluateShapeFunctions(1)) and
+    // the global gradients gradients + g x stride (as GlobalShapeGradients(1)
+    // leaves dshape); stride is 0 where one set serves every point (a linear
+    // simplex). False, with nothing set, at order 2, in an axisymmetric model
+    // or without a tabulated rule: the caller then walks the points one by one.
+    struct LinearRulePoints
+    {
+        double weight[kMaxGaussPoints];
+        const double* shape = nullptr;
+        const double* gradients = nullptr;
+        int stride = 0;
+    };
+    bool RulePointsOfElement(LinearRulePoints& out);
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
     // Sets the order and turns the natural gradients of the active nodes into

@@ -267,6 +267,67 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
     else
         AddLaplace<0, 0>(l, stride, dshape, tensor, factor, d, n);
 }
+
+// What one Gauss point adds to the matrices of mass transport: the mass
+// (lower triangle; none for a coefficient of 0), the dispersion and the
+// advection (none unless `advective`).
+struct MassTransportPoint
+{
+    const double* shape;
+    const double* dshape;  // global gradients, d x n
+    double weight;         // weight x |D|
+    double* mass;
+    int mass_stride;
+    double mass_coefficient;
+    double* laplace;
+    int laplace_stride;
+    const double* dispersion;  // d x d
+    double* advection;
+    int advection_stride;
+    const double* velocity;  // times the advection coefficient
+    bool advective;
+};
+
+// The point's increments, with the arithmetic of the single calculators; D
+// and N above 0 fix the dimension and the node count.
+template <int D, int N>
+void AddMassTransportPoint(const MassTransportPoint& p, int d_runtime = D, int n_runtime = N)
+{
+    const int d = D > 0 ? D : d_runtime;
+    const int n = N > 0 ? N : n_runtime;
+    const double* shape = p.shape;
+    if (p.mass_coefficient != 0.0)
+    {
+        const double c = p.mass_coefficient * p.weight;
+        for (int i = 0; i < n; ++i)
+        {
+            const double ci = shape[i] * c;
+            double* row = p.mass + i * p.mass_stride;
+            for (int j = 0; j <= i; ++j)
+                row[j] += ci * shape[j];
+        }
+    }
+    AddLaplace<D, N>(p.laplace, p.laplace_stride, p.dshape, p.dispersion, p.weight, d, n);
+    if (p.advective)
+        AddAdvection<D, N>(p.advection, p.advection_stride, shape, p.dshape, n, d, p.velocity,
+                           p.weight);
+}
+
+void AddMassTransportPointOf(int d, int n, const MassTransportPoint& p)
+{
+    if (d == 2 && n == 4)
+        AddMassTransportPoint<2, 4>(p);
+    else if (d == 2 && n == 3)
+        AddMassTransportPoint<2, 3>(p);
+    else if (d == 3 && n == 4)
+        AddMassTransportPoint<3, 4>(p);
+    else if (d == 3 && n == 8)
+        AddMassTransportPoint<3, 8>(p);
+    else if (d == 3 && n == 6)
+        AddMassTransportPoint<3, 6>(p);
+    else
+        AddMassTransportPoint<0, 0>(p, d, n);
+}
 }  // namespace
 
 void CFiniteElementStd::CalcLaplace()
@@ -419,7 +480,7 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
     if (component.bubble_velocity_model == 1 || (phase != 0 && phase != 10))
         return false;
     const CElementGaussValues& record = GaussRecord(0, kWhere);
-    const Math_Group::Matrix& velocity = record.PhaseVelocity(phase == 10);
+    const GaussSlotMatrix& velocity = record.PhaseVelocity(phase == 10);
     if (velocity.Cols() < gauss_point_count)
         return false;
 
@@ -454,41 +515,53 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
     double* ct = Entries(content);
     const int ms = mass->Cols(), ls = laplace->Cols(), as = advection->Cols();
     const int ss = storage->Cols(), cs = content->Cols();
-    int gi = 0, gj = 0, gk = 0;
-    for (int g = 0; g < gauss_point_count; ++g)
+    // The velocities, row after row (x, y, z) of `columns` points.
+    const double* velocities = velocity.StoredEntries();
+    const int columns = velocity.StoredColumns();
+    // The kept geometry of the element's rule, read in place; without one
+    // the points are set one by one.
+    LinearRulePoints points;
+    const bool tabulated = RulePointsOfElement(points);
+    // The dispersion tensors of all points first: none waits for the one
+    // before.
+    double tensors[kMaxGaussPoints][9];
+    const int point_count = std::min(gauss_point_count, kMaxGaussPoints);
+    for (int g = 0; g < point_count; ++g)
     {
-        const double fkt = GetGaussData(g, gi, gj, gk);
-        EvaluateShapeFunctions(1);
-        GlobalShapeGradients(1);
-        const double v[3] = {velocity(0, g), velocity(1, g), velocity(2, g)};
-        if (mass_coefficient != 0.0)
-        {
-            // The lower triangle; the upper one is its mirror (below).
-            const double c = mass_coefficient * fkt;
-            for (int i = 0; i < n; ++i)
-            {
-                const double ci = shape[i] * c;
-                double* row = m + i * ms;
-                for (int j = 0; j <= i; ++j)
-                    row[j] += ci * shape[j];
-            }
-        }
-        if (storage_coefficient != 0.0)
-            AddShapeProducts(st, ss, shape, n, storage_coefficient * fkt);
-        if (content_coefficient != 0.0)
-            AddShapeProducts(ct, cs, shape, n, content_coefficient * fkt);
-
+        const double v[3] = {velocities[g], velocities[columns + g], velocities[2 * columns + g]};
         const double* k = medium->MassDispersionAtPoint(dispersion, g, v);
         for (int i = 0; i < d * d; ++i)
-            coefficient_tensor[i] = k[i] * tu;
-        AddLaplaceOf(d, n, l, ls, dshape, coefficient_tensor, fkt);
-
-        if (advective)
+            tensors[g][i] = k[i] * tu;
+    }
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < point_count; ++g)
+    {
+        double fkt;
+        const double* N;
+        const double* dN;
+        if (tabulated)
         {
-            // The advection coefficient of mass transport is the time unit.
-            const double cv[3] = {tu * v[0], tu * v[1], tu * v[2]};
-            AddAdvection(a, as, shape, dshape, n, d, cv, fkt);
+            fkt = points.weight[g];
+            N = points.shape + g * n;
+            dN = points.gradients + g * points.stride;
         }
+        else
+        {
+            fkt = GetGaussData(g, gi, gj, gk);
+            EvaluateShapeFunctions(1);
+            GlobalShapeGradients(1);
+            N = shape;
+            dN = dshape;
+        }
+        const double v[3] = {velocities[g], velocities[columns + g], velocities[2 * columns + g]};
+        if (storage_coefficient != 0.0)
+            AddShapeProducts(st, ss, N, n, storage_coefficient * fkt);
+        if (content_coefficient != 0.0)
+            AddShapeProducts(ct, cs, N, n, content_coefficient * fkt);
+        // The advection coefficient of mass transport is the time unit.
+        const double cv[3] = {tu * v[0], tu * v[1], tu * v[2]};
+        AddMassTransportPointOf(
+            d, n, {N, dN, fkt, m, ms, mass_coefficient, l, ls, tensors[g], a, as, cv, advective});
     }
     if (mass_coefficient != 0.0)
         for (int i = 0; i < n; ++i)

@@ -91,10 +91,14 @@ inline void Gradient(const double* dshape, const double* v, int n, int d, double
 }
 
 // a(i, j) += N_i w v . grad N_j over n nodes in d dimensions (gradients d x
-// n, row-major; row stride of a: `stride`).
-inline void AddAdvection(double* a, int stride, const double* shape, const double* dshape, int n,
-                         int d, const double* v, double w)
+// n, row-major; row stride of a: `stride`). D and N above 0 fix d and n at
+// compile time.
+template <int D = 0, int N = 0>
+inline void AddAdvection(double* a, int stride, const double* shape, const double* dshape,
+                         int n_runtime, int d_runtime, const double* v, double w)
 {
+    const int n = N > 0 ? N : n_runtime;
+    const int d = D > 0 ? D : d_runtime;
     double flux[kMaxElementNodes];
     for (int j = 0; j < n; ++j)
     {

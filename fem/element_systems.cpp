@@ -267,28 +267,37 @@ void CFiniteElementStd::BuildTransportSystem()
     double* w2 = Entries(aux_matrix1);
     const int ks = stiffness->Cols(), ws = aux_matrix1->Cols();
     const int shift = dof_shift[deformation_dimension];
+    // The right-hand side W2 u_old, summed row by row as K and W2 are formed
+    // (the old values stay in nodal_new, where later terms read them).
+    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     for (int i = 0; i < n; ++i)
     {
         const int row = equation_indices[i] + shift;
+        double old_sum = 0.0;
         for (int j = 0; j < n; ++j)
         {
             const double mij = a * m[i * ms + j];
             const double q = l[i * ls + j] + adv[i * as + j] + st[i * ss + j];
             k[i * ks + j] = mij + theta * q;
             w2[i * ws + j] = mij - (1.0 - theta) * q - (1.0 - theta) * a * ct[i * cs + j];
+            old_sum += w2[i * ws + j] * nodal_new[j];
             MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
         }
+        nodal_rhs[i] = old_sum;
     }
-    std::fill(nodal_rhs, nodal_rhs + n, 0.0);
     // Newton solves for the increment: the right-hand side is the residual,
-    // r -= K u_new, as in the parabolic system.
+    // r = -K u_new + W2 u_old, as in the parabolic system.
     if (NonlinearType(p) > 0)
     {
+        double old_part[kMaxElementNodes];
+        std::copy(nodal_rhs, nodal_rhs + n, old_part);
+        std::fill(nodal_rhs, nodal_rhs + n, 0.0);
         GatherNodeValues(p, primary_slot_new, nodes, n, nodal_new);
         AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
+        for (int i = 0; i < n; ++i)
+            nodal_rhs[i] += old_part[i];
+        GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     }
-    GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
-    AddProduct(aux_matrix1, nodal_new, nodal_rhs, n, 1.0);
     AddRHS(&shift, 1, 1.0);
 }
 

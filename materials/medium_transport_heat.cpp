@@ -3,6 +3,7 @@
 // heat and mass dispersion tensors, the tensors of MULTI_COMPONENTIAL_FLOW
 // and the solid-fluid heat transfer of the TNEQ process.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
@@ -63,19 +64,28 @@ double TimeWeight(const CQVProcess* process)
 
 // Adds factor times the dispersion of velocity v (speed = |v|) with
 // dispersivities aL and aT to the d x d tensor: aT |v| delta_ij + (aL - aT)
-// v_i v_j / |v| (aL |v| in one dimension). |v| must be positive.
-void AddDispersion(double* tensor, int d, const double* v, double speed, double aL, double aT,
-                   double factor)
+// v_i v_j / |v| (aL |v| in one dimension). |v| must be positive. The
+// fixed dimensions unroll.
+template <int D>
+void AddDispersionOf(double* tensor, const double* v, double speed, double aL, double aT,
+                     double factor)
+{
+    const double across = aT * speed;
+    const double along = (aL - aT) / speed;
+    for (int i = 0; i < D; ++i)
+        for (int j = 0; j < D; ++j)
+            tensor[i * D + j] += factor * ((i == j ? across : 0.0) + along * v[i] * v[j]);
+}
+
+inline void AddDispersion(double* tensor, int d, const double* v, double speed, double aL,
+                          double aT, double factor)
 {
     if (d == 1)
-    {
         tensor[0] += factor * aL * speed;
-        return;
-    }
-    for (int i = 0; i < d; ++i)
-        for (int j = 0; j < d; ++j)
-            tensor[i * d + j] +=
-                factor * ((i == j ? aT * speed : 0.0) + (aL - aT) * v[i] * v[j] / speed);
+    else if (d == 2)
+        AddDispersionOf<2>(tensor, v, speed, aL, aT, factor);
+    else if (d == 3)
+        AddDispersionOf<3>(tensor, v, speed, aL, aT, factor);
 }
 
 void DiagonalTensor(double* tensor, int d, double value)
@@ -401,7 +411,7 @@ void CMediumProperties::MassDispersionElementPart(int phase, MassDispersionOfEle
 double* CMediumProperties::MassDispersionAtPoint(const MassDispersionOfElement& element,
                                                  int gauss_point, const double* v)
 {
-    const double speed = MVecNorm(v, 3);
+    const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     double aL = element.longitudinal, aT = element.transverse;
     if (element.compound_dependent && speed > kEpsilon)
     {
@@ -426,12 +436,12 @@ double* CMediumProperties::MassDispersionAtPoint(const MassDispersionOfElement& 
 
     const int d = element.dimension;
     double* k = mass_dispersion_buffer;
-    for (int i = 0; i < 9; ++i)
-        k[i] = element.diffusion[i];
     if (speed <= kEpsilon)
+    {
+        std::copy(element.diffusion, element.diffusion + 9, k);
         return k;
-    for (int i = 0; i < 9; ++i)
-        k[i] = 0.0;
+    }
+    std::fill(k, k + 9, 0.0);
     AddDispersion(k, d, v, speed, aL, aT, 1.0);
     for (int i = 0; i < d * d; ++i)
         if (element.anisotropic || i % (d + 1) == 0)

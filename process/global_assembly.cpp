@@ -14,6 +14,7 @@
 #include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "fem/element_std.h"
+#include "fem/gauss_values.h"
 #include "geo/gl_surface.h"
 #include "geo/point.h"
 #include "math/dense_matrix.h"
@@ -123,12 +124,17 @@ void CQVProcess::GlobalAssembly()
         for (int c = 0; c < continua; ++c)
         {
             continuum = c;
-            const FiniteElement::MeshElementPrefetch prefetch(
+            FiniteElement::MeshElementPrefetch prefetch(
                 mesh->elements,
                 {NodeValueArray(element_object->primary_slot_old),
                  NodeValueArray(element_object->primary_slot_new)},
                 eqs != nullptr && !eqs->b.empty() ? eqs->b.data() : nullptr, MXCurrentMatrix,
                 eqs != nullptr ? &eqs->order : nullptr);
+            // A transport reads the flow's Gauss-point velocities, the first
+            // records of each element.
+            if (getType() == ProcessType::MASS_TRANSPORT ||
+                getType() == ProcessType::HEAT_TRANSPORT)
+                prefetch.AddGaussRecords(gauss_values_registry);
             for (std::size_t i = 0; i < count; ++i)
             {
                 MeshLib::CElem* element = mesh->elements[i];
