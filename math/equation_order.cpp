@@ -156,9 +156,16 @@ MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
                     numbered[w] = 1;
                     order.node_of_row.push_back(w);
                 }
-            std::stable_sort(order.node_of_row.begin() + static_cast<long>(begin),
-                             order.node_of_row.end(),
-                             [&nodes](int a, int b) { return nodes.Degree(a) < nodes.Degree(b); });
+            // The few new nodes by ascending degree, in place (stable: no buffer per node).
+            int* numbered_now = order.node_of_row.data();
+            for (std::size_t k = begin + 1; k < order.node_of_row.size(); ++k)
+            {
+                const int w = numbered_now[k];
+                std::size_t q = k;
+                for (; q > begin && nodes.Degree(numbered_now[q - 1]) > nodes.Degree(w); --q)
+                    numbered_now[q] = numbered_now[q - 1];
+                numbered_now[q] = w;
+            }
         }
     }
     std::reverse(order.node_of_row.begin(), order.node_of_row.end());

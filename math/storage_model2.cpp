@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "math/sliced_ellpack.h"
+
 M2Matrix& M2Current(const char* function)
 {
     return static_cast<M2Matrix&>(mx_detail::Current(function, 2, 6));

@@ -34,7 +34,6 @@
 #include "math/column_index.h"
 #include "math/matrix_interface.h"
 #include "math/row_list_storage.h"
-#include "math/sliced_ellpack.h"
 
 // A row list (matrix_interface.h).
 using M2Row = MXRowList;

@@ -29,9 +29,9 @@ TEST(ReleaseZeroPages, GivesBackOnlyTheWholePagesOfTheZeroRange)
 {
     const std::size_t per_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / sizeof(double);
     constexpr std::size_t kPages = 6;
-    double* block = static_cast<double*>(
-        mmap(nullptr, kPages * per_page * sizeof(double), PROT_READ | PROT_WRITE,
-             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    double* block =
+        static_cast<double*>(mmap(nullptr, kPages * per_page * sizeof(double),
+                                  PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(block, MAP_FAILED);
     const std::size_t total = kPages * per_page;
     for (std::size_t k = 0; k < total; ++k)
