@@ -734,7 +734,22 @@ const CElement::RulePoints* CElement::KeptRulePoints()
     r.weights = rule->weight.data();
     r.shapes = rule->shape.data();
     r.area = element_dimension < 3 ? mesh_element->area : 1.0;
+    AskForNextGeometry();
     return &r;
+}
+
+void CElement::AskForNextGeometry() const
+{
+    MeshLib::ElementGeometryStore* store = kept_[0].store;
+    const std::size_t next = static_cast<std::size_t>(element_index) + 2;
+    if (store == nullptr || next >= store->ElementCount())
+        return;
+    const char* ahead = reinterpret_cast<const char*>(store->Block(next));
+    const std::size_t bytes = store->BlockSize(next) * sizeof(double);
+    for (std::size_t b = 0; b < bytes; b += 64)
+        __builtin_prefetch(ahead + b);
+    if (bytes > 0)
+        __builtin_prefetch(ahead + bytes - 1);
 }
 
 void CElement::EvaluateShapeFunctions(int eval_order)

@@ -406,6 +406,9 @@ private:
     const double* Geometry(int o, const ReferenceRule& rule);
     // The store of the order for the bound element, or null when it has none.
     MeshLib::ElementGeometryStore* StoreOfElement(int o);
+    // A memory hint for a loop over the mesh's elements in their order: the
+    // order-1 store's block of the element two places on.
+    void AskForNextGeometry() const;
     KeptGeometry kept_[2];
     RulePoints rule_points_;
     // Blocks of an element no store keeps.

@@ -594,9 +594,11 @@ bool CFiniteElementStd::CalcMassTransportMatrices()
     for (int g = 0; g < point_count; ++g)
     {
         const double v[3] = {velocities[g], velocities[columns + g], velocities[2 * columns + g]};
-        const double* k = medium->MassDispersionAtPoint(dispersion, g, v);
-        for (int i = 0; i < d * d; ++i)
-            tensors[g][i] = k[i] * tu;
+        double* k = tensors[g];
+        medium->MassDispersionAtPoint(dispersion, g, v, k);
+        if (tu != 1.0)
+            for (int i = 0; i < d * d; ++i)
+                k[i] *= tu;
     }
     int gi = 0, gj = 0, gk = 0;
     for (int g = 0; g < point_count; ++g)

@@ -12,6 +12,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "materials/medium_properties.h"
+#include "math/element_matrix_positions.h"
 #include "math/matrix_interface.h"
 #include "math/sparse_matrix_dok.h"
 #include "mesh/fem_mesh.h"
@@ -272,7 +273,6 @@ void CFiniteElementStd::BuildTransportSystem()
     GatherNodeValues(p, primary_slot_old, nodes, n, nodal_new);
     for (int i = 0; i < n; ++i)
     {
-        const int row = equation_indices[i] + shift;
         double old_sum = 0.0;
         for (int j = 0; j < n; ++j)
         {
@@ -281,10 +281,11 @@ void CFiniteElementStd::BuildTransportSystem()
             k[i * ks + j] = mij + theta * q;
             w2[i * ws + j] = mij - (1.0 - theta) * q - (1.0 - theta) * a * ct[i * cs + j];
             old_sum += w2[i * ws + j] * nodal_new[j];
-            MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
         }
         nodal_rhs[i] = old_sum;
     }
+    MXAddElementMatrix(equation_indices, n, shift, equation_indices, n, shift, k, ks,
+                       ElementMatrixPlaces(n * n));
     // Newton solves for the increment: the right-hand side is the residual,
     // r = -K u_new + W2 u_old, as in the parabolic system.
     if (NonlinearType(p) > 0)
@@ -337,14 +338,10 @@ void CFiniteElementStd::CalcFCTMatrices()
     const int ks = aux_matrix->Cols();
     const int shift = dof_shift[deformation_dimension];
     for (int i = 0; i < n; ++i)
-    {
-        const int row = equation_indices[i] + shift;
         for (int j = 0; j < n; ++j)
-        {
             k[i * ks + j] = l[i * ls + j] + adv[i * as + j] + st[i * ss + j];
-            MXInc(row, equation_indices[j] + shift, k[i * ks + j]);
-        }
-    }
+    MXAddElementMatrix(equation_indices, n, shift, equation_indices, n, shift, k, ks,
+                       ElementMatrixPlaces(n * n));
     AddRHS(&shift, 1, 1.0);
 }
 

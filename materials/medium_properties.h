@@ -158,9 +158,9 @@ public:
         double peclet_length = 0.0;       // grid-Peclet length of the element (0: none)
     };
     void MassDispersionElementPart(int phase, MassDispersionOfElement& out);
-    // The shared buffer, as MassDispersionTensorNew.
-    double* MassDispersionAtPoint(const MassDispersionOfElement& element, int gauss_point,
-                                  const double* v);
+    // The tensor at the point of velocity v into k (9 entries, d x d used).
+    void MassDispersionAtPoint(const MassDispersionOfElement& element, int gauss_point,
+                               const double* v, double* k);
     // kind 0 flow, 1 heat, 2 mass; `state` goes to the fluid functions.
     double* DispersionTensorMCF(int gauss_point, int kind, int component, double* state);
     double HeatTransferCoefficient(long e, double theta, FiniteElement::CElement* element);

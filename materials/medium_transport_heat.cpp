@@ -370,7 +370,8 @@ double* CMediumProperties::MassDispersionTensorNew(int gauss_point, int phase)
             std::cout << " Bubble velocity in MassDispersionTensorNew(): " << v[0] << ", " << v[1]
                       << ", " << v[2] << ", " << MVecNorm(v, 3) << "\n";
     }
-    return MassDispersionAtPoint(element, gauss_point, v);
+    MassDispersionAtPoint(element, gauss_point, v, mass_dispersion_buffer);
+    return mass_dispersion_buffer;
 }
 
 void CMediumProperties::MassDispersionElementPart(int phase, MassDispersionOfElement& out)
@@ -408,8 +409,8 @@ void CMediumProperties::MassDispersionElementPart(int phase, MassDispersionOfEle
     LimitGridPeclet(*this, e, longitudinal, transverse, out.peclet_length);
 }
 
-double* CMediumProperties::MassDispersionAtPoint(const MassDispersionOfElement& element,
-                                                 int gauss_point, const double* v)
+void CMediumProperties::MassDispersionAtPoint(const MassDispersionOfElement& element,
+                                              int gauss_point, const double* v, double* k)
 {
     const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     double aL = element.longitudinal, aT = element.transverse;
@@ -435,18 +436,16 @@ double* CMediumProperties::MassDispersionAtPoint(const MassDispersionOfElement& 
     }
 
     const int d = element.dimension;
-    double* k = mass_dispersion_buffer;
     if (speed <= kEpsilon)
     {
         std::copy(element.diffusion, element.diffusion + 9, k);
-        return k;
+        return;
     }
     std::fill(k, k + 9, 0.0);
     AddDispersion(k, d, v, speed, aL, aT, 1.0);
     for (int i = 0; i < d * d; ++i)
         if (element.anisotropic || i % (d + 1) == 0)
             k[i] += element.diffusion[i];
-    return k;
 }
 
 double* CMediumProperties::DispersionTensorMCF(int gauss_point, int kind, int component,
