@@ -73,7 +73,8 @@ struct Buckets
         entries.resize(start.back());
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         ScatterWriter<Entry> write(entries.data());
-        each([&](int v, const Entry& entry) { write.Write(fill[static_cast<std::size_t>(v)]++, entry); });
+        each([&](int v, const Entry& entry)
+             { write.Write(fill[static_cast<std::size_t>(v)]++, entry); });
     }
 };
 
@@ -218,20 +219,20 @@ const LocalTopology& Local()
 
 Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
 {
-    Buckets<int> buckets(node_count,
-                               [&](const auto& file)
-                               {
-                                   for (std::size_t e = 0; e < rows.size(); ++e)
-                                   {
-                                       if (marked_only && !rows.Marked(e))
-                                           continue;
-                                       const int* node = rows.Nodes(e);
-                                       for (int k = 0; k < rows.NodeCount(e); ++k)
-                                           if (node[k] >= 0 &&
-                                               static_cast<std::size_t>(node[k]) < node_count)
-                                               file(node[k], static_cast<int>(e));
-                                   }
-                               });
+    Buckets<int> buckets(
+        node_count,
+        [&](const auto& file)
+        {
+            for (std::size_t e = 0; e < rows.size(); ++e)
+            {
+                if (marked_only && !rows.Marked(e))
+                    continue;
+                const int* node = rows.Nodes(e);
+                for (int k = 0; k < rows.NodeCount(e); ++k)
+                    if (node[k] >= 0 && static_cast<std::size_t>(node[k]) < node_count)
+                        file(node[k], static_cast<int>(e));
+            }
+        });
     return {std::move(buckets.start), std::move(buckets.entries)};
 }
 
@@ -257,8 +258,9 @@ public:
         {
             const auto* key = reinterpret_cast<const std::uint32_t*>(entry[i].key);
             const std::uint32_t hash = Mix(key[0] ^ Mix(key[1] ^ Mix(key[2])));
-            const std::uint32_t head = table_.FirstOf(
-                i, hash, [&](std::uint32_t a, std::uint32_t b) { return SameFace(entry[a], entry[b]); });
+            const std::uint32_t head = table_.FirstOf(i, hash,
+                                                      [&](std::uint32_t a, std::uint32_t b)
+                                                      { return SameFace(entry[a], entry[b]); });
             first_of_[i] = head;
             if (head != i)
                 next_[last_[head]] = i;
@@ -321,18 +323,17 @@ public:
             const std::uint32_t larger = entry[i].larger & ~kFlag;
             const std::uint32_t slot = entry[i].slot & ~kFlag;
             const auto element = static_cast<std::uint32_t>(slot / stride);
-            const std::uint32_t head = table_.FirstOf(
-                i, Mix(larger),
-                [&](std::uint32_t a, std::uint32_t b)
-                { return ((entry[a].larger ^ entry[b].larger) & ~kFlag) == 0; });
+            const std::uint32_t head =
+                table_.FirstOf(i, Mix(larger),
+                               [&](std::uint32_t a, std::uint32_t b)
+                               { return ((entry[a].larger ^ entry[b].larger) & ~kFlag) == 0; });
             if (head == i)
                 maker_[i] = kNone;
             const std::uint32_t made = maker_[head];
             if (made != kNone && maker_element_[head] != element)
             {
                 // A node joined to itself always runs against the object.
-                const bool reversed =
-                    larger == here || ((made ^ entry[i].larger) & kFlag) != 0;
+                const bool reversed = larger == here || ((made ^ entry[i].larger) & kFlag) != 0;
                 write.Write(slot, (made & ~kFlag) | (reversed ? kReversed : 0));
                 continue;
             }
@@ -352,6 +353,15 @@ private:
     std::vector<std::uint32_t> maker_element_;
 };
 
+// Calls visit(e, type, nodes, mark) for every element row in order; mark is the flag of a marked
+// row, else 0.
+template <class Visit>
+void ForEachRow(const ElementRows& rows, Visit visit)
+{
+    for (std::size_t e = 0; e < rows.size(); ++e)
+        visit(e, rows.Type(e), rows.Nodes(e), rows.Marked(e) ? kFlag : std::uint32_t{0});
+}
+
 }  // namespace
 
 Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool with_faces)
@@ -368,31 +378,31 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
             node_count,
             [&](const auto& file)
             {
-                for (std::size_t e = 0; e < rows.size(); ++e)
-                {
-                    const int type = rows.Type(e);
-                    const int* node = rows.Nodes(e);
-                    const std::uint32_t mark = rows.Marked(e) ? kFlag : 0;
-                    for (int f = 0; f < rows.Faces(e); ++f)
+                ForEachRow(
+                    rows,
+                    [&](std::size_t e, int type, const int* node, std::uint32_t mark)
                     {
-                        const LocalFace* face = local.faces[type][f];
-                        if (face == nullptr)
-                            continue;
-                        std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
-                        const int corners = std::min(face->corner_count, 4);
-                        for (int i = 0; i < corners; ++i)
-                            corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
-                        SortCorners(corner);
-                        if (corner[0] >= node_count)
-                            continue;
-                        file(static_cast<int>(corner[0]),
-                             FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
-                                        static_cast<int>(corner[3])},
-                                       static_cast<std::uint32_t>(e * face_stride +
-                                                                  static_cast<std::size_t>(f)) |
-                                           mark});
-                    }
-                }
+                        for (int f = 0; f < rows.Faces(e); ++f)
+                        {
+                            const LocalFace* face = local.faces[type][f];
+                            if (face == nullptr)
+                                continue;
+                            std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
+                            const int corners = std::min(face->corner_count, 4);
+                            for (int i = 0; i < corners; ++i)
+                                corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
+                            SortCorners(corner);
+                            if (corner[0] >= node_count)
+                                continue;
+                            file(
+                                static_cast<int>(corner[0]),
+                                FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
+                                           static_cast<int>(corner[3])},
+                                          static_cast<std::uint32_t>(e * face_stride +
+                                                                     static_cast<std::size_t>(f)) |
+                                              mark});
+                        }
+                    });
             });
         ScatterWriter<std::uint32_t> link(out.neighbour.data());
         FaceBucket bucket;
@@ -407,23 +417,23 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
         node_count,
         [&](const auto& file)
         {
-            for (std::size_t e = 0; e < rows.size(); ++e)
-            {
-                const int type = rows.Type(e);
-                const int* node = rows.Nodes(e);
-                const std::uint32_t mark = rows.Marked(e) ? kFlag : 0;
-                for (int k = 0; k < rows.Edges(e); ++k)
+            ForEachRow(
+                rows,
+                [&](std::size_t e, int type, const int* node, std::uint32_t mark)
                 {
-                    const int a = node[local.ends[type][k][0]];
-                    const int b = node[local.ends[type][k][1]];
-                    const int smaller = std::min(a, b);
-                    if (smaller < 0 || static_cast<std::size_t>(smaller) >= node_count)
-                        continue;
-                    const std::uint32_t forward = a <= b ? kFlag : 0;
-                    file(smaller, EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
-                                            static_cast<std::uint32_t>(e * edge_stride + k) | mark});
-                }
-            }
+                    for (int k = 0; k < rows.Edges(e); ++k)
+                    {
+                        const int a = node[local.ends[type][k][0]];
+                        const int b = node[local.ends[type][k][1]];
+                        const int smaller = std::min(a, b);
+                        if (smaller < 0 || static_cast<std::size_t>(smaller) >= node_count)
+                            continue;
+                        const std::uint32_t forward = a <= b ? kFlag : 0;
+                        file(smaller,
+                             EdgeEntry{static_cast<std::uint32_t>(std::max(a, b)) | forward,
+                                       static_cast<std::uint32_t>(e * edge_stride + k) | mark});
+                    }
+                });
         });
     ScatterWriter<std::uint32_t> write(out.edges.source.data());
     EdgeBucket bucket;
