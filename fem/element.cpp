@@ -734,6 +734,7 @@ const CElement::RulePoints* CElement::KeptRulePoints()
     r.weights = rule->weight.data();
     r.shapes = rule->shape.data();
     r.area = element_dimension < 3 ? mesh_element->area : 1.0;
+    r.natural = kept_[0].inverse_jacobian ? rule->dshape.data() : nullptr;
     AskForNextGeometry();
     return &r;
 }
