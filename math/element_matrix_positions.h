@@ -15,8 +15,8 @@
 // one that asked for places, so a system assembled once costs no memory; that assembly fills it.
 //
 // A place is kept in 16 bits: the place within its row, which is short. A place the type cannot
-// hold (a row of more than kMXUnknownPlace entries) is not kept: that entry is searched at every add
-// and stored the same.
+// hold (a row of more than kMXUnknownPlace entries) is not kept: that entry is searched at every
+// add and stored the same.
 //
 // Memory: two bytes per entry of the largest element matrix, per element.
 
