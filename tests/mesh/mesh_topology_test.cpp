@@ -436,13 +436,12 @@ ListSearch SearchThroughNodeLists(const CFEMesh& mesh)
     return r;
 }
 
-// Random elements of every type on few nodes, so that faces and edges are
-// shared by many elements, in most meshes some of them unmarked, and some
-// given twice.
-std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
+// Random elements of the given types on few nodes, so that faces and edges
+// are shared by many elements, in most meshes some of them unmarked, and
+// some given twice.
+std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random,
+                                    const std::vector<MshElemType::type>& types)
 {
-    constexpr MshElemType::type kTypes[] = {LINE,        QUAD,  HEXAHEDRON, TRIANGLE,
-                                            TETRAHEDRON, PRISM, PYRAMID};
     const int node_count = 9 + static_cast<int>(random() % 8);
     std::vector<trx::test::Xyz> xyz;
     for (int v = 0; v < node_count; ++v)
@@ -458,7 +457,7 @@ std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
             elements.push_back(again);
             continue;
         }
-        const MshElemType::type type = kTypes[random() % 7];
+        const MshElemType::type type = types[random() % types.size()];
         std::vector<int> nodes(node_count);
         for (int v = 0; v < node_count; ++v)
             nodes[v] = v;
@@ -474,12 +473,13 @@ std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
     return mesh;
 }
 
-TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
+// 300 random meshes of the given types against the node-list search.
+void ExpectNodeListSearchResults(const std::vector<MshElemType::type>& types)
 {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round)
     {
-        auto mesh = RandomMesh(random);
+        auto mesh = RandomMesh(random, types);
         const ListSearch expected = SearchThroughNodeLists(*mesh);
         ConstructWithEdges(*mesh);
         const auto& elements = mesh->elements;
@@ -535,6 +535,30 @@ TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
                 << round << " " << v;
         }
     }
+}
+
+TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
+{
+    ExpectNodeListSearchResults({LINE, QUAD, HEXAHEDRON, TRIANGLE, TETRAHEDRON, PRISM, PYRAMID});
+}
+
+// Meshes of lines, triangles and tetrahedra take their node lists from the
+// matched edges.
+TEST(ConstructGrid, RandomSimplexMeshesAgreeWithTheNodeListSearch)
+{
+    ExpectNodeListSearchResults({LINE, TRIANGLE, TETRAHEDRON});
+}
+
+// An element that names a node twice lists it once, also where the node's
+// only edge joins it to itself.
+TEST(ConstructGrid, SimplicesThatNameANodeTwiceListItOnce)
+{
+    const std::vector<trx::test::Xyz> xyz = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    auto mesh = MakeMesh(xyz, {{TETRAHEDRON, {0, 1, 1, 2}}, {TRIANGLE, {2, 3, 3}}, {LINE, {4, 4}}});
+    Construct(*mesh);
+    const std::vector<std::vector<int>> expected = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2, 3}, {2, 3}, {4}};
+    for (std::size_t v = 0; v < xyz.size(); ++v)
+        EXPECT_EQ(mesh->nodes[v]->connected_nodes, expected[v]) << v;
 }
 
 // A second construction finds the same neighbours and node lists, and
