@@ -579,7 +579,8 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
     }
     if (rows_ != nullptr && i + 1 < count)
     {
-        // A row of a tetrahedral mesh holds about fifteen entries: two lines of each array.
+        // Every line of the row's arrays (a row of a tetrahedral mesh holds about fifteen
+        // entries: mostly three lines of its values).
         const MeshLib::CElem& e = *elements_[i + 1];
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
@@ -588,12 +589,15 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
             if (q < 0 || q >= row_count_)
                 continue;
             const MXRowList& row = rows_[q];
-            if (row.columns == nullptr || row.values == nullptr)
+            if (row.columns == nullptr || row.values == nullptr || row.capacity <= 0)
                 continue;
-            __builtin_prefetch(row.columns);
-            __builtin_prefetch(row.columns + 15);
-            __builtin_prefetch(row.values, 1);
-            __builtin_prefetch(row.values + 8, 1);
+            const int last = row.capacity - 1;
+            for (int c = 0; c < last; c += 16)
+                __builtin_prefetch(row.columns + c);
+            __builtin_prefetch(row.columns + last);
+            for (int c = 0; c < last; c += 8)
+                __builtin_prefetch(row.values + c, 1);
+            __builtin_prefetch(row.values + last, 1);
         }
     }
     if (records_ != nullptr)
@@ -734,6 +738,7 @@ const CElement::RulePoints* CElement::KeptRulePoints()
     r.weights = rule->weight.data();
     r.shapes = rule->shape.data();
     r.area = element_dimension < 3 ? mesh_element->area : 1.0;
+    r.natural = kept_[0].inverse_jacobian ? rule->dshape.data() : nullptr;
     AskForNextGeometry();
     return &r;
 }

@@ -183,6 +183,11 @@ public:
         const double* geometry = nullptr;
         int stride = 0;
         double area = 1.0;  // the cross-section or thickness of a 1-D or 2-D element, else 1
+        // Where the geometry keeps the inverse Jacobian J^-1 (element_dimension^2 entries after
+        // each determinant) instead of the gradients: the rule's natural gradients, point g at
+        // natural + g * element_dimension * node_count. The global gradients are then
+        // dN/dx_r,i = sum_m J^-1(r, m) dN/dxi_m,i. Null where the geometry keeps the gradients.
+        const double* natural = nullptr;
     };
     const RulePoints* KeptRulePoints();
     // The global gradients at point g of KeptRulePoints (components x node_count, direction-major):

@@ -40,8 +40,9 @@ void AddShapeProducts(double* m, int stride, const double* shape, int n, double 
     }
 }
 
-// The lower triangle (b <= a) of m(a, b) += N_a c N_b over n nodes; the
-// upper one is its mirror (MirrorLowerTriangle).
+// The lower triangle (b <= a) of m(a, b) += N_a c N_b over n nodes (Assign:
+// m(a, b) = N_a c N_b); the upper one is its mirror (MirrorLowerTriangle).
+template <bool Assign = false>
 void AddLowerShapeProducts(double* m, int stride, const double* shape, int n, double c)
 {
     for (int a = 0; a < n; ++a)
@@ -49,7 +50,7 @@ void AddLowerShapeProducts(double* m, int stride, const double* shape, int n, do
         const double ca = shape[a] * c;
         double* row = m + a * stride;
         for (int b = 0; b <= a; ++b)
-            row[b] += ca * shape[b];
+            row[b] = Assign ? ca * shape[b] : row[b] + ca * shape[b];
     }
 }
 
@@ -241,11 +242,12 @@ void CFiniteElementStd::CalcLumpedMass()
 namespace
 {
 // l(a, b) += f sum_{q, o} dN_q,a T(q, o) dN_o,b over n nodes in d dimensions
-// (gradients d x n, tensor d x d, both row-major). The fixed sizes of the
-// common linear elements unroll.
-template <int D, int N>
-void AddLaplace(double* l, int stride, const double* dshape, const double* tensor, double factor,
-                int d_runtime = D, int n_runtime = N)
+// (gradients d x n, tensor d x d, both row-major; Assign: l(a, b) = ...).
+// The fixed sizes of the common linear elements unroll.
+template <int D, int N, bool Assign = false>
+[[gnu::always_inline]] inline void AddLaplace(double* l, int stride, const double* dshape,
+                                              const double* tensor, double factor,
+                                              int d_runtime = D, int n_runtime = N)
 {
     const int d = D > 0 ? D : d_runtime;
     const int n = N > 0 ? N : n_runtime;
@@ -267,7 +269,7 @@ void AddLaplace(double* l, int stride, const double* dshape, const double* tenso
             double sum = 0.0;
             for (int o = 0; o < d; ++o)
                 sum += ta[o] * g[o * n + b];
-            row[b] += sum;
+            row[b] = Assign ? sum : row[b] + sum;
         }
     }
 }
@@ -287,6 +289,57 @@ void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, con
         AddLaplace<2, 4>(l, stride, dshape, tensor, factor);
     else
         AddLaplace<0, 0>(l, stride, dshape, tensor, factor, d, n);
+}
+
+// What point g of a flow element of D dimensions and N nodes adds to the
+// mass (lower triangle; none without `with_mass`) and Laplace matrices, of
+// row stride N, from the kept inverse Jacobian: the gradients as
+// KeptPointGradients makes them. First: the point sets the matrices.
+template <int D, int N, bool First>
+[[gnu::always_inline]] inline void AddFlowPoint(const CElement::RulePoints& r, int g,
+                                                const double* tensor, double mass_coefficient,
+                                                bool with_mass, double* mass, double* laplace)
+{
+    const double* geometry = r.geometry + g * r.stride;
+    const double fkt = r.weights[g] * std::fabs(geometry[0] * r.area);
+    if (with_mass)
+        AddLowerShapeProducts<First>(mass, N, r.shapes + g * N, N, mass_coefficient * fkt);
+    const double* a = geometry + 1;
+    const double* natural = r.natural + g * D * N;
+    double grad[D * N];
+    for (int i = 0; i < N; ++i)
+        for (int c = 0; c < D; ++c)
+        {
+            double sum = a[c * D] * natural[i];
+            for (int k = 1; k < D; ++k)
+                sum += a[c * D + k] * natural[k * N + i];
+            grad[c * N + i] = sum;
+        }
+    AddLaplace<D, N, First>(laplace, N, grad, tensor, fkt);
+}
+
+// The mass (lower triangle; none without `m`) and Laplace matrices of a flow
+// element over the points of its kept inverse Jacobians: the sums over the
+// points in local arrays, added once.
+template <int D, int N>
+void AddFlowPoints(const CElement::RulePoints& r, const double* tensor, double mass_coefficient,
+                   double* m, int ms, double* l, int ls)
+{
+    if (r.count < 1)
+        return;
+    double mass[N * N];
+    double laplace[N * N];
+    const bool with_mass = m != nullptr;
+    AddFlowPoint<D, N, true>(r, 0, tensor, mass_coefficient, with_mass, mass, laplace);
+    for (int g = 1; g < r.count; ++g)
+        AddFlowPoint<D, N, false>(r, g, tensor, mass_coefficient, with_mass, mass, laplace);
+    for (int a = 0; a < N; ++a)
+    {
+        for (int b = 0; with_mass && b <= a; ++b)
+            m[a * ms + b] += mass[a * N + b];
+        for (int b = 0; b < N; ++b)
+            l[a * ls + b] += laplace[a * N + b];
+    }
 }
 
 // What one Gauss point adds to the matrices of mass transport: the mass
@@ -460,14 +513,21 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
     const int ms = mass->Cols();
     double* l = Entries(laplace);
     const int ls = laplace->Cols();
-    for (int g = 0; g < points->count; ++g)
-    {
-        const double* geometry = points->geometry + g * points->stride;
-        const double fkt = points->weights[g] * std::fabs(geometry[0] * points->area);
-        if (consistent_mass)
-            AddLowerShapeProducts(m, ms, points->shapes + g * n, n, mass_coefficient * fkt);
-        AddLaplaceOf(d, n, l, ls, KeptPointGradients(g), coefficient_tensor, fkt);
-    }
+    double* lower_mass = consistent_mass ? m : nullptr;
+    const bool inverse = points->natural != nullptr && element_dimension == d;
+    if (inverse && d == 2 && n == 4)
+        AddFlowPoints<2, 4>(*points, coefficient_tensor, mass_coefficient, lower_mass, ms, l, ls);
+    else if (inverse && d == 3 && n == 8)
+        AddFlowPoints<3, 8>(*points, coefficient_tensor, mass_coefficient, lower_mass, ms, l, ls);
+    else
+        for (int g = 0; g < points->count; ++g)
+        {
+            const double* geometry = points->geometry + g * points->stride;
+            const double fkt = points->weights[g] * std::fabs(geometry[0] * points->area);
+            if (consistent_mass)
+                AddLowerShapeProducts(m, ms, points->shapes + g * n, n, mass_coefficient * fkt);
+            AddLaplaceOf(d, n, l, ls, KeptPointGradients(g), coefficient_tensor, fkt);
+        }
     if (consistent_mass)
         MirrorLowerTriangle(m, ms, n);
     return true;

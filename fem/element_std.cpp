@@ -770,12 +770,12 @@ void CFiniteElementStd::PrepareElementAssembly()
                     sizeof(double) * static_cast<std::size_t>(m));
 }
 
-int* CFiniteElementStd::ElementMatrixPlaces(int entries)
+MXPlace* CFiniteElementStd::ElementMatrixPlaces(int entries)
 {
     // A sub-domain's system and the second continuum have none.
     if (domain != nullptr || element_index < 0 || process->continuum_fractions.size() > 1)
         return nullptr;
-    int* places = process->element_positions.Of(static_cast<std::size_t>(element_index));
+    MXPlace* places = process->element_positions.Of(static_cast<std::size_t>(element_index));
     return process->element_positions.Stride() >= entries ? places : nullptr;
 }
 
@@ -791,7 +791,7 @@ void CFiniteElementStd::AddToGlobalSystem(int unknown_count)
     const int row_blocks = !multi ? 1 : process_kind <= 12 ? 2 : unknowns;
     const int column_blocks = multi ? unknown_count : 1;
     const int block_entries = n * n;
-    int* places = ElementMatrixPlaces(row_blocks * column_blocks * block_entries);
+    MXPlace* places = ElementMatrixPlaces(row_blocks * column_blocks * block_entries);
     if (!multi)
     {
         const int shift = base + dof_shift[s];

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "fem/element.h"
+#include "math/element_matrix_positions.h"
 
 class CElementGaussValues;
 class CFluidProperties;
@@ -114,7 +115,7 @@ public:
     void AddToGlobalSystem(int unknown_count);
     // The places the process keeps for the bound element's matrix of `entries` entries
     // (MXElementPositions::Of); null where it keeps none.
-    int* ElementMatrixPlaces(int entries);
+    MXPlace* ElementMatrixPlaces(int entries);
 
     // ---- element systems -------------------------------------------------
     void BuildParabolicSystem();

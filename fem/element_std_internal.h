@@ -5,6 +5,9 @@
 // records, the vapour constants, the row-major access to the element's
 // local matrices and the increments several calculators add to them.
 
+#include <cstring>
+#include <string>
+
 #include "control/numerics.h"
 #include "control/time_discretization.h"
 #include "fem/element.h"
@@ -41,11 +44,18 @@ inline double FlowWeight(const CQVProcess& p)
     const double w = p.numerics ? p.numerics->nonlinear_relaxation : 0.0;
     return w < kSmallestNormal ? 1.0 : w;
 }
+// Whether `s` begins with `word`; compared in line (the element loop asks
+// per element).
+template <std::size_t N>
+inline bool BeginsWith(const std::string& s, const char (&word)[N])
+{
+    return s.size() >= N - 1 && std::memcmp(s.data(), word, N - 1) == 0;
+}
 // A process whose $TIM_TYPE is exactly "STEADY" has no storage term: its
 // element systems leave the mass matrix out.
 inline bool SteadyProcess(const CQVProcess& p)
 {
-    return p.time_type == "STEADY";
+    return p.time_type.size() == 6 && BeginsWith(p.time_type, "STEADY");
 }
 inline bool MassLumping(const CQVProcess& p)
 {

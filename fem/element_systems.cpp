@@ -39,6 +39,57 @@ void AddProduct(Math_Group::Matrix* a, const double* u, double* r, int n, double
     }
 }
 
+// The system of one unknown: K = a M + theta Q and the right-hand side
+// r = (f M - e Q) u_old - K u_new (the last term only with u_new), added to
+// the element's and the global right-hand side, row after row; the
+// arithmetic of the product loops of the blocks.
+struct ParabolicRows
+{
+    const double* m;
+    int ms;
+    const double* q;
+    int qs;
+    double* k;
+    int ks;
+    double a, theta, f, e;
+    const double* u_new;  // null: no K u_new term
+    const double* u_old;
+    double* nodal_rhs;
+    double* element_rhs;      // from the element's offset
+    double* global_rhs;       // from the unknown's shift, or null
+    const int* equations;     // of the element's nodes
+};
+
+template <int N>
+void AddParabolicRows(const ParabolicRows& r, int n_runtime = N)
+{
+    const int n = N > 0 ? N : n_runtime;
+    for (int i = 0; i < n; ++i)
+    {
+        const double* m = r.m + i * r.ms;
+        const double* q = r.q + i * r.qs;
+        double* k = r.k + i * r.ks;
+        double k_new = 0.0;
+        double w_old = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            const double kij = r.a * m[j] + r.theta * q[j];
+            k[j] = kij;
+            if (r.u_new != nullptr)
+                k_new += kij * r.u_new[j];
+            w_old += (r.f * m[j] - r.e * q[j]) * r.u_old[j];
+        }
+        double v = 0.0;
+        if (r.u_new != nullptr)
+            v += -1.0 * k_new;
+        v += w_old;
+        r.nodal_rhs[i] = v;
+        if (r.global_rhs != nullptr)
+            r.global_rhs[r.equations[i]] += v;
+        r.element_rhs[i] += v;
+    }
+}
+
 // The mass matrix of the element's storage term: lumped or consistent, none
 // (the zeroed matrix stays) for a steady process.
 void StorageMass(CFiniteElementStd& e)
@@ -55,7 +106,7 @@ void StorageMass(CFiniteElementStd& e)
 void CFiniteElementStd::BuildParabolicSystem()
 {
     const CQVProcess& p = *process;
-    dynamic = !p.type_words.empty() && p.type_words.front().rfind("DYNAMIC", 0) == 0;
+    dynamic = !p.type_words.empty() && BeginsWith(p.type_words.front(), "DYNAMIC");
     const double g = p.numerics != nullptr && p.numerics->HasDynamicParameters()
                          ? p.numerics->dynamic_damping[0]
                          : 0.0;
@@ -139,6 +190,38 @@ void CFiniteElementStd::BuildParabolicSystem()
     const double e = dynamic ? g * dt : 1.0 - theta;
     const double* m = Entries(storage_mass);
     const double* l = Entries(laplace);
+    // The Newton form of kinds 12 to 14 and the dynamic form carry no K u_new
+    // term.
+    const bool subtract_k_new = NonlinearType(p) > 0 && process_kind <= 11 && !dynamic;
+    if (!blocks && !dynamic)
+    {
+        const int old_slot =
+            p.continuum == 1 && two_continua_ ? pressure2_slot_old : primary_slot_old;
+        GatherNodeValues(p, old_slot, nodes, n, nodal_old);
+        const ParabolicRows rows{m,
+                                 storage_mass->Cols(),
+                                 l,
+                                 laplace->Cols(),
+                                 Entries(stiffness),
+                                 stiffness->Cols(),
+                                 a,
+                                 theta,
+                                 f,
+                                 e,
+                                 subtract_k_new ? nodal_new : nullptr,
+                                 nodal_old,
+                                 nodal_rhs,
+                                 Entries(rhs) + rhs_offset,
+                                 eqs_rhs != nullptr ? eqs_rhs + dof_shift[s] + c : nullptr,
+                                 equation_indices};
+        if (n == 4)
+            AddParabolicRows<4>(rows);
+        else if (n == 8)
+            AddParabolicRows<8>(rows);
+        else
+            AddParabolicRows<0>(rows, n);
+        return;
+    }
     const double* adv = with_content ? Entries(advection) : nullptr;
     const double* con = with_content ? Entries(content) : nullptr;
     double* k = Entries(stiffness);
@@ -161,9 +244,7 @@ void CFiniteElementStd::BuildParabolicSystem()
         }
 
     std::fill(nodal_rhs, nodal_rhs + n, 0.0);
-    // The Newton form of kinds 12 to 14 and the dynamic form carry no such
-    // term.
-    if (NonlinearType(p) > 0 && process_kind <= 11 && !dynamic)
+    if (subtract_k_new)
         AddProduct(stiffness, nodal_new, nodal_rhs, n, -1.0);
     const int m_nodes = node_count;
     if (process_kind == 13)

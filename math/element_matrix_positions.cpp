@@ -8,7 +8,7 @@ void MXElementPositions::Make(std::size_t elements, int entries)
 {
     elements_ = elements;
     stride_ = std::max(entries, 0);
-    places_.assign(elements * static_cast<std::size_t>(stride_), -1);
+    places_.assign(elements * static_cast<std::size_t>(stride_), kMXUnknownPlace);
 }
 
 namespace
@@ -38,7 +38,7 @@ void StoreUpTo(MXMatrix& m, MXRowList& row, int i, int p, double v)
 [[gnu::always_inline]] inline bool IncAtPlace(MXMatrix& m, MXRowList& row, int i, int j, int p,
                                               double v)
 {
-    if (static_cast<unsigned>(p) >= static_cast<unsigned>(row.capacity) || row.columns[p] != j)
+    if (p >= row.capacity || row.columns[p] != j)
         return false;
     if (p < row.count)
     {
@@ -50,13 +50,52 @@ void StoreUpTo(MXMatrix& m, MXRowList& row, int i, int p, double v)
     StoreUpTo(m, row, i, p, v);
     return true;
 }
+
+// Adds row a of the element matrix (values ka[0 .. cols)) to row i of a model-2 or model-6 matrix.
+// With kKept, pa holds the entries' kept places: each is tried first, and the place of every entry
+// that had to be searched is kept (when MXPlace holds it). Without kKept the row is laid: each
+// entry is searched and goes to the place of its column, so that the row keeps its layout's order
+// as with a table.
+template <bool kKept>
+void AddRow(MXMatrix& m, int i, const int* col_eqs, int cols, int col_shift, const double* ka,
+            MXPlace* pa)
+{
+    const unsigned dimension = static_cast<unsigned>(m.dimension);
+    MXRowList& row = m.row_lists[i];
+    for (int b = 0; b < cols; ++b)
+    {
+        const double v = ka[b];
+        if (v == 0.0)
+            continue;
+        const int j = col_eqs[b] + col_shift;
+        if (static_cast<unsigned>(j) >= dimension)
+        {
+            MXInc(i, j, v);
+            continue;
+        }
+        if (kKept && IncAtPlace(m, row, i, j, pa[b], v))
+            continue;
+        // The place is unknown or moved: the column's place in the row as it stands.
+        int p = mx_detail::FindColumn(row.columns, m.laid_rows ? row.capacity : row.count, j);
+        if (!IncAtPlace(m, row, i, j, p, v))
+        {
+            // Not in the row (or an unlaid row's first write): the row's own first add.
+            MXInc(i, j, v);
+            p = mx_detail::FindColumn(row.columns, row.count, j);
+            p = p < row.count ? p : kMXUnknownPlace;
+        }
+        if (kKept)
+            pa[b] = p < kMXUnknownPlace ? static_cast<MXPlace>(p) : kMXUnknownPlace;
+    }
+}
 }  // namespace
 
 void MXAddElementMatrix(const int* row_eqs, int rows, int row_shift, const int* col_eqs, int cols,
-                        int col_shift, const double* k, int stride, int* places)
+                        int col_shift, const double* k, int stride, MXPlace* places)
 {
     MXMatrix* m = MXCurrentMatrix;
-    if (places == nullptr || m == nullptr || m->row_lists == nullptr)
+    // Without a table an unlaid row takes its entries in the order MXInc gives them.
+    if (m == nullptr || m->row_lists == nullptr || (places == nullptr && !m->laid_rows))
     {
         for (int a = 0; a < rows; ++a)
         {
@@ -74,39 +113,15 @@ void MXAddElementMatrix(const int* row_eqs, int rows, int row_shift, const int* 
     {
         const int i = row_eqs[a] + row_shift;
         const double* ka = k + a * stride;
-        int* pa = places + a * cols;
         if (static_cast<unsigned>(i) >= dimension)
         {
             for (int b = 0; b < cols; ++b)
                 MXInc(i, col_eqs[b] + col_shift, ka[b]);
             continue;
         }
-        MXRowList& row = m->row_lists[i];
-        for (int b = 0; b < cols; ++b)
-        {
-            const double v = ka[b];
-            if (v == 0.0)
-                continue;
-            const int j = col_eqs[b] + col_shift;
-            if (static_cast<unsigned>(j) >= dimension)
-            {
-                MXInc(i, j, v);
-                continue;
-            }
-            if (IncAtPlace(*m, row, i, j, pa[b], v))
-                continue;
-            // The place is unknown or moved: the column's place in the row as it stands.
-            const int p =
-                mx_detail::FindColumn(row.columns, m->laid_rows ? row.capacity : row.count, j);
-            if (IncAtPlace(*m, row, i, j, p, v))
-            {
-                pa[b] = p;
-                continue;
-            }
-            // Not in the row (or an unlaid row's first write): the row's own first add.
-            MXInc(i, j, v);
-            const int stored = mx_detail::FindColumn(row.columns, row.count, j);
-            pa[b] = stored < row.count ? stored : -1;
-        }
+        if (places != nullptr)
+            AddRow<true>(*m, i, col_eqs, cols, col_shift, ka, places + a * cols);
+        else
+            AddRow<false>(*m, i, col_eqs, cols, col_shift, ka, nullptr);
     }
 }

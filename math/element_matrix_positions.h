@@ -14,10 +14,20 @@
 // reset: they always take MXInc. The table is made (all places unknown) at the first assembly after
 // one that asked for places, so a system assembled once costs no memory; that assembly fills it.
 //
-// Memory: one int per entry of the largest element matrix, per element.
+// A place is kept in 16 bits: the place within its row, which is short. A place the type cannot
+// hold (a row of more than kMXUnknownPlace entries) is not kept: that entry is searched at every
+// add and stored the same.
+//
+// Memory: two bytes per entry of the largest element matrix, per element.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+// The place of an element matrix entry in its row.
+using MXPlace = std::uint16_t;
+// A place not known (never a kept place: a row of that length keeps none beyond it).
+constexpr MXPlace kMXUnknownPlace = 0xFFFF;
 
 class MXElementPositions
 {
@@ -35,7 +45,7 @@ public:
     }
     // The places of element e's entries, row-major as its element matrix (Stride() of them); null
     // before the table is made or for an element outside it. Asks for the table.
-    int* Of(std::size_t e)
+    MXPlace* Of(std::size_t e)
     {
         asked_ = true;
         return e < elements_ && stride_ > 0 ? places_.data() + e * static_cast<std::size_t>(stride_)
@@ -43,7 +53,7 @@ public:
     }
     // Entries per element (0 without a table).
     int Stride() const { return stride_; }
-    std::size_t Bytes() const { return places_.capacity() * sizeof(int); }
+    std::size_t Bytes() const { return places_.capacity() * sizeof(MXPlace); }
 
 private:
     void Make(std::size_t elements, int entries);
@@ -51,13 +61,15 @@ private:
     bool asked_ = false;
     std::size_t elements_ = 0;
     int stride_ = 0;
-    std::vector<int> places_;  // elements_ x stride_; -1: unknown
+    std::vector<MXPlace> places_;  // elements_ x stride_; kMXUnknownPlace: unknown
 };
 
 // Adds the element matrix k (rows x cols, row stride `stride`) to the current matrix at rows
 // row_eqs[a] + row_shift and columns col_eqs[b] + col_shift, as MXInc does entry by entry (a zero
-// adds nothing). With `places` (rows x cols ints, row-major, from MXElementPositions::Of) a
+// adds nothing). With `places` (rows x cols, row-major, from MXElementPositions::Of) a
 // model-2 or model-6 matrix takes each entry at its kept place and keeps the place of every entry
-// it had to search; without, or on another model, every entry goes through MXInc.
+// it had to search. Without, a laid row stores each entry at the place the search finds, as with
+// places (the row keeps its layout's order, so the products need not sort it), and an unlaid row
+// takes it through MXInc, as does every entry on another model.
 void MXAddElementMatrix(const int* row_eqs, int rows, int row_shift, const int* col_eqs, int cols,
-                        int col_shift, const double* k, int stride, int* places);
+                        int col_shift, const double* k, int stride, MXPlace* places);

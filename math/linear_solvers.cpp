@@ -17,7 +17,9 @@
 #include "math/matrix_interface.h"
 #include "math/numeric_helpers.h"
 #include "math/preconditioners.h"
+#include "math/storage_model2.h"
 #include "math/vector3_helpers.h"
+#include "math/vector_helpers.h"
 
 int linear_solver_max_iterations = 0;
 double linear_solver_tolerance = 0.0;
@@ -121,16 +123,19 @@ void Sum2(long n, double& first, double& second, Term term)
     second = b0 + b1;
 }
 
-// x += a p and r -= a q; returns r . r, and x . x in xx when asked.
-double UpdateSolutionAndResidual(double* x, const double* p, double* r, const double* q, double a,
-                                 long n, double* xx)
+// r -= a q; returns r . r, and in xx when asked the x . x of x + a p. With kMoveSolution x += a p
+// in the same pass; without, x is left for a later pass (UpdateSolutionAndDirection).
+template <bool kMoveSolution>
+double UpdateResidual(double* x, const double* p, double* r, const double* q, double a, long n,
+                      double* xx)
 {
     if (xx == nullptr)
     {
         return Sum(n,
                    [=](long i)
                    {
-                       x[i] += a * p[i];
+                       if (kMoveSolution)
+                           x[i] += a * p[i];
                        r[i] -= a * q[i];
                        return r[i] * r[i];
                    });
@@ -139,12 +144,25 @@ double UpdateSolutionAndResidual(double* x, const double* p, double* r, const do
     Sum2(n, rr, *xx,
          [=](long i, double& sr, double& sx)
          {
-             x[i] += a * p[i];
+             const double xi = x[i] + a * p[i];
+             if (kMoveSolution)
+                 x[i] = xi;
              r[i] -= a * q[i];
              sr += r[i] * r[i];
-             sx += x[i] * x[i];
+             sx += xi * xi;
          });
     return rr;
+}
+
+// x += a p, then p := r + beta p.
+void UpdateSolutionAndDirection(double* x, double* p, const double* r, double a, double beta,
+                                long n)
+{
+    for (long i = 0; i < n; ++i)
+    {
+        x[i] += a * p[i];
+        p[i] = r[i] + beta * p[i];
+    }
 }
 
 // y := v + a y.
@@ -296,6 +314,16 @@ void TransposedProduct(const Settings& s, double* v, double* y, double* scratch)
         return;
     }
     MXMatTVek(v, y);
+}
+
+// q := A p as Product, and returns p . q: in one pass where the installed product is storage
+// model 2's.
+double ProductAndDot(const Settings& s, const double* p, double* q, long n)
+{
+    if (!s.left && mx_operations.mat_vek == M2MatVek)
+        return M2MatVekDot(p, q);
+    Product(s, p, q);
+    return Dot(p, q, n);
 }
 
 void LeftPrecondition(const Settings& s, double* r)
@@ -494,7 +522,7 @@ int SpBICG(double* b, double* x, long n)
         Product(s, p, q);
         if (!Quotient(rho, Dot(pt, q, n), alpha))
             return Breakdown(s, "SpBICG", "p~ . A p", k + 1, x, b);
-        const double rr = UpdateSolutionAndResidual(x, p, r, q, alpha, n, want_xx);
+        const double rr = UpdateResidual<true>(x, p, r, q, alpha, n, want_xx);
         UpdateBound(s, xx, eps);
         ++k;
         if (eps >= std::sqrt(rr))
@@ -647,21 +675,25 @@ int SpCG(double* b, double* x, long n)
     int k = 0;
     double xx = 0.0;
     double* want_xx = s.norm == 4 ? &xx : nullptr;
+    // Three passes per iteration: q = A p with p . q, the residual with r . r, then x and p.
     for (;;)
     {
-        Product(s, p, q);
         double alpha;
-        if (!Quotient(rho, Dot(p, q, n), alpha))
+        if (!Quotient(rho, ProductAndDot(s, p, q, n), alpha))
             return Breakdown(s, "SpCG", "p . A p", k + 1, x, b);
-        const double rr = UpdateSolutionAndResidual(x, p, r, q, alpha, n, want_xx);
+        const double rr = UpdateResidual<false>(x, p, r, q, alpha, n, want_xx);
         UpdateBound(s, xx, eps);
         ++k;
-        if (eps >= std::sqrt(rr) || k >= s.limit)
-            break;
-        double beta;
-        if (!Quotient(rr, rho, beta))
+        const bool last = eps >= std::sqrt(rr) || k >= s.limit;
+        double beta = 0.0;
+        if (last || !Quotient(rr, rho, beta))
+        {
+            MVecAxpy(x, alpha, p, n);
+            if (last)
+                break;
             return Breakdown(s, "SpCG", "r . r", k + 1, x, b);
-        Xpay(r, beta, p, n);
+        }
+        UpdateSolutionAndDirection(x, p, r, alpha, beta, n);
         rho = rr;
     }
     PhaseOne(s, x, b);
@@ -696,7 +728,7 @@ int SpCGNR(double* b, double* x, long n)
         double alpha;
         if (!Quotient(gamma, Dot(q, q, n), alpha))
             return Breakdown(s, "SpCGNR", "A p . A p", k + 1, x, b);
-        const double rr = UpdateSolutionAndResidual(x, p, r, q, alpha, n, want_xx);
+        const double rr = UpdateResidual<true>(x, p, r, q, alpha, n, want_xx);
         UpdateBound(s, xx, eps);
         ++k;
         if (eps >= std::sqrt(rr) || k >= s.limit)

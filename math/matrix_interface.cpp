@@ -76,13 +76,38 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
     lower_only_ = lower_only;
     connections_.resize(n);
     below_.assign(lower_only ? n : 0, 0);
-    for (int v = 0; v < n; ++v)
+    if (order_ == nullptr)
+    {
+        for (int v = 0; v < n; ++v)
+        {
+            int count = 0;
+            const int* nodes = nodes_.connected_nodes(v, count);
+            connections_[v] = count;
+            if (lower_only)
+                below_[v] = static_cast<int>(std::lower_bound(nodes, nodes + count, v) - nodes);
+        }
+        return true;
+    }
+    // In an order only the counts are needed here, not RowNodes' sorted lists (Lay makes them):
+    // the source's nodes are visited in its own order, in which its lists lie.
+    const int* row_of_node = order_->row_of_node.data();
+    for (int w = 0; w < n; ++w)
     {
         int count = 0;
-        const int* nodes = RowNodes(v, count);
-        connections_[v] = count;
+        const int* nodes = nodes_.connected_nodes(w, count);
+        const int v = row_of_node[w];
+        int kept = 0;
+        int below = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            if (nodes[k] < 0 || nodes[k] >= n)
+                continue;
+            ++kept;
+            below += row_of_node[nodes[k]] < v ? 1 : 0;
+        }
+        connections_[v] = kept;
         if (lower_only)
-            below_[v] = static_cast<int>(std::lower_bound(nodes, nodes + count, v) - nodes);
+            below_[v] = below;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "math/sliced_ellpack.h"
@@ -309,9 +310,27 @@ void M2SortRows(M2Matrix& m)
 {
     std::vector<int> columns;
     std::vector<double> values;
+    // The rows are packed while each is full and begins where the one before it ends.
+    bool packed = m.dimension > 0;
+    const int* next_columns = packed ? m.rows[0].columns : nullptr;
+    const double* next_values = packed ? m.rows[0].values : nullptr;
+    long end = 0;
+    m.row_ends.clear();
     for (int r = 0; r < m.dimension; ++r)
     {
         M2Row& row = m.rows[r];
+        if (packed)
+        {
+            end += row.count;
+            packed = row.count == row.capacity && row.columns == next_columns &&
+                     row.values == next_values && end <= std::numeric_limits<int>::max();
+            next_columns = row.columns + row.capacity;
+            next_values = row.values + row.capacity;
+            if (packed && m.row_ends.empty())
+                m.row_ends.reserve(m.dimension);
+            if (packed)
+                m.row_ends.push_back(static_cast<int>(end));
+        }
         const int first = row.count > 0 && row.columns[0] == r ? 1 : 0;
         int* c = row.columns + first;
         double* v = row.values + first;
@@ -322,26 +341,76 @@ void M2SortRows(M2Matrix& m)
         values.assign(v, v + count);
         SortEntriesByColumn(count, columns.data(), values.data(), c, v);
     }
+    if (!packed)
+        std::vector<int>().swap(m.row_ends);
     m.product_stale = false;
 }
+
+namespace
+{
+// Calls row(r, columns, values, begin, end) for every row r in order, its stored entries at
+// columns[k] and values[k] for begin <= k < end: in the packed slab where the rows are packed,
+// else in the row's own arrays. Sorts the rows first where a change left them unsorted.
+template <class Row>
+void ForEachRow(M2Matrix& m, Row row)
+{
+    if (m.product_stale)
+        M2SortRows(m);
+    const int n = m.dimension;
+    if (!m.row_ends.empty())
+    {
+        const int* columns = m.rows[0].columns;
+        const double* values = m.rows[0].values;
+        const int* ends = m.row_ends.data();
+        int begin = 0;
+        for (int r = 0; r < n; ++r)
+        {
+            const int end = ends[r];
+            row(r, columns, values, begin, end);
+            begin = end;
+        }
+        return;
+    }
+    const M2Row* rows = m.rows.data();
+    for (int r = 0; r < n; ++r)
+        row(r, rows[r].columns, rows[r].values, 0, rows[r].count);
+}
+}  // namespace
 
 void M2MatVek(const double* x, double* y)
 {
     M2Matrix& m = M2Current("M2MatVek");
     if (x == nullptr || y == nullptr)
         MXError("M2MatVek", kMXNullVector);
-    if (m.product_stale)
-        M2SortRows(m);
-    const M2Row* rows = m.rows.data();
-    for (int r = 0; r < m.dimension; ++r)
-    {
-        const int* c = rows[r].columns;
-        const double* v = rows[r].values;
-        double sum = 0.0;
-        for (int k = 0; k < rows[r].count; ++k)
-            sum += v[k] * x[c[k]];
-        y[r] = sum;
-    }
+    ForEachRow(m,
+               [x, y](int r, const int* c, const double* v, int begin, int end)
+               {
+                   double sum = 0.0;
+                   for (int k = begin; k < end; ++k)
+                       sum += v[k] * x[c[k]];
+                   y[r] = sum;
+               });
+}
+
+double M2MatVekDot(const double* x, double* y)
+{
+    M2Matrix& m = M2Current("M2MatVek");
+    if (x == nullptr || y == nullptr)
+        MXError("M2MatVek", kMXNullVector);
+    // MScalarProduct's four partial sums: entry i in sum i mod 4, the entries after the last
+    // whole group of four in the first.
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    const int groups_end = m.dimension - m.dimension % 4;
+    ForEachRow(m,
+               [x, y, &sums, groups_end](int r, const int* c, const double* v, int begin, int end)
+               {
+                   double sum = 0.0;
+                   for (int k = begin; k < end; ++k)
+                       sum += v[k] * x[c[k]];
+                   y[r] = sum;
+                   sums[r < groups_end ? (r & 3) : 0] += x[r] * sum;
+               });
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 void M2MatTVek(const double* x, double* y)
@@ -349,18 +418,14 @@ void M2MatTVek(const double* x, double* y)
     M2Matrix& m = M2Current("M2MatTVek");
     if (x == nullptr || y == nullptr)
         MXError("M2MatTVek", kMXNullVector);
-    if (m.product_stale)
-        M2SortRows(m);
     std::fill(y, y + m.dimension, 0.0);
-    const M2Row* rows = m.rows.data();
-    for (int r = 0; r < m.dimension; ++r)
-    {
-        const int* c = rows[r].columns;
-        const double* v = rows[r].values;
-        const double xr = x[r];
-        for (int k = 0; k < rows[r].count; ++k)
-            y[c[k]] += v[k] * xr;
-    }
+    ForEachRow(m,
+               [x, y](int r, const int* c, const double* v, int begin, int end)
+               {
+                   const double xr = x[r];
+                   for (int k = begin; k < end; ++k)
+                       y[c[k]] += v[k] * xr;
+               });
 }
 
 int M2ToCSR(double* values, int* row_starts, int* columns, int /*spare1*/, int /*spare2*/,

@@ -25,7 +25,11 @@
 // Products run over the row lists themselves: the first product after any change puts the stored
 // entries of every row after its diagonal in ascending column (M2SortRows: in place; the diagonal
 // keeps the first place, a laid row keeps its reserve), and each row is summed in its stored
-// order, starting from zero. The matrix is held once: there is no copy for the products. MXInc
+// order, starting from zero. Where every row is full (count = capacity) and the rows follow each
+// other in one slab (a new matrix whose rows were laid from a row size source, once its pattern
+// is written), the products walk that slab as compressed rows, with only the row ends as index;
+// otherwise they take each row's arrays from its record. The sums are the same either way. The
+// matrix is held once: there is no copy for the products. MXInc
 // adds to a stored entry itself (matrix_interface.h) and hands a first one to the append here;
 // M2Inc is the same operation through the table.
 
@@ -63,6 +67,10 @@ struct M2Matrix : MXMatrix
     bool pattern_extended = false;
     bool pattern_symmetric = false;
     ColumnIndex column_index;
+    // Set by M2SortRows where the rows are packed (above): row r holds the entries
+    // row_ends[r - 1] .. row_ends[r] - 1 (row_ends[-1] taken as 0) of the slab that begins at row
+    // 0's arrays; dimension entries. Empty where the rows are not packed.
+    std::vector<int> row_ends;
     // Model 6: ELLPACK arrays of width K, slice d holding entry d of row j at d * n + j.
     int ellpack_width = 0;
     std::vector<double> ellpack_values;
@@ -84,10 +92,14 @@ void M2Inc(int i, int j, double value);
 // Multiplies a stored entry; an absent one stays absent.
 void M2Mul(int i, int j, double factor);
 double M2Get(int i, int j);
-// Puts the stored entries of every row after its diagonal in ascending column and clears the
-// matrix's product_stale (the products do it when it is set).
+// Puts the stored entries of every row after its diagonal in ascending column, sets row_ends
+// where the rows are packed, and clears the matrix's product_stale (the products do it when it is
+// set).
 void M2SortRows(M2Matrix& m);
 void M2MatVek(const double* x, double* y);
+// y := A x as M2MatVek, and returns x . y summed as MScalarProduct sums it (vector3_helpers.h),
+// in the same pass.
+double M2MatVekDot(const double* x, double* y);
 void M2MatTVek(const double* x, double* y);
 // Compressed rows from the row lists: the diagonal, then the other entries in list order.
 int M2ToCSR(double* values, int* row_starts, int* columns, int spare1, int spare2, int spare3,

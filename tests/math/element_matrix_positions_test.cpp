@@ -54,9 +54,25 @@ std::vector<std::vector<std::pair<int, double>>> StoredRows(const MXMatrix& matr
     return rows;
 }
 
+// True when every row of the current matrix stores its entries after the diagonal in ascending
+// column (what the products would otherwise sort them into).
+bool RowsAscendAfterTheDiagonal()
+{
+    const auto& m = static_cast<const M2Matrix&>(*MXCurrentMatrix);
+    for (int r = 0; r < m.dimension; ++r)
+    {
+        const M2Row& row = m.rows[r];
+        if (row.count > 0 && !std::is_sorted(row.columns + 1, row.columns + row.count))
+            return false;
+    }
+    return true;
+}
+
 // Assembles both elements into the current matrix after a reset, at equations eq[node] + shift:
-// through the table `positions` (null: MXInc entry by entry).
-void Assemble(const std::vector<int>& eq, int step, MXElementPositions* positions)
+// through the table `positions`, else (null) MXInc entry by entry or, with `without_table`,
+// MXAddElementMatrix without places.
+void Assemble(const std::vector<int>& eq, int step, MXElementPositions* positions,
+              bool without_table = false)
 {
     MXResetMatrix();
     if (positions != nullptr)
@@ -67,8 +83,9 @@ void Assemble(const std::vector<int>& eq, int step, MXElementPositions* position
         for (int a = 0; a < 4; ++a)
             rows[a] = eq[static_cast<std::size_t>(kElements[e][a])];
         const std::vector<double> k = ElementMatrix(static_cast<int>(e), step);
-        if (positions != nullptr)
-            MXAddElementMatrix(rows, 4, 0, rows, 4, 0, k.data(), 4, positions->Of(e));
+        if (positions != nullptr || without_table)
+            MXAddElementMatrix(rows, 4, 0, rows, 4, 0, k.data(), 4,
+                               positions != nullptr ? positions->Of(e) : nullptr);
         else
             for (int a = 0; a < 4; ++a)
                 for (int b = 0; b < 4; ++b)
@@ -82,7 +99,7 @@ bool PlacesHoldTheirColumns(MXElementPositions& positions, const std::vector<int
     const auto& m = static_cast<const M2Matrix&>(*MXCurrentMatrix);
     for (std::size_t e = 0; e < kElements.size(); ++e)
     {
-        const int* places = positions.Of(e);
+        const MXPlace* places = positions.Of(e);
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 4; ++b)
             {
@@ -90,8 +107,8 @@ bool PlacesHoldTheirColumns(MXElementPositions& positions, const std::vector<int
                 const int p = places[a * 4 + b];
                 // The exact zero is never written: its place stays unknown.
                 const bool zero = a == 1 && b == 3;
-                if (zero ? p != -1
-                         : p < 0 || p >= row.count ||
+                if (zero ? p != kMXUnknownPlace
+                         : p >= row.count ||
                                row.columns[p] != eq[static_cast<std::size_t>(kElements[e][b])])
                     return false;
             }
@@ -113,6 +130,7 @@ TEST(ElementMatrixPositions, AddingAtThePlacesStoresWhatTheSearchStores)
                 source = std::make_unique<ScopedRowSource>(kConnections);
             ScopedMatrix by_search(6, model);
             ScopedMatrix by_places(6, model);
+            ScopedMatrix without_table(6, model);
             MXElementPositions positions;
             for (int step = 0; step < 4; ++step)
             {
@@ -122,6 +140,20 @@ TEST(ElementMatrixPositions, AddingAtThePlacesStoresWhatTheSearchStores)
                 Assemble(mesh_order, step, &positions);
                 EXPECT_EQ(StoredRows(*by_places.get()), StoredRows(*by_search.get()))
                     << "step " << step;
+                if (laid)
+                {
+                    EXPECT_TRUE(RowsAscendAfterTheDiagonal()) << "step " << step;
+                }
+                // An assembly without a table (a system assembled once) stores the same; a laid
+                // row keeps its layout's order there too.
+                without_table.Select();
+                Assemble(mesh_order, step, nullptr, true);
+                EXPECT_EQ(StoredRows(*without_table.get()), StoredRows(*by_search.get()))
+                    << "step " << step;
+                if (laid)
+                {
+                    EXPECT_TRUE(RowsAscendAfterTheDiagonal()) << "step " << step;
+                }
             }
             // No table in the first assembly; made in the second, which found the places.
             EXPECT_EQ(positions.Stride(), 16);
@@ -196,7 +228,7 @@ TEST(ElementMatrixPositions, TheTableIsMadeOnlyAfterAnAssemblyAskedAndAgainForOt
     EXPECT_EQ(positions.Stride(), 9);
     ASSERT_NE(positions.Of(2), nullptr);
     EXPECT_EQ(positions.Of(3), nullptr);
-    EXPECT_EQ(positions.Of(2)[8], -1);
+    EXPECT_EQ(positions.Of(2)[8], kMXUnknownPlace);
     positions.Of(2)[8] = 4;
     positions.BeginAssembly(3, entries);
     EXPECT_EQ(made, 1);
@@ -205,6 +237,46 @@ TEST(ElementMatrixPositions, TheTableIsMadeOnlyAfterAnAssemblyAskedAndAgainForOt
     positions.BeginAssembly(5, entries);
     EXPECT_EQ(made, 2);
     ASSERT_NE(positions.Of(4), nullptr);
-    EXPECT_EQ(positions.Of(2)[8], -1);
+    EXPECT_EQ(positions.Of(2)[8], kMXUnknownPlace);
+}
+TEST(ElementMatrixPositions, APlaceBeyondWhatThePlaceTypeHoldsIsSearchedAndStoresTheSame)
+{
+    // Node 0 is connected to every node, so its laid row holds column c at place c: the element's
+    // columns 3 and n - 1 lie at places 3 and n - 1, the latter more than a place can hold.
+    const int n = static_cast<int>(kMXUnknownPlace) + 8;
+    std::vector<std::vector<int>> connections(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v)
+        connections[0].push_back(v);
+    const std::vector<int> element = {0, 3, n - 2, n - 1};
+    for (int v = 1; v < n; ++v)
+    {
+        const bool in_element = std::find(element.begin(), element.end(), v) != element.end();
+        connections[static_cast<std::size_t>(v)] = in_element ? element : std::vector<int>{0, v};
+    }
+    ScopedRowSource source(connections);
+    ScopedMatrix by_search(n, 2);
+    ScopedMatrix by_places(n, 2);
+    MXElementPositions positions;
+    const double k[16] = {4, -1, -1, -2, -1, 4, -2, -1, -1, -2, 4, -1, -2, -1, -1, 4};
+    // Without a table, then making it, then at its places.
+    for (int step = 0; step < 3; ++step)
+    {
+        by_search.Select();
+        MXResetMatrix();
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                MXInc(element[a], element[b], k[a * 4 + b]);
+        by_places.Select();
+        MXResetMatrix();
+        positions.BeginAssembly(1, [] { return 16; });
+        MXAddElementMatrix(element.data(), 4, 0, element.data(), 4, 0, k, 4, positions.Of(0));
+        EXPECT_EQ(StoredRows(*by_places.get()), StoredRows(*by_search.get())) << "step " << step;
+    }
+    // Row 0 keeps the place of column 3 and none for the columns beyond what a place holds.
+    const MXPlace* row0 = positions.Of(0);
+    EXPECT_EQ(row0[0], 0);
+    EXPECT_EQ(row0[1], 3);
+    EXPECT_EQ(row0[2], kMXUnknownPlace);
+    EXPECT_EQ(row0[3], kMXUnknownPlace);
 }
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "math/storage_model6.h"
 #include "tests/math/matrix_fixture.h"
 
 namespace
 {
+using trx::test::DenseProduct;
 using trx::test::ScopedMatrix;
+using trx::test::ScopedRowSource;
 
 const M2Row& Row(const ScopedMatrix& a, int r)
 {
@@ -82,6 +86,72 @@ TEST(StorageModel2, ResizeAddsEmptyRowsAndKeepsTheOldOnes)
     MXResizeMatrix(1);
     EXPECT_EQ(a.get()->dimension, 1);
     EXPECT_EQ(Row(a, 1).count, 2);
+}
+
+// The products walk the rows' slab as compressed rows only where every row is full and follows the
+// one before it; rows that are not (an entry of the pattern never written, a row that outgrew its
+// room into arrays of its own) are multiplied from their records. Either way the products, and the
+// dot product of M2MatVekDot, are those of the dense matrix (small integers: every sum is exact).
+TEST(StorageModel2, ProductsAreTheSameOverPackedAndUnpackedRows)
+{
+    // A chain of five nodes, node 1 also connected to node 4.
+    const std::vector<std::vector<int>> nodes = {
+        {0, 1}, {0, 1, 2, 4}, {1, 2, 3}, {2, 3, 4}, {1, 3, 4}};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> left_out;  // pattern entries never written
+        std::vector<std::pair<int, int>> added;     // entries outside the pattern
+        bool packed;
+    };
+    const Case cases[] = {
+        {"every entry written", {}, {}, true},
+        {"an entry of row 2 left out", {{2, 3}}, {}, false},
+        {"row 0 full in arrays of its own", {}, {{0, 3}}, false},
+        {"the last row not full", {{4, 1}}, {}, false},
+    };
+    const std::vector<double> x = {1, -2, 3, 5, -7};
+    // A row that outgrows its room moves into arrays with one place more: full again.
+    const int increment = m2_row_increment;
+    m2_row_increment = 1;
+    for (const Case& c : cases)
+    {
+        ScopedRowSource source(nodes);
+        ScopedMatrix a(5, 2);
+        std::vector<double> dense(25, 0.0);
+        const auto write = [&dense](int i, int j)
+        {
+            const double v = 1 + i * 5 + j;
+            MXInc(i, j, v);
+            dense[i * 5 + j] = v;
+        };
+        // Twice, with a reset between: the second assembly finds the rows of the first.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            MXResetMatrix();
+            std::fill(dense.begin(), dense.end(), 0.0);
+            for (int i = 0; i < 5; ++i)
+                for (int j : nodes[i])
+                    if (std::find(c.left_out.begin(), c.left_out.end(), std::make_pair(i, j)) ==
+                        c.left_out.end())
+                        write(i, j);
+            for (const auto& [i, j] : c.added)
+                write(i, j);
+            std::vector<double> y(5), t(5), yd(5);
+            MXMatVek(x.data(), y.data());
+            MXMatTVek(x.data(), t.data());
+            const double xy = M2MatVekDot(x.data(), yd.data());
+            EXPECT_EQ(static_cast<M2Matrix&>(*a.get()).row_ends.empty(), !c.packed) << c.what;
+            EXPECT_EQ(y, DenseProduct(dense, x, false)) << c.what;
+            EXPECT_EQ(t, DenseProduct(dense, x, true)) << c.what;
+            EXPECT_EQ(yd, y) << c.what;
+            double want = 0.0;
+            for (int i = 0; i < 5; ++i)
+                want += x[i] * y[i];
+            EXPECT_EQ(xy, want) << c.what;
+        }
+    }
+    m2_row_increment = increment;
 }
 
 // Model 6 fills its ELLPACK arrays from the rows at the first product after a change, so its
