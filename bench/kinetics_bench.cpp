@@ -94,8 +94,7 @@ public:
     {
         auto* mesh = new CFEMesh();
         for (long k = 0; k < kNodes; ++k)
-            mesh->nodes.push_back(
-                new MeshLib::CNode(static_cast<int>(k), static_cast<double>(k), 0.0, 0.0));
+            mesh->AddNode(static_cast<int>(k), static_cast<double>(k), 0.0, 0.0);
         for (long k = 0; k + 1 < kNodes; ++k)
         {
             auto* e = new MeshLib::CElem(static_cast<int>(k));

@@ -281,7 +281,7 @@ std::unique_ptr<CFEMesh> BoxMesh(int n)
     for (int k = 0; k < side; ++k)
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i)
-                mesh->nodes.push_back(new MeshLib::CNode(at(i, j, k), i * h, j * h, k * h));
+                mesh->AddNode(at(i, j, k), i * h, j * h, k * h);
     const std::vector<std::array<int, 4>> tets = trx::test::BoxTetrahedra(n);
     mesh->elements.reserve(tets.size());
     for (const auto& corners : tets)

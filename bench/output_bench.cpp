@@ -41,10 +41,8 @@ public:
         for (int k = 0; k < side; ++k)
             for (int j = 0; j < side; ++j)
                 for (int i = 0; i < side; ++i)
-                    mesh->nodes.push_back(new MeshLib::CNode(static_cast<int>(mesh->nodes.size()),
-                                                             double(i) / kCubesPerSide,
-                                                             double(j) / kCubesPerSide,
-                                                             double(k) / kCubesPerSide));
+                    mesh->AddNode(static_cast<int>(mesh->nodes.size()), double(i) / kCubesPerSide,
+                                  double(j) / kCubesPerSide, double(k) / kCubesPerSide);
         for (const auto& t : trx::test::BoxTetrahedra(kCubesPerSide))
         {
             auto* e = new MeshLib::CElem(static_cast<int>(mesh->elements.size()));

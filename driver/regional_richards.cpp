@@ -54,9 +54,7 @@ std::unique_ptr<CFEMesh> ColumnMesh(const CFEMesh& regional, int layers)
     for (int j = 0; j <= layers; ++j)
     {
         const MeshLib::CNode& from = *regional.nodes[static_cast<std::size_t>(j)];
-        auto* node = new MeshLib::CNode(j, from.x, from.y, from.z);
-        node->eqs_index = j;
-        mesh->nodes.push_back(node);
+        mesh->AddNode(j, from.x, from.y, from.z)->eqs_index = j;
     }
     for (int i = 0; i < layers; ++i)
     {

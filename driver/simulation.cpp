@@ -24,6 +24,7 @@
 #include "materials/medium_properties.h"
 #include "math/matrix_interface.h"
 #include "mesh/fem_mesh.h"
+#include "mesh/mesh_registry.h"
 #include "output/output.h"
 #include "output/output_requests.h"
 #include "process/condition_checks.h"
@@ -165,6 +166,8 @@ void CSimulation::SetUp(const std::string& base_name)
     }
     if (CQVProcess* deformation = process_slots[kDeformationSlot])
         services_->RunExcavation(*deformation);
+    // The equation systems are made: the node-node lists are made again only for a later reader.
+    MSHReleaseNodeConnections();
     set_up_complete_ = true;
 }
 

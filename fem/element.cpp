@@ -553,10 +553,13 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
             const MeshLib::CNode* node = e.nodes[k];
             __builtin_prefetch(&node->x);
             __builtin_prefetch(&node->eqs_index);
-            // The element list's head, up to its last byte (its count).
-            const char* list = reinterpret_cast<const char*>(&node->connected_elements);
-            __builtin_prefetch(list);
-            __builtin_prefetch(list + sizeof(node->connected_elements) - 1);
+            if (element_lists_)
+            {
+                // The element list's head, up to its last byte (its count).
+                const char* list = reinterpret_cast<const char*>(&node->connected_elements);
+                __builtin_prefetch(list);
+                __builtin_prefetch(list + sizeof(node->connected_elements) - 1);
+            }
             const int v = e.node_indices[k];
             for (int a = 0; a < node_array_count_; ++a)
                 __builtin_prefetch(node_arrays_[a] + v);
@@ -621,6 +624,17 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
     }
 }
 
+void CElement::UseRulePoint(const ReferenceRule& rule, int g, int& i, int& j, int& k)
+{
+    // The rule's table holds what GaussPointOf gives.
+    gauss_point = g;
+    std::memcpy(unit, &rule.unit[4 * g], sizeof unit);
+    i = rule.axes[3 * g];
+    j = rule.axes[3 * g + 1];
+    k = rule.axes[3 * g + 2];
+    rule_ = &rule;
+}
+
 void CElement::SetGaussPoint(int g, int& i, int& j, int& k)
 {
     gauss_point = g;
@@ -628,12 +642,7 @@ void CElement::SetGaussPoint(int g, int& i, int& j, int& k)
         FindRule(element_type, gauss_points_per_axis, order, gauss_point_count);
     if (rule != nullptr && g >= 0 && g < rule->point_count)
     {
-        // The rule's table holds what GaussPointOf gives.
-        std::memcpy(unit, &rule->unit[4 * g], sizeof unit);
-        i = rule->axes[3 * g];
-        j = rule->axes[3 * g + 1];
-        k = rule->axes[3 * g + 2];
-        rule_ = rule;
+        UseRulePoint(*rule, g, i, j, k);
         return;
     }
     if (!GaussPointOf(element_type, gauss_points_per_axis, gauss_point_count, order, g, unit, i, j,
@@ -719,6 +728,12 @@ int CElement::NaturalGradients(int eval_order)
     if (gauss_point < 0 || gauss_point >= kMaxGaussPoints)
         return -1;
     return gauss_point;
+}
+
+void CElement::SetKeptRulePoint(int g)
+{
+    int i = 0, j = 0, k = 0;
+    UseRulePoint(*kept_[0].rule, g, i, j, k);
 }
 
 const CElement::RulePoints* CElement::KeptRulePoints()

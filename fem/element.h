@@ -65,8 +65,8 @@ struct ReferenceRule;
 // element after element waits for each of them. Called before element i is
 // bound, Ahead asks the memory system for what the next elements will read:
 // the node lists of element i + 4; the nodes of element i + 3 (coordinates,
-// equation numbers, element lists) and their entries of the node-value
-// arrays; the entries of element i + 2 in the equation array (the right-hand
+// equation numbers and, for a loop that reads them, element lists) and their
+// entries of the node-value arrays; the entries of element i + 2 in the equation array (the right-hand
 // side) and their row records of a row-list matrix; the columns and values of
 // those rows for element i + 1. With Gauss-point records (one per element, at
 // the element's position): the record of element i + 3 and its velocities
@@ -84,6 +84,8 @@ public:
                         const MXNodeOrder* order = nullptr);
     // Also the Gauss-point records, indexed by element position.
     void AddGaussRecords(const std::vector<CElementGaussValues*>& records) { records_ = &records; }
+    // Also the heads of the nodes' element lists.
+    void AddNodeElementLists() { element_lists_ = true; }
     void Ahead(std::size_t i) const;
 
 private:
@@ -103,6 +105,7 @@ private:
     const int* node_rows_ = nullptr;  // the order's row_of_node; null: the mesh's order
     int node_row_count_ = 0;
     const std::vector<CElementGaussValues*>* records_ = nullptr;
+    bool element_lists_ = false;
 };
 
 class CElement
@@ -190,6 +193,8 @@ public:
         const double* natural = nullptr;
     };
     const RulePoints* KeptRulePoints();
+    // SetGaussPoint(g) on the rule of the last KeptRulePoints, which gave points (0 <= g < count).
+    void SetKeptRulePoint(int g);
     // The global gradients at point g of KeptRulePoints (components x node_count, direction-major):
     // the kept ones, or made in dshape from the rule's natural gradients and the kept inverse
     // Jacobian.
@@ -403,6 +408,8 @@ private:
         bool inverse_jacobian = false;                   // per point J^-1, not the gradients
         MeshLib::ElementGeometryStore* store = nullptr;  // the block's store, or null
     };
+    // SetGaussPoint(g) with the rule found for it.
+    void UseRulePoint(const ReferenceRule& rule, int g, int& i, int& j, int& k);
     // Forgets the kept geometry of the binding (not the store's).
     void DropKeptGeometry();
     // The process's mesh when the bound element is one of its elements, else null.

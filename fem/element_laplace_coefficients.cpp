@@ -50,8 +50,9 @@ void CFiniteElementStd::ElementPermeability(bool rotate)
 {
     const int d = problem_dimension;
     const std::size_t size = static_cast<std::size_t>(d) * d;
-    if (permeability_binding_ == Binding() && permeability_medium_ == medium &&
-        permeability_rotated_ == rotate)
+    if (permeability_medium_ == medium && permeability_rotated_ == rotate &&
+        (permeability_binding_ == Binding() ||
+         (open_assembly_ != 0 && permeability_assembly_ == open_assembly_)))
     {
         std::copy(kept_permeability_, kept_permeability_ + size, coefficient_tensor);
         return;
@@ -63,6 +64,8 @@ void CFiniteElementStd::ElementPermeability(bool rotate)
     permeability_binding_ = Binding();
     permeability_medium_ = medium;
     permeability_rotated_ = rotate;
+    const bool rotated = rotate && static_cast<int>(medium->geo_dimension) < d;
+    permeability_assembly_ = MediumPermeabilityUniform(*medium, rotated) ? open_assembly_ : 0;
 }
 
 void CFiniteElementStd::EvaluateElementPermeability(bool rotate)

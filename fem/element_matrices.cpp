@@ -501,8 +501,7 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
         CalcLumpedMass();
     // The coefficients at the last point (the same at every point; they
     // read no geometry of it).
-    int gi = 0, gj = 0, gk = 0;
-    SetGaussPoint(gauss_point_count - 1, gi, gj, gk);
+    SetKeptRulePoint(gauss_point_count - 1);
     EvaluateShapeFunctions(1);
     const double mass_coefficient = consistent_mass ? CalCoefMass() : 0.0;
     CalCoefLaplace(false, gauss_point_count - 1);

@@ -346,6 +346,7 @@ void CFiniteElementStd::AllocateMatrices()
     if (process->numerics && process->numerics->fem_fct > 0)
         own_fct_lumped_mass_ = std::make_unique<Math_Group::DiagonalMatrix>(d);
     UseOwnMatrices();
+    sized_for_ = SizedFor{};
 }
 
 void CFiniteElementStd::UseOwnMatrices()
@@ -593,6 +594,16 @@ void CFiniteElementStd::SizeElementMatrices()
         size = 2 * n;
     else if (process_kind == 13 || process_kind == 14)
         size = n * UnknownCount(*process);
+    // The own matrices keep their sizes from one element to the next of the
+    // same sizes.
+    const SizedFor sized{process, n, node_count_hq, size};
+    if (process->keep_element_matrices == 0 && sized_for_.process == sized.process &&
+        sized_for_.nodes == n && sized_for_.nodes_hq == node_count_hq && sized_for_.size == size)
+    {
+        rhs_offset = 0;
+        return;
+    }
+    sized_for_ = SizedFor{};
     auto limit = [size](const std::unique_ptr<Math_Group::Matrix>& m)
     {
         if (m)
@@ -617,7 +628,10 @@ void CFiniteElementStd::SizeElementMatrices()
     UseOwnMatrices();
     rhs_offset = 0;
     if (process->keep_element_matrices == 0)
+    {
+        sized_for_ = sized;
         return;
+    }
 
     if (element_index < 0 ||
         element_index >= static_cast<long>(process->element_matrix_sets.size()) ||
@@ -768,6 +782,16 @@ void CFiniteElementStd::PrepareElementAssembly()
     if (process_kind == 3)
         std::memcpy(saturation_values, p.process_number == 0 ? coupled_new : nodal_new,
                     sizeof(double) * static_cast<std::size_t>(m));
+}
+
+void CFiniteElementStd::BeginAssembly()
+{
+    open_assembly_ = ++last_assembly_;
+}
+
+void CFiniteElementStd::EndAssembly()
+{
+    open_assembly_ = 0;
 }
 
 MXPlace* CFiniteElementStd::ElementMatrixPlaces(int entries)

@@ -101,6 +101,12 @@ public:
     void LinkCoupledVariables(CQVProcess* linked, const int* shift_table, bool dynamic_flag);
     // The element's share of the global system (the element is loaded).
     void AssembleElement();
+    // Between BeginAssembly and EndAssembly the elements of one global
+    // assembly are assembled, with the process and its materials unchanged:
+    // a value the same in every element of a medium is evaluated once
+    // (AssemblyScope opens and closes it).
+    void BeginAssembly();
+    void EndAssembly();
     // Equation indices, matrices, materials and node values of the loaded
     // element.
     void PrepareElementAssembly();
@@ -556,7 +562,8 @@ private:
     // medium is lower-dimensional. Where the medium's tensor is fixed over
     // the element (MediumPermeabilityFixed), it is evaluated once per
     // binding and medium and kept for the element's other Gauss points and
-    // matrices.
+    // matrices; where it is the same in every element
+    // (MediumPermeabilityUniform), once per medium in an assembly.
     void ElementPermeability(bool rotate);
     void EvaluateElementPermeability(bool rotate);
     // The FLUID_MOMENTUM process of the advection and its element velocity
@@ -757,5 +764,36 @@ private:
     const CMediumProperties* permeability_medium_ = nullptr;
     bool permeability_rotated_ = false;
     double kept_permeability_[9] = {};
+    // What the own matrices were last sized for and are in use with
+    // (SizeElementMatrices; process null: nothing).
+    struct SizedFor
+    {
+        const CQVProcess* process = nullptr;
+        int nodes = 0;
+        int nodes_hq = 0;
+        int size = 0;
+    };
+    SizedFor sized_for_;
+    // The open assembly (0: none; BeginAssembly) and the one the kept
+    // permeability serves every element of (0: only its binding).
+    unsigned long long open_assembly_ = 0;
+    unsigned long long last_assembly_ = 0;
+    unsigned long long permeability_assembly_ = 0;
+};
+
+// Opens an assembly of `element` for its lifetime (BeginAssembly, EndAssembly).
+class AssemblyScope
+{
+public:
+    explicit AssemblyScope(CFiniteElementStd& element) : element_(element)
+    {
+        element_.BeginAssembly();
+    }
+    ~AssemblyScope() { element_.EndAssembly(); }
+    AssemblyScope(const AssemblyScope&) = delete;
+    AssemblyScope& operator=(const AssemblyScope&) = delete;
+
+private:
+    CFiniteElementStd& element_;
 };
 }  // namespace FiniteElement

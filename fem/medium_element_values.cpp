@@ -74,6 +74,15 @@ bool MediumPermeabilityFixed(const CMediumProperties& medium)
              medium.porosity_model == 13);
 }
 
+bool MediumPermeabilityUniform(const CMediumProperties& medium, bool rotated)
+{
+    if (rotated)
+        return false;
+    if (medium.permeability_tensor_type == 0)
+        return medium.permeability_model < 2 || medium.permeability_model > 7;
+    return MediumPermeabilityFixed(medium);
+}
+
 double* MediumPermeabilityTensor(CMediumProperties& medium, long e)
 {
     double* k = medium.PermeabilityTensor(e);

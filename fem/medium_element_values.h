@@ -18,6 +18,10 @@ double* MediumPermeabilityTensor(CMediumProperties& medium, long e);
 // but the porosity-dependent ones (3 to 7), and the other tensor types but
 // the diagonal one of permeability model 8 with porosity model 13.
 bool MediumPermeabilityFixed(const CMediumProperties& medium);
+// True when PermeabilityTensor(e) is the same in every element: the medium's
+// constants, none of its distributed values (isotropic model 2) or element
+// values. `rotated`: the tensor is turned into each element's axes.
+bool MediumPermeabilityUniform(const CMediumProperties& medium, bool rotated);
 // Writes the pending entries of medium.element_values into the process
 // tables and clears them. PERMEABILITY: the new level, after the new level
 // has moved to the old one when the entry asks for it. Swelling: the new

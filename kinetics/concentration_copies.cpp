@@ -146,7 +146,7 @@ void BuildCrossSectionCopies(CKinReactData& s, const CFEMesh& mesh)
         if (NoReactionAt(s, static_cast<long>(i)))
             continue;
         const MeshLib::CNode& node = *mesh.nodes[i];
-        for (const int k : node.connected_nodes)
+        for (const int k : mesh.ConnectedNodes(i))
         {
             candidate = k;
             const MeshLib::CNode& other = *mesh.nodes[static_cast<std::size_t>(k)];

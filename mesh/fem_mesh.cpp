@@ -49,7 +49,7 @@ CFEMesh::~CFEMesh()
     // The grid refers to the nodes: it goes first.
     node_grid.reset();
     for (MeshLib::CNode* node : nodes)
-        delete node;
+        node->~CNode();
     for (MeshLib::CEdge* edge : edges)
     {
         if (edge != nullptr && edge->placed_in_room)
@@ -61,6 +61,13 @@ CFEMesh::~CFEMesh()
         MeshLib::CElemDelete()(face);
     for (MeshLib::CElem* element : elements)
         MeshLib::CElemDelete()(element);
+}
+
+MeshLib::CNode* CFEMesh::AddNode(int index, double x, double y, double z)
+{
+    MeshLib::CNode* node = node_room_.Place<MeshLib::CNode>(index, x, y, z);
+    nodes.push_back(node);
+    return node;
 }
 
 MeshLib::CElemOwner CFEMesh::NewReadElement(int k)
@@ -235,7 +242,7 @@ void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area, Misnumber
             if (!in.ReadDouble(xyz[i]))
                 in.Fail("node " + std::to_string(number) + ": expected coordinate " +
                         std::to_string(i + 1) + " of 3, found " + in.DescribeNext());
-        nodes.push_back(new CNode(number, xyz));
+        AddNode(number, xyz[0], xyz[1], xyz[2]);
         if (with_area)
         {
             const std::size_t after_z = in.Position();

@@ -50,6 +50,12 @@ class MeshTextReader;
 
 class CPolylineNodeCache;
 
+namespace MeshLib::topology
+{
+class ElementRows;
+struct Lists;
+}
+
 // Target number of nodes per cell of a mesh's node search grid.
 constexpr std::size_t kNodesPerGridCell = 511;
 
@@ -103,15 +109,34 @@ public:
     // every marked element to the lists of its nodes (quadratic nodes too).
     // The lists of all nodes are one block of the mesh.
     void ConnectNodesToElements(bool with_quadratic);
-    // Adds to every node's connected_nodes (not emptied first) the nodes of
-    // the elements in its connected_elements, then sorts it ascending. The
-    // lists of all nodes are one block of the mesh.
+    // Adds to every node's list of connected nodes (not emptied first) the
+    // nodes of the elements in its connected_elements, then sorts it
+    // ascending.
     void ConnectNodesToNodes(bool with_quadratic);
-    // The connected_nodes lists of all nodes as the one block they are views
-    // of: node v's list is entries[start[v]] .. entries[start[v + 1]]. False
-    // (both null) before the lists are made and once a node's list has left
-    // the block (changed in size).
+    // The nodes that share an element with node v (a list position), itself
+    // included, ascending: a view of the mesh's block of these lists, valid
+    // until they are made again or released. Empty before the topology is
+    // built and for a node added after it. After ReleaseNodeConnections the
+    // first call makes the lists again, equal to those released.
+    MeshLib::IndexRange ConnectedNodes(std::size_t v) const
+    {
+        if (node_lists_released_)
+            RemakeNodeConnections();
+        if (v + 1 >= node_node_start_.size())
+            return {};
+        const int* block = node_node_block_.data();
+        return {block + node_node_start_[v], block + node_node_start_[v + 1]};
+    }
+    // The lists of ConnectedNodes as one block: node v's list is
+    // entries[start[v]] .. entries[start[v + 1]] for every node the lists
+    // were made for; false (both null) before they are made. Made again when
+    // released; valid as ConnectedNodes' views.
     bool NodeConnectionBlock(const int*& entries, const std::uint32_t*& start) const;
+    // Gives the memory of the node-node lists back once the equation
+    // systems are made (their matrix patterns are the last regular readers).
+    // Only lists that can be made again as they are, from every element of
+    // the mesh, are released; others stay.
+    void ReleaseNodeConnections();
     // Mid-edge nodes (and centre nodes of quadrilaterals) after all corner
     // nodes, shared by the elements around each edge; every element becomes
     // quadratic.
@@ -221,7 +246,13 @@ public:
     std::vector<int> sorted_node_ids;
     std::vector<int> sorted_column_ends;
     bool nodes_sorted = false;
+    // The node records, in list order; all of them made by AddNode.
     std::vector<MeshLib::CNode*> nodes;
+    // A new node record (number `index`, coordinates x, y, z) appended to
+    // `nodes`. The mesh keeps its node records side by side in blocks of
+    // its own and destroys them with itself: every node record of a mesh is
+    // made here.
+    MeshLib::CNode* AddNode(int index, double x, double y, double z);
     // Empty until BuildEdges.
     std::vector<MeshLib::CEdge*> edges;
     // Boundary face elements.
@@ -284,13 +315,38 @@ public:
     void ForgetGeometryOfMovedNodes(const std::vector<bool>& moved);
 
 private:
+    // Makes the node-node lists again, as they were released.
+    void RemakeNodeConnections() const;
+    // Makes the node-node lists from `rows` (mesh/topology_matching.h),
+    // added to those the nodes have, with the elements around each node from
+    // element_start/element_entries (null: the nodes' connected_elements).
+    // `from_every_element`: the rows hold every element of the mesh, marked
+    // or not, so that the lists can be released and made again.
+    // `made_from_edges`: the lists the face and edge matching made from the
+    // rows, taken in place of making them where the nodes have none.
+    void MakeNodeConnections(const MeshLib::topology::ElementRows& rows,
+                             const std::uint32_t* element_start, const int* element_entries,
+                             bool from_every_element, bool with_quadratic,
+                             MeshLib::topology::Lists* made_from_edges = nullptr);
+
     bool edges_built_ = false;
-    // The blocks of the nodes' connected_elements and connected_nodes lists,
-    // and where each node's part starts (one more entry than nodes).
+    // The memory of the node records (AddNode).
+    MeshLib::ItemListRoom node_room_;
+    // The block of the nodes' connected_elements lists and where each
+    // node's part starts (one more entry than nodes).
     std::vector<int> node_element_block_;
-    std::vector<int> node_node_block_;
     std::vector<std::uint32_t> node_element_start_;
-    std::vector<std::uint32_t> node_node_start_;
+    // The node-node lists: node v's list is node_node_block_[node_node_start_[v]]
+    // .. node_node_block_[node_node_start_[v + 1]]; both empty before the
+    // topology is built and while the lists are released. (Kept by const
+    // readers that make them again.)
+    mutable std::vector<int> node_node_block_;
+    mutable std::vector<std::uint32_t> node_node_start_;
+    // The lists hold, for every node, the nodes of every element at it (the
+    // quadratic ones with node_lists_quadratic_): they can be made again.
+    bool node_lists_remakeable_ = false;
+    bool node_lists_quadratic_ = false;
+    mutable bool node_lists_released_ = false;
 
     // The first node record whose number is not its position in the node
     // list (elements refer to nodes by position, and every node lookup

@@ -227,7 +227,7 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
             in.Fail(record() + ": node number " + std::to_string(number) + " follows node number " +
                     std::to_string(numbers.back()) + "; node numbers must increase");
         numbers.push_back(number);
-        mesh->nodes.push_back(new MeshLib::CNode(number, xyz));
+        mesh->AddNode(number, xyz[0], xyz[1], xyz[2]);
         in.SkipRestOfLine();
     }
     ExpectLine(in, "$EndNodes", std::to_string(node_count) + " node records");

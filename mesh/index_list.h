@@ -9,6 +9,9 @@
 // never writes outside its part; clear() on a view just lets go of it. A copy
 // always owns its entries. The block must outlive the views into it: the mesh
 // replaces every node's view before it releases a block.
+//
+// MeshLib::IndexRange: a read-only view of such numbers in a block owned
+// elsewhere (the node-node lists of a mesh), valid while the block stands.
 
 #include <algorithm>
 #include <cstddef>
@@ -168,5 +171,39 @@ private:
     std::uint32_t size_ = 0;
     // Room of own storage; 0 for a view (or no storage).
     std::uint32_t capacity_ = 0;
+};
+
+class IndexRange
+{
+public:
+    using value_type = int;
+    using iterator = const int*;
+    using const_iterator = const int*;
+
+    IndexRange() = default;
+    IndexRange(const int* first, const int* last) : first_(first), last_(last) {}
+
+    std::size_t size() const { return static_cast<std::size_t>(last_ - first_); }
+    bool empty() const { return first_ == last_; }
+    const int* data() const { return first_; }
+    const int* begin() const { return first_; }
+    const int* end() const { return last_; }
+    const int& operator[](std::size_t i) const { return first_[i]; }
+    const int& front() const { return *first_; }
+    const int& back() const { return last_[-1]; }
+
+    friend bool operator==(const IndexRange& a, const std::vector<int>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const std::vector<int>& a, const IndexRange& b) { return b == a; }
+    friend bool operator==(const IndexRange& a, const IndexRange& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    const int* first_ = nullptr;
+    const int* last_ = nullptr;
 };
 }  // namespace MeshLib

@@ -1,8 +1,10 @@
 #pragma once
 // MeshLib::CNode: a mesh node with its coordinates, equation number, the
-// area it represents and the lists that link it to its neighbourhood (filled
-// by the topology construction, as views of blocks the mesh owns; see
-// mesh/index_list.h).
+// area it represents and the list of the elements around it (filled by the
+// topology construction, as a view of a block the mesh owns; see
+// mesh/index_list.h). The nodes that share an element with it are the mesh's
+// (CFEMesh::ConnectedNodes). A mesh makes its node records itself, side by
+// side in its memory (CFEMesh::AddNode).
 
 #include <ostream>
 
@@ -44,8 +46,6 @@ public:
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    // Nodes that share an element with this one, itself included, ascending.
-    IndexList connected_nodes;
     // Marked elements that use the node, in element order.
     IndexList connected_elements;
 };

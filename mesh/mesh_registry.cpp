@@ -38,6 +38,12 @@ void MSHConstructGrids(bool momentum_process)
     MSHInstallStorageConnectivity();
 }
 
+void MSHReleaseNodeConnections()
+{
+    for (CFEMesh* mesh : mesh_registry)
+        mesh->ReleaseNodeConnections();
+}
+
 int MSHMaxMMPGroups()
 {
     int groups = 0;

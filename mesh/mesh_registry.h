@@ -4,7 +4,8 @@
 //
 // Verbs: CFEMesh::FEMRead reads the meshes (mesh/fem_mesh.h) and the model
 // reader appends them here; MSHConstructGrids builds their topology and
-// search grids; MSHGet looks a mesh up; MSHDelete deletes them all.
+// search grids; MSHGet looks a mesh up; MSHReleaseNodeConnections gives back
+// what only the set-up reads; MSHDelete deletes them all.
 
 #include <cstddef>
 #include <string>
@@ -23,6 +24,9 @@ void MSHDelete();
 // the model has a FLUID_MOMENTUM process, see FillTransformMatrices); then
 // the meshes become the pattern source of storage model 5.
 void MSHConstructGrids(bool momentum_process);
+// Every mesh's CFEMesh::ReleaseNodeConnections: called once the equation
+// systems are made.
+void MSHReleaseNodeConnections();
 // Sets every mesh's material_group_count (largest material group of its
 // elements plus one, 0 without elements) and returns the largest of them
 // (0 without meshes): the number of media the model must define.

@@ -17,16 +17,16 @@ void MSHFillConnectivity(const CFEMesh& mesh, M5Connectivity& out)
     out.connected_nodes.assign(n, {});
     for (std::size_t v = 0; v < n; ++v)
     {
-        const MeshLib::CNode& node = *mesh.nodes[v];
-        const int r = node.eqs_index;
+        const int r = mesh.nodes[v]->eqs_index;
         if (r >= 0 && static_cast<std::size_t>(r) < n)
         {
             out.equation_node[r] = static_cast<int>(v);
             out.node_equation[v] = r;
         }
+        const MeshLib::IndexRange around = mesh.ConnectedNodes(v);
         std::vector<int>& connections = out.connected_nodes[v];
-        connections.reserve(node.connected_nodes.size());
-        for (const int w : node.connected_nodes)
+        connections.reserve(around.size());
+        for (const int w : around)
             if (w >= 0 && static_cast<std::size_t>(w) < n)
                 connections.push_back(w);
     }
@@ -51,50 +51,41 @@ bool MSHFillRowSizes(const CFEMesh& mesh, MXNodeConnections& out)
     bool in_order = true;
     for (std::size_t v = 0; v < n; ++v)
     {
-        const MeshLib::CNode& node = *mesh.nodes[v];
-        if (node.connected_nodes.empty())
+        if (mesh.ConnectedNodes(v).empty())
             return false;
-        const int r = node.eqs_index;
+        const int r = mesh.nodes[v]->eqs_index;
         in_order = in_order && r == static_cast<int>(v);
         if (r >= 0 && static_cast<std::size_t>(r) < n)
             (*node_of_equation)[r] = static_cast<int>(v);
     }
     out.node_count = static_cast<int>(n);
-    // Lists in the mesh's block, of nodes in equation order and within the counted nodes, are
-    // read there directly (the node objects lie apart in memory, and the equation order and the
-    // row pattern ask for every list more than once).
+    // The lists are read in the mesh's block at every call (the mesh may have released them and
+    // made them again since), nodes in equation order and within the counted nodes directly.
+    const CFEMesh* source = &mesh;
     const int* entries = nullptr;
     const std::uint32_t* start = nullptr;
     if (in_order && mesh.NodeConnectionBlock(entries, start) &&
         std::all_of(entries, entries + start[n],
                     [n](int w) { return w >= 0 && static_cast<std::size_t>(w) < n; }))
     {
-        out.connected_nodes = [entries, start](int r, int& count) -> const int*
+        out.connected_nodes = [source](int r, int& count) -> const int*
         {
-            count = static_cast<int>(start[r + 1] - start[r]);
-            return entries + start[r];
+            const MeshLib::IndexRange nodes = source->ConnectedNodes(static_cast<std::size_t>(r));
+            count = static_cast<int>(nodes.size());
+            return nodes.data();
         };
         return true;
     }
-    const CFEMesh* source = &mesh;
     auto renumbered = std::make_shared<std::vector<int>>();
-    out.connected_nodes = [source, n, node_of_equation, in_order,
-                           renumbered](int r, int& count) -> const int*
+    out.connected_nodes = [source, n, node_of_equation, renumbered](int r, int& count) -> const int*
     {
         count = 0;
         const int v = (*node_of_equation)[r];
         if (v < 0)
             return nullptr;
-        const MeshLib::IndexList& nodes = source->nodes[v]->connected_nodes;
-        // The lists hold node positions, ascending; in a mesh as read they are the equation
-        // indices, else each is renumbered and the list sorted again.
-        if (in_order && (nodes.empty() || (nodes.front() >= 0 && nodes.back() < static_cast<int>(n))))
-        {
-            count = static_cast<int>(nodes.size());
-            return nodes.data();
-        }
+        // The lists hold node positions, ascending: each is renumbered and the list sorted again.
         renumbered->clear();
-        for (const int w : nodes)
+        for (const int w : source->ConnectedNodes(static_cast<std::size_t>(v)))
         {
             const int e = w >= 0 && static_cast<std::size_t>(w) < n ? source->nodes[w]->eqs_index : -1;
             if (e >= 0 && static_cast<std::size_t>(e) < n)

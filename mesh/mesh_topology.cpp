@@ -280,25 +280,59 @@ void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 
 void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
 {
-    Lists lists =
-        MeshLib::topology::NodesAroundNodes(ElementRows(elements, with_quadratic), nodes);
-    ShareLists(nodes, lists, node_node_block_, node_node_start_, &CNode::connected_nodes);
+    MakeNodeConnections(ElementRows(elements, with_quadratic), nullptr, nullptr, false,
+                        with_quadratic);
+}
+
+void CFEMesh::MakeNodeConnections(const ElementRows& rows, const std::uint32_t* element_start,
+                                  const int* element_entries, bool from_every_element,
+                                  bool with_quadratic, Lists* made_from_edges)
+{
+    if (node_lists_released_)
+        RemakeNodeConnections();
+    const bool had_lists = !node_node_start_.empty();
+    Lists existing;
+    existing.start.swap(node_node_start_);
+    existing.entries.swap(node_node_block_);
+    Lists made = made_from_edges != nullptr && !had_lists
+                     ? std::move(*made_from_edges)
+                     : MeshLib::topology::NodesAroundNodes(rows, nodes, element_start,
+                                                           element_entries, &existing);
+    node_node_start_.swap(made.start);
+    node_node_block_.swap(made.entries);
+    // Lists of every element stay such when more of every element's nodes are added.
+    node_lists_remakeable_ = from_every_element && (!had_lists || node_lists_remakeable_);
+    node_lists_quadratic_ = with_quadratic || (had_lists && node_lists_quadratic_);
+}
+
+void CFEMesh::RemakeNodeConnections() const
+{
+    node_lists_released_ = false;
+    const ElementRows rows(elements, node_lists_quadratic_, true);
+    const Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
+    Lists made = MeshLib::topology::NodesAroundNodes(rows, nodes, around.start.data(),
+                                                     around.entries.data());
+    node_node_start_.swap(made.start);
+    node_node_block_.swap(made.entries);
+}
+
+void CFEMesh::ReleaseNodeConnections()
+{
+    if (!node_lists_remakeable_ || node_lists_released_ || node_node_start_.empty())
+        return;
+    std::vector<int>().swap(node_node_block_);
+    std::vector<std::uint32_t>().swap(node_node_start_);
+    node_lists_released_ = true;
 }
 
 bool CFEMesh::NodeConnectionBlock(const int*& entries, const std::uint32_t*& start) const
 {
+    if (node_lists_released_)
+        RemakeNodeConnections();
     entries = nullptr;
     start = nullptr;
     if (nodes.empty() || node_node_start_.size() != nodes.size() + 1)
         return false;
-    for (std::size_t v = 0; v < nodes.size(); ++v)
-    {
-        const MeshLib::IndexList& list = nodes[v]->connected_nodes;
-        const std::size_t size = node_node_start_[v + 1] - node_node_start_[v];
-        if (list.size() != size || (size > 0 && list.data() != node_node_block_.data() +
-                                                                  node_node_start_[v]))
-            return false;
-    }
     entries = node_node_block_.data();
     start = node_node_start_.data();
     return true;
@@ -319,8 +353,7 @@ void CFEMesh::ConstructGrid()
         Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
         // Nodes without lists take theirs from the matched edges where the
         // mesh is of simplices.
-        const bool without_lists = std::all_of(nodes.begin(), nodes.end(), [](const CNode* node)
-                                               { return node->connected_nodes.empty(); });
+        const bool without_lists = node_node_start_.empty() && !node_lists_released_;
         matches = MeshLib::topology::MatchFacesAndEdges(rows, nodes.size(), true, without_lists);
         ShareLists(nodes, around, node_element_block_, node_element_start_,
                    &CNode::connected_elements);
@@ -447,12 +480,11 @@ void CFEMesh::ConstructGrid()
     coordinate_system = CoordinateSystemOf(extent, line_count > 0, coordinate_system);
     mesh_max_dim = coordinate_system / 10 - 1;
 
-    // Node lists that the matching did not make come from the element lists
-    // of the mesh's block made above.
-    if (around_nodes.start.empty())
-        around_nodes = MeshLib::topology::NodesAroundNodes(
-            rows, nodes, node_element_start_.data(), node_element_block_.data());
-    ShareLists(nodes, around_nodes, node_node_block_, node_node_start_, &CNode::connected_nodes);
+    // The element lists are those of the mesh's block made above; the
+    // node lists the matching made are taken as they are.
+    MakeNodeConnections(rows, node_element_start_.data(), node_element_block_.data(),
+                        rows.all_marked, false,
+                        around_nodes.start.empty() ? nullptr : &around_nodes);
     std::cout << kDoneMessage << "\n";
 
     SetSearchLength(lengths, 2.0);
@@ -521,11 +553,7 @@ void CFEMesh::GenerateQuadraticNodes()
         return (lo << 32) | hi;
     };
     const auto new_node = [&](double x, double y, double z)
-    {
-        auto* node = new CNode(static_cast<int>(nodes.size()), x, y, z);
-        nodes.push_back(node);
-        return node;
-    };
+    { return AddNode(static_cast<int>(nodes.size()), x, y, z); };
 
     std::vector<CNode*> work;
     std::vector<int> positions;
@@ -643,6 +671,7 @@ void CFEMesh::GenerateQuadraticNodes()
                 around.push_back(static_cast<int>(i));
         }
     }
-    ConnectNodesToNodes(true);
+    // Every element is in the lists of all its nodes now.
+    MakeNodeConnections(ElementRows(elements, true), nullptr, nullptr, true, true);
     ConnectNodesToElements(true);
 }

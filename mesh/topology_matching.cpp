@@ -577,7 +577,8 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
 }
 
 Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
-                       const std::uint32_t* element_start, const int* element_entries)
+                       const std::uint32_t* element_start, const int* element_entries,
+                       const Lists* existing)
 {
     const std::size_t n = nodes.size();
     Lists lists;
@@ -606,9 +607,11 @@ Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes
         if (i + kFetchAhead < n)
             fetch_rows(i + kFetchAhead);
         const auto mark = static_cast<std::uint32_t>(i + 1);
-        const IndexList& existing = nodes[i]->connected_nodes;
-        found.assign(existing.begin(), existing.end());
-        for (const int v : existing)
+        found.clear();
+        if (existing != nullptr && i + 1 < existing->start.size())
+            found.assign(existing->entries.begin() + existing->start[i],
+                         existing->entries.begin() + existing->start[i + 1]);
+        for (const int v : found)
             if (v >= 0 && static_cast<std::size_t>(v) < n)
                 stamp[v] = mark;
         const auto [first, last] = elements_of(i);

@@ -142,12 +142,13 @@ struct Matches
 Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count,
                            bool with_faces = true, bool with_node_lists = false);
 
-// For every node: its connected_nodes as they stand and the counted nodes
-// (within the node list) of the elements in its connected_elements, each
-// once, ascending. With `element_start`, the element lists are read from
-// there in place of the nodes' (node i's are element_entries[element_start[i]]
-// .. element_entries[element_start[i + 1]], as Lists holds them).
+// For every node: its list in `existing` (none beyond its groups or without
+// it) and the counted nodes (within the node list) of the elements in its
+// connected_elements, each once, ascending. With `element_start`, the element
+// lists are read from there in place of the nodes' (node i's are
+// element_entries[element_start[i]] .. element_entries[element_start[i + 1]],
+// as Lists holds them).
 Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
                        const std::uint32_t* element_start = nullptr,
-                       const int* element_entries = nullptr);
+                       const int* element_entries = nullptr, const Lists* existing = nullptr);
 }  // namespace MeshLib::topology

@@ -76,6 +76,7 @@ void ForActiveElements(const CQVProcess& p, const CFEMesh& mesh, const char* whe
                        Visit visit)
 {
     FiniteElement::MeshElementPrefetch prefetch(mesh.elements, node_arrays);
+    prefetch.AddNodeElementLists();
     if (gauss_records)
         prefetch.AddGaussRecords(gauss_values_registry);
     for (std::size_t i = 0; i < mesh.elements.size(); ++i)

@@ -134,6 +134,7 @@ void CQVProcess::GlobalAssembly()
         const int continua = std::max<int>(1, static_cast<int>(continuum_fractions.size()));
         const std::size_t count = mesh->elements.size();
         element_positions.BeginAssembly(count, [this] { return LargestElementMatrix(*this); });
+        const FiniteElement::AssemblyScope scope(*element_object);
         for (int c = 0; c < continua; ++c)
         {
             continuum = c;

@@ -109,6 +109,7 @@ void CQVProcess::CalcGaussPointVelocities()
             mesh->elements,
             {NodeValueArray(element.primary_slot_old), NodeValueArray(element.primary_slot_new)});
         prefetch.AddGaussRecords(gauss_values_registry);
+        prefetch.AddNodeElementLists();
         for (std::size_t i = 0; i < mesh->elements.size(); ++i)
         {
             MeshLib::CElem* e = mesh->elements[i];

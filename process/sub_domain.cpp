@@ -239,7 +239,7 @@ void CSubDomain::FindConnectedNodes()
     for (std::size_t k = 0; k < nodes.size(); ++k)
     {
         std::vector<int>& list = connections[k];
-        for (const int v : mesh->nodes[static_cast<std::size_t>(nodes[k])]->connected_nodes)
+        for (const int v : mesh->ConnectedNodes(static_cast<std::size_t>(nodes[k])))
             if (v >= 0 && static_cast<std::size_t>(v) < map.size() &&
                 map[static_cast<std::size_t>(v)] >= 0)
                 list.push_back(map[static_cast<std::size_t>(v)]);

@@ -97,7 +97,7 @@ TEST_F(ReactionInterface, PressureFromTheHeadOrFromALiquidFlowsPressure)
     rei_.flow_code = 1;
     current_time_step = 1;
     CFEMesh mesh;
-    mesh.nodes = {new MeshLib::CNode(0, 0.0, 0.0, -5.0)};
+    mesh.AddNode(0, 0.0, 0.0, -5.0);
     CQVProcess& flow = Process(ProcessType::GROUNDWATER_FLOW, {"HEAD"}, true);
     flow.mesh = &mesh;
     flow.node_values[1] = {15.0};

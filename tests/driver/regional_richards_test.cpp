@@ -246,7 +246,7 @@ TEST_F(RegionalRichards, AMeshThatIsNotColumnsOfItsLayersEndsTheRun)
     {
         mesh.SetLayerCount(c.layers);
         if (mesh.nodes.size() < c.nodes)
-            mesh.nodes.push_back(new MeshLib::CNode(15, 5.0, 0.0, 0.0));
+            mesh.AddNode(15, 5.0, 0.0, 0.0);
         const CallResult r = RunColumns(true);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out,

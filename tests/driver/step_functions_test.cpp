@@ -56,8 +56,8 @@ TEST(StepFunctions, OverlandWaterDepthIsNeverNegative)
                                         {"HEAD", "HEAD", "COUPLING", "COUPLING", "WDEPTH"});
     ASSERT_FALSE(f.Build().exit_code);
     CFEMesh mesh;
-    mesh.nodes.push_back(new MeshLib::CNode(0, 0.0, 0.0, 1.0));
-    mesh.nodes.push_back(new MeshLib::CNode(1, 1.0, 0.0, 5.0));
+    mesh.AddNode(0, 0.0, 0.0, 1.0);
+    mesh.AddNode(1, 1.0, 0.0, 5.0);
     overland->mesh = &mesh;
     overland->type_code = 66;
     overland->node_values = {{0, 0}, {3.5, 3.5}, {0, 0}, {7, 8}, {-1, -1}};
@@ -317,7 +317,7 @@ TEST_F(MassTransport, NegativeConcentrationsClearedUnderRelativePermeabilityMode
     flow->node_values = {{-1.0, -1.0, 2.0}, {0, 0, 0}};
     CFEMesh mesh;
     for (int i = 0; i < 3; ++i)
-        mesh.nodes.push_back(new MeshLib::CNode(i, i, 0.0, 0.0));
+        mesh.AddNode(i, i, 0.0, 0.0);
     mesh.linear_node_count = 3;
     CQVProcess* c = components[1];
     c->mesh = &mesh;

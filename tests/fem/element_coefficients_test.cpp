@@ -167,6 +167,27 @@ TEST_F(ElementCoefficients, AFixedPermeabilityIsEvaluatedOncePerBinding)
     EXPECT_DOUBLE_EQ(e.coefficient_tensor[3], 5.0) << "evaluated for the new binding";
 }
 
+// A permeability the same in every element serves all elements of one assembly; the next assembly
+// evaluates it again.
+TEST_F(ElementCoefficients, AUniformPermeabilityIsEvaluatedOncePerAssembly)
+{
+    FiniteElement::CFiniteElementStd& e = Element(ProcessType::GROUNDWATER_FLOW, 1, {"HEAD"}, {});
+    {
+        const FiniteElement::AssemblyScope scope(e);
+        AtFirstPoint(e);
+        e.CalCoefLaplace(false, 0);
+        EXPECT_DOUBLE_EQ(e.coefficient_tensor[0], 2.0);
+        medium->permeability_tensor[0] = 5.0;
+        AtFirstPoint(e);
+        e.CalCoefLaplace(false, 0);
+        EXPECT_DOUBLE_EQ(e.coefficient_tensor[3], 2.0) << "kept within the assembly";
+    }
+    const FiniteElement::AssemblyScope scope(e);
+    AtFirstPoint(e);
+    e.CalCoefLaplace(false, 0);
+    EXPECT_DOUBLE_EQ(e.coefficient_tensor[3], 5.0) << "evaluated in the next assembly";
+}
+
 TEST_F(ElementCoefficients, StressFactorsWithoutACoupledProcessAt296KScaleTheDiagonal)
 {
     FiniteElement::CFiniteElementStd& e =

@@ -18,7 +18,7 @@ using MeshLib::CNode;
 
 void AddNode(CFEMesh& mesh, double x, double y, double z)
 {
-    mesh.nodes.push_back(new CNode(static_cast<int>(mesh.nodes.size()), x, y, z));
+    mesh.AddNode(static_cast<int>(mesh.nodes.size()), x, y, z);
     mesh.linear_node_count = mesh.all_node_count = static_cast<int>(mesh.nodes.size());
 }
 

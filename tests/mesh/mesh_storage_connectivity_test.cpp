@@ -70,7 +70,7 @@ TEST_F(StorageConnectivity, FilledFromTheNodeLists)
     {
         EXPECT_EQ(c.equation_node[v], static_cast<int>(v));
         EXPECT_EQ(c.node_equation[v], static_cast<int>(v));
-        EXPECT_EQ(c.connected_nodes[v], mesh->nodes[v]->connected_nodes);
+        EXPECT_EQ(c.connected_nodes[v], mesh->ConnectedNodes(v));
     }
     // Split along the cube diagonals, an inner node shares tetrahedra with 14
     // others (6 along the axes, 6 face diagonals, 2 body diagonals); the
@@ -156,9 +156,9 @@ TEST_F(StorageConnectivity, RowListsTakeTheirRoomFromTheMesh)
     EXPECT_EQ(trx::test::DenseOfCurrent(), a);
 }
 
-// The row sizes read the lists in the mesh's block while every node's list is its view there, and
-// the node's own list once it has left the block.
-TEST_F(StorageConnectivity, RowSizesFollowAListThatLeftTheBlock)
+// The row sizes read the lists in the mesh's block; once the mesh has released them, the row
+// sizes of the next matrix make them again as they were.
+TEST_F(StorageConnectivity, RowSizesReadTheListsMadeAgainAfterTheirRelease)
 {
     const auto lists_of = [this]
     {
@@ -179,16 +179,13 @@ TEST_F(StorageConnectivity, RowSizesFollowAListThatLeftTheBlock)
     const std::vector<std::vector<int>> in_block = lists_of();
     ASSERT_EQ(in_block.size(), 27u);
     for (std::size_t v = 0; v < 27; ++v)
-        EXPECT_EQ(in_block[v], mesh->nodes[v]->connected_nodes) << v;
+        EXPECT_EQ(in_block[v], mesh->ConnectedNodes(v)) << v;
 
-    // Node 0 loses its last connection (13) into a list of its own.
-    MeshLib::IndexList& first = mesh->nodes[0]->connected_nodes;
-    const std::vector<int> shorter(first.begin(), first.end() - 1);
-    first.assign(shorter.begin(), shorter.end());
-    EXPECT_FALSE(mesh->NodeConnectionBlock(entries, start));
-    const std::vector<std::vector<int>> after = lists_of();
-    EXPECT_EQ(after[0], shorter);
-    EXPECT_EQ(after[13], in_block[13]);
+    MSHReleaseNodeConnections();
+    EXPECT_EQ(lists_of(), in_block);
+    MSHReleaseNodeConnections();
+    ScopedMatrix two(54, 2);
+    EXPECT_EQ(static_cast<M2Matrix&>(*two.get()).rows[27 + 13].capacity, 30);
 }
 
 TEST_F(StorageConnectivity, NoGroundwaterMeshNoSource)

@@ -68,8 +68,7 @@ inline std::unique_ptr<CFEMesh> MakeMesh(const std::vector<Xyz>& xyz,
 {
     auto mesh = std::make_unique<CFEMesh>();
     for (const Xyz& p : xyz)
-        mesh->nodes.push_back(
-            new MeshLib::CNode(static_cast<int>(mesh->nodes.size()), p[0], p[1], p[2]));
+        mesh->AddNode(static_cast<int>(mesh->nodes.size()), p[0], p[1], p[2]);
     for (const ElementNodes& e : elements)
     {
         auto* element = new MeshLib::CElem(static_cast<int>(mesh->elements.size()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -71,8 +72,8 @@ TEST(ConstructGrid, TwoTrianglesShareOneSide)
     EXPECT_FALSE(mesh->mixed_dimensions);
     EXPECT_EQ(mesh->nodes[0]->connected_elements, (std::vector<int>{0, 1}));
     EXPECT_EQ(mesh->nodes[1]->connected_elements, (std::vector<int>{0}));
-    EXPECT_EQ(mesh->nodes[0]->connected_nodes, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(mesh->nodes[3]->connected_nodes, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(mesh->ConnectedNodes(0), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(mesh->ConnectedNodes(3), (std::vector<int>{0, 2, 3}));
     EXPECT_DOUBLE_EQ(a.volume, 0.5);
     EXPECT_DOUBLE_EQ(b.gravity_centre[0], 1.0 / 3.0);
     EXPECT_DOUBLE_EQ(b.gravity_centre[1], 2.0 / 3.0);
@@ -436,6 +437,9 @@ ListSearch SearchThroughNodeLists(const CFEMesh& mesh)
     return r;
 }
 
+const std::vector<MshElemType::type> kEveryType = {LINE,        QUAD,  HEXAHEDRON, TRIANGLE,
+                                                   TETRAHEDRON, PRISM, PYRAMID};
+
 // Random elements of the given types on few nodes, so that faces and edges
 // are shared by many elements, in most meshes some of them unmarked, and
 // some given twice.
@@ -531,7 +535,7 @@ void ExpectNodeListSearchResults(const std::vector<MshElemType::type>& types)
                                     &elements[i]->node_indices[0] + elements[i]->node_count);
                     }
             EXPECT_EQ(mesh->nodes[v]->connected_elements, around) << round << " " << v;
-            EXPECT_EQ(mesh->nodes[v]->connected_nodes, std::vector<int>(near.begin(), near.end()))
+            EXPECT_EQ(mesh->ConnectedNodes(v), std::vector<int>(near.begin(), near.end()))
                 << round << " " << v;
         }
     }
@@ -539,7 +543,7 @@ void ExpectNodeListSearchResults(const std::vector<MshElemType::type>& types)
 
 TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
 {
-    ExpectNodeListSearchResults({LINE, QUAD, HEXAHEDRON, TRIANGLE, TETRAHEDRON, PRISM, PYRAMID});
+    ExpectNodeListSearchResults(kEveryType);
 }
 
 // Meshes of lines, triangles and tetrahedra take their node lists from the
@@ -558,7 +562,46 @@ TEST(ConstructGrid, SimplicesThatNameANodeTwiceListItOnce)
     Construct(*mesh);
     const std::vector<std::vector<int>> expected = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2, 3}, {2, 3}, {4}};
     for (std::size_t v = 0; v < xyz.size(); ++v)
-        EXPECT_EQ(mesh->nodes[v]->connected_nodes, expected[v]) << v;
+        EXPECT_EQ(mesh->ConnectedNodes(v), expected[v]) << v;
+}
+
+// Every node's list of connected nodes.
+std::vector<std::vector<int>> NodeLists(const CFEMesh& mesh)
+{
+    std::vector<std::vector<int>> lists;
+    for (std::size_t v = 0; v < mesh.nodes.size(); ++v)
+        lists.emplace_back(mesh.ConnectedNodes(v).begin(), mesh.ConnectedNodes(v).end());
+    return lists;
+}
+
+// Released node-node lists are made again on first use as they were, after ConstructGrid and
+// after GenerateQuadraticNodes, whatever the elements' marks have become since; lists made from
+// marked elements only stay.
+TEST(ConstructGrid, NodeListsReadAfterTheirReleaseEqualTheFirst)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 100; ++round)
+    {
+        auto mesh = RandomMesh(random, kEveryType);
+        Construct(*mesh);
+        for (const bool quadratic : {false, true})
+        {
+            if (quadratic)
+                mesh->GenerateQuadraticNodes();
+            const std::vector<std::vector<int>> first = NodeLists(*mesh);
+            mesh->ReleaseNodeConnections();
+            for (CElem* e : mesh->elements)
+                e->marked = !e->marked;
+            EXPECT_EQ(NodeLists(*mesh), first) << round << " " << quadratic;
+            const int* entries = nullptr;
+            const std::uint32_t* start = nullptr;
+            mesh->ReleaseNodeConnections();
+            ASSERT_TRUE(mesh->NodeConnectionBlock(entries, start));
+            for (std::size_t v = 0; v < first.size(); ++v)
+                EXPECT_EQ(std::vector<int>(entries + start[v], entries + start[v + 1]), first[v])
+                    << round << " " << quadratic << " " << v;
+        }
+    }
 }
 
 // A second construction finds the same neighbours and node lists, and
@@ -569,7 +612,8 @@ TEST(ConstructGrid, RunningItAgainAppendsEdgesAndFaces)
     ConstructWithEdges(*mesh);
     const CElem& fifth = *mesh->elements[5];
     const std::vector<const CElem*> across(&fifth.neighbours[0], &fifth.neighbours[0] + 4);
-    const MeshLib::IndexList near = mesh->nodes[13]->connected_nodes;
+    const MeshLib::IndexRange first = mesh->ConnectedNodes(13);
+    const std::vector<int> near(first.begin(), first.end());
     Construct(*mesh);
     EXPECT_EQ(mesh->edges.size(), 2 * 98u);
     EXPECT_EQ(mesh->faces.size(), 2 * 48u);
@@ -582,7 +626,7 @@ TEST(ConstructGrid, RunningItAgainAppendsEdgesAndFaces)
         }
     }
     EXPECT_EQ(mesh->elements[0]->edges[0], mesh->edges[98]);
-    EXPECT_EQ(mesh->nodes[13]->connected_nodes, near);
+    EXPECT_EQ(mesh->ConnectedNodes(13), near);
 }
 
 TEST(GenerateQuadraticNodes, TwoQuadrilateralsShareTheirMidNode)
@@ -613,7 +657,7 @@ TEST(GenerateQuadraticNodes, TwoQuadrilateralsShareTheirMidNode)
     // The shared mid node lies in both quadrilaterals; node 1 now reaches
     // every node of both.
     EXPECT_EQ(a.nodes[5]->connected_elements, (std::vector<int>{0, 1}));
-    EXPECT_EQ(mesh->nodes[1]->connected_nodes.size(), 15u);
+    EXPECT_EQ(mesh->ConnectedNodes(1).size(), 15u);
     EXPECT_EQ(a.node_indices[8], a.nodes[8]->index);
 }
 

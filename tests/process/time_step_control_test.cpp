@@ -232,8 +232,8 @@ TEST_F(StepControl, RichardsNeumannEstimateOfOneElement)
 {
     // One line element of length 2, saturation 0.5 at both nodes.
     CFEMesh mesh;
-    mesh.nodes.push_back(new MeshLib::CNode(0, 0.0, 0.0, 0.0));
-    mesh.nodes.push_back(new MeshLib::CNode(1, 2.0, 0.0, 0.0));
+    mesh.AddNode(0, 0.0, 0.0, 0.0);
+    mesh.AddNode(1, 2.0, 0.0, 0.0);
     auto* line = new MeshLib::CElem(0);
     line->setElementProperties(MshElemType::LINE);
     line->SetNodes(mesh.nodes, true);
