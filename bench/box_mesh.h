@@ -24,9 +24,9 @@ inline void AddBoxNodes(CFEMesh& mesh, int n)
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i)
             {
-                MeshLib::CNode* node = mesh.AddNode(static_cast<int>(mesh.nodes.size()),
-                                                    i * h + jitter(random), j * h + jitter(random),
-                                                    k * h + jitter(random));
+                MeshLib::CNode* node =
+                    mesh.AddNode(static_cast<int>(mesh.nodes.size()), i * h + jitter(random),
+                                 j * h + jitter(random), k * h + jitter(random));
                 node->eqs_index = node->index;
             }
     mesh.linear_node_count = mesh.all_node_count = static_cast<int>(mesh.nodes.size());

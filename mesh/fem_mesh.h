@@ -7,8 +7,9 @@
 // Lifecycle: CFEMesh::FEMRead reads "<base>.msh" into new meshes (the own
 // keyword format with one "#FEM_MSH" block per mesh, the older headerless
 // format, or a GMSH version-2 ASCII file); ConstructGrid links the topology
-// (the search grid over its nodes is made on first use); BuildEdges makes the edge objects for the
-// processes and outputs that read edges; GenerateQuadraticNodes adds mid-edge
+// (the search grid over its nodes is made on first use); BuildEdges makes
+// the edge objects for the processes and outputs that read edges;
+// GenerateQuadraticNodes adds mid-edge
 // nodes when a process needs them; the geometry queries and the free-surface columns
 // work on the linked mesh; the mesh registry owns the meshes (see
 // mesh/mesh_registry.h).

@@ -300,7 +300,9 @@ void CFEMesh::MakeNodeConnections(const ElementRows& rows, const std::uint32_t* 
                                                            element_entries, &existing);
     node_node_start_.swap(made.start);
     node_node_block_.swap(made.entries);
-    // Lists of every element stay such when more of every element's nodes are added.
+    // Lists made from every element can be made again from the elements alone, also once the
+    // nodes of every element, its quadratic ones too, have been added to them; lists made from
+    // some of the elements, or added to such lists, cannot.
     node_lists_remakeable_ = from_every_element && (!had_lists || node_lists_remakeable_);
     node_lists_quadratic_ = with_quadratic || (had_lists && node_lists_quadratic_);
 }
