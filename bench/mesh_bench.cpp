@@ -235,7 +235,7 @@ void BM_NearestNodeGrid(benchmark::State& state)
     const auto points = QueryPoints(kQueries);
     for (auto _ : state)
         for (const auto& p : points)
-            benchmark::DoNotOptimize(mesh.node_grid->getNearestPoint(p.data()));
+            benchmark::DoNotOptimize(mesh.NodeGrid()->getNearestPoint(p.data()));
     state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
 
@@ -261,7 +261,7 @@ void BM_NearestNodeBruteForce(benchmark::State& state)
                     best_sqr = d;
                 }
             }
-            const MeshLib::CNode* grid = mesh.node_grid->getNearestPoint(p.data());
+            const MeshLib::CNode* grid = mesh.NodeGrid()->getNearestPoint(p.data());
             const double gx = grid->x - p[0], gy = grid->y - p[1], gz = grid->z - p[2];
             disagreements += gx * gx + gy * gy + gz * gz != best_sqr;
         }

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/eigen_of_current.h"
 #include "bench/tet_laplacian.h"
-#include "math/compressed_rows.h"
 #include "math/dirichlet_residual.h"
 #include "math/linear_solvers.h"
 #include "math/matrix_interface.h"
@@ -123,36 +123,19 @@ BENCHMARK(BM_SolverTrx)
     ->Iterations(1);
 
 #ifdef TRX_HAVE_EIGEN
-using EigenMatrix = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
+using EigenMatrix = trx::bench::EigenRowMatrix;
+using trx::bench::EigenSystem;
 
-// The model-2 system as an Eigen matrix, with the same stored entries (zeros left by the
-// boundary values included), and its right-hand side.
-struct EigenSystem
-{
-    EigenMatrix a;
-    Eigen::VectorXd b;
-};
-
+// The model-2 system as an Eigen system, with the same stored entries (zeros left by the
+// boundary values included).
 const EigenSystem& SharedEigenSystem()
 {
     static const EigenSystem system = []
     {
         std::vector<double> b;
         AssembleSystem(2, b);
-        CompressedRows rows;
-        ReadCompressedRows(rows);
+        EigenSystem s = trx::bench::EigenSystemOfCurrent(b);
         MXDestroyMatrix();
-        std::vector<Eigen::Triplet<double, int>> triplets;
-        triplets.reserve(rows.values.size());
-        for (int i = 0; i < kNodes; ++i)
-        {
-            for (long e = rows.row_start[i]; e < rows.row_start[i + 1]; ++e)
-                triplets.emplace_back(i, rows.columns[e], rows.values[e]);
-        }
-        EigenSystem s;
-        s.a.resize(kNodes, kNodes);
-        s.a.setFromTriplets(triplets.begin(), triplets.end());
-        s.b = Eigen::Map<const Eigen::VectorXd>(b.data(), kNodes);
         return s;
     }();
     return system;

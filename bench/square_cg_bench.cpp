@@ -24,7 +24,7 @@
 
 #include "bench/alternate.h"
 #include "bench/csr_pattern.h"
-#include "math/compressed_rows.h"
+#include "bench/eigen_of_current.h"
 #include "math/dirichlet_residual.h"
 #include "math/linear_solvers.h"
 #include "math/matrix_interface.h"
@@ -32,7 +32,6 @@
 
 #ifdef TRX_HAVE_EIGEN
 #include <Eigen/IterativeLinearSolvers>
-#include <Eigen/SparseCore>
 #endif
 
 namespace
@@ -124,13 +123,8 @@ double SolveTrx(int& iterations)
 }
 
 #ifdef TRX_HAVE_EIGEN
-using EigenMatrix = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
-
-struct EigenSystem
-{
-    EigenMatrix a;
-    Eigen::VectorXd b;
-};
+using EigenMatrix = trx::bench::EigenRowMatrix;
+using trx::bench::EigenSystem;
 
 const EigenSystem& SharedEigenSystem()
 {
@@ -138,20 +132,8 @@ const EigenSystem& SharedEigenSystem()
     {
         std::vector<double> b;
         MXMatrix* m = AssembleSystem(b);
-        CompressedRows rows;
-        ReadCompressedRows(rows);
+        EigenSystem s = trx::bench::EigenSystemOfCurrent(b);
         DestroySystem(m);
-        std::vector<Eigen::Triplet<double, int>> triplets;
-        triplets.reserve(rows.values.size());
-        for (int i = 0; i < kNodes; ++i)
-        {
-            for (long e = rows.row_start[i]; e < rows.row_start[i + 1]; ++e)
-                triplets.emplace_back(i, rows.columns[e], rows.values[e]);
-        }
-        EigenSystem s;
-        s.a.resize(kNodes, kNodes);
-        s.a.setFromTriplets(triplets.begin(), triplets.end());
-        s.b = Eigen::Map<const Eigen::VectorXd>(b.data(), kNodes);
         return s;
     }();
     return system;

@@ -19,12 +19,12 @@ inline void ExerciseMesh(CFEMesh& mesh)
     mesh.BuildEdges();
     const double points[][3] = {{0, 0, 0}, {1e9, -1e9, 3}, {-0.5, 0.5, 1e-300}};
     for (const auto& p : points)
-        if (mesh.node_grid->getNearestPoint(p) == nullptr && !mesh.nodes.empty())
+        if (mesh.NodeGrid()->getNearestPoint(p) == nullptr && !mesh.nodes.empty())
             std::abort();
     for (const MeshLib::CNode* node : mesh.nodes)
     {
         const double p[3] = {node->x, node->y, node->z};
-        const MeshLib::CNode* found = mesh.node_grid->getNearestPoint(p);
+        const MeshLib::CNode* found = mesh.NodeGrid()->getNearestPoint(p);
         if (found == nullptr || (found->x - p[0]) * (found->x - p[0]) +
                                         (found->y - p[1]) * (found->y - p[1]) +
                                         (found->z - p[2]) * (found->z - p[2]) !=

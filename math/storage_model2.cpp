@@ -326,7 +326,7 @@ void M2SortRows(M2Matrix& m)
                      row.values == next_values && end <= std::numeric_limits<int>::max();
             next_columns = row.columns + row.capacity;
             next_values = row.values + row.capacity;
-            if (packed && m.row_ends.empty())
+            if (packed && r == 0)
                 m.row_ends.reserve(m.dimension);
             if (packed)
                 m.row_ends.push_back(static_cast<int>(end));
@@ -375,30 +375,15 @@ void ForEachRow(M2Matrix& m, Row row)
     for (int r = 0; r < n; ++r)
         row(r, rows[r].columns, rows[r].values, 0, rows[r].count);
 }
-}  // namespace
 
-void M2MatVek(const double* x, double* y)
+// y := A x; with kDot also x . y, summed as MScalarProduct sums it (entry i in partial sum i mod 4,
+// the entries after the last whole group of four in the first).
+template <bool kDot>
+double Product(const double* x, double* y)
 {
     M2Matrix& m = M2Current("M2MatVek");
     if (x == nullptr || y == nullptr)
         MXError("M2MatVek", kMXNullVector);
-    ForEachRow(m,
-               [x, y](int r, const int* c, const double* v, int begin, int end)
-               {
-                   double sum = 0.0;
-                   for (int k = begin; k < end; ++k)
-                       sum += v[k] * x[c[k]];
-                   y[r] = sum;
-               });
-}
-
-double M2MatVekDot(const double* x, double* y)
-{
-    M2Matrix& m = M2Current("M2MatVek");
-    if (x == nullptr || y == nullptr)
-        MXError("M2MatVek", kMXNullVector);
-    // MScalarProduct's four partial sums: entry i in sum i mod 4, the entries after the last
-    // whole group of four in the first.
     double sums[4] = {0.0, 0.0, 0.0, 0.0};
     const int groups_end = m.dimension - m.dimension % 4;
     ForEachRow(m,
@@ -408,9 +393,21 @@ double M2MatVekDot(const double* x, double* y)
                    for (int k = begin; k < end; ++k)
                        sum += v[k] * x[c[k]];
                    y[r] = sum;
-                   sums[r < groups_end ? (r & 3) : 0] += x[r] * sum;
+                   if (kDot)
+                       sums[r < groups_end ? (r & 3) : 0] += x[r] * sum;
                });
     return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+}  // namespace
+
+void M2MatVek(const double* x, double* y)
+{
+    Product<false>(x, y);
+}
+
+double M2MatVekDot(const double* x, double* y)
+{
+    return Product<true>(x, y);
 }
 
 void M2MatTVek(const double* x, double* y)

@@ -47,7 +47,7 @@ CFEMesh::CFEMesh(GEOLIB::GEOObjects* geometry, const std::string* geometry_name)
 CFEMesh::~CFEMesh()
 {
     // The grid refers to the nodes: it goes first.
-    node_grid.reset();
+    node_grid_.reset();
     for (MeshLib::CNode* node : nodes)
         node->~CNode();
     for (MeshLib::CEdge* edge : edges)
@@ -68,6 +68,26 @@ MeshLib::CNode* CFEMesh::AddNode(int index, double x, double y, double z)
     MeshLib::CNode* node = node_room_.Place<MeshLib::CNode>(index, x, y, z);
     nodes.push_back(node);
     return node;
+}
+
+void CFEMesh::ReserveNodes(std::size_t count)
+{
+    nodes.reserve(nodes.size() + count);
+    node_room_.Reserve<MeshLib::CNode>(count);
+}
+
+GEOLIB::Grid<MeshLib::CNode>* CFEMesh::NodeGrid() const
+{
+    if (node_grid_ == nullptr && grid_node_count_ > 0)
+    {
+        if (grid_node_count_ == nodes.size())
+            node_grid_ = std::make_unique<GEOLIB::Grid<CNode>>(nodes, kNodesPerGridCell);
+        else
+            node_grid_ = std::make_unique<GEOLIB::Grid<CNode>>(
+                std::vector<CNode*>(nodes.begin(), nodes.begin() + grid_node_count_),
+                kNodesPerGridCell);
+    }
+    return node_grid_.get();
 }
 
 MeshLib::CElemOwner CFEMesh::NewReadElement(int k)
@@ -202,7 +222,7 @@ void CFEMesh::ReadOldFormat(MeshTextReader& in)
 
 void CFEMesh::ReadNodes(MeshTextReader& in, int count, bool with_area, MisnumberedNode& misnumbered)
 {
-    nodes.reserve(nodes.size() + static_cast<std::size_t>(count));
+    ReserveNodes(static_cast<std::size_t>(count));
     // Node numbers must not repeat. Files number their nodes in rising order,
     // which the largest number so far checks; other orders go through a set.
     int largest = -1;

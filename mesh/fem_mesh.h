@@ -7,7 +7,7 @@
 // Lifecycle: CFEMesh::FEMRead reads "<base>.msh" into new meshes (the own
 // keyword format with one "#FEM_MSH" block per mesh, the older headerless
 // format, or a GMSH version-2 ASCII file); ConstructGrid links the topology
-// and builds the search grid; BuildEdges makes the edge objects for the
+// (the search grid over its nodes is made on first use); BuildEdges makes the edge objects for the
 // processes and outputs that read edges; GenerateQuadraticNodes adds mid-edge
 // nodes when a process needs them; the geometry queries and the free-surface columns
 // work on the linked mesh; the mesh registry owns the meshes (see
@@ -87,7 +87,7 @@ public:
     // elements and boundary face elements, counts the element types, sets
     // the coordinate-system code, equation numbers, volumes, centres, the
     // search length and the minimal edge length (from the edges the
-    // elements share), and builds the node search grid; it writes
+    // elements share), and fixes the nodes of the search grid; it writes
     // "Executing ConstructGrid() ...  done." to standard output. An element
     // that refers to a node the mesh lacks ends the program. Faces and edges
     // are matched node by node among the elements around each node, so the
@@ -252,6 +252,9 @@ public:
     // its own and destroys them with itself: every node record of a mesh is
     // made here.
     MeshLib::CNode* AddNode(int index, double x, double y, double z);
+    // Room for `count` more node records in one block (for a reader that
+    // knows its count of nodes).
+    void ReserveNodes(std::size_t count);
     // Empty until BuildEdges.
     std::vector<MeshLib::CEdge*> edges;
     // Boundary face elements.
@@ -302,7 +305,12 @@ public:
     // face normals oriented when it is three-dimensional).
     bool face_normals_oriented = false;
     int max_element_dimension = 0;
-    std::unique_ptr<GEOLIB::Grid<MeshLib::CNode>> node_grid;
+    // The node search grid over the nodes ConstructGrid found (the first
+    // one built it), made on first use; null before ConstructGrid. Whoever
+    // moves nodes asks for it first, so that its cells are those of the
+    // nodes where ConstructGrid found them, and refreshes its coordinates
+    // after.
+    GEOLIB::Grid<MeshLib::CNode>* NodeGrid() const;
     // The geometry the elements keep of this mesh's elements, one store per
     // layout (mesh/element_geometry_store.h); made by the elements on first use.
     std::vector<std::unique_ptr<MeshLib::ElementGeometryStore>> geometry_stores;
@@ -326,6 +334,10 @@ private:
                              bool from_every_element, bool with_quadratic);
 
     bool edges_built_ = false;
+    // NodeGrid's grid, and the count of the first nodes it holds (0 before
+    // ConstructGrid).
+    mutable std::unique_ptr<GEOLIB::Grid<MeshLib::CNode>> node_grid_;
+    std::size_t grid_node_count_ = 0;
     // The memory of the node records (AddNode).
     MeshLib::ItemListRoom node_room_;
     // The block of the nodes' connected_elements lists and where each

@@ -147,6 +147,8 @@ void MSHMoveNodeColumns(CFEMesh& mesh, const double* heads, const CFEMesh* cap_m
 {
     const std::size_t n = NodesPerPlane(mesh);
     const std::size_t size = mesh.nodes.size();
+    // The search grid files the nodes where they stood before any moved.
+    GEOLIB::Grid<MeshLib::CNode>* const grid = mesh.NodeGrid();
     // The nodes whose place changed: their elements' kept geometry goes.
     std::vector<bool> moved;
     const auto move = [&](long node, double z)
@@ -191,6 +193,6 @@ void MSHMoveNodeColumns(CFEMesh& mesh, const double* heads, const CFEMesh* cap_m
     }
     if (!moved.empty())
         mesh.ForgetGeometryOfMovedNodes(moved);
-    if (mesh.node_grid != nullptr)
-        mesh.node_grid->refreshCoordinates();
+    if (grid != nullptr)
+        grid->refreshCoordinates();
 }

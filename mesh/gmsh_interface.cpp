@@ -206,7 +206,7 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     if (node_count == 0)
         in.Fail("the file has no nodes");
     in.SkipRestOfLine();
-    mesh->nodes.reserve(mesh->nodes.size() + static_cast<std::size_t>(node_count));
+    mesh->ReserveNodes(static_cast<std::size_t>(node_count));
     std::vector<int> numbers;
     numbers.reserve(static_cast<std::size_t>(node_count));
     for (int k = 0; k < node_count; ++k)

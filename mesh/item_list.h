@@ -125,6 +125,17 @@ public:
         static_assert(alignof(T) <= kAlign);
         return static_cast<T*>(TakeBytes(n * sizeof(T)));
     }
+    // Room for `n` more T side by side: when the current chunk has too
+    // little left, one chunk of just that size is taken now (a reader that
+    // knows its count of items leaves no doubled chunk half used).
+    template <class T>
+    void Reserve(std::size_t n)
+    {
+        static_assert(alignof(T) <= kAlign);
+        const std::size_t words = (n * sizeof(T) + kAlign - 1) / kAlign;
+        if (words > left_)
+            NewChunk(words);
+    }
     // A T made in the room; its owner destroys it (~T) before the room goes.
     template <class T, class... Args>
     T* Place(Args&&... args)

@@ -96,9 +96,10 @@ void NodesInPolylineRings(const CFEMesh& mesh, const Surface& surface, bool flat
 
 long CFEMesh::GetNearestNode(const GEOLIB::Point& p) const
 {
-    if (node_grid == nullptr)
+    const GEOLIB::Grid<MeshLib::CNode>* grid = NodeGrid();
+    if (grid == nullptr)
         return -1;
-    const MeshLib::CNode* node = node_grid->getNearestPoint(p);
+    const MeshLib::CNode* node = grid->getNearestPoint(p);
     return node != nullptr ? node->index : -1;
 }
 

@@ -470,8 +470,8 @@ void CFEMesh::ConstructGrid()
             shortest = std::min(shortest, length);
         min_edge_length = shortest;
     }
-    if (node_grid == nullptr)
-        node_grid = std::make_unique<GEOLIB::Grid<CNode>>(nodes, kNodesPerGridCell);
+    if (grid_node_count_ == 0)
+        grid_node_count_ = nodes.size();
 }
 
 void CFEMesh::BuildEdges()

@@ -84,11 +84,11 @@ TEST_F(MeshRegistry, ConstructGridsGivesEquationNumbersAndTheSearchGrid)
     CFEMesh* mesh = read.meshes.front().release();
     mesh_registry.push_back(mesh);
     MSHConstructGrids(false);
-    ASSERT_NE(mesh->node_grid, nullptr);
+    ASSERT_NE(mesh->NodeGrid(), nullptr);
     EXPECT_EQ(mesh->eqs_node_indices, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(mesh->nodes[2]->eqs_index, 2);
     const double p[3] = {1.8, 0.3, 0};
-    EXPECT_EQ(mesh->node_grid->getNearestPoint(p), mesh->nodes[2]);
+    EXPECT_EQ(mesh->NodeGrid()->getNearestPoint(p), mesh->nodes[2]);
 }
 
 TEST_F(MeshRegistry, NodeCountFollowsTheQuadraticFlag)

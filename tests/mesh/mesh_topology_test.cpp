@@ -79,7 +79,7 @@ TEST(ConstructGrid, TwoTrianglesShareOneSide)
     EXPECT_DOUBLE_EQ(b.gravity_centre[1], 2.0 / 3.0);
     EXPECT_DOUBLE_EQ(mesh->getMinEdgeLength(), 1.0);
     EXPECT_EQ(mesh->nodes[3]->eqs_index, 3);
-    EXPECT_NE(mesh->node_grid, nullptr);
+    EXPECT_NE(mesh->NodeGrid(), nullptr);
 }
 
 // ConstructGrid makes no edge objects, yet takes the search lengths from
