@@ -66,11 +66,12 @@ struct ReferenceRule;
 // bound, Ahead asks the memory system for what the next elements will read:
 // the node lists of element i + 4; the nodes of element i + 3 (coordinates,
 // equation numbers and, for a loop that reads them, element lists) and their
-// entries of the node-value arrays; the entries of element i + 2 in the equation array (the right-hand
-// side) and their row records of a row-list matrix; the columns and values of
-// those rows for element i + 1. With Gauss-point records (one per element, at
-// the element's position): the record of element i + 3 and its velocities
-// for element i + 1. Hints change nothing; any array may be left out.
+// entries of the node-value arrays; the entries of element i + 2 in the
+// equation array (the right-hand side) and their row records of a row-list
+// matrix; the columns and values of those rows for element i + 1. With
+// Gauss-point records (one per element, at the element's position): the
+// record of element i + 3 and its velocities for element i + 1. Hints change
+// nothing; any array may be left out.
 class MeshElementPrefetch
 {
 public:

@@ -55,9 +55,9 @@ struct ParabolicRows
     const double* u_new;  // null: no K u_new term
     const double* u_old;
     double* nodal_rhs;
-    double* element_rhs;      // from the element's offset
-    double* global_rhs;       // from the unknown's shift, or null
-    const int* equations;     // of the element's nodes
+    double* element_rhs;   // from the element's offset
+    double* global_rhs;    // from the unknown's shift, or null
+    const int* equations;  // of the element's nodes
 };
 
 template <int N>
