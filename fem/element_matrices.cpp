@@ -320,9 +320,9 @@ template <int D, int N, bool First>
 
 // The mass (lower triangle; none without `m`) and Laplace matrices of a flow
 // element over the points of its kept inverse Jacobians: the sums over the
-// points in local arrays, added once.
+// points in local arrays, then stored.
 template <int D, int N>
-void AddFlowPoints(const CElement::RulePoints& r, const double* tensor, double mass_coefficient,
+void SetFlowPoints(const CElement::RulePoints& r, const double* tensor, double mass_coefficient,
                    double* m, int ms, double* l, int ls)
 {
     if (r.count < 1)
@@ -336,9 +336,9 @@ void AddFlowPoints(const CElement::RulePoints& r, const double* tensor, double m
     for (int a = 0; a < N; ++a)
     {
         for (int b = 0; with_mass && b <= a; ++b)
-            m[a * ms + b] += mass[a * N + b];
+            m[a * ms + b] = mass[a * N + b];
         for (int b = 0; b < N; ++b)
-            l[a * ls + b] += laplace[a * N + b];
+            l[a * ls + b] = laplace[a * N + b];
     }
 }
 
@@ -497,7 +497,9 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
     const RulePoints* points = KeptRulePoints();
     if (points == nullptr)
         return false;
-    if (!steady && lumped)
+    if (steady)
+        *mass = 0.0;
+    else if (lumped)
         CalcLumpedMass();
     // The coefficients at the last point (the same at every point; they
     // read no geometry of it).
@@ -515,10 +517,14 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
     double* lower_mass = consistent_mass ? m : nullptr;
     const bool inverse = points->natural != nullptr && element_dimension == d;
     if (inverse && d == 2 && n == 4)
-        AddFlowPoints<2, 4>(*points, coefficient_tensor, mass_coefficient, lower_mass, ms, l, ls);
+        SetFlowPoints<2, 4>(*points, coefficient_tensor, mass_coefficient, lower_mass, ms, l, ls);
     else if (inverse && d == 3 && n == 8)
-        AddFlowPoints<3, 8>(*points, coefficient_tensor, mass_coefficient, lower_mass, ms, l, ls);
+        SetFlowPoints<3, 8>(*points, coefficient_tensor, mass_coefficient, lower_mass, ms, l, ls);
     else
+    {
+        if (consistent_mass)
+            *mass = 0.0;
+        *laplace = 0.0;
         for (int g = 0; g < points->count; ++g)
         {
             const double* geometry = points->geometry + g * points->stride;
@@ -527,6 +533,7 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
                 AddLowerShapeProducts(m, ms, points->shapes + g * n, n, mass_coefficient * fkt);
             AddLaplaceOf(d, n, l, ls, KeptPointGradients(g), coefficient_tensor, fkt);
         }
+    }
     if (consistent_mass)
         MirrorLowerTriangle(m, ms, n);
     return true;

@@ -355,11 +355,11 @@ public:
     // by a multiphase gas, a phase other than 0 and 10 or missing
     // second-phase velocities): the calculators then run one by one.
     bool CalcMassTransportMatrices();
-    // The mass (consistent or lumped; none when `steady`) and Laplace matrices
+    // The mass (consistent or lumped; 0 when `steady`) and Laplace matrices
     // of the liquid and groundwater kinds in one pass over the Gauss points
     // of the kept geometry, where both coefficients are the same at every
-    // point; the same arithmetic as CalcMass and CalcLaplace. False (nothing
-    // done) for any other case: linear simplices (their one-point path),
+    // point: set, with the arithmetic of CalcMass and CalcLaplace on zeroed
+    // matrices. False (nothing done) for any other case: linear simplices (their one-point path),
     // SUPG, an unconfined aquifer, an untabulated rule, axisymmetry.
     bool CalcFlowMatrices(bool steady);
     // Flux-corrected transport pass of the transport kinds (from the mass,

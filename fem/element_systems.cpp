@@ -124,8 +124,14 @@ void CFiniteElementStd::BuildParabolicSystem()
     // steady one whatever the medium's storage and the step size.
     const bool steady = SteadyProcess(p);
     Math_Group::Matrix* storage_mass = blocks ? mass_multi : mass;
-    *storage_mass = 0.0;
-    *laplace = 0.0;
+    // The one pass of the flow kinds sets its matrices; the calculators add
+    // to zeroed ones.
+    const bool one_pass = !blocks && CalcFlowMatrices(steady);
+    if (!one_pass)
+    {
+        *storage_mass = 0.0;
+        *laplace = 0.0;
+    }
     if (with_content)
     {
         *advection = 0.0;
@@ -164,7 +170,7 @@ void CFiniteElementStd::BuildParabolicSystem()
         CalcAdvectionTNEQ();
         CalcContentTNEQ();
     }
-    else if (!CalcFlowMatrices(steady))
+    else if (!one_pass)
     {
         StorageMass(*this);
         // The saturation process of a two-phase pair moves with the

@@ -634,6 +634,21 @@ TEST(GenerateQuadraticNodes, TwoQuadrilateralsShareTheirMidNode)
     EXPECT_EQ(a.node_indices[8], a.nodes[8]->index);
 }
 
+// The search grid, made on first use, holds the nodes ConstructGrid found, not the mid nodes
+// added after it.
+TEST(GenerateQuadraticNodes, TheSearchGridKeepsTheCornerNodes)
+{
+    auto mesh = BuildMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                          {{QUAD, {0, 1, 4, 3}}, {QUAD, {1, 2, 5, 4}}});
+    mesh->GenerateQuadraticNodes();
+    ASSERT_EQ(mesh->nodes.size(), 15u);
+    // The mid node of the shared side 1-4 lies at (1, 0.5): the nearest corners are 1 and 4.
+    const long nearest = mesh->GetNearestNode(GEOLIB::Point(1.0, 0.5, 0.0));
+    EXPECT_TRUE(nearest == 1 || nearest == 4) << nearest;
+    const double centre[3] = {0.5, 0.5, 0.0};
+    EXPECT_LT(mesh->NodeGrid()->getNearestPoint(centre)->index, 6);
+}
+
 TEST(GenerateQuadraticNodes, LineTakesTheMidNodeOfTheSideItLiesOn)
 {
     // The line runs along the triangle's side 1 (local nodes 1-2 are mesh
