@@ -26,12 +26,12 @@
 // entries of every row after its diagonal in ascending column (M2SortRows: in place; the diagonal
 // keeps the first place, a laid row keeps its reserve), and each row is summed in its stored
 // order, starting from zero. Where every row is full (count = capacity) and the rows follow each
-// other in one slab (a new matrix whose rows were laid from a row size source, once its pattern
-// is written), the products walk that slab as compressed rows, with only the row ends as index;
-// otherwise they take each row's arrays from its record. The sums are the same either way. The
-// matrix is held once: there is no copy for the products. MXInc
-// adds to a stored entry itself (matrix_interface.h) and hands a first one to the append here;
-// M2Inc is the same operation through the table.
+// other in one slab (the rows are packed: a new matrix whose rows were laid from a row size
+// source, once its pattern is written), the products walk that slab as compressed rows, with only
+// the row ends as index; otherwise they take each row's arrays from its record. The sums are the
+// same either way. The matrix is held once: there is no copy for the products. MXInc adds to a
+// stored entry itself (matrix_interface.h) and hands a first one to the append here; M2Inc is the
+// same operation through the table.
 
 #include <vector>
 
