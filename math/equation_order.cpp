@@ -9,6 +9,9 @@ bool equation_order_enabled = true;
 
 namespace
 {
+// How many nodes of a search's queue ahead their neighbour lists are fetched.
+constexpr std::size_t kFetchAhead = 8;
+
 // The graph as the breadth-first searches read it: the valid neighbours of every node (itself left
 // out), taken from the source once into one block, as the searches read every list several times.
 class NodeGraph
@@ -36,6 +39,10 @@ public:
         const int* begin() const { return first; }
         const int* end() const { return last; }
     };
+
+    // Asks for node v's neighbours ahead of their use (a search visits the
+    // nodes far from their numbering order).
+    void Fetch(int v) const { __builtin_prefetch(entries_.data() + start_[v]); }
 
     int size() const { return static_cast<int>(start_.size()) - 1; }
     int Degree(int v) const { return static_cast<int>(start_[v + 1] - start_[v]); }
@@ -72,12 +79,16 @@ public:
             last_level_ = begin;
             ++levels;
             for (std::size_t k = begin; k < end; ++k)
+            {
+                if (k + kFetchAhead < order_.size())
+                    graph_.Fetch(order_[k + kFetchAhead]);
                 for (const int w : graph_.Neighbours(order_[k]))
                     if (mark_[w] != search_)
                     {
                         mark_[w] = search_;
                         order_.push_back(w);
                     }
+            }
             begin = end;
         }
         return levels;
@@ -148,6 +159,8 @@ MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
         numbered[root] = 1;
         while (next < order.node_of_row.size())
         {
+            if (next + kFetchAhead < order.node_of_row.size())
+                nodes.Fetch(order.node_of_row[next + kFetchAhead]);
             const int v = order.node_of_row[next++];
             const std::size_t begin = order.node_of_row.size();
             for (const int w : nodes.Neighbours(v))

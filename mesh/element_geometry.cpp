@@ -1,6 +1,7 @@
 // Element geometry: measures and representative lengths, centres, normals,
 // edge normals and the local-axis tensors of single elements.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
@@ -48,6 +49,22 @@ bool GatherCorners(const CElem& e, LocalCoordinates& c)
     return true;
 }
 
+// The same from a block of node coordinates (node v at coordinates[3 v]).
+bool GatherCorners(const CElem& e, const double* coordinates, LocalCoordinates& c)
+{
+    const int n = e.node_count;
+    if (n <= 0 || n > 8 || e.node_indices.Size() < static_cast<std::size_t>(n))
+        return false;
+    for (int k = 0; k < n; ++k)
+    {
+        const double* p = coordinates + 3 * static_cast<std::size_t>(e.node_indices[k]);
+        c.xyz[k][0] = p[0];
+        c.xyz[k][1] = p[1];
+        c.xyz[k][2] = p[2];
+    }
+    return true;
+}
+
 template <std::size_t N>
 double SumOfTets(const LocalCoordinates& c, const int (&tets)[N][4])
 {
@@ -62,20 +79,11 @@ void Difference(const double* a, const double* b, double* out)
     for (int i = 0; i < 3; ++i)
         out[i] = a[i] - b[i];
 }
-}  // namespace
 
-double CElem::CalcElementVolume() const
+// The measure of a known type from its corners.
+double MeasureOf(MshElemType::type type, const LocalCoordinates& c)
 {
-    LocalCoordinates c;
-    const bool known = PropertiesOf(elem_type) != nullptr;
-    if (!known)
-    {
-        trx::WarningToStderr(kVolumeTypeNotHandled, "\n");
-        return 0.0;
-    }
-    if (!GatherCorners(*this, c))
-        return 0.0;
-    switch (elem_type)
+    switch (type)
     {
         case MshElemType::LINE:
             return MCalcDistance(c[0], c[1]);
@@ -96,11 +104,12 @@ double CElem::CalcElementVolume() const
     }
 }
 
-void CElem::ComputeVolume()
+// Stores the measure m in volume and sets representative_length.
+void StoreVolume(CElem& e, double m)
 {
-    const double m = CalcElementVolume();
-    volume = m;
-    switch (elem_type)
+    double& representative_length = e.representative_length;
+    e.volume = m;
+    switch (e.elem_type)
     {
         case MshElemType::LINE:
             representative_length = m;
@@ -125,6 +134,48 @@ void CElem::ComputeVolume()
             trx::WarningToStderr(kVolumeTypeNotHandled, "\n");
             break;
     }
+}
+}  // namespace
+
+double CElem::CalcElementVolume() const
+{
+    LocalCoordinates c;
+    const bool known = PropertiesOf(elem_type) != nullptr;
+    if (!known)
+    {
+        trx::WarningToStderr(kVolumeTypeNotHandled, "\n");
+        return 0.0;
+    }
+    if (!GatherCorners(*this, c))
+        return 0.0;
+    return MeasureOf(elem_type, c);
+}
+
+void CElem::ComputeVolume()
+{
+    StoreVolume(*this, CalcElementVolume());
+}
+
+void CElem::ComputeVolumeAndCentre(const double* coordinates)
+{
+    double m = 0.0;
+    LocalCoordinates c;
+    if (PropertiesOf(elem_type) == nullptr)
+        trx::WarningToStderr(kVolumeTypeNotHandled, "\n");
+    else if (GatherCorners(*this, coordinates, c))
+        m = MeasureOf(elem_type, c);
+    StoreVolume(*this, m);
+    const int n = std::min(node_count, static_cast<int>(node_indices.Size()));
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < n; ++k)
+    {
+        const double* p = coordinates + 3 * static_cast<std::size_t>(node_indices[k]);
+        sum[0] += p[0];
+        sum[1] += p[1];
+        sum[2] += p[2];
+    }
+    for (int i = 0; i < 3; ++i)
+        gravity_centre[i] = n > 0 ? sum[i] / n : 0.0;
 }
 
 void CElem::ComputeGravityCentre()

@@ -53,6 +53,7 @@ class CPolylineNodeCache;
 namespace MeshLib::topology
 {
 class ElementRows;
+struct Lists;
 }
 
 // Target number of nodes per cell of a mesh's node search grid.
@@ -329,9 +330,12 @@ private:
     // element_start/element_entries (null: the nodes' connected_elements).
     // `from_every_element`: the rows hold every element of the mesh, marked
     // or not, so that the lists can be released and made again.
+    // `made_from_edges`: the lists the face and edge matching made from the
+    // rows, taken in place of making them where the nodes have none.
     void MakeNodeConnections(const MeshLib::topology::ElementRows& rows,
                              const std::uint32_t* element_start, const int* element_entries,
-                             bool from_every_element, bool with_quadratic);
+                             bool from_every_element, bool with_quadratic,
+                             MeshLib::topology::Lists* made_from_edges = nullptr);
 
     bool edges_built_ = false;
     // NodeGrid's grid, and the count of the first nodes it holds (0 before

@@ -41,7 +41,14 @@ double CEdge::GetLength() const
 
 double EdgeLength(const CNode& a, const CNode& b)
 {
-    const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double pa[3] = {a.x, a.y, a.z};
+    const double pb[3] = {b.x, b.y, b.z};
+    return EdgeLength(pa, pb);
+}
+
+double EdgeLength(const double* a, const double* b)
+{
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     return std::sqrt(MDot3(d, d));
 }
 

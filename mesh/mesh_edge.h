@@ -43,4 +43,6 @@ public:
 
 // Distance of two nodes: the length of the edge that joins them.
 double EdgeLength(const CNode& a, const CNode& b);
+// The same from the two points' coordinates (x, y, z each).
+double EdgeLength(const double* a, const double* b);
 }  // namespace MeshLib

@@ -151,6 +151,10 @@ public:
     void ComputeVolume();
     // gravity_centre = mean of the corner node coordinates.
     void ComputeGravityCentre();
+    // ComputeVolume and ComputeGravityCentre from a block of node
+    // coordinates (node v at coordinates[3 v], for every node_indices entry)
+    // in place of the node objects: the same numbers, bit for bit.
+    void ComputeVolumeAndCentre(const double* coordinates);
     // Unit normal of a triangle ((1 - 0) x (2 - 0)) or quadrilateral
     // ((1 - 0) x (3 - 0)); other types are left alone.
     void ComputeNormalVector();

@@ -36,7 +36,7 @@ using MeshLib::topology::Lists;
 constexpr const char* kStartMessage = "Executing ConstructGrid() ... ";
 constexpr const char* kDoneMessage = " done.";
 constexpr const char* kTypeNotHandled = "CFEMesh::ConstructGrid MshElemType not handled";
-// How many elements ahead the element pass fetches node objects.
+// How many elements ahead the element pass fetches element objects and lists.
 constexpr std::size_t kElementsAhead = 8;
 
 // Asks for the slots that the edges of element e share.
@@ -68,7 +68,7 @@ public:
               MeshLib::topology::EdgeSources& found, std::size_t edge_stride)
         : edges_(edges),
           room_(room),
-          source_(found.source.data()),
+          source_(found.source.get()),
           stride_(edge_stride),
           first_index_(edges.size()),
           first_(room.Take<CEdge>(found.new_edges)),
@@ -127,6 +127,19 @@ void ShareLists(std::vector<CNode*>& nodes, Lists& lists, std::vector<int>& bloc
     start.swap(lists.start);
     for (std::size_t v = 0; v < nodes.size(); ++v)
         (nodes[v]->*member).ShareBlock(block.data() + start[v], start[v + 1] - start[v]);
+}
+
+// The coordinates of every node, node v at 3 v.
+std::vector<double> NodeCoordinateBlock(const std::vector<CNode*>& nodes)
+{
+    std::vector<double> block(3 * nodes.size());
+    for (std::size_t v = 0; v < nodes.size(); ++v)
+    {
+        block[3 * v] = nodes[v]->x;
+        block[3 * v + 1] = nodes[v]->y;
+        block[3 * v + 2] = nodes[v]->z;
+    }
+    return block;
 }
 
 // A line's neighbour across both faces: the other element at a node that
@@ -273,7 +286,7 @@ void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
 
 void CFEMesh::MakeNodeConnections(const ElementRows& rows, const std::uint32_t* element_start,
                                   const int* element_entries, bool from_every_element,
-                                  bool with_quadratic)
+                                  bool with_quadratic, Lists* made_from_edges)
 {
     if (node_lists_released_)
         RemakeNodeConnections();
@@ -281,8 +294,10 @@ void CFEMesh::MakeNodeConnections(const ElementRows& rows, const std::uint32_t* 
     Lists existing;
     existing.start.swap(node_node_start_);
     existing.entries.swap(node_node_block_);
-    Lists made = MeshLib::topology::NodesAroundNodes(rows, nodes, element_start, element_entries,
-                                                     &existing);
+    Lists made = made_from_edges != nullptr && !had_lists
+                     ? std::move(*made_from_edges)
+                     : MeshLib::topology::NodesAroundNodes(rows, nodes, element_start,
+                                                           element_entries, &existing);
     node_node_start_.swap(made.start);
     node_node_block_.swap(made.entries);
     // Lists of every element stay such when more of every element's nodes are added.
@@ -336,11 +351,14 @@ void CFEMesh::ConstructGrid()
     MeshLib::topology::Matches matches;
     {
         Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
-        matches = MeshLib::topology::MatchFacesAndEdges(rows, nodes.size());
+        // Nodes without lists take theirs from the matched edges where the
+        // mesh is of simplices.
+        const bool without_lists = node_node_start_.empty() && !node_lists_released_;
+        matches = MeshLib::topology::MatchFacesAndEdges(rows, nodes.size(), true, without_lists);
         ShareLists(nodes, around, node_element_block_, node_element_start_,
                    &CNode::connected_elements);
     }
-    std::vector<std::uint32_t>& neighbour = matches.neighbour;
+    const std::uint32_t* const neighbour = matches.neighbour.get();
     MeshLib::topology::EdgeSources& found = matches.edges;
     const std::size_t face_stride = rows.face_stride;
     const std::size_t edge_stride = rows.edge_stride;
@@ -375,10 +393,13 @@ void CFEMesh::ConstructGrid()
             for (int f = 0; f < rows.Faces(i); ++f)
                 boundary_faces += neighbour[i * face_stride + f] == kNone;
     faces.reserve(faces.size() + boundary_faces);
+    // Edge lengths, volumes and centres are formed from one block of the node
+    // coordinates, which lies in far fewer memory lines than the node objects.
+    const std::vector<double> coordinates = NodeCoordinateBlock(nodes);
     for (std::size_t i = 0; i < elements.size(); ++i)
     {
-        // The element objects and their lists lie apart in memory, as do
-        // the node objects: both are fetched ahead.
+        // The element objects and their lists lie apart in memory, as do the
+        // coordinates of an element's nodes: they are fetched ahead.
         if (i + 2 * kElementsAhead < elements.size())
             MeshLib::topology::FetchAhead(elements[i + 2 * kElementsAhead]);
         if (i + kElementsAhead < elements.size())
@@ -386,27 +407,29 @@ void CFEMesh::ConstructGrid()
             const std::size_t ahead = i + kElementsAhead;
             FetchListsAhead(*elements[ahead]);
             for (int k = 0; k < rows.NodeCount(ahead); ++k)
-                MeshLib::topology::FetchAhead(nodes[rows.Nodes(ahead)[k]]);
+                MeshLib::topology::FetchAhead(&coordinates[3 * rows.Nodes(ahead)[k]]);
             for (int f = 0; f < rows.Faces(ahead); ++f)
                 if (neighbour[ahead * face_stride + f] != kNone)
                     MeshLib::topology::FetchAhead(&elements[neighbour[ahead * face_stride + f]]);
             if (make_edges)
-                FetchSourcesAhead(rows, ahead, found.source.data(), edge_stride);
+                FetchSourcesAhead(rows, ahead, found.source.get(), edge_stride);
         }
         CElem& e = *elements[i];
         e.ResetNeighbours();
         SetCornerNodes(e, nodes);
-        const std::uint32_t* across = neighbour.data() + i * face_stride;
+        const std::uint32_t* across = neighbour + i * face_stride;
         for (int f = 0; f < rows.Faces(i); ++f)
             e.neighbours[f] = across[f] == kNone ? nullptr : elements[across[f]];
         if (e.elem_type == MshElemType::LINE)
             LineNeighboursFromNodes(e, elements, nodes, i);
-        const std::uint32_t* source = found.source.data() + i * edge_stride;
+        const std::uint32_t* source = found.source.get() + i * edge_stride;
         for (int k = 0; k < rows.Edges(i); ++k)
             if (source[k] == static_cast<std::uint32_t>(i * edge_stride + k))
             {
                 const int* ends = local.ends[rows.Type(i)][k];
-                lengths.push_back(MeshLib::EdgeLength(*e.nodes[ends[0]], *e.nodes[ends[1]]));
+                const int* node = rows.Nodes(i);
+                lengths.push_back(MeshLib::EdgeLength(&coordinates[3 * node[ends[0]]],
+                                                      &coordinates[3 * node[ends[1]]]));
             }
         if (make_edges)
             edge_maker->Link(e, rows, i);
@@ -415,7 +438,7 @@ void CFEMesh::ConstructGrid()
             ++*count_of[e.elem_type];
         else
             trx::WarningToStderr(kTypeNotHandled, "\n");
-        e.ComputeVolume();
+        e.ComputeVolumeAndCentre(coordinates.data());
         if (e.elem_type != MshElemType::LINE)
         {
             for (int f = 0; f < e.face_count; ++f)
@@ -430,8 +453,8 @@ void CFEMesh::ConstructGrid()
                 e.neighbours[f] = face;
             }
         }
-        e.ComputeGravityCentre();
     }
+    Lists around_nodes = std::move(matches.around_nodes);
     matches = MeshLib::topology::Matches();
     edges_built_ = make_edges;
 
@@ -457,9 +480,11 @@ void CFEMesh::ConstructGrid()
     coordinate_system = CoordinateSystemOf(extent, line_count > 0, coordinate_system);
     mesh_max_dim = coordinate_system / 10 - 1;
 
-    // The element lists are those of the mesh's block made above.
+    // The element lists are those of the mesh's block made above; the
+    // node lists the matching made are taken as they are.
     MakeNodeConnections(rows, node_element_start_.data(), node_element_block_.data(),
-                        rows.all_marked, false);
+                        rows.all_marked, false,
+                        around_nodes.start.empty() ? nullptr : &around_nodes);
     std::cout << kDoneMessage << "\n";
 
     SetSearchLength(lengths, 2.0);

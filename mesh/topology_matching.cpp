@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "math/large_block.h"
+
 namespace MeshLib::topology
 {
 namespace
@@ -55,13 +57,28 @@ private:
     std::size_t asked_ = 0;
 };
 
+// Room for n entries in a kept vector, or in a block taken as huge pages
+// where it is large (the filling writes land all over it) and not zeroed.
+template <typename Entry>
+Entry* MakeRoom(std::vector<Entry>& kept, std::size_t n)
+{
+    kept.resize(n);
+    return kept.data();
+}
+template <typename Entry>
+Entry* MakeRoom(trx::LargeArray<Entry>& block, std::size_t n)
+{
+    block = trx::NewLargeArray<Entry>(n);
+    return block.get();
+}
+
 // Groups of numbers filed under a node, in the order they were filed: a
 // counting pass, then a filling pass, both in element order.
-template <typename Entry>
+template <typename Entry, typename Store = trx::LargeArray<Entry>>
 struct Buckets
 {
     std::vector<std::uint32_t> start;
-    std::vector<Entry> entries;
+    Store entries;
 
     template <typename Each>
     Buckets(std::size_t node_count, const Each& each)
@@ -70,9 +87,9 @@ struct Buckets
         each([&](int v, const Entry&) { ++start[static_cast<std::size_t>(v) + 1]; });
         for (std::size_t v = 0; v < node_count; ++v)
             start[v + 1] += start[v];
-        entries.resize(start.back());
+        Entry* const room = MakeRoom(entries, start.back());
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        ScatterWriter<Entry> write(entries.data());
+        ScatterWriter<Entry> write(room);
         each([&](int v, const Entry& entry)
              { write.Write(fill[static_cast<std::size_t>(v)]++, entry); });
     }
@@ -143,7 +160,7 @@ std::uint32_t Mix(std::uint32_t a)
 }
 
 // Sorts four values, a face's corners padded with kNone (which sorts last).
-void SortCorners(std::uint32_t* c)
+[[gnu::always_inline]] inline void SortCorners(std::uint32_t* c)
 {
     const auto order = [c](int i, int j)
     {
@@ -184,7 +201,7 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         edge_stride = std::max(edge_stride, static_cast<std::size_t>(edges(*e)));
     }
     stride_ = widest + 1;
-    words_.assign(count_ * stride_, -1);
+    words_ = trx::NewLargeArray<int>(count_ * stride_);
     for (std::size_t i = 0; i < count_; ++i)
     {
         const CElem& e = *elements[i];
@@ -192,10 +209,17 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         int* row = &words_[i * stride_];
         const bool marked = every_marked || e.marked;
         all_marked = all_marked && marked;
+        const bool simplex = e.elem_type == MshElemType::LINE ||
+                             e.elem_type == MshElemType::TRIANGLE ||
+                             e.elem_type == MshElemType::TETRAHEDRON;
+        simplices = simplices && simplex &&
+                    static_cast<int>(n) == PropertiesOf(e.elem_type)->node_count &&
+                    edges(e) == PropertiesOf(e.elem_type)->edge_count;
         row[0] = (typed(e) ? e.elem_type : 0) | (marked ? kMarkedBit : 0) | faces(e) << 5 |
                  edges(e) << 8 | static_cast<int>(n) << 12;
         if (n > 0)
             std::copy(&e.node_indices[0], &e.node_indices[0] + n, row + 1);
+        std::fill(row + 1 + n, row + stride_, -1);
     }
 }
 
@@ -219,7 +243,7 @@ const LocalTopology& Local()
 
 Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
 {
-    Buckets<int> buckets(
+    Buckets<int, std::vector<int>> buckets(
         node_count,
         [&](const auto& file)
         {
@@ -270,6 +294,21 @@ public:
         {
             if (first_of_[i] != i || next_[i] == kNone)
                 continue;
+            if (next_[next_[i]] == kNone)
+            {
+                // Two faces, as in every mesh without overlaps: linked where
+                // they are of two elements and one of them is marked.
+                const std::uint32_t a = entry[i].slot;
+                const std::uint32_t b = entry[next_[i]].slot;
+                const auto element_a = static_cast<std::uint32_t>((a & ~kFlag) / stride);
+                const auto element_b = static_cast<std::uint32_t>((b & ~kFlag) / stride);
+                if (element_a != element_b && ((a | b) & kFlag) != 0)
+                {
+                    link.Write(a & ~kFlag, element_b);
+                    link.Write(b & ~kFlag, element_a);
+                }
+                continue;
+            }
             run_.clear();
             element_.clear();
             for (std::uint32_t j = i; j != kNone; j = next_[j])
@@ -308,16 +347,20 @@ private:
 // Gives every edge of one bucket (in element order, all running from node
 // `here` or ending there) its source: per run of equal edges the slot that
 // made the shared object (kFlag when it runs from the smaller end) with its
-// element, or kNone.
+// element, or kNone. With `larger_ends`, appends there the larger end
+// (below `node_count`) of every run with a marked element, once, in bucket
+// order.
 class EdgeBucket
 {
 public:
     void Match(const EdgeEntry* entry, std::uint32_t size, std::uint32_t here, std::size_t stride,
-               ScatterWriter<std::uint32_t>& write, std::size_t& new_edges)
+               ScatterWriter<std::uint32_t>& write, std::size_t& new_edges,
+               std::vector<int>* larger_ends, std::size_t node_count)
     {
         table_.Reset(size);
         maker_.resize(size);
         maker_element_.resize(size);
+        listed_.resize(size);
         for (std::uint32_t i = 0; i < size; ++i)
         {
             const std::uint32_t larger = entry[i].larger & ~kFlag;
@@ -328,7 +371,16 @@ public:
                                [&](std::uint32_t a, std::uint32_t b)
                                { return ((entry[a].larger ^ entry[b].larger) & ~kFlag) == 0; });
             if (head == i)
+            {
                 maker_[i] = kNone;
+                listed_[i] = false;
+            }
+            if (larger_ends != nullptr && (entry[i].slot & kFlag) != 0 && !listed_[head] &&
+                larger < node_count)
+            {
+                listed_[head] = true;
+                larger_ends->push_back(static_cast<int>(larger));
+            }
             const std::uint32_t made = maker_[head];
             if (made != kNone && maker_element_[head] != element)
             {
@@ -351,7 +403,75 @@ private:
     RunTable table_;
     std::vector<std::uint32_t> maker_;
     std::vector<std::uint32_t> maker_element_;
+    std::vector<char> listed_;
 };
+
+// The node lists of simplices from the larger ends of every node's marked
+// edges (`upper`, node v's at upper.entries[upper.start[v]] ..): node v's
+// list is the smaller ends of its edges (ascending, as the nodes are
+// visited in order), v itself where a marked edge ends there, then its
+// larger ends, sorted. A node joined to itself is among its larger ends.
+Lists NodeListsFromEdges(Lists& upper, std::size_t node_count)
+{
+    std::vector<char> present(node_count, 0);
+    std::vector<std::uint32_t> lower(node_count + 1, 0);
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        int* first = upper.entries.data() + upper.start[v];
+        int* last = upper.entries.data() + upper.start[v + 1];
+        std::sort(first, last);
+        for (const int* w = first; w != last; ++w)
+        {
+            present[static_cast<std::size_t>(*w)] = 1;
+            if (static_cast<std::size_t>(*w) != v)
+                ++lower[static_cast<std::size_t>(*w) + 1];
+        }
+        present[v] = present[v] || first != last;
+    }
+    Lists lists;
+    lists.start.assign(node_count + 1, 0);
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        const std::uint32_t larger = upper.start[v + 1] - upper.start[v];
+        lists.start[v + 1] = lists.start[v] + lower[v + 1] + larger;
+        // A node joined to itself is counted among its larger ends already.
+        const bool self = larger > 0 && upper.entries[upper.start[v]] == static_cast<int>(v);
+        if (present[v] && !self)
+            ++lists.start[v + 1];
+    }
+    lists.entries.resize(lists.start.back());
+    // Where the next smaller end of each node goes.
+    for (std::size_t v = 0; v < node_count; ++v)
+        lower[v] = lists.start[v];
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        for (std::uint32_t k = upper.start[v]; k < upper.start[v + 1]; ++k)
+        {
+            const auto w = static_cast<std::size_t>(upper.entries[k]);
+            if (w != v)
+                lists.entries[lower[w]++] = static_cast<int>(v);
+        }
+    }
+    for (std::size_t v = 0; v < node_count; ++v)
+    {
+        const std::uint32_t larger = upper.start[v + 1] - upper.start[v];
+        std::uint32_t at = lists.start[v + 1] - larger;
+        const bool self = larger > 0 && upper.entries[upper.start[v]] == static_cast<int>(v);
+        if (present[v] && !self)
+            lists.entries[--at] = static_cast<int>(v);
+        std::copy(upper.entries.begin() + upper.start[v], upper.entries.begin() + upper.start[v + 1],
+                  lists.entries.begin() + lists.start[v + 1] - larger);
+    }
+    return lists;
+}
+
+// A slot table of n entries, each kNone.
+trx::LargeArray<std::uint32_t> FilledTable(std::size_t n)
+{
+    trx::LargeArray<std::uint32_t> table = trx::NewLargeArray<std::uint32_t>(n);
+    std::fill(table.get(), table.get() + n, kNone);
+    return table;
+}
 
 // Calls visit(e, type, nodes, mark) for every element row in order; mark is the flag of a marked
 // row, else 0.
@@ -364,7 +484,8 @@ void ForEachRow(const ElementRows& rows, Visit visit)
 
 }  // namespace
 
-Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool with_faces)
+Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool with_faces,
+                           bool with_node_lists)
 {
     const LocalTopology& local = Local();
     const std::size_t face_stride = rows.face_stride;
@@ -372,7 +493,7 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
     Matches out;
     if (with_faces)
     {
-        out.neighbour.assign(rows.size() * face_stride, kNone);
+        out.neighbour = FilledTable(rows.size() * face_stride);
         // Every face under its smallest corner, in element order.
         const Buckets<FaceEntry> faces(
             node_count,
@@ -404,14 +525,14 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
                         }
                     });
             });
-        ScatterWriter<std::uint32_t> link(out.neighbour.data());
+        ScatterWriter<std::uint32_t> link(out.neighbour.get());
         FaceBucket bucket;
         for (std::size_t v = 0; v < node_count; ++v)
-            bucket.Link(faces.entries.data() + faces.start[v], faces.start[v + 1] - faces.start[v],
+            bucket.Link(faces.entries.get() + faces.start[v], faces.start[v + 1] - faces.start[v],
                         face_stride, link);
         link.Flush();
     }
-    out.edges.source.assign(rows.size() * edge_stride, kNone);
+    out.edges.source = FilledTable(rows.size() * edge_stride);
     // Every local edge under its smaller end node, in element order.
     const Buckets<EdgeEntry> edges(
         node_count,
@@ -435,12 +556,23 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
                     }
                 });
         });
-    ScatterWriter<std::uint32_t> write(out.edges.source.data());
+    ScatterWriter<std::uint32_t> write(out.edges.source.get());
     EdgeBucket bucket;
+    const bool node_lists = with_node_lists && rows.simplices;
+    Lists upper;
+    if (node_lists)
+        upper.start.assign(node_count + 1, 0);
     for (std::size_t v = 0; v < node_count; ++v)
-        bucket.Match(edges.entries.data() + edges.start[v], edges.start[v + 1] - edges.start[v],
-                     static_cast<std::uint32_t>(v), edge_stride, write, out.edges.new_edges);
+    {
+        bucket.Match(edges.entries.get() + edges.start[v], edges.start[v + 1] - edges.start[v],
+                     static_cast<std::uint32_t>(v), edge_stride, write, out.edges.new_edges,
+                     node_lists ? &upper.entries : nullptr, node_count);
+        if (node_lists)
+            upper.start[v + 1] = static_cast<std::uint32_t>(upper.entries.size());
+    }
     write.Flush();
+    if (node_lists)
+        out.around_nodes = NodeListsFromEdges(upper, node_count);
     return out;
 }
 

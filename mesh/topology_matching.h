@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "math/large_block.h"
 #include "mesh/mesh_element.h"
 #include "mesh/mesh_node.h"
 #include "mesh/msh_elem_type.h"
@@ -82,6 +83,9 @@ public:
     std::size_t face_stride = 0;
     std::size_t edge_stride = 0;
     bool all_marked = true;
+    // Every row is a line, triangle or tetrahedron with its corners alone:
+    // two nodes share an element exactly where they share an edge of it.
+    bool simplices = true;
 
 private:
     static constexpr int kMarkedBit = 1 << 4;
@@ -89,7 +93,9 @@ private:
 
     std::size_t count_ = 0;
     std::size_t stride_ = 1;
-    std::vector<int> words_;
+    // count_ rows of stride_ words, as huge pages where large (the passes by
+    // node read rows all over it).
+    trx::LargeArray<int> words_;
 };
 
 // Local end nodes of every edge of every type (pairs beyond a type's edges
@@ -114,7 +120,7 @@ Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool 
 // `new_edges` counts the slots that make one.
 struct EdgeSources
 {
-    std::vector<std::uint32_t> source;
+    trx::LargeArray<std::uint32_t> source;
     std::size_t new_edges = 0;
 };
 // The element across every face slot (kNone where there is none) and the
@@ -124,12 +130,17 @@ struct EdgeSources
 // but the filing writes goes through memory in order.
 struct Matches
 {
-    std::vector<std::uint32_t> neighbour;
+    trx::LargeArray<std::uint32_t> neighbour;
     EdgeSources edges;
+    // Asked for with `with_node_lists` on rows of simplices (start stays
+    // empty otherwise): for every node the nodes that share a marked element
+    // with it, each once, ascending, as NodesAroundNodes gives them for
+    // nodes without lists, here from the edges of the marked elements.
+    Lists around_nodes;
 };
 // Without `with_faces` only the edges are matched (neighbour stays empty).
 Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count,
-                           bool with_faces = true);
+                           bool with_faces = true, bool with_node_lists = false);
 
 // For every node: its list in `existing` (none beyond its groups or without
 // it) and the counted nodes (within the node list) of the elements in its

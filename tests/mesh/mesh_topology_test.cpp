@@ -437,13 +437,15 @@ ListSearch SearchThroughNodeLists(const CFEMesh& mesh)
     return r;
 }
 
-// Random elements of every type on few nodes, so that faces and edges are
-// shared by many elements, in most meshes some of them unmarked, and some
-// given twice.
-std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
+const std::vector<MshElemType::type> kEveryType = {LINE,        QUAD,  HEXAHEDRON, TRIANGLE,
+                                                   TETRAHEDRON, PRISM, PYRAMID};
+
+// Random elements of the given types on few nodes, so that faces and edges
+// are shared by many elements, in most meshes some of them unmarked, and
+// some given twice.
+std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random,
+                                    const std::vector<MshElemType::type>& types)
 {
-    constexpr MshElemType::type kTypes[] = {LINE,        QUAD,  HEXAHEDRON, TRIANGLE,
-                                            TETRAHEDRON, PRISM, PYRAMID};
     const int node_count = 9 + static_cast<int>(random() % 8);
     std::vector<trx::test::Xyz> xyz;
     for (int v = 0; v < node_count; ++v)
@@ -459,7 +461,7 @@ std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
             elements.push_back(again);
             continue;
         }
-        const MshElemType::type type = kTypes[random() % 7];
+        const MshElemType::type type = types[random() % types.size()];
         std::vector<int> nodes(node_count);
         for (int v = 0; v < node_count; ++v)
             nodes[v] = v;
@@ -475,12 +477,13 @@ std::unique_ptr<CFEMesh> RandomMesh(std::mt19937& random)
     return mesh;
 }
 
-TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
+// 300 random meshes of the given types against the node-list search.
+void ExpectNodeListSearchResults(const std::vector<MshElemType::type>& types)
 {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round)
     {
-        auto mesh = RandomMesh(random);
+        auto mesh = RandomMesh(random, types);
         const ListSearch expected = SearchThroughNodeLists(*mesh);
         ConstructWithEdges(*mesh);
         const auto& elements = mesh->elements;
@@ -538,6 +541,30 @@ TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
     }
 }
 
+TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
+{
+    ExpectNodeListSearchResults(kEveryType);
+}
+
+// Meshes of lines, triangles and tetrahedra take their node lists from the
+// matched edges.
+TEST(ConstructGrid, RandomSimplexMeshesAgreeWithTheNodeListSearch)
+{
+    ExpectNodeListSearchResults({LINE, TRIANGLE, TETRAHEDRON});
+}
+
+// An element that names a node twice lists it once, also where the node's
+// only edge joins it to itself.
+TEST(ConstructGrid, SimplicesThatNameANodeTwiceListItOnce)
+{
+    const std::vector<trx::test::Xyz> xyz = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    auto mesh = MakeMesh(xyz, {{TETRAHEDRON, {0, 1, 1, 2}}, {TRIANGLE, {2, 3, 3}}, {LINE, {4, 4}}});
+    Construct(*mesh);
+    const std::vector<std::vector<int>> expected = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2, 3}, {2, 3}, {4}};
+    for (std::size_t v = 0; v < xyz.size(); ++v)
+        EXPECT_EQ(mesh->ConnectedNodes(v), expected[v]) << v;
+}
+
 // Every node's list of connected nodes.
 std::vector<std::vector<int>> NodeLists(const CFEMesh& mesh)
 {
@@ -555,7 +582,7 @@ TEST(ConstructGrid, NodeListsReadAfterTheirReleaseEqualTheFirst)
     std::mt19937 random(11);
     for (int round = 0; round < 100; ++round)
     {
-        auto mesh = RandomMesh(random);
+        auto mesh = RandomMesh(random, kEveryType);
         Construct(*mesh);
         for (const bool quadratic : {false, true})
         {
