@@ -17,13 +17,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/input_files.h"
+
 namespace MeshLib
 {
 class MeshTextReader
 {
 public:
-    // Reads the text of `text`; `name` names the file in messages.
-    MeshTextReader(std::string name, std::string text);
+    // Reads `text` (a file's text, kept by the reader); `name` names the
+    // file in messages.
+    MeshTextReader(std::string name, trx::InputText text);
+    // Reads a copy of `text`.
+    MeshTextReader(std::string name, std::string_view text);
 
     const std::string& Name() const { return name_; }
     bool AtEnd() const { return pos_ >= text_.size(); }
@@ -110,7 +115,8 @@ private:
     bool ReadDoubleImpl(double& value, bool in_line);
 
     std::string name_;
-    std::string text_;
+    trx::InputText owned_;
+    std::string_view text_;
     std::size_t pos_ = 0;
 };
 
