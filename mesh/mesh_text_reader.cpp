@@ -50,7 +50,7 @@ bool MeshTextReader::ReadLine(std::string_view& line)
     return true;
 }
 
-void MeshTextReader::SkipRestOfLine()
+void MeshTextReader::SkipToNextLine()
 {
     std::string_view ignored;
     ReadLine(ignored);
