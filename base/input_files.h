@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace trx
 {
@@ -48,8 +49,9 @@ public:
     std::string_view View() const { return {block_, size_}; }
     std::size_t Size() const { return size_; }
 
-    // For the reading: room for `capacity` characters of which the first
-    // Size() are kept; Size() becomes `size` (at most the room).
+    // For ReadInputFile: a block of at least `capacity` characters that
+    // holds the first Size() characters of the text; SetSize tells how many
+    // of the block's characters are text.
     char* Room(std::size_t capacity);
     void SetSize(std::size_t size) { size_ = size; }
 
