@@ -1,10 +1,18 @@
 #include "base/input_files.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <streambuf>
 #include <unordered_map>
+#include <utility>
+
+#include "base/large_block.h"
 
 namespace trx
 {
@@ -94,45 +102,125 @@ std::unique_ptr<std::istream> OpenInputFile(const std::string& path)
     return file;
 }
 
-bool ReadInputFile(const std::string& path, std::string& text)
+namespace
 {
-    if (const std::string* kept = MemoryText(path))
+// A string as the block ReadWhole reads into.
+class StringRoom
+{
+public:
+    explicit StringRoom(std::string& text) : text_(text) {}
+    char* Room(std::size_t capacity)
     {
-        text = *kept;
+        text_.resize(capacity);
+        return text_.data();
+    }
+    void SetSize(std::size_t size) { text_.resize(size); }
+
+private:
+    std::string& text_;
+};
+
+// The whole file at `path` into `text` (a StringRoom or an InputText):
+// memory files first; otherwise a regular file on disk, read in one block of
+// its size and on to its end.
+template <class Text>
+bool ReadWhole(const std::string& path, Text& text, const std::string* kept)
+{
+    if (kept != nullptr)
+    {
+        text.SetSize(0);
+        char* block = text.Room(kept->size());
+        if (!kept->empty())
+            std::memcpy(block, kept->data(), kept->size());
+        text.SetSize(kept->size());
         return true;
     }
     if (Memory().only)
         return false;
-    // Only a regular file has an end (a device or a pipe may have none).
+    // Only a regular file has an end (a device or a pipe may have none, and
+    // opening a pipe would wait for a writer).
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
-    text.clear();
-    // Room for the whole file at once when its size can be told (mesh files run to many MB).
-    if (std::fseek(file, 0, SEEK_END) == 0)
-    {
-        const long size = std::ftell(file);
-        if (size > 0)
-            text.reserve(static_cast<std::size_t>(size));
-        std::rewind(file);
-    }
-    char buffer[1 << 16];
+    struct stat status = {};
+    const bool sized = ::fstat(file, &status) == 0 && status.st_size > 0;
+    // One byte more than the size, so that the read that reaches the end is
+    // the next one, and a file that has grown meanwhile is seen at once.
+    std::size_t capacity = (sized ? static_cast<std::size_t>(status.st_size) : 0) + 1;
+    text.SetSize(0);
+    char* block = text.Room(capacity);
+    std::size_t size = 0;
     bool ok = true;
     for (;;)
     {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, n);
-        if (n < sizeof buffer)
+        if (size == capacity)
         {
-            ok = std::ferror(file) == 0;
+            capacity *= 2;
+            text.SetSize(size);
+            block = text.Room(capacity);
+        }
+        const ssize_t n = ::read(file, block + size, capacity - size);
+        if (n > 0)
+            size += static_cast<std::size_t>(n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+        {
+            ok = false;
             break;
         }
     }
-    std::fclose(file);
+    ::close(file);
+    text.SetSize(size);
     return ok;
+}
+}  // namespace
+
+bool ReadInputFile(const std::string& path, std::string& text)
+{
+    StringRoom room(text);
+    return ReadWhole(path, room, MemoryText(path));
+}
+
+bool ReadInputFile(const std::string& path, InputText& text)
+{
+    return ReadWhole(path, text, MemoryText(path));
+}
+
+InputText::InputText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ = text.size();
+}
+
+InputText::~InputText()
+{
+    FreeLargeBlock(block_, capacity_);
+}
+
+char* InputText::Room(std::size_t capacity)
+{
+    if (capacity <= capacity_)
+        return block_;
+    char* block = static_cast<char*>(AllocateLargeBlock(capacity));
+    if (size_ > 0)
+        std::memcpy(block, block_, size_);
+    FreeLargeBlock(block_, capacity_);
+    block_ = block;
+    capacity_ = capacity;
+    return block_;
+}
+
+void InputText::Swap(InputText& other) noexcept
+{
+    std::swap(block_, other.block_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
 }
 
 void PutMemoryFile(const std::string& path, std::string text)

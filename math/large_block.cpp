@@ -4,37 +4,9 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <new>
 
 namespace trx
 {
-namespace
-{
-constexpr std::size_t kHugePage = std::size_t{1} << 21;  // 2 MiB
-}  // namespace
-
-void* AllocateLargeBlock(std::size_t bytes)
-{
-    if (bytes < kHugePage)
-        return ::operator new(bytes);
-    void* block = ::operator new(bytes, std::align_val_t(kHugePage));
-#ifdef MADV_HUGEPAGE
-    // Only advice: where the system has no huge pages the block is used as it is.
-    madvise(block, bytes - bytes % kHugePage, MADV_HUGEPAGE);
-#endif
-    return block;
-}
-
-void FreeLargeBlock(void* block, std::size_t bytes)
-{
-    if (block == nullptr)
-        return;
-    if (bytes < kHugePage)
-        ::operator delete(block);
-    else
-        ::operator delete(block, std::align_val_t(kHugePage));
-}
-
 void ReleaseZeroPages(double* values, std::size_t count)
 {
     static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

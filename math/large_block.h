@@ -1,15 +1,7 @@
 #pragma once
-// Uninitialised memory for large storage that is filled soon after it is
-// taken (a mesh's item room): a block of 2 MiB or more lies on a 2 MiB
-// boundary and is offered to the system as huge pages, so that filling it
-// takes one page fault per 2 MiB instead of one per 4 KiB. Smaller blocks are
-// plain allocations. LargeArray<T> owns such a block of trivially
-// constructible T; its entries are not initialised.
-//
-// Where free memory is fragmented the system compacts it before it hands out
-// a huge page, which can make the first fill slower than with small pages;
-// the matrix row slabs stay plain allocations for that reason (their
-// assembly times scattered over a factor of two with huge pages).
+// LargeArray<T>: a block of trivially constructible T from AllocateLargeBlock
+// (base/large_block.h: huge pages for blocks of 2 MiB or more); its entries
+// are not initialised.
 //
 // Zeroed tables of which a model may leave parts unwritten give their pages back
 // once zeroed (ReleaseZeroPages) and are copied without writing equal values
@@ -21,13 +13,10 @@
 #include <memory>
 #include <type_traits>
 
+#include "base/large_block.h"
+
 namespace trx
 {
-// At least `bytes` bytes, aligned for any fundamental type; release with
-// FreeLargeBlock and the same size.
-void* AllocateLargeBlock(std::size_t bytes);
-void FreeLargeBlock(void* block, std::size_t bytes);
-
 // Hands the whole memory pages inside the `count` doubles at `values`, which must all be +0.0 (a
 // table just made zeroed), back to the system: they read as zero again and take memory only when
 // they are next written. A zeroed table of which a model never writes some part (node and element

@@ -106,7 +106,7 @@ void CFEMesh::FEMRead(const std::string& base_path, std::vector<CFEMesh*>& meshe
     std::vector<std::unique_ptr<CFEMesh>> read;
 
     // The file is read once; the GMSH test and the readers work on its text.
-    std::string text;
+    trx::InputText text;
     const bool opened = trx::ReadInputFile(file_name, text);
     MeshTextReader in(file_name, std::move(text));
     if (!opened)

@@ -33,7 +33,7 @@ constexpr std::size_t kElementLineWords = 3;
 // Checks the version line: format 2.x in ASCII (file type 0).
 void CheckVersionLine(MeshLib::MeshTextReader& in, std::string_view line, std::size_t line_start)
 {
-    MeshLib::MeshTextReader words(in.Name(), std::string(line));
+    MeshLib::MeshTextReader words(in.Name(), line);
     std::string_view version_word;
     double version = 0.0;
     if (!words.ReadWord(version_word) || !trx::ParseNumber(version_word, version))
@@ -146,7 +146,7 @@ void FailUnsupportedFormat(const std::string& file_name, const std::string& foun
 
 bool isGMSHMeshFile(const std::string& file_name)
 {
-    std::string text;
+    trx::InputText text;
     if (!trx::ReadInputFile(file_name, text))
     {
         ReportCannotOpen(file_name);
@@ -178,8 +178,8 @@ bool isGMSHMesh(MeshLib::MeshTextReader& in)
 
 void readGMSHMesh(const std::string& file_name, CFEMesh* mesh)
 {
-    std::string text;
-    MeshLib::MeshTextReader in(file_name, "");
+    trx::InputText text;
+    MeshLib::MeshTextReader in(file_name, std::string_view());
     if (!trx::ReadInputFile(file_name, text))
         in.FailFile("cannot be opened");
     MeshLib::MeshTextReader file(file_name, std::move(text));

@@ -8,7 +8,8 @@
 // A list takes its entries from room given to it (UseRoom) while they fit,
 // else from an array of its own on the heap. Room belongs to the mesh's
 // ItemListRoom, which outlives the mesh's elements; a list never frees it.
-// resize discards the old entries and starts over with zeros (null pointers).
+// resize discards the old entries and starts over with zeros (null pointers),
+// assign with the given values.
 // Indices are the caller's responsibility; debug builds check them with
 // assertions.
 //
@@ -48,12 +49,15 @@ public:
     // n new entries, all 0; the old contents are gone.
     void resize(std::size_t n)
     {
-        if (n > room_)
-        {
-            Release();
-            data_ = n > 0 ? new T[n] : nullptr;
-        }
+        MakeRoom(n);
         std::fill(data_, data_ + n, T());
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    // The n entries from `values` (written once); the old contents are gone.
+    void assign(const T* values, std::size_t n)
+    {
+        MakeRoom(n);
+        std::copy(values, values + n, data_);
         size_ = static_cast<std::uint32_t>(n);
     }
     // Lets the list keep up to `capacity` entries in `room`, which the caller
@@ -91,6 +95,16 @@ public:
     }
 
 private:
+    // Room for n entries: the given room when they fit, else an array of the
+    // list's own.
+    void MakeRoom(std::size_t n)
+    {
+        if (n > room_)
+        {
+            Release();
+            data_ = n > 0 ? new T[n] : nullptr;
+        }
+    }
     // Frees an array of the list's own (room is never freed).
     void Release()
     {

@@ -133,22 +133,22 @@ void CElem::LinkOwnerEdges(ItemListRoom* room)
     }
 }
 
-void CElem::CopyCountsOf(MshElemType::type type, bool eight_node_quad)
+void CElem::CopyCounts(MshElemType::type type, const ElementTypeProperties& p,
+                       bool eight_node_quad)
 {
-    const ElementTypeProperties* p = PropertiesOf(type);
     elem_type = type;
-    node_count = p->node_count;
+    node_count = p.node_count;
     quadratic_node_count =
-        type == MshElemType::QUAD && eight_node_quad ? 8 : p->quadratic_node_count;
-    dimension = p->dimension;
-    face_count = p->face_count;
-    edge_count = p->edge_count;
+        type == MshElemType::QUAD && eight_node_quad ? 8 : p.quadratic_node_count;
+    dimension = p.dimension;
+    face_count = p.face_count;
+    edge_count = p.edge_count;
 }
 
 void CElem::setElementProperties(MshElemType::type type, bool eight_node_quad)
 {
-    if (PropertiesOf(type) != nullptr)
-        CopyCountsOf(type, eight_node_quad);
+    if (const ElementTypeProperties* p = PropertiesOf(type))
+        CopyCounts(type, *p, eight_node_quad);
     else
         trx::WarningToStderr("CElem::setElementProperties MshElemType not handled", "\n");
     if (node_indices.Size() != static_cast<std::size_t>(node_count))
@@ -318,7 +318,7 @@ void CElem::SetFace(CElem* owner_element, int face)
     if (face_type == MshElemType::INVALID)
         trx::WarningToStderr("CElem::SetFace MshElemType not handled", "\n");
     else
-        CopyCountsOf(face_type, true);
+        CopyCounts(face_type, *PropertiesOf(face_type), true);
     node_indices.resize(node_count);
 
     int local[kMaxFaceNodes];
@@ -360,11 +360,14 @@ void CElem::Read(MeshTextReader& in, int format, ItemListRoom* room)
 
 void CElem::UseListRoom(ItemListRoom& room, MshElemType::type type)
 {
-    const ElementTypeProperties* p = PropertiesOf(type);
-    if (p == nullptr)
-        return;
-    const auto corners = static_cast<std::size_t>(p->node_count);
-    const auto faces = static_cast<std::size_t>(p->face_count);
+    if (const ElementTypeProperties* p = PropertiesOf(type))
+        UseListRoom(room, *p);
+}
+
+void CElem::UseListRoom(ItemListRoom& room, const ElementTypeProperties& p)
+{
+    const auto corners = static_cast<std::size_t>(p.node_count);
+    const auto faces = static_cast<std::size_t>(p.face_count);
     nodes.UseRoom(room.Take<CNode*>(corners), corners);
     node_indices.UseRoom(room.Take<int>(corners), corners);
     neighbours.UseRoom(room.Take<CElem*>(faces), faces);
@@ -418,29 +421,35 @@ void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* roo
 
 void CElem::ReadGmshLine(MeshTextReader& in, ItemListRoom* room)
 {
-    int number = 0;
-    int gmsh_type = 0;
-    int tag_count = 0;
-    if (!in.ReadIntInLine(number))
+    // Element number, GMSH type and number of tags.
+    int head[3] = {0, 0, 0};
+    const std::size_t head_read = in.ReadIntsInLine(head, 3);
+    const int number = head[0];
+    const int tag_count = head[2];
+    if (head_read < 1)
         in.Fail("expected an element number, found " + in.DescribeNext(true));
     // Message text, made only when a message is written.
-    const auto element = [&number] { return "element " + std::to_string(number); };
-    if (!in.ReadIntInLine(gmsh_type))
+    const auto element = [number] { return "element " + std::to_string(number); };
+    if (head_read < 2)
         in.Fail(element() + ": expected an element type, found " + in.DescribeNext(true));
-    if (!in.ReadIntInLine(tag_count) || tag_count < 0)
+    if (head_read < 3 || tag_count < 0)
         in.Fail(element() + ": expected the number of tags, found " + in.DescribeNext(true));
     int tags[2] = {0, 0};
-    for (int t = 0; t < tag_count; ++t)
+    for (int t = 0; t < tag_count;)
     {
-        int tag = 0;
-        if (!in.ReadIntInLine(tag))
+        constexpr int kTagsAtOnce = 8;
+        int some[kTagsAtOnce];
+        const int wanted = std::min(kTagsAtOnce, tag_count - t);
+        const int got = static_cast<int>(in.ReadIntsInLine(some, static_cast<std::size_t>(wanted)));
+        for (int i = 0; i < got && t + i < 2; ++i)
+            tags[t + i] = some[i];
+        t += got;
+        if (got < wanted)
             in.Fail(element() + ": tag " + std::to_string(t + 1) + " of " +
                     std::to_string(tag_count) + ": expected an integer, found " +
                     in.DescribeNext(true));
-        if (t < 2)
-            tags[t] = tag;
     }
-    const MshElemType::type type = GMSHInterface::MshElemTypeFromGmshType(gmsh_type);
+    const MshElemType::type type = GMSHInterface::MshElemTypeFromGmshType(head[1]);
     if (type == MshElemType::INVALID)
     {
         in.SkipRestOfLine();
@@ -451,22 +460,25 @@ void CElem::ReadGmshLine(MeshTextReader& in, ItemListRoom* room)
     if (patch_index < 0)
         in.Fail(element() + ": material group (second tag) " + std::to_string(patch_index) +
                 " is negative");
-    if (room != nullptr)
-        UseListRoom(*room, type);
-    setElementProperties(type, false);
-    for (int k = 0; k < node_count; ++k)
+    const ElementTypeProperties& p = *PropertiesOf(type);
+    const auto count = static_cast<std::size_t>(p.node_count);
+    int numbers[kMaxCornersPerElement];
+    const std::size_t got = in.ReadIntsInLine(numbers, count);
+    for (std::size_t k = 0; k < got; ++k)
     {
-        int node_number = 0;
-        if (!in.ReadIntInLine(node_number))
-            in.Fail(element() + ": node " + std::to_string(k + 1) + " of " +
-                    std::to_string(node_count) + ": expected a node number, found " +
-                    in.DescribeNext(true));
-        if (node_number < 0)
-            in.Fail(element() + ": node number " + std::to_string(node_number) + " is negative");
+        if (numbers[k] < 0)
+            in.Fail(element() + ": node number " + std::to_string(numbers[k]) + " is negative");
         // Node numbers are stored minus one until the reader maps them to
         // node positions.
-        node_indices[k] = node_number - 1;
+        --numbers[k];
     }
+    if (got < count)
+        in.Fail(element() + ": node " + std::to_string(got + 1) + " of " + std::to_string(count) +
+                ": expected a node number, found " + in.DescribeNext(true));
+    if (room != nullptr)
+        UseListRoom(*room, p);
+    CopyCounts(type, p, false);
+    node_indices.assign(numbers, count);
     in.SkipRestOfLine();
     ResetNeighbours();
 }

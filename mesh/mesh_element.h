@@ -218,7 +218,8 @@ private:
 
     void ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* room);
     void ReadGmshLine(MeshTextReader& in, ItemListRoom* room);
-    void CopyCountsOf(MshElemType::type type, bool eight_node_quad);
+    void UseListRoom(ItemListRoom& room, const ElementTypeProperties& p);
+    void CopyCounts(MshElemType::type type, const ElementTypeProperties& p, bool eight_node_quad);
 };
 
 // Destroys an element made in a mesh's item room, deletes one made with new.

@@ -27,8 +27,13 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-MeshTextReader::MeshTextReader(std::string name, std::string text)
-    : name_(std::move(name)), text_(std::move(text))
+MeshTextReader::MeshTextReader(std::string name, trx::InputText text)
+    : name_(std::move(name)), owned_(std::move(text)), text_(owned_.View())
+{
+}
+
+MeshTextReader::MeshTextReader(std::string name, std::string_view text)
+    : MeshTextReader(std::move(name), trx::InputText(text))
 {
 }
 
@@ -37,15 +42,15 @@ bool MeshTextReader::ReadLine(std::string_view& line)
     if (AtEnd())
         return false;
     const std::size_t eol = text_.find('\n', pos_);
-    const std::size_t end = eol == std::string::npos ? text_.size() : eol;
-    line = std::string_view(text_).substr(pos_, end - pos_);
+    const std::size_t end = eol == std::string_view::npos ? text_.size() : eol;
+    line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    pos_ = eol == std::string::npos ? text_.size() : eol + 1;
+    pos_ = eol == std::string_view::npos ? text_.size() : eol + 1;
     return true;
 }
 
-void MeshTextReader::SkipRestOfLine()
+void MeshTextReader::SkipToNextLine()
 {
     std::string_view ignored;
     ReadLine(ignored);
@@ -66,7 +71,7 @@ std::string_view MeshTextReader::PeekWord(bool in_line, std::size_t& word_start)
     while (e < text_.size() && !IsWhite(text_[e]))
         ++e;
     word_start = p;
-    return std::string_view(text_).substr(p, e - p);
+    return text_.substr(p, e - p);
 }
 
 bool MeshTextReader::ReadWordImpl(std::string_view& word, bool in_line)

@@ -17,13 +17,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/input_files.h"
+
 namespace MeshLib
 {
 class MeshTextReader
 {
 public:
-    // Reads the text of `text`; `name` names the file in messages.
-    MeshTextReader(std::string name, std::string text);
+    // Reads `text` (a file's text, kept by the reader); `name` names the
+    // file in messages.
+    MeshTextReader(std::string name, trx::InputText text);
+    // Reads a copy of `text`.
+    MeshTextReader(std::string name, std::string_view text);
 
     const std::string& Name() const { return name_; }
     bool AtEnd() const { return pos_ >= text_.size(); }
@@ -33,32 +38,56 @@ public:
     // The rest of the current line without its line end; the reader moves to
     // the start of the next line. False at the end of the text.
     bool ReadLine(std::string_view& line);
-    void SkipRestOfLine();
+    void SkipRestOfLine()
+    {
+        // Most records end where their last word does.
+        if (pos_ < text_.size() && text_[pos_] == '\n')
+            ++pos_;
+        else
+            SkipToNextLine();
+    }
     void SkipWhitespace();
 
     bool ReadWord(std::string_view& word);
     bool ReadInt(int& value);
     bool ReadDouble(double& value);
     bool ReadWordInLine(std::string_view& word);
-    // The common word of the mesh records (blanks or tabs, then up to nine
-    // digits ended by a blank, tab, CR or LF) is read here; anything else by
-    // the whole reader.
-    bool ReadIntInLine(int& value)
+    bool ReadIntInLine(int& value) { return ReadIntsInLine(&value, 1) == 1; }
+    // Reads up to `count` integers of the current line into `values`, as
+    // that many ReadIntInLine would; returns how many it read, the reader
+    // standing after the last of them. The common word of the mesh records
+    // (blanks or tabs, then up to nine digits ended by a blank, tab, CR or
+    // LF) is read here; anything else by the whole reader. A word that is no
+    // integer is not read.
+    std::size_t ReadIntsInLine(int* values, std::size_t count)
     {
         const char* t = text_.data();
         const std::size_t n = text_.size();
         std::size_t p = pos_;
-        while (p < n && (t[p] == ' ' || t[p] == '\t'))
-            ++p;
-        int v = 0;
-        const std::size_t q = ScanDigits(t, n, p, v);
-        if (q > p && q < n && (t[q] == ' ' || t[q] == '\n' || t[q] == '\t' || t[q] == '\r'))
+        std::size_t k = 0;
+        for (; k < count; ++k)
         {
-            value = v;
-            pos_ = q;
-            return true;
+            const std::size_t before = p;
+            while (p < n && (t[p] == ' ' || t[p] == '\t'))
+                ++p;
+            int v = 0;
+            const std::size_t q = ScanDigits(t, n, p, v);
+            if (q > p && q < n && (t[q] == ' ' || t[q] == '\n' || t[q] == '\t' || t[q] == '\r'))
+            {
+                values[k] = v;
+                p = q;
+                continue;
+            }
+            pos_ = p;
+            if (!ReadIntImpl(values[k], true))
+            {
+                pos_ = before;
+                return k;
+            }
+            p = pos_;
         }
-        return ReadIntImpl(value, true);
+        pos_ = p;
+        return k;
     }
     bool ReadDoubleInLine(double& value);
 
@@ -99,6 +128,7 @@ private:
         return q;
     }
 
+    void SkipToNextLine();
     // The position of the next character that is not white space (stopping at
     // a line end when `in_line`).
     std::size_t SkipBlanks(bool in_line) const;
@@ -110,7 +140,8 @@ private:
     bool ReadDoubleImpl(double& value, bool in_line);
 
     std::string name_;
-    std::string text_;
+    trx::InputText owned_;
+    std::string_view text_;
     std::size_t pos_ = 0;
 };
 

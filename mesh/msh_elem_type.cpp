@@ -23,6 +23,7 @@ constexpr ElementTypeProperties kProperties[8] = {
     {0, 0, 0, 0, 0}, {2, 3, 1, 2, 1},  {4, 9, 2, 4, 4},  {8, 20, 3, 6, 12},
     {3, 6, 2, 3, 3}, {4, 10, 3, 4, 6}, {6, 15, 3, 5, 9}, {5, 13, 3, 5, 8},
 };
+static_assert(kProperties[MshElemType::HEXAHEDRON].node_count == MeshLib::kMaxCornersPerElement);
 
 struct EdgeTable
 {

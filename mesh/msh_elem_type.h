@@ -52,6 +52,8 @@ struct LocalFace
     int mid_nodes[4];
 };
 
+// Corner nodes of the linear types (the hexahedron).
+constexpr int kMaxCornersPerElement = 8;
 constexpr int kMaxEdgesPerElement = 12;
 constexpr int kMaxFacesPerElement = 6;
 constexpr int kMaxFaceNodes = 8;

@@ -62,4 +62,35 @@ TEST_F(InputFiles, DiskFilesUnlessOnlyMemoryFilesMayBeOpened)
     EXPECT_TRUE(trx::ReadInputFile(path, text));
     EXPECT_EQ(text, "memory\n");
 }
+TEST_F(InputFiles, WholeFilesIntoTextBlocks)
+{
+    // Small and huge-page blocks, an empty file, and a file whose size is
+    // not told ahead (read on to its end).
+    std::string large(3u << 20, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 4093)
+        large[i] = static_cast<char>('a' + i % 26);
+    for (const std::string& content : {std::string("a\nb\n"), large, std::string()})
+    {
+        const std::string path = dir_.Write("t.msh", content).string();
+        trx::InputText text(std::string_view("old text"));
+        ASSERT_TRUE(trx::ReadInputFile(path, text));
+        EXPECT_TRUE(text.View() == content) << content.size();
+        std::string as_string = "old text";
+        ASSERT_TRUE(trx::ReadInputFile(path, as_string));
+        EXPECT_EQ(as_string, content);
+    }
+    trx::InputText status;
+    ASSERT_TRUE(trx::ReadInputFile("/proc/self/status", status));
+    EXPECT_EQ(status.View().substr(0, 5), "Name:");
+    EXPECT_EQ(status.View().back(), '\n');
+
+    trx::InputText none;
+    EXPECT_FALSE(trx::ReadInputFile(dir_.path().string(), none));
+    EXPECT_FALSE(trx::ReadInputFile(dir_.path().string() + "/none", none));
+    trx::PutMemoryFile("mem/m.msh", "kept\n");
+    ASSERT_TRUE(trx::ReadInputFile("mem/m.msh", none));
+    EXPECT_EQ(none.View(), "kept\n");
+    trx::InputText moved = std::move(none);
+    EXPECT_EQ(moved.View(), "kept\n");
+}
 }  // namespace

@@ -95,6 +95,27 @@ TEST(GmshReader, FileWithoutTheFormatSectionIsAnError)
     }
 }
 
+TEST(GmshReader, ElementLinesInOtherSpellingsReadTheSame)
+{
+    // Signs, tabs, CR LF line ends, blanks at the line end and long tag lists
+    // leave the common form of the element lines.
+    const auto read = ReadMeshText(Gmsh("3\n1 0 0 0\n2 1 0 0\n3 0 1 0\n",
+                                        "3\n"
+                                        "+1\t2 2 0 +6 3 +2 1\r\n"
+                                        "2 2 11 1 8 3 4 5 6 7 8 9 10 11   1 2 3  \n"
+                                        "3 2 2 0 000000005 0000000003 2 1\n"));
+    ASSERT_EQ(read.size(), 1u) << read.result.out;
+    ASSERT_EQ(read[0].elements.size(), 3u);
+    const int expected[3][4] = {{6, 2, 1, 0}, {8, 0, 1, 2}, {5, 2, 1, 0}};
+    for (int e = 0; e < 3; ++e)
+    {
+        const MeshLib::CElem& element = *read[0].elements[e];
+        EXPECT_EQ(element.patch_index, expected[e][0]) << e;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(element.node_indices[k], expected[e][k + 1]) << e << " " << k;
+    }
+}
+
 TEST(GmshReader, ElementsWithFewerThanTwoTagsKeepTheirNodes)
 {
     const auto read =
@@ -139,6 +160,30 @@ TEST(GmshReader, MalformedFilesEndWithAMessage)
          ", line 12: element 7: tag 6 of 6: expected an integer, found the end of the line"},
         {Gmsh(three_nodes, "1\n7 2 2 0 -4 1 2 3\n"),
          ", line 12: element 7: material group (second tag) -4 is negative"},
+        // Words that are no integer, or too large for one, stop the line there.
+        {Gmsh(three_nodes, "1\n7 2 2 0 0 1 2x 3\n"),
+         ", line 12: element 7: node 2 of 3: expected a node number, found \"2x\""},
+        {Gmsh(three_nodes, "1\n7 2 2 0 0 1 2 3000000000\n"),
+         ", line 12: element 7: node 3 of 3: expected a node number, found \"3000000000\""},
+        {Gmsh(three_nodes, "1\n7 2 2 0 0 1 -2\n"),
+         ", line 12: element 7: node number -2 is negative"},
+        {Gmsh(three_nodes, "1\n7 2 3 0 z 5 1 2 3\n"),
+         ", line 12: element 7: tag 2 of 3: expected an integer, found \"z\""},
+        {Gmsh(three_nodes, "1\n7 2 12 1 2 3 4 5 6 7 8 9 10\n"),
+         ", line 12: element 7: tag 11 of 12: expected an integer, found the end of the line"},
+        {Gmsh(three_nodes, "1\n7 two 2 0 0 1 2 3\n"),
+         ", line 12: element 7: expected an element type, found \"two\""},
+        {Gmsh(three_nodes, "1\n7 2 -1 0 0 1 2 3\n"),
+         ", line 12: element 7: expected the number of tags, found \"0\""},
+        {Gmsh("1\n1 0 zero 0\n", "0\n"),
+         ", line 6: node record 1 of 1: expected coordinate 2 of 3, found \"zero\""},
+        // A file cut short in an element line.
+        {"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n" + three_nodes +
+             "$EndNodes\n$Elements\n1\n7 2 2 0 0 1 2",
+         ", line 12: element 7: node 3 of 3: expected a node number, found the end of the file"},
+        {"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n" + three_nodes +
+             "$EndNodes\n$Elements\n1\n7 2 2 0 0 1 2 3",
+         ", line 12: expected $EndElements after 1 element lines, found the end of the file"},
         {Gmsh(three_nodes, "2\n7 2 2 0 0 1 2 3\n"),
          ", line 13: expected an element number, found \"$EndElements\""},
         {Gmsh(three_nodes, "99\n7 2 2 0 0 1 2 3\n"),

@@ -1,0 +1,21 @@
+#pragma once
+// Uninitialised memory for large storage that is filled soon after it is
+// taken (a mesh's item room, the text of a mesh file): a block of 2 MiB or
+// more lies on a 2 MiB boundary and is offered to the system as huge pages,
+// so that filling it takes one page fault per 2 MiB instead of one per 4 KiB.
+// Smaller blocks are plain allocations.
+//
+// Where free memory is fragmented the system compacts it before it hands out
+// a huge page, which can make the first fill slower than with small pages;
+// the matrix row slabs stay plain allocations for that reason (their
+// assembly times scattered over a factor of two with huge pages).
+
+#include <cstddef>
+
+namespace trx
+{
+// At least `bytes` bytes, aligned for any fundamental type; release with
+// FreeLargeBlock and the same size.
+void* AllocateLargeBlock(std::size_t bytes);
+void FreeLargeBlock(void* block, std::size_t bytes);
+}  // namespace trx
