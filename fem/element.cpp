@@ -972,24 +972,23 @@ const double* CElement::Geometry(int o, const ReferenceRule& rule)
     if (k.known)
         return k.block;
     // Every point at once: the natural gradients of the rule, the Jacobian,
-    // the global gradients.
+    // the global gradients. The gradients are made where they are kept; an
+    // inverse Jacobian takes less room than the natural gradients it is made
+    // from, which wait aside then.
     const int natural = rule.dimension * (quadratic ? rule.node_count_hq : rule.node_count);
     const double* table = quadratic ? rule.dshape_hq.data() : rule.dshape.data();
-    const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
-    double d[3 * kMaxElementNodes];
+    double aside[3 * kMaxElementNodes];
     for (int p = 0; p < points; ++p)
     {
-        std::memcpy(d, table + p * natural, natural * sizeof(double));
         double* entry = k.block + p * k.stride;
+        double* d = k.inverse_jacobian ? aside : entry + 1;
+        std::memcpy(d, table + p * natural, natural * sizeof(double));
         entry[0] = ComputeJacobian(o + 1, d);
         if (k.inverse_jacobian)
-        {
             std::memcpy(entry + 1, inverse_jacobian,
                         element_dimension * element_dimension * sizeof(double));
-            continue;
-        }
-        TransformGradients(d, n, inverse_jacobian);
-        std::memcpy(entry + 1, d, size * sizeof(double));
+        else
+            TransformGradients(d, n, inverse_jacobian);
     }
     k.known = true;
     if (k.store != nullptr)
