@@ -198,7 +198,8 @@ public:
     void SetKeptRulePoint(int g);
     // The global gradients at point g of KeptRulePoints (components x node_count, direction-major):
     // the kept ones, or made in dshape from the rule's natural gradients and the kept inverse
-    // Jacobian.
+    // Jacobian. After GetUniformGaussData, KeptPointGradients(0) are the kept gradients of a
+    // linear simplex.
     const double* KeptPointGradients(int g);
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
