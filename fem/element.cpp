@@ -971,24 +971,22 @@ const double* CElement::Geometry(int o, const ReferenceRule& rule)
     }
     if (k.known)
         return k.block;
-    // Every point at once: the natural gradients of the rule, the Jacobian,
-    // the global gradients. The gradients are made where they are kept; an
-    // inverse Jacobian takes less room than the natural gradients it is made
-    // from, which wait aside then.
+    // Every point at once: the Jacobian from the natural gradients of the
+    // rule, the global gradients made from them where they are kept (the
+    // block is only written: its lines need not arrive before the next
+    // element).
     const int natural = rule.dimension * (quadratic ? rule.node_count_hq : rule.node_count);
     const double* table = quadratic ? rule.dshape_hq.data() : rule.dshape.data();
-    double aside[3 * kMaxElementNodes];
     for (int p = 0; p < points; ++p)
     {
         double* entry = k.block + p * k.stride;
-        double* d = k.inverse_jacobian ? aside : entry + 1;
-        std::memcpy(d, table + p * natural, natural * sizeof(double));
+        const double* d = table + p * natural;
         entry[0] = ComputeJacobian(o + 1, d);
         if (k.inverse_jacobian)
             std::memcpy(entry + 1, inverse_jacobian,
                         element_dimension * element_dimension * sizeof(double));
         else
-            TransformGradients(d, n, inverse_jacobian);
+            TransformGradients(d, entry + 1, n, inverse_jacobian);
     }
     k.known = true;
     if (k.store != nullptr)
@@ -1139,19 +1137,20 @@ const double* CElement::KeptPointGradients(int g)
     return dshape;
 }
 
-void CElement::TransformGradients(double* d, int n, const double* a) const
+void CElement::TransformGradients(const double* natural, double* d, int n, const double* a) const
 {
+    const double* g = natural;
     switch (element_dimension)
     {
         case 1:
             for (int i = 0; i < n; ++i)
-                d[i] *= a[0];
+                d[i] = g[i] * a[0];
             break;
         case 2:
             for (int i = 0; i < n; ++i)
             {
-                const double g0 = d[i];
-                const double g1 = d[n + i];
+                const double g0 = g[i];
+                const double g1 = g[n + i];
                 d[i] = a[0] * g0 + a[1] * g1;
                 d[n + i] = a[2] * g0 + a[3] * g1;
             }
@@ -1159,9 +1158,9 @@ void CElement::TransformGradients(double* d, int n, const double* a) const
         case 3:
             for (int i = 0; i < n; ++i)
             {
-                const double g0 = d[i];
-                const double g1 = d[n + i];
-                const double g2 = d[2 * n + i];
+                const double g0 = g[i];
+                const double g1 = g[n + i];
+                const double g2 = g[2 * n + i];
                 d[i] = a[0] * g0 + a[1] * g1 + a[2] * g2;
                 d[n + i] = a[3] * g0 + a[4] * g1 + a[5] * g2;
                 d[2 * n + i] = a[6] * g0 + a[7] * g1 + a[8] * g2;

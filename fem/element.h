@@ -372,7 +372,13 @@ private:
     double ComputeJacobian(int eval_order, const double* d);
     // Natural gradients d (n nodes, direction-major) into global ones with the inverse Jacobian
     // a (element_dimension x element_dimension, row-major).
-    void TransformGradients(double* d, int n, const double* a) const;
+    void TransformGradients(double* d, int n, const double* a) const
+    {
+        TransformGradients(d, d, n, a);
+    }
+    // The same from the natural gradients `natural` into `d` (the same array, or one apart; an
+    // element_dimension outside 1 to 3 writes nothing).
+    void TransformGradients(const double* natural, double* d, int n, const double* a) const;
     // The global gradients at point g of `rule` (order 1) into d from its natural gradients and
     // the inverse Jacobian a.
     void NaturalToGlobal(const ReferenceRule& rule, int g, const double* a, double* d) const;
