@@ -68,7 +68,9 @@ struct ReferenceRule;
 // equation numbers and, for a loop that reads them, element lists) and their
 // entries of the node-value arrays; the entries of element i + 2 in the
 // equation array (the right-hand side) and their row records of a row-list
-// matrix; the columns and values of those rows for element i + 1. With
+// matrix; the columns and values of those rows for element i + 1. Each line
+// of what is read is asked for (a node's z or a row record may lie on the
+// line after the one the record starts on). With
 // Gauss-point records (one per element, at the element's position): the
 // record of element i + 3 and its velocities for element i + 1. Hints change
 // nothing; any array may be left out.
