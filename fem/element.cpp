@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -523,25 +524,34 @@ MeshElementPrefetch::MeshElementPrefetch(const std::vector<MeshLib::CElem*>& ele
             node_arrays_[node_array_count_++] = a;
 }
 
+namespace
+{
+// Every cache line of the `bytes` bytes at `begin` (an object or an array may straddle lines).
+template <int kWrite = 0>
+[[gnu::always_inline]] inline void PrefetchLines(const void* begin, std::size_t bytes)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(begin) & ~std::uintptr_t{63};
+    const auto last = reinterpret_cast<std::uintptr_t>(begin) + bytes - 1;
+    for (std::uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), kWrite);
+}
+}  // namespace
+
 void MeshElementPrefetch::Ahead(std::size_t i) const
 {
     // Each stage reads only what the stage before asked for one element earlier
     // (the element records, from the list of pointers, two earlier).
     const std::size_t count = elements_.size();
     if (i + 6 < count)
-    {
-        const char* record = reinterpret_cast<const char*>(elements_[i + 6]);
-        for (std::size_t b = 0; b < sizeof(MeshLib::CElem); b += 64)
-            __builtin_prefetch(record + b);
-        __builtin_prefetch(record + sizeof(MeshLib::CElem) - 1);
-    }
+        PrefetchLines(elements_[i + 6], sizeof(MeshLib::CElem));
     if (i + 4 < count)
     {
         const MeshLib::CElem& e = *elements_[i + 4];
-        if (e.node_count > 0)
+        const int n = std::min(e.node_count, kMaxElementNodes);
+        if (n > 0)
         {
-            __builtin_prefetch(&e.nodes[0]);
-            __builtin_prefetch(&e.node_indices[0]);
+            PrefetchLines(&e.nodes[0], n * sizeof(e.nodes[0]));
+            PrefetchLines(&e.node_indices[0], n * sizeof(e.node_indices[0]));
         }
     }
     if (i + 3 < count)
@@ -550,16 +560,14 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
         {
+            // The equation number and the coordinates (z may lie on the next line).
             const MeshLib::CNode* node = e.nodes[k];
-            __builtin_prefetch(&node->x);
             __builtin_prefetch(&node->eqs_index);
+            __builtin_prefetch(&node->x);
+            __builtin_prefetch(&node->z);
             if (element_lists_)
-            {
                 // The element list's head, up to its last byte (its count).
-                const char* list = reinterpret_cast<const char*>(&node->connected_elements);
-                __builtin_prefetch(list);
-                __builtin_prefetch(list + sizeof(node->connected_elements) - 1);
-            }
+                PrefetchLines(&node->connected_elements, sizeof(node->connected_elements));
             const int v = e.node_indices[k];
             for (int a = 0; a < node_array_count_; ++a)
                 __builtin_prefetch(node_arrays_[a] + v);
@@ -577,13 +585,13 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
             if (equations_ != nullptr)
                 __builtin_prefetch(equations_ + q);
             if (q < row_count_)
-                __builtin_prefetch(rows_ + q);
+                PrefetchLines(rows_ + q, sizeof(MXRowList));
         }
     }
     if (rows_ != nullptr && i + 1 < count)
     {
         // Every line of the row's arrays (a row of a tetrahedral mesh holds about fifteen
-        // entries: mostly three lines of its values).
+        // entries: mostly three lines of its values), each once.
         const MeshLib::CElem& e = *elements_[i + 1];
         const int n = std::min(e.node_count, kMaxElementNodes);
         for (int k = 0; k < n; ++k)
@@ -594,13 +602,9 @@ void MeshElementPrefetch::Ahead(std::size_t i) const
             const MXRowList& row = rows_[q];
             if (row.columns == nullptr || row.values == nullptr || row.capacity <= 0)
                 continue;
-            const int last = row.capacity - 1;
-            for (int c = 0; c < last; c += 16)
-                __builtin_prefetch(row.columns + c);
-            __builtin_prefetch(row.columns + last);
-            for (int c = 0; c < last; c += 8)
-                __builtin_prefetch(row.values + c, 1);
-            __builtin_prefetch(row.values + last, 1);
+            const auto capacity = static_cast<std::size_t>(row.capacity);
+            PrefetchLines(row.columns, capacity * sizeof(int));
+            PrefetchLines<1>(row.values, capacity * sizeof(double));
         }
     }
     if (records_ != nullptr)
@@ -971,25 +975,22 @@ const double* CElement::Geometry(int o, const ReferenceRule& rule)
     }
     if (k.known)
         return k.block;
-    // Every point at once: the natural gradients of the rule, the Jacobian,
-    // the global gradients.
+    // Every point at once: the Jacobian from the natural gradients of the
+    // rule, the global gradients made from them where they are kept (the
+    // block is only written: its lines need not arrive before the next
+    // element).
     const int natural = rule.dimension * (quadratic ? rule.node_count_hq : rule.node_count);
     const double* table = quadratic ? rule.dshape_hq.data() : rule.dshape.data();
-    const int size = std::min(std::max(element_dimension, problem_dimension), 3) * n;
-    double d[3 * kMaxElementNodes];
     for (int p = 0; p < points; ++p)
     {
-        std::memcpy(d, table + p * natural, natural * sizeof(double));
         double* entry = k.block + p * k.stride;
+        const double* d = table + p * natural;
         entry[0] = ComputeJacobian(o + 1, d);
         if (k.inverse_jacobian)
-        {
             std::memcpy(entry + 1, inverse_jacobian,
                         element_dimension * element_dimension * sizeof(double));
-            continue;
-        }
-        TransformGradients(d, n, inverse_jacobian);
-        std::memcpy(entry + 1, d, size * sizeof(double));
+        else
+            TransformGradients(d, entry + 1, n, inverse_jacobian);
     }
     k.known = true;
     if (k.store != nullptr)
@@ -1140,19 +1141,20 @@ const double* CElement::KeptPointGradients(int g)
     return dshape;
 }
 
-void CElement::TransformGradients(double* d, int n, const double* a) const
+void CElement::TransformGradients(const double* natural, double* d, int n, const double* a) const
 {
+    const double* g = natural;
     switch (element_dimension)
     {
         case 1:
             for (int i = 0; i < n; ++i)
-                d[i] *= a[0];
+                d[i] = g[i] * a[0];
             break;
         case 2:
             for (int i = 0; i < n; ++i)
             {
-                const double g0 = d[i];
-                const double g1 = d[n + i];
+                const double g0 = g[i];
+                const double g1 = g[n + i];
                 d[i] = a[0] * g0 + a[1] * g1;
                 d[n + i] = a[2] * g0 + a[3] * g1;
             }
@@ -1160,9 +1162,9 @@ void CElement::TransformGradients(double* d, int n, const double* a) const
         case 3:
             for (int i = 0; i < n; ++i)
             {
-                const double g0 = d[i];
-                const double g1 = d[n + i];
-                const double g2 = d[2 * n + i];
+                const double g0 = g[i];
+                const double g1 = g[n + i];
+                const double g2 = g[2 * n + i];
                 d[i] = a[0] * g0 + a[1] * g1 + a[2] * g2;
                 d[n + i] = a[3] * g0 + a[4] * g1 + a[5] * g2;
                 d[2 * n + i] = a[6] * g0 + a[7] * g1 + a[8] * g2;

@@ -68,7 +68,9 @@ struct ReferenceRule;
 // equation numbers and, for a loop that reads them, element lists) and their
 // entries of the node-value arrays; the entries of element i + 2 in the
 // equation array (the right-hand side) and their row records of a row-list
-// matrix; the columns and values of those rows for element i + 1. With
+// matrix; the columns and values of those rows for element i + 1. Each line
+// of what is read is asked for (a node's z or a row record may lie on the
+// line after the one the record starts on). With
 // Gauss-point records (one per element, at the element's position): the
 // record of element i + 3 and its velocities for element i + 1. Hints change
 // nothing; any array may be left out.
@@ -198,7 +200,8 @@ public:
     void SetKeptRulePoint(int g);
     // The global gradients at point g of KeptRulePoints (components x node_count, direction-major):
     // the kept ones, or made in dshape from the rule's natural gradients and the kept inverse
-    // Jacobian.
+    // Jacobian. After GetUniformGaussData, KeptPointGradients(0) are the kept gradients of a
+    // linear simplex.
     const double* KeptPointGradients(int g);
     // shape (order 1) or shape_hq (order 2) at unit.
     void EvaluateShapeFunctions(int eval_order);
@@ -371,7 +374,13 @@ private:
     double ComputeJacobian(int eval_order, const double* d);
     // Natural gradients d (n nodes, direction-major) into global ones with the inverse Jacobian
     // a (element_dimension x element_dimension, row-major).
-    void TransformGradients(double* d, int n, const double* a) const;
+    void TransformGradients(double* d, int n, const double* a) const
+    {
+        TransformGradients(d, d, n, a);
+    }
+    // The same from the natural gradients `natural` into `d` (the same array, or one apart; an
+    // element_dimension outside 1 to 3 writes nothing).
+    void TransformGradients(const double* natural, double* d, int n, const double* a) const;
     // The global gradients at point g of `rule` (order 1) into d from its natural gradients and
     // the inverse Jacobian a.
     void NaturalToGlobal(const ReferenceRule& rule, int g, const double* a, double* d) const;

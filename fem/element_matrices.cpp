@@ -274,21 +274,22 @@ template <int D, int N, bool Assign = false>
     }
 }
 
+template <bool Assign = false>
 void AddLaplaceOf(int d, int n, double* l, int stride, const double* dshape, const double* tensor,
                   double factor)
 {
     if (d == 3 && n == 4)
-        AddLaplace<3, 4>(l, stride, dshape, tensor, factor);
+        AddLaplace<3, 4, Assign>(l, stride, dshape, tensor, factor);
     else if (d == 3 && n == 8)
-        AddLaplace<3, 8>(l, stride, dshape, tensor, factor);
+        AddLaplace<3, 8, Assign>(l, stride, dshape, tensor, factor);
     else if (d == 3 && n == 6)
-        AddLaplace<3, 6>(l, stride, dshape, tensor, factor);
+        AddLaplace<3, 6, Assign>(l, stride, dshape, tensor, factor);
     else if (d == 2 && n == 3)
-        AddLaplace<2, 3>(l, stride, dshape, tensor, factor);
+        AddLaplace<2, 3, Assign>(l, stride, dshape, tensor, factor);
     else if (d == 2 && n == 4)
-        AddLaplace<2, 4>(l, stride, dshape, tensor, factor);
+        AddLaplace<2, 4, Assign>(l, stride, dshape, tensor, factor);
     else
-        AddLaplace<0, 0>(l, stride, dshape, tensor, factor, d, n);
+        AddLaplace<0, 0, Assign>(l, stride, dshape, tensor, factor, d, n);
 }
 
 // What point g of a flow element of D dimensions and N nodes adds to the
@@ -494,13 +495,20 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
     const bool consistent_mass = !steady && !lumped;
     if (consistent_mass && !ElementMassCoefficient())
         return false;
-    const RulePoints* points = KeptRulePoints();
-    if (points == nullptr)
+    // A linear simplex has one geometry for all points (UniformGaussPoints).
+    const bool uniform = UniformGaussPoints();
+    const RulePoints* points = uniform ? nullptr : KeptRulePoints();
+    if (!uniform && points == nullptr)
         return false;
     if (steady)
         *mass = 0.0;
     else if (lumped)
         CalcLumpedMass();
+    if (uniform)
+    {
+        SetUniformFlowMatrices(consistent_mass);
+        return true;
+    }
     // The coefficients at the last point (the same at every point; they
     // read no geometry of it).
     SetKeptRulePoint(gauss_point_count - 1);
@@ -537,6 +545,33 @@ bool CFiniteElementStd::CalcFlowMatrices(bool steady)
     if (consistent_mass)
         MirrorLowerTriangle(m, ms, n);
     return true;
+}
+
+void CFiniteElementStd::SetUniformFlowMatrices(bool consistent_mass)
+{
+    // CalcMass and CalcLaplace at once, on the same point and in the same
+    // order: the sum of weight x |D| and the coefficients once, the Laplace
+    // matrix from the kept gradients.
+    const double measure = GetUniformGaussData();
+    double mass_coefficient = 0.0;
+    if (consistent_mass)
+    {
+        EvaluateShapeFunctions(1);
+        mass_coefficient = CalCoefMass() * measure;
+    }
+    CalCoefLaplace(false, gauss_point_count - 1);
+    const int n = node_count;
+    AddLaplaceOf<true>(problem_dimension, n, Entries(laplace), laplace->Cols(),
+                       KeptPointGradients(0), coefficient_tensor, measure);
+    if (!consistent_mass)
+        return;
+    const double* products = UniformShapeProducts();
+    double* m = Entries(mass);
+    const int ms = mass->Cols();
+    // 0.0 + x, as CalcMass adds to its zeroed matrix: a product -0 is kept as +0.
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            m[a * ms + b] = 0.0 + mass_coefficient * products[a * n + b];
 }
 
 void CFiniteElementStd::CalcLaplaceMCF()

@@ -359,9 +359,13 @@ public:
     // of the liquid and groundwater kinds in one pass over the Gauss points
     // of the kept geometry, where both coefficients are the same at every
     // point: set, with the arithmetic of CalcMass and CalcLaplace on zeroed
-    // matrices. False (nothing done) for any other case: linear simplices (their one-point path),
-    // SUPG, an unconfined aquifer, an untabulated rule, axisymmetry.
+    // matrices (a linear simplex from its one point, UniformGaussPoints).
+    // False (nothing done) for any other case: SUPG, an unconfined aquifer,
+    // an untabulated rule, axisymmetry.
     bool CalcFlowMatrices(bool steady);
+    // The Laplace matrix and, with `consistent_mass`, the mass matrix of
+    // CalcFlowMatrices for a linear simplex, set.
+    void SetUniformFlowMatrices(bool consistent_mass);
     // Flux-corrected transport pass of the transport kinds (from the mass,
     // Laplace, advection and storage matrices): the lumped mass and the
     // consistent mass pairs into the process's work objects, the low-order

@@ -26,7 +26,8 @@ ElementGeometryStore::ElementGeometryStore(const ElementGeometryKey& key,
     else
         offsets_ = std::move(offsets);
     // Not zeroed: a block is read only after it was filled.
-    values_.reset(new double[uniform_block_ > 0 ? count * uniform_block_ : offsets_.back()]);
+    values_ = trx::NewLargeArray<double>(uniform_block_ > 0 ? count * uniform_block_
+                                                            : offsets_.back());
 }
 
 ElementGeometryStore* FindElementGeometryStore(CFEMesh& mesh, const ElementGeometryKey& key)

@@ -11,8 +11,9 @@
 //   if (s->Known(e) != rule) { ...fill block...; s->SetKnown(e, rule); }
 //
 // Memory: one contiguous array of all blocks, reserved when the store is made
-// and written on first use; a byte per element says which rule its block was
-// filled for (0: none). Whoever moves the nodes of a mesh says so
+// and written on first use (a large one on huge pages, math/large_block.h: the
+// first element loop fills it in one sweep); a byte per element says which
+// rule its block was filled for (0: none). Whoever moves the nodes of a mesh says so
 // (CFEMesh::ForgetElementGeometry, ForgetGeometryOfMovedNodes), so that the
 // next binding of their elements computes their geometry again.
 
@@ -20,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "math/large_block.h"
 
 class CFEMesh;
 
@@ -76,7 +79,7 @@ private:
     // offsets_ is empty); else offsets_[e] (element count + 1 entries).
     std::size_t uniform_block_ = 0;
     std::vector<std::size_t> offsets_;
-    std::unique_ptr<double[]> values_;
+    trx::LargeArray<double> values_;
     std::vector<unsigned char> known_;
 };
 

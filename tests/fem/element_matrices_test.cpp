@@ -164,46 +164,47 @@ TEST_F(ElementMatrices, LaplaceAndMassOfEveryTypeEqualTheHandMatrices)
 
 TEST_F(ElementMatrices, TheOnePassOfTheFlowMatricesGivesWhatCalcMassAndCalcLaplaceGive)
 {
-    // The hand cells and a distorted quadrilateral and hexahedron; the
-    // simplices keep their one-point path.
+    // The hand cells and distorted ones (a triangle tilted in a 3-D model: its gradients are
+    // turned into the model's frame); bit for bit, steady (no mass) or not, and the matrices are
+    // set, whatever they held.
     std::vector<Cell> cells = Cells();
     const std::vector<Xyz> quad = {{0, 0, 0}, {2, 0, 0}, {2.5, 1, 0}, {0, 1.2, 0}};
     const std::vector<Xyz> hex = {{0, 0, 0}, {2, 0, 0}, {2, 2.5, 0}, {0, 2, 0},
                                   {0, 0, 1}, {2, 0, 1.5}, {2, 2, 1}, {0, 2, 1}};
+    const std::vector<Xyz> tet = {{0.1, 0, 0}, {2, 0.3, 0}, {0.4, 1.7, 0.2}, {0.3, 0.5, 1.9}};
+    const std::vector<Xyz> tilted = {{0, 0, 0}, {2, 0, 1}, {0.5, 1.5, 0.3}};
     cells.push_back({"distorted quadrilateral", MshElemType::QUAD, &quad, 21, nullptr});
     cells.push_back({"distorted hexahedron", MshElemType::HEXAHEDRON, &hex, 32, nullptr});
+    cells.push_back({"distorted tetrahedron", MshElemType::TETRAHEDRON, &tet, 32, nullptr});
+    cells.push_back({"tilted triangle", MshElemType::TRIANGLE, &tilted, 32, nullptr});
     for (const Cell& cell : cells)
-    {
-        SCOPED_TRACE(cell.name);
-        FiniteElement::CFiniteElementStd& e =
-            Groundwater(cell.type, *cell.nodes, cell.coordinate_system, 2.5);
-        ComputeMassAndLaplace(e);
-        const int n = e.node_count;
-        std::vector<double> laplace, mass;
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b)
-            {
-                laplace.push_back(At(e.laplace, a, b));
-                mass.push_back(At(e.mass, a, b));
-            }
-        *e.mass = 0.0;
-        *e.laplace = 0.0;
-        const bool simplex = cell.type == MshElemType::LINE ||
-                             cell.type == MshElemType::TRIANGLE ||
-                             cell.type == MshElemType::TETRAHEDRON;
-        const bool quad_or_hex =
-            cell.type == MshElemType::QUAD || cell.type == MshElemType::HEXAHEDRON;
-        const bool done = e.CalcFlowMatrices(false);
-        EXPECT_FALSE(simplex && done);
-        EXPECT_TRUE(!quad_or_hex || done);
-        for (int a = 0; done && a < n; ++a)
-            for (int b = 0; b < n; ++b)
-            {
-                EXPECT_EQ(At(e.laplace, a, b), laplace[a * n + b]) << a << "," << b;
-                EXPECT_EQ(At(e.mass, a, b), mass[a * n + b]) << a << "," << b;
-            }
-        PCSDestroyAll();
-    }
+        for (const bool steady : {false, true})
+        {
+            SCOPED_TRACE(std::string(cell.name) + (steady ? ", steady" : ""));
+            FiniteElement::CFiniteElementStd& e =
+                Groundwater(cell.type, *cell.nodes, cell.coordinate_system, 2.5);
+            ComputeMassAndLaplace(e);
+            const int n = e.node_count;
+            std::vector<double> laplace, mass;
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b < n; ++b)
+                {
+                    laplace.push_back(At(e.laplace, a, b));
+                    mass.push_back(steady ? 0.0 : At(e.mass, a, b));
+                }
+            *e.mass = 7.0;
+            *e.laplace = 7.0;
+            const bool done = e.CalcFlowMatrices(steady);
+            EXPECT_TRUE(done || cell.type == MshElemType::PRISM ||
+                        cell.type == MshElemType::PYRAMID);
+            for (int a = 0; done && a < n; ++a)
+                for (int b = 0; b < n; ++b)
+                {
+                    EXPECT_EQ(At(e.laplace, a, b), laplace[a * n + b]) << a << "," << b;
+                    EXPECT_EQ(At(e.mass, a, b), mass[a * n + b]) << a << "," << b;
+                }
+            PCSDestroyAll();
+        }
 }
 
 TEST_F(ElementMatrices, UnitSquareOracle)
