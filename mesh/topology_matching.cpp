@@ -1,6 +1,7 @@
 #include "mesh/topology_matching.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "math/large_block.h"
@@ -57,8 +58,32 @@ private:
     std::size_t asked_ = 0;
 };
 
-// Room for n entries in a kept vector, or in a block taken as huge pages
-// where it is large (the filling writes land all over it) and not zeroed.
+// Memory for the entries of one filing after another: a block taken as huge
+// pages where it is large (the filling writes land all over it), not zeroed,
+// and kept for the next filing where that fits in it, so that its pages are
+// touched for the first time only once.
+class Scratch
+{
+public:
+    template <typename Entry>
+    Entry* Room(std::size_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<Entry> && alignof(Entry) <= alignof(double));
+        const std::size_t words = (n * sizeof(Entry) + sizeof(double) - 1) / sizeof(double);
+        if (words > words_)
+        {
+            block_ = trx::NewLargeArray<double>(words);
+            words_ = words;
+        }
+        return static_cast<Entry*>(static_cast<void*>(block_.get()));
+    }
+
+private:
+    trx::LargeArray<double> block_;
+    std::size_t words_ = 0;
+};
+
+// Room for n entries in a kept vector, or in scratch memory.
 template <typename Entry>
 Entry* MakeRoom(std::vector<Entry>& kept, std::size_t n)
 {
@@ -66,28 +91,31 @@ Entry* MakeRoom(std::vector<Entry>& kept, std::size_t n)
     return kept.data();
 }
 template <typename Entry>
-Entry* MakeRoom(trx::LargeArray<Entry>& block, std::size_t n)
+Entry* MakeRoom(Scratch* scratch, std::size_t n)
 {
-    block = trx::NewLargeArray<Entry>(n);
-    return block.get();
+    return scratch->Room<Entry>(n);
 }
 
 // Groups of numbers filed under a node, in the order they were filed: a
-// counting pass, then a filling pass, both in element order.
-template <typename Entry, typename Store = trx::LargeArray<Entry>>
+// counting pass, then a filling pass, both in element order. The entries are
+// kept in a vector (Store), or lie in the scratch memory given (Store =
+// Scratch*) while it serves no other filing.
+template <typename Entry, typename Store = Scratch*>
 struct Buckets
 {
     std::vector<std::uint32_t> start;
     Store entries;
+    Entry* room = nullptr;
 
     template <typename Each>
-    Buckets(std::size_t node_count, const Each& each)
+    Buckets(std::size_t node_count, const Each& each, Store store = Store())
+        : entries(std::move(store))
     {
         start.assign(node_count + 1, 0);
         each([&](int v, const Entry&) { ++start[static_cast<std::size_t>(v) + 1]; });
         for (std::size_t v = 0; v < node_count; ++v)
             start[v + 1] += start[v];
-        Entry* const room = MakeRoom(entries, start.back());
+        room = MakeRoom<Entry>(entries, start.back());
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         ScatterWriter<Entry> write(room);
         each([&](int v, const Entry& entry)
@@ -95,11 +123,13 @@ struct Buckets
     }
 };
 
-// A face without its smallest corner (the bucket): the other corners
-// ascending, -1 padded, and its slot with kFlag for a marked element.
+// A face without its smallest corner (the bucket): N of the other corners
+// ascending, -1 padded, and its slot with kFlag for a marked element. Faces
+// of at most three corners are filed with N = 2, larger ones with N = 3.
+template <std::size_t N>
 struct FaceEntry
 {
-    int key[3];
+    int key[N];
     std::uint32_t slot;
 };
 
@@ -112,9 +142,13 @@ struct EdgeEntry
     std::uint32_t slot;
 };
 
-bool SameFace(const FaceEntry& a, const FaceEntry& b)
+template <std::size_t N>
+bool SameFace(const FaceEntry<N>& a, const FaceEntry<N>& b)
 {
-    return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.key[2] == b.key[2];
+    for (std::size_t i = 0; i < N; ++i)
+        if (a.key[i] != b.key[i])
+            return false;
+    return true;
 }
 
 // The entries of one bucket that have the same key, found through a small
@@ -193,12 +227,20 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
     const auto edges = [&](const CElem& e)
     { return typed(e) ? std::clamp(e.edge_count, 0, kMaxEdgesPerElement) : 0; };
 
+    // The most corners of a face of each type.
+    int corners_of[MshElemType::PYRAMID + 1] = {};
+    for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
+        for (const LocalFace* face : Local().faces[t])
+            if (face != nullptr)
+                corners_of[t] = std::max(corners_of[t], face->corner_count);
     std::size_t widest = 0;
     for (const CElem* e : elements)
     {
         widest = std::max(widest, counted(*e));
         face_stride = std::max(face_stride, static_cast<std::size_t>(faces(*e)));
         edge_stride = std::max(edge_stride, static_cast<std::size_t>(edges(*e)));
+        if (faces(*e) > 0)
+            face_corners = std::max(face_corners, corners_of[e->elem_type]);
     }
     stride_ = widest + 1;
     words_ = trx::NewLargeArray<int>(count_ * stride_);
@@ -269,7 +311,8 @@ namespace
 class FaceBucket
 {
 public:
-    void Link(const FaceEntry* entry, std::uint32_t size, std::size_t stride,
+    template <std::size_t N>
+    void Link(const FaceEntry<N>* entry, std::uint32_t size, std::size_t stride,
               ScatterWriter<std::uint32_t>& link)
     {
         if (size < 2)
@@ -280,8 +323,9 @@ public:
         last_.resize(size);
         for (std::uint32_t i = 0; i < size; ++i)
         {
-            const auto* key = reinterpret_cast<const std::uint32_t*>(entry[i].key);
-            const std::uint32_t hash = Mix(key[0] ^ Mix(key[1] ^ Mix(key[2])));
+            std::uint32_t hash = Mix(static_cast<std::uint32_t>(entry[i].key[N - 1]));
+            for (std::size_t k = N - 1; k-- > 0;)
+                hash = Mix(static_cast<std::uint32_t>(entry[i].key[k]) ^ hash);
             const std::uint32_t head = table_.FirstOf(i, hash,
                                                       [&](std::uint32_t a, std::uint32_t b)
                                                       { return SameFace(entry[a], entry[b]); });
@@ -482,55 +526,68 @@ void ForEachRow(const ElementRows& rows, Visit visit)
         visit(e, rows.Type(e), rows.Nodes(e), rows.Marked(e) ? kFlag : std::uint32_t{0});
 }
 
+// Links every face slot whose smallest corner is one of the first
+// `node_count` nodes with the element across it (`neighbour`), the faces
+// filed with N corners besides the smallest (FaceEntry).
+template <std::size_t N>
+void LinkFaces(const ElementRows& rows, std::size_t node_count, Scratch& scratch,
+               std::uint32_t* neighbour)
+{
+    const LocalTopology& local = Local();
+    const std::size_t face_stride = rows.face_stride;
+    // Every face under its smallest corner, in element order.
+    const Buckets<FaceEntry<N>> faces(
+        node_count,
+        [&](const auto& file)
+        {
+            ForEachRow(rows,
+                       [&](std::size_t e, int type, const int* node, std::uint32_t mark)
+                       {
+                           for (int f = 0; f < rows.Faces(e); ++f)
+                           {
+                               const LocalFace* face = local.faces[type][f];
+                               if (face == nullptr)
+                                   continue;
+                               std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
+                               const int corners = std::min(face->corner_count, 4);
+                               for (int i = 0; i < corners; ++i)
+                                   corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
+                               SortCorners(corner);
+                               if (corner[0] >= node_count)
+                                   continue;
+                               FaceEntry<N> entry;
+                               for (std::size_t i = 0; i < N; ++i)
+                                   entry.key[i] = static_cast<int>(corner[i + 1]);
+                               entry.slot = static_cast<std::uint32_t>(
+                                                e * face_stride + static_cast<std::size_t>(f)) |
+                                            mark;
+                               file(static_cast<int>(corner[0]), entry);
+                           }
+                       });
+        },
+        &scratch);
+    ScatterWriter<std::uint32_t> link(neighbour);
+    FaceBucket bucket;
+    for (std::size_t v = 0; v < node_count; ++v)
+        bucket.Link(faces.room + faces.start[v], faces.start[v + 1] - faces.start[v], face_stride,
+                    link);
+}
 }  // namespace
 
 Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool with_faces,
                            bool with_node_lists)
 {
     const LocalTopology& local = Local();
-    const std::size_t face_stride = rows.face_stride;
     const std::size_t edge_stride = rows.edge_stride;
     Matches out;
+    Scratch scratch;
     if (with_faces)
     {
-        out.neighbour = FilledTable(rows.size() * face_stride);
-        // Every face under its smallest corner, in element order.
-        const Buckets<FaceEntry> faces(
-            node_count,
-            [&](const auto& file)
-            {
-                ForEachRow(
-                    rows,
-                    [&](std::size_t e, int type, const int* node, std::uint32_t mark)
-                    {
-                        for (int f = 0; f < rows.Faces(e); ++f)
-                        {
-                            const LocalFace* face = local.faces[type][f];
-                            if (face == nullptr)
-                                continue;
-                            std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
-                            const int corners = std::min(face->corner_count, 4);
-                            for (int i = 0; i < corners; ++i)
-                                corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
-                            SortCorners(corner);
-                            if (corner[0] >= node_count)
-                                continue;
-                            file(
-                                static_cast<int>(corner[0]),
-                                FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
-                                           static_cast<int>(corner[3])},
-                                          static_cast<std::uint32_t>(e * face_stride +
-                                                                     static_cast<std::size_t>(f)) |
-                                              mark});
-                        }
-                    });
-            });
-        ScatterWriter<std::uint32_t> link(out.neighbour.get());
-        FaceBucket bucket;
-        for (std::size_t v = 0; v < node_count; ++v)
-            bucket.Link(faces.entries.get() + faces.start[v], faces.start[v + 1] - faces.start[v],
-                        face_stride, link);
-        link.Flush();
+        out.neighbour = FilledTable(rows.size() * rows.face_stride);
+        if (rows.face_corners <= 3)
+            LinkFaces<2>(rows, node_count, scratch, out.neighbour.get());
+        else
+            LinkFaces<3>(rows, node_count, scratch, out.neighbour.get());
     }
     out.edges.source = FilledTable(rows.size() * edge_stride);
     // Every local edge under its smaller end node, in element order.
@@ -555,7 +612,8 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
                                        static_cast<std::uint32_t>(e * edge_stride + k) | mark});
                     }
                 });
-        });
+        },
+        &scratch);
     ScatterWriter<std::uint32_t> write(out.edges.source.get());
     EdgeBucket bucket;
     const bool node_lists = with_node_lists && rows.simplices;
@@ -564,7 +622,7 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
         upper.start.assign(node_count + 1, 0);
     for (std::size_t v = 0; v < node_count; ++v)
     {
-        bucket.Match(edges.entries.get() + edges.start[v], edges.start[v + 1] - edges.start[v],
+        bucket.Match(edges.room + edges.start[v], edges.start[v + 1] - edges.start[v],
                      static_cast<std::uint32_t>(v), edge_stride, write, out.edges.new_edges,
                      node_lists ? &upper.entries : nullptr, node_count);
         if (node_lists)

@@ -82,6 +82,8 @@ public:
     // The largest face and edge counts: the slots per element.
     std::size_t face_stride = 0;
     std::size_t edge_stride = 0;
+    // The most corners of a face of any row.
+    int face_corners = 0;
     bool all_marked = true;
     // Every row is a line, triangle or tetrahedron with its corners alone:
     // two nodes share an element exactly where they share an edge of it.
