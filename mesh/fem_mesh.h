@@ -378,6 +378,7 @@ private:
     // Ends the program when an element refers to a node the mesh lacks.
     void CheckElementNodes(const MeshLib::MeshTextReader& in) const;
     void CountNodesAsRead();
-    // Ends the program when an element's node list does not fit the mesh.
-    void CheckElementsBeforeTopology() const;
+    // Ends the program as the element's node list does not fit the mesh
+    // (it holds fewer numbers than its node_count, or names a node outside).
+    void ReportUnfitElement(const MeshLib::CElem& element) const;
 };

@@ -244,28 +244,24 @@ int CoordinateSystemOf(const double extent[3], bool has_lines, int current)
 }
 }  // namespace
 
-void CFEMesh::CheckElementsBeforeTopology() const
+void CFEMesh::ReportUnfitElement(const CElem& element) const
 {
     const auto n = static_cast<long>(nodes.size());
-    for (std::size_t e = 0; e < elements.size(); ++e)
+    if (element.node_indices.Size() < static_cast<std::size_t>(element.node_count))
     {
-        const CElem& element = *elements[e];
-        if (element.node_indices.Size() < static_cast<std::size_t>(element.node_count))
+        trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index, " has ",
+                        element.node_indices.Size(), " node numbers, its type needs ",
+                        element.node_count, "\n");
+    }
+    const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
+    for (int k = 0; k < element.node_count; ++k)
+    {
+        const int v = node[k];
+        if (v < 0 || v >= n)
         {
-            trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index, " has ",
-                            element.node_indices.Size(), " node numbers, its type needs ",
-                            element.node_count, "\n");
-        }
-        const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
-        for (int k = 0; k < element.node_count; ++k)
-        {
-            const int v = node[k];
-            if (v < 0 || v >= n)
-            {
-                trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index,
-                                " refers to node ", v, ", but the mesh has ", n,
-                                " nodes (numbered from 0)\n");
-            }
+            trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index,
+                            " refers to node ", v, ", but the mesh has ", n,
+                            " nodes (numbered from 0)\n");
         }
     }
 }
@@ -342,11 +338,13 @@ bool CFEMesh::NodeConnectionBlock(const int*& entries, const std::uint32_t*& sta
 
 void CFEMesh::ConstructGrid()
 {
-    CheckElementsBeforeTopology();
+    // The rows note the first element whose node list does not fit the mesh.
+    const ElementRows rows(elements, false, false, nodes.size());
+    if (rows.unfit < rows.size())
+        ReportUnfitElement(*elements[rows.unfit]);
     std::cout << kStartMessage << std::flush;
 
     linear_node_count = static_cast<int>(nodes.size());
-    const ElementRows rows(elements, false);
     if (rows.size() * std::max(rows.face_stride, rows.edge_stride) >= kReversed)
         trx::FatalError("Error: CFEMesh::ConstructGrid: ", rows.size(),
                         " elements are more than the topology can number\n");

@@ -211,8 +211,8 @@ std::uint32_t Mix(std::uint32_t a)
 }  // namespace
 
 ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
-                         bool every_marked)
-    : count_(elements.size())
+                         bool every_marked, std::size_t checked_node_count)
+    : unfit(elements.size()), count_(elements.size())
 {
     // The counted nodes of element e and the counts the matching uses.
     const auto counted = [with_quadratic](const CElem& e)
@@ -262,6 +262,15 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         if (n > 0)
             std::copy(&e.node_indices[0], &e.node_indices[0] + n, row + 1);
         std::fill(row + 1 + n, row + stride_, -1);
+        if (checked_node_count != kUnchecked && unfit == count_)
+        {
+            bool fits = e.node_indices.Size() >= static_cast<std::size_t>(e.node_count);
+            for (int k = 0; fits && k < e.node_count; ++k)
+                fits = e.node_indices[k] >= 0 &&
+                       static_cast<std::size_t>(e.node_indices[k]) < checked_node_count;
+            if (!fits)
+                unfit = i;
+        }
     }
 }
 

@@ -64,9 +64,14 @@ struct Lists
 class ElementRows
 {
 public:
-    // With `every_marked` every element counts as marked.
+    static constexpr std::size_t kUnchecked = ~std::size_t{0};
+
+    // With `every_marked` every element counts as marked. With
+    // `checked_node_count`, `unfit` is the first element that holds fewer
+    // node numbers than its node_count or names a node outside 0 to
+    // checked_node_count - 1 among its first node_count.
     ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
-                bool every_marked = false);
+                bool every_marked = false, std::size_t checked_node_count = kUnchecked);
 
     std::size_t size() const { return count_; }
     // The type code, 0 for a type outside 1 to 7.
@@ -84,6 +89,8 @@ public:
     std::size_t edge_stride = 0;
     // The most corners of a face of any row.
     int face_corners = 0;
+    // size() when no element is unfit, or none is checked.
+    std::size_t unfit = 0;
     bool all_marked = true;
     // Every row is a line, triangle or tetrahedron with its corners alone:
     // two nodes share an element exactly where they share an edge of it.
