@@ -216,8 +216,9 @@ public:
     // reduced by factors 0.9 until the result is not negative; 0.001 (with a
     // message on the error stream) for a mesh without edges.
     void computeSearchLength(double c = 2.0);
-    // The same from the lengths of all edges, in the order of `edges`.
-    void SetSearchLength(const std::vector<double>& edge_lengths, double c);
+    // The same from the lengths of all edges (`count` of them), in the order
+    // of `edges`.
+    void SetSearchLength(const double* edge_lengths, std::size_t count, double c);
     double getSearchLength() const { return _search_length; }
     double getMinEdgeLength() const { return min_edge_length; }
 

@@ -8,6 +8,7 @@
 // the elements that fetches the objects of the elements a few ahead.
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cstdint>
 #include <iostream>
@@ -18,6 +19,7 @@
 
 #include "base/fatal_error.h"
 #include "base/run_warnings.h"
+#include "math/large_block.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/topology_matching.h"
 
@@ -130,9 +132,9 @@ void ShareLists(std::vector<CNode*>& nodes, Lists& lists, std::vector<int>& bloc
 }
 
 // The coordinates of every node, node v at 3 v.
-std::vector<double> NodeCoordinateBlock(const std::vector<CNode*>& nodes)
+trx::LargeArray<double> NodeCoordinateBlock(const std::vector<CNode*>& nodes)
 {
-    std::vector<double> block(3 * nodes.size());
+    trx::LargeArray<double> block = trx::NewLargeArray<double>(3 * nodes.size());
     for (std::size_t v = 0; v < nodes.size(); ++v)
     {
         block[3 * v] = nodes[v]->x;
@@ -373,10 +375,11 @@ void CFEMesh::ConstructGrid()
         edge_maker = std::make_unique<EdgeMaker>(edges, element_room, found, edge_stride);
     // The lengths of the edges the mesh has and of those the slots make, in
     // the order the objects are (or would be) made.
-    std::vector<double> lengths;
-    lengths.reserve(edges.size() + found.new_edges);
+    const std::size_t length_room = edges.size() + found.new_edges;
+    const trx::LargeArray<double> lengths = trx::NewLargeArray<double>(length_room);
+    std::size_t length_count = 0;
     for (const CEdge* edge : edges)
-        lengths.push_back(edge->GetLength());
+        lengths[length_count++] = edge->GetLength();
 
     // The element objects in their order: corner nodes, neighbours, edge
     // lengths and edges, counts, volumes, boundary face elements and
@@ -395,7 +398,7 @@ void CFEMesh::ConstructGrid()
     faces.reserve(faces.size() + boundary_faces);
     // Edge lengths, volumes and centres are formed from one block of the node
     // coordinates, which lies in far fewer memory lines than the node objects.
-    const std::vector<double> coordinates = NodeCoordinateBlock(nodes);
+    const trx::LargeArray<double> coordinates = NodeCoordinateBlock(nodes);
     for (std::size_t i = 0; i < elements.size(); ++i)
     {
         // The element objects and their lists lie apart in memory, as do the
@@ -428,8 +431,9 @@ void CFEMesh::ConstructGrid()
             {
                 const int* ends = local.ends[rows.Type(i)][k];
                 const int* node = rows.Nodes(i);
-                lengths.push_back(MeshLib::EdgeLength(&coordinates[3 * node[ends[0]]],
-                                                      &coordinates[3 * node[ends[1]]]));
+                assert(length_count < length_room);
+                lengths[length_count++] = MeshLib::EdgeLength(&coordinates[3 * node[ends[0]]],
+                                                              &coordinates[3 * node[ends[1]]]);
             }
         if (make_edges)
             edge_maker->Link(e, rows, i);
@@ -438,7 +442,7 @@ void CFEMesh::ConstructGrid()
             ++*count_of[e.elem_type];
         else
             trx::WarningToStderr(kTypeNotHandled, "\n");
-        e.ComputeVolumeAndCentre(coordinates.data());
+        e.ComputeVolumeAndCentre(coordinates.get());
         if (e.elem_type != MshElemType::LINE)
         {
             for (int f = 0; f < e.face_count; ++f)
@@ -487,12 +491,12 @@ void CFEMesh::ConstructGrid()
                         around_nodes.start.empty() ? nullptr : &around_nodes);
     std::cout << kDoneMessage << "\n";
 
-    SetSearchLength(lengths, 2.0);
-    if (!lengths.empty())
+    SetSearchLength(lengths.get(), length_count, 2.0);
+    if (length_count > 0)
     {
-        double shortest = lengths.front();
-        for (const double length : lengths)
-            shortest = std::min(shortest, length);
+        double shortest = lengths[0];
+        for (std::size_t k = 0; k < length_count; ++k)
+            shortest = std::min(shortest, lengths[k]);
         min_edge_length = shortest;
     }
     if (grid_node_count_ == 0)

@@ -628,7 +628,11 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
     const bool node_lists = with_node_lists && rows.simplices;
     Lists upper;
     if (node_lists)
+    {
         upper.start.assign(node_count + 1, 0);
+        // Room for an end of every edge, taken only as far as it is written.
+        upper.entries.reserve(edges.start.back());
+    }
     for (std::size_t v = 0; v < node_count; ++v)
     {
         bucket.Match(edges.room + edges.start[v], edges.start[v + 1] - edges.start[v],
