@@ -77,6 +77,12 @@ public:
         }
         return static_cast<Entry*>(static_cast<void*>(block_.get()));
     }
+    // Gives the memory back (the entries in it are gone).
+    void Release()
+    {
+        block_.reset();
+        words_ = 0;
+    }
 
 private:
     trx::LargeArray<double> block_;
@@ -221,18 +227,28 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         const int wanted = e.GetNodeCount(with_quadratic && e.quadratic);
         return std::min(static_cast<std::size_t>(std::max(wanted, 0)), held);
     };
-    const auto typed = [](const CElem& e) { return PropertiesOf(e.elem_type) != nullptr; };
+    // The counts of every type and the most corners of a face of it, looked
+    // up once.
+    const ElementTypeProperties* properties[MshElemType::PYRAMID + 1] = {};
+    int corners_of[MshElemType::PYRAMID + 1] = {};
+    for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
+    {
+        properties[t] = PropertiesOf(static_cast<MshElemType::type>(t));
+        for (const LocalFace* face : Local().faces[t])
+            if (face != nullptr)
+                corners_of[t] = std::max(corners_of[t], face->corner_count);
+    }
+    const auto properties_of = [&](const CElem& e) -> const ElementTypeProperties*
+    {
+        return e.elem_type >= MshElemType::LINE && e.elem_type <= MshElemType::PYRAMID
+                   ? properties[e.elem_type]
+                   : nullptr;
+    };
+    const auto typed = [&](const CElem& e) { return properties_of(e) != nullptr; };
     const auto faces = [&](const CElem& e)
     { return typed(e) ? std::clamp(e.face_count, 0, kMaxFacesPerElement) : 0; };
     const auto edges = [&](const CElem& e)
     { return typed(e) ? std::clamp(e.edge_count, 0, kMaxEdgesPerElement) : 0; };
-
-    // The most corners of a face of each type.
-    int corners_of[MshElemType::PYRAMID + 1] = {};
-    for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
-        for (const LocalFace* face : Local().faces[t])
-            if (face != nullptr)
-                corners_of[t] = std::max(corners_of[t], face->corner_count);
     std::size_t widest = 0;
     for (const CElem* e : elements)
     {
@@ -254,14 +270,14 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         const bool simplex = e.elem_type == MshElemType::LINE ||
                              e.elem_type == MshElemType::TRIANGLE ||
                              e.elem_type == MshElemType::TETRAHEDRON;
-        simplices = simplices && simplex &&
-                    static_cast<int>(n) == PropertiesOf(e.elem_type)->node_count &&
-                    edges(e) == PropertiesOf(e.elem_type)->edge_count;
+        simplices = simplices && simplex && static_cast<int>(n) == properties_of(e)->node_count &&
+                    edges(e) == properties_of(e)->edge_count;
         row[0] = (typed(e) ? e.elem_type : 0) | (marked ? kMarkedBit : 0) | faces(e) << 5 |
                  edges(e) << 8 | static_cast<int>(n) << 12;
-        if (n > 0)
-            std::copy(&e.node_indices[0], &e.node_indices[0] + n, row + 1);
-        std::fill(row + 1 + n, row + stride_, -1);
+        // Rows are short: an entry by entry copy beats calls to copy and fill.
+        const int* node = n > 0 ? &e.node_indices[0] : nullptr;
+        for (std::size_t k = 0; k + 1 < stride_; ++k)
+            row[1 + k] = k < n ? node[k] : -1;
         if (checked_node_count != kUnchecked && unfit == count_)
         {
             bool fits = e.node_indices.Size() >= static_cast<std::size_t>(e.node_count);
@@ -642,6 +658,7 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
             upper.start[v + 1] = static_cast<std::uint32_t>(upper.entries.size());
     }
     write.Flush();
+    scratch.Release();
     if (node_lists)
         out.around_nodes = NodeListsFromEdges(upper, node_count);
     return out;
