@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "math/large_block.h"
 #include "mesh/element_geometry_store.h"
 #include "mesh/grid.h"
 #include "mesh/mesh_edge.h"
@@ -348,7 +349,7 @@ private:
     MeshLib::ItemListRoom node_room_;
     // The block of the nodes' connected_elements lists and where each
     // node's part starts (one more entry than nodes).
-    std::vector<int> node_element_block_;
+    trx::LargeArray<int> node_element_block_;
     std::vector<std::uint32_t> node_element_start_;
     // The node-node lists: node v's list is node_node_block_[node_node_start_[v]]
     // .. node_node_block_[node_node_start_[v + 1]]; both empty before the

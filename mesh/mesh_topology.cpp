@@ -30,6 +30,7 @@ namespace
 using MeshLib::CEdge;
 using MeshLib::CElem;
 using MeshLib::CNode;
+using MeshLib::topology::ElementLists;
 using MeshLib::topology::ElementRows;
 using MeshLib::topology::kNone;
 using MeshLib::topology::kReversed;
@@ -120,15 +121,14 @@ private:
 // Makes every node's list a view of its part of `lists`, whose block and
 // starts then become the mesh's `block` and `start` (the block it replaces
 // goes only after every view has moved).
-void ShareLists(std::vector<CNode*>& nodes, Lists& lists, std::vector<int>& block,
+void ShareLists(std::vector<CNode*>& nodes, ElementLists& lists, trx::LargeArray<int>& block,
                 std::vector<std::uint32_t>& start, MeshLib::IndexList CNode::*member)
 {
-    std::vector<int> old;
-    old.swap(block);
-    block.swap(lists.entries);
+    const trx::LargeArray<int> old = std::move(block);
+    block = std::move(lists.entries);
     start.swap(lists.start);
     for (std::size_t v = 0; v < nodes.size(); ++v)
-        (nodes[v]->*member).ShareBlock(block.data() + start[v], start[v + 1] - start[v]);
+        (nodes[v]->*member).ShareBlock(block.get() + start[v], start[v + 1] - start[v]);
 }
 
 // The coordinates of every node, node v at 3 v.
@@ -270,7 +270,7 @@ void CFEMesh::ReportUnfitElement(const CElem& element) const
 
 void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 {
-    Lists lists = MeshLib::topology::ElementsAroundNodes(ElementRows(elements, with_quadratic),
+    ElementLists lists = MeshLib::topology::ElementsAroundNodes(ElementRows(elements, with_quadratic),
                                                          nodes.size(), true);
     ShareLists(nodes, lists, node_element_block_, node_element_start_,
                &CNode::connected_elements);
@@ -309,9 +309,9 @@ void CFEMesh::RemakeNodeConnections() const
 {
     node_lists_released_ = false;
     const ElementRows rows(elements, node_lists_quadratic_, true);
-    const Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
+    const ElementLists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
     Lists made = MeshLib::topology::NodesAroundNodes(rows, nodes, around.start.data(),
-                                                     around.entries.data());
+                                                     around.entries.get());
     node_node_start_.swap(made.start);
     node_node_block_.swap(made.entries);
 }
@@ -352,7 +352,7 @@ void CFEMesh::ConstructGrid()
                         " elements are more than the topology can number\n");
     MeshLib::topology::Matches matches;
     {
-        Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
+        ElementLists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
         // Nodes without lists take theirs from the matched edges where the
         // mesh is of simplices.
         const bool without_lists = node_node_start_.empty() && !node_lists_released_;
@@ -486,7 +486,7 @@ void CFEMesh::ConstructGrid()
 
     // The element lists are those of the mesh's block made above; the
     // node lists the matching made are taken as they are.
-    MakeNodeConnections(rows, node_element_start_.data(), node_element_block_.data(),
+    MakeNodeConnections(rows, node_element_start_.data(), node_element_block_.get(),
                         rows.all_marked, false,
                         around_nodes.start.empty() ? nullptr : &around_nodes);
     std::cout << kDoneMessage << "\n";

@@ -89,12 +89,12 @@ private:
     std::size_t words_ = 0;
 };
 
-// Room for n entries in a kept vector, or in scratch memory.
+// Room for n entries in a kept block (not zeroed), or in scratch memory.
 template <typename Entry>
-Entry* MakeRoom(std::vector<Entry>& kept, std::size_t n)
+Entry* MakeRoom(trx::LargeArray<Entry>& kept, std::size_t n)
 {
-    kept.resize(n);
-    return kept.data();
+    kept = trx::NewLargeArray<Entry>(n);
+    return kept.get();
 }
 template <typename Entry>
 Entry* MakeRoom(Scratch* scratch, std::size_t n)
@@ -104,8 +104,8 @@ Entry* MakeRoom(Scratch* scratch, std::size_t n)
 
 // Groups of numbers filed under a node, in the order they were filed: a
 // counting pass, then a filling pass, both in element order. The entries are
-// kept in a vector (Store), or lie in the scratch memory given (Store =
-// Scratch*) while it serves no other filing.
+// kept in a block of their own (Store), or lie in the scratch memory given
+// (Store = Scratch*) while it serves no other filing.
 template <typename Entry, typename Store = Scratch*>
 struct Buckets
 {
@@ -308,9 +308,10 @@ const LocalTopology& Local()
     return local;
 }
 
-Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
+ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count,
+                                 bool marked_only)
 {
-    Buckets<int, std::vector<int>> buckets(
+    Buckets<int, trx::LargeArray<int>> buckets(
         node_count,
         [&](const auto& file)
         {

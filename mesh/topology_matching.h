@@ -55,6 +55,13 @@ struct Lists
     std::vector<std::uint32_t> start;
     std::vector<int> entries;
 };
+// The same with the entries in a block that is written whole once made, and
+// so is not zeroed before: the elements around every node.
+struct ElementLists
+{
+    std::vector<std::uint32_t> start;
+    trx::LargeArray<int> entries;
+};
 
 // The elements as the matching reads them, one row of ints per element: a
 // word with type, mark, face, edge and node count, then the node indices that
@@ -122,7 +129,8 @@ const LocalTopology& Local();
 // For every node below node_count, the elements (only the marked ones when
 // marked_only) that name it among their counted nodes, in element order,
 // once per naming; numbers outside the nodes are passed over.
-Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only);
+ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count,
+                                 bool marked_only);
 
 // For every edge slot, the slot whose object it shares (kReversed set when
 // that object runs against it), or its own slot when it makes an object;
@@ -156,7 +164,7 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count,
 // connected_elements, each once, ascending. With `element_start`, the element
 // lists are read from there in place of the nodes' (node i's are
 // element_entries[element_start[i]] .. element_entries[element_start[i + 1]],
-// as Lists holds them).
+// as ElementLists holds them).
 Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
                        const std::uint32_t* element_start = nullptr,
                        const int* element_entries = nullptr, const Lists* existing = nullptr);
