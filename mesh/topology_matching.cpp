@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDepth = 16;
+    static constexpr std::size_t kDepth = 32;
     struct Pending
     {
         std::size_t at;
