@@ -270,10 +270,9 @@ void CFEMesh::ReportUnfitElement(const CElem& element) const
 
 void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 {
-    ElementLists lists = MeshLib::topology::ElementsAroundNodes(ElementRows(elements, with_quadratic),
-                                                         nodes.size(), true);
-    ShareLists(nodes, lists, node_element_block_, node_element_start_,
-               &CNode::connected_elements);
+    ElementLists lists = MeshLib::topology::ElementsAroundNodes(
+        ElementRows(elements, with_quadratic), nodes.size(), true);
+    ShareLists(nodes, lists, node_element_block_, node_element_start_, &CNode::connected_elements);
 }
 
 void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
@@ -310,8 +309,8 @@ void CFEMesh::RemakeNodeConnections() const
     node_lists_released_ = false;
     const ElementRows rows(elements, node_lists_quadratic_, true);
     const ElementLists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
-    Lists made = MeshLib::topology::NodesAroundNodes(rows, nodes, around.start.data(),
-                                                     around.entries.get());
+    Lists made =
+        MeshLib::topology::NodesAroundNodes(rows, nodes, around.start.data(), around.entries.get());
     node_node_start_.swap(made.start);
     node_node_block_.swap(made.entries);
 }

@@ -308,8 +308,7 @@ const LocalTopology& Local()
     return local;
 }
 
-ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count,
-                                 bool marked_only)
+ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
 {
     Buckets<int, trx::LargeArray<int>> buckets(
         node_count,

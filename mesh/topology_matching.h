@@ -77,8 +77,8 @@ public:
     // `checked_node_count`, `unfit` is the first element that holds fewer
     // node numbers than its node_count or names a node outside 0 to
     // checked_node_count - 1 among its first node_count.
-    ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
-                bool every_marked = false, std::size_t checked_node_count = kUnchecked);
+    ElementRows(const std::vector<CElem*>& elements, bool with_quadratic, bool every_marked = false,
+                std::size_t checked_node_count = kUnchecked);
 
     std::size_t size() const { return count_; }
     // The type code, 0 for a type outside 1 to 7.
@@ -129,8 +129,7 @@ const LocalTopology& Local();
 // For every node below node_count, the elements (only the marked ones when
 // marked_only) that name it among their counted nodes, in element order,
 // once per naming; numbers outside the nodes are passed over.
-ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count,
-                                 bool marked_only);
+ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only);
 
 // For every edge slot, the slot whose object it shares (kReversed set when
 // that object runs against it), or its own slot when it makes an object;
