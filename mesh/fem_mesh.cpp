@@ -334,31 +334,31 @@ void CFEMesh::computeSearchLength(double c)
     lengths.reserve(edges.size());
     for (const MeshLib::CEdge* edge : edges)
         lengths.push_back(edge->GetLength());
-    SetSearchLength(lengths, c);
+    SetSearchLength(lengths.data(), lengths.size(), c);
 }
 
-void CFEMesh::SetSearchLength(const std::vector<double>& edge_lengths, double c)
+void CFEMesh::SetSearchLength(const double* edge_lengths, std::size_t count, double c)
 {
-    if (edge_lengths.empty())
+    if (count == 0)
     {
         trx::WarningToStderr(kNoEdgesForSearchLength, kSearchLengthWithoutEdges, "\n");
         _search_length = kSearchLengthWithoutEdges;
         return;
     }
-    const double n = static_cast<double>(edge_lengths.size());
+    const double n = static_cast<double>(count);
     double sum = 0.0;
-    for (const double length : edge_lengths)
-        sum += length;
+    for (std::size_t k = 0; k < count; ++k)
+        sum += edge_lengths[k];
     const double mean = sum / n;
     // Deviation from the squared differences to the mean (never negative);
     // one edge has none.
     double deviation = 0.0;
-    if (edge_lengths.size() > 1)
+    if (count > 1)
     {
         double squares = 0.0;
-        for (const double length : edge_lengths)
+        for (std::size_t k = 0; k < count; ++k)
         {
-            const double d = length - mean;
+            const double d = edge_lengths[k] - mean;
             squares += d * d;
         }
         deviation = std::sqrt(squares / (n - 1.0));

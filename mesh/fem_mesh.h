@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "math/large_block.h"
 #include "mesh/element_geometry_store.h"
 #include "mesh/grid.h"
 #include "mesh/mesh_edge.h"
@@ -216,8 +217,9 @@ public:
     // reduced by factors 0.9 until the result is not negative; 0.001 (with a
     // message on the error stream) for a mesh without edges.
     void computeSearchLength(double c = 2.0);
-    // The same from the lengths of all edges, in the order of `edges`.
-    void SetSearchLength(const std::vector<double>& edge_lengths, double c);
+    // The same from the lengths of all edges (`count` of them), in the order
+    // of `edges`.
+    void SetSearchLength(const double* edge_lengths, std::size_t count, double c);
     double getSearchLength() const { return _search_length; }
     double getMinEdgeLength() const { return min_edge_length; }
 
@@ -347,7 +349,7 @@ private:
     MeshLib::ItemListRoom node_room_;
     // The block of the nodes' connected_elements lists and where each
     // node's part starts (one more entry than nodes).
-    std::vector<int> node_element_block_;
+    trx::LargeArray<int> node_element_block_;
     std::vector<std::uint32_t> node_element_start_;
     // The node-node lists: node v's list is node_node_block_[node_node_start_[v]]
     // .. node_node_block_[node_node_start_[v + 1]]; both empty before the
@@ -378,6 +380,7 @@ private:
     // Ends the program when an element refers to a node the mesh lacks.
     void CheckElementNodes(const MeshLib::MeshTextReader& in) const;
     void CountNodesAsRead();
-    // Ends the program when an element's node list does not fit the mesh.
-    void CheckElementsBeforeTopology() const;
+    // Ends the program as the element's node list does not fit the mesh
+    // (it holds fewer numbers than its node_count, or names a node outside).
+    void ReportUnfitElement(const MeshLib::CElem& element) const;
 };

@@ -8,6 +8,7 @@
 // the elements that fetches the objects of the elements a few ahead.
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cstdint>
 #include <iostream>
@@ -18,6 +19,7 @@
 
 #include "base/fatal_error.h"
 #include "base/run_warnings.h"
+#include "math/large_block.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/topology_matching.h"
 
@@ -28,6 +30,7 @@ namespace
 using MeshLib::CEdge;
 using MeshLib::CElem;
 using MeshLib::CNode;
+using MeshLib::topology::ElementLists;
 using MeshLib::topology::ElementRows;
 using MeshLib::topology::kNone;
 using MeshLib::topology::kReversed;
@@ -118,21 +121,20 @@ private:
 // Makes every node's list a view of its part of `lists`, whose block and
 // starts then become the mesh's `block` and `start` (the block it replaces
 // goes only after every view has moved).
-void ShareLists(std::vector<CNode*>& nodes, Lists& lists, std::vector<int>& block,
+void ShareLists(std::vector<CNode*>& nodes, ElementLists& lists, trx::LargeArray<int>& block,
                 std::vector<std::uint32_t>& start, MeshLib::IndexList CNode::*member)
 {
-    std::vector<int> old;
-    old.swap(block);
-    block.swap(lists.entries);
+    const trx::LargeArray<int> old = std::move(block);
+    block = std::move(lists.entries);
     start.swap(lists.start);
     for (std::size_t v = 0; v < nodes.size(); ++v)
-        (nodes[v]->*member).ShareBlock(block.data() + start[v], start[v + 1] - start[v]);
+        (nodes[v]->*member).ShareBlock(block.get() + start[v], start[v + 1] - start[v]);
 }
 
 // The coordinates of every node, node v at 3 v.
-std::vector<double> NodeCoordinateBlock(const std::vector<CNode*>& nodes)
+trx::LargeArray<double> NodeCoordinateBlock(const std::vector<CNode*>& nodes)
 {
-    std::vector<double> block(3 * nodes.size());
+    trx::LargeArray<double> block = trx::NewLargeArray<double>(3 * nodes.size());
     for (std::size_t v = 0; v < nodes.size(); ++v)
     {
         block[3 * v] = nodes[v]->x;
@@ -244,38 +246,33 @@ int CoordinateSystemOf(const double extent[3], bool has_lines, int current)
 }
 }  // namespace
 
-void CFEMesh::CheckElementsBeforeTopology() const
+void CFEMesh::ReportUnfitElement(const CElem& element) const
 {
     const auto n = static_cast<long>(nodes.size());
-    for (std::size_t e = 0; e < elements.size(); ++e)
+    if (element.node_indices.Size() < static_cast<std::size_t>(element.node_count))
     {
-        const CElem& element = *elements[e];
-        if (element.node_indices.Size() < static_cast<std::size_t>(element.node_count))
+        trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index, " has ",
+                        element.node_indices.Size(), " node numbers, its type needs ",
+                        element.node_count, "\n");
+    }
+    const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
+    for (int k = 0; k < element.node_count; ++k)
+    {
+        const int v = node[k];
+        if (v < 0 || v >= n)
         {
-            trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index, " has ",
-                            element.node_indices.Size(), " node numbers, its type needs ",
-                            element.node_count, "\n");
-        }
-        const int* node = element.node_count > 0 ? &element.node_indices[0] : nullptr;
-        for (int k = 0; k < element.node_count; ++k)
-        {
-            const int v = node[k];
-            if (v < 0 || v >= n)
-            {
-                trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index,
-                                " refers to node ", v, ", but the mesh has ", n,
-                                " nodes (numbered from 0)\n");
-            }
+            trx::FatalError("Error: CFEMesh::ConstructGrid: element ", element.index,
+                            " refers to node ", v, ", but the mesh has ", n,
+                            " nodes (numbered from 0)\n");
         }
     }
 }
 
 void CFEMesh::ConnectNodesToElements(bool with_quadratic)
 {
-    Lists lists = MeshLib::topology::ElementsAroundNodes(ElementRows(elements, with_quadratic),
-                                                         nodes.size(), true);
-    ShareLists(nodes, lists, node_element_block_, node_element_start_,
-               &CNode::connected_elements);
+    ElementLists lists = MeshLib::topology::ElementsAroundNodes(
+        ElementRows(elements, with_quadratic), nodes.size(), true);
+    ShareLists(nodes, lists, node_element_block_, node_element_start_, &CNode::connected_elements);
 }
 
 void CFEMesh::ConnectNodesToNodes(bool with_quadratic)
@@ -311,9 +308,9 @@ void CFEMesh::RemakeNodeConnections() const
 {
     node_lists_released_ = false;
     const ElementRows rows(elements, node_lists_quadratic_, true);
-    const Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
-    Lists made = MeshLib::topology::NodesAroundNodes(rows, nodes, around.start.data(),
-                                                     around.entries.data());
+    const ElementLists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
+    Lists made =
+        MeshLib::topology::NodesAroundNodes(rows, nodes, around.start.data(), around.entries.get());
     node_node_start_.swap(made.start);
     node_node_block_.swap(made.entries);
 }
@@ -342,17 +339,19 @@ bool CFEMesh::NodeConnectionBlock(const int*& entries, const std::uint32_t*& sta
 
 void CFEMesh::ConstructGrid()
 {
-    CheckElementsBeforeTopology();
+    // The rows note the first element whose node list does not fit the mesh.
+    const ElementRows rows(elements, false, false, nodes.size());
+    if (rows.unfit < rows.size())
+        ReportUnfitElement(*elements[rows.unfit]);
     std::cout << kStartMessage << std::flush;
 
     linear_node_count = static_cast<int>(nodes.size());
-    const ElementRows rows(elements, false);
     if (rows.size() * std::max(rows.face_stride, rows.edge_stride) >= kReversed)
         trx::FatalError("Error: CFEMesh::ConstructGrid: ", rows.size(),
                         " elements are more than the topology can number\n");
     MeshLib::topology::Matches matches;
     {
-        Lists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
+        ElementLists around = MeshLib::topology::ElementsAroundNodes(rows, nodes.size(), true);
         // Nodes without lists take theirs from the matched edges where the
         // mesh is of simplices.
         const bool without_lists = node_node_start_.empty() && !node_lists_released_;
@@ -375,10 +374,11 @@ void CFEMesh::ConstructGrid()
         edge_maker = std::make_unique<EdgeMaker>(edges, element_room, found, edge_stride);
     // The lengths of the edges the mesh has and of those the slots make, in
     // the order the objects are (or would be) made.
-    std::vector<double> lengths;
-    lengths.reserve(edges.size() + found.new_edges);
+    const std::size_t length_room = edges.size() + found.new_edges;
+    const trx::LargeArray<double> lengths = trx::NewLargeArray<double>(length_room);
+    std::size_t length_count = 0;
     for (const CEdge* edge : edges)
-        lengths.push_back(edge->GetLength());
+        lengths[length_count++] = edge->GetLength();
 
     // The element objects in their order: corner nodes, neighbours, edge
     // lengths and edges, counts, volumes, boundary face elements and
@@ -397,7 +397,7 @@ void CFEMesh::ConstructGrid()
     faces.reserve(faces.size() + boundary_faces);
     // Edge lengths, volumes and centres are formed from one block of the node
     // coordinates, which lies in far fewer memory lines than the node objects.
-    const std::vector<double> coordinates = NodeCoordinateBlock(nodes);
+    const trx::LargeArray<double> coordinates = NodeCoordinateBlock(nodes);
     for (std::size_t i = 0; i < elements.size(); ++i)
     {
         // The element objects and their lists lie apart in memory, as do the
@@ -430,8 +430,9 @@ void CFEMesh::ConstructGrid()
             {
                 const int* ends = local.ends[rows.Type(i)][k];
                 const int* node = rows.Nodes(i);
-                lengths.push_back(MeshLib::EdgeLength(&coordinates[3 * node[ends[0]]],
-                                                      &coordinates[3 * node[ends[1]]]));
+                assert(length_count < length_room);
+                lengths[length_count++] = MeshLib::EdgeLength(&coordinates[3 * node[ends[0]]],
+                                                              &coordinates[3 * node[ends[1]]]);
             }
         if (make_edges)
             edge_maker->Link(e, rows, i);
@@ -440,7 +441,7 @@ void CFEMesh::ConstructGrid()
             ++*count_of[e.elem_type];
         else
             trx::WarningToStderr(kTypeNotHandled, "\n");
-        e.ComputeVolumeAndCentre(coordinates.data());
+        e.ComputeVolumeAndCentre(coordinates.get());
         if (e.elem_type != MshElemType::LINE)
         {
             for (int f = 0; f < e.face_count; ++f)
@@ -484,17 +485,17 @@ void CFEMesh::ConstructGrid()
 
     // The element lists are those of the mesh's block made above; the
     // node lists the matching made are taken as they are.
-    MakeNodeConnections(rows, node_element_start_.data(), node_element_block_.data(),
+    MakeNodeConnections(rows, node_element_start_.data(), node_element_block_.get(),
                         rows.all_marked, false,
                         around_nodes.start.empty() ? nullptr : &around_nodes);
     std::cout << kDoneMessage << "\n";
 
-    SetSearchLength(lengths, 2.0);
-    if (!lengths.empty())
+    SetSearchLength(lengths.get(), length_count, 2.0);
+    if (length_count > 0)
     {
-        double shortest = lengths.front();
-        for (const double length : lengths)
-            shortest = std::min(shortest, length);
+        double shortest = lengths[0];
+        for (std::size_t k = 0; k < length_count; ++k)
+            shortest = std::min(shortest, lengths[k]);
         min_edge_length = shortest;
     }
     if (grid_node_count_ == 0)

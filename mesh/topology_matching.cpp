@@ -1,6 +1,7 @@
 #include "mesh/topology_matching.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "math/large_block.h"
@@ -46,7 +47,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDepth = 16;
+    static constexpr std::size_t kDepth = 32;
     struct Pending
     {
         std::size_t at;
@@ -57,37 +58,70 @@ private:
     std::size_t asked_ = 0;
 };
 
-// Room for n entries in a kept vector, or in a block taken as huge pages
-// where it is large (the filling writes land all over it) and not zeroed.
-template <typename Entry>
-Entry* MakeRoom(std::vector<Entry>& kept, std::size_t n)
+// Memory for the entries of one filing after another: a block taken as huge
+// pages where it is large (the filling writes land all over it), not zeroed,
+// and kept for the next filing where that fits in it, so that its pages are
+// touched for the first time only once.
+class Scratch
 {
-    kept.resize(n);
-    return kept.data();
+public:
+    template <typename Entry>
+    Entry* Room(std::size_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<Entry> && alignof(Entry) <= alignof(double));
+        const std::size_t words = (n * sizeof(Entry) + sizeof(double) - 1) / sizeof(double);
+        if (words > words_)
+        {
+            block_ = trx::NewLargeArray<double>(words);
+            words_ = words;
+        }
+        return static_cast<Entry*>(static_cast<void*>(block_.get()));
+    }
+    // Gives the memory back (the entries in it are gone).
+    void Release()
+    {
+        block_.reset();
+        words_ = 0;
+    }
+
+private:
+    trx::LargeArray<double> block_;
+    std::size_t words_ = 0;
+};
+
+// Room for n entries in a kept block (not zeroed), or in scratch memory.
+template <typename Entry>
+Entry* MakeRoom(trx::LargeArray<Entry>& kept, std::size_t n)
+{
+    kept = trx::NewLargeArray<Entry>(n);
+    return kept.get();
 }
 template <typename Entry>
-Entry* MakeRoom(trx::LargeArray<Entry>& block, std::size_t n)
+Entry* MakeRoom(Scratch* scratch, std::size_t n)
 {
-    block = trx::NewLargeArray<Entry>(n);
-    return block.get();
+    return scratch->Room<Entry>(n);
 }
 
 // Groups of numbers filed under a node, in the order they were filed: a
-// counting pass, then a filling pass, both in element order.
-template <typename Entry, typename Store = trx::LargeArray<Entry>>
+// counting pass, then a filling pass, both in element order. The entries are
+// kept in a block of their own (Store), or lie in the scratch memory given
+// (Store = Scratch*) while it serves no other filing.
+template <typename Entry, typename Store = Scratch*>
 struct Buckets
 {
     std::vector<std::uint32_t> start;
     Store entries;
+    Entry* room = nullptr;
 
     template <typename Each>
-    Buckets(std::size_t node_count, const Each& each)
+    Buckets(std::size_t node_count, const Each& each, Store store = Store())
+        : entries(std::move(store))
     {
         start.assign(node_count + 1, 0);
         each([&](int v, const Entry&) { ++start[static_cast<std::size_t>(v) + 1]; });
         for (std::size_t v = 0; v < node_count; ++v)
             start[v + 1] += start[v];
-        Entry* const room = MakeRoom(entries, start.back());
+        room = MakeRoom<Entry>(entries, start.back());
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         ScatterWriter<Entry> write(room);
         each([&](int v, const Entry& entry)
@@ -95,11 +129,13 @@ struct Buckets
     }
 };
 
-// A face without its smallest corner (the bucket): the other corners
-// ascending, -1 padded, and its slot with kFlag for a marked element.
+// A face without its smallest corner (the bucket): N of the other corners
+// ascending, -1 padded, and its slot with kFlag for a marked element. Faces
+// of at most three corners are filed with N = 2, larger ones with N = 3.
+template <std::size_t N>
 struct FaceEntry
 {
-    int key[3];
+    int key[N];
     std::uint32_t slot;
 };
 
@@ -112,9 +148,13 @@ struct EdgeEntry
     std::uint32_t slot;
 };
 
-bool SameFace(const FaceEntry& a, const FaceEntry& b)
+template <std::size_t N>
+bool SameFace(const FaceEntry<N>& a, const FaceEntry<N>& b)
 {
-    return a.key[0] == b.key[0] && a.key[1] == b.key[1] && a.key[2] == b.key[2];
+    for (std::size_t i = 0; i < N; ++i)
+        if (a.key[i] != b.key[i])
+            return false;
+    return true;
 }
 
 // The entries of one bucket that have the same key, found through a small
@@ -177,8 +217,8 @@ std::uint32_t Mix(std::uint32_t a)
 }  // namespace
 
 ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
-                         bool every_marked)
-    : count_(elements.size())
+                         bool every_marked, std::size_t checked_node_count)
+    : unfit(elements.size()), count_(elements.size())
 {
     // The counted nodes of element e and the counts the matching uses.
     const auto counted = [with_quadratic](const CElem& e)
@@ -187,18 +227,36 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         const int wanted = e.GetNodeCount(with_quadratic && e.quadratic);
         return std::min(static_cast<std::size_t>(std::max(wanted, 0)), held);
     };
-    const auto typed = [](const CElem& e) { return PropertiesOf(e.elem_type) != nullptr; };
+    // The counts of every type and the most corners of a face of it, looked
+    // up once.
+    const ElementTypeProperties* properties[MshElemType::PYRAMID + 1] = {};
+    int corners_of[MshElemType::PYRAMID + 1] = {};
+    for (int t = MshElemType::LINE; t <= MshElemType::PYRAMID; ++t)
+    {
+        properties[t] = PropertiesOf(static_cast<MshElemType::type>(t));
+        for (const LocalFace* face : Local().faces[t])
+            if (face != nullptr)
+                corners_of[t] = std::max(corners_of[t], face->corner_count);
+    }
+    const auto properties_of = [&](const CElem& e) -> const ElementTypeProperties*
+    {
+        return e.elem_type >= MshElemType::LINE && e.elem_type <= MshElemType::PYRAMID
+                   ? properties[e.elem_type]
+                   : nullptr;
+    };
+    const auto typed = [&](const CElem& e) { return properties_of(e) != nullptr; };
     const auto faces = [&](const CElem& e)
     { return typed(e) ? std::clamp(e.face_count, 0, kMaxFacesPerElement) : 0; };
     const auto edges = [&](const CElem& e)
     { return typed(e) ? std::clamp(e.edge_count, 0, kMaxEdgesPerElement) : 0; };
-
     std::size_t widest = 0;
     for (const CElem* e : elements)
     {
         widest = std::max(widest, counted(*e));
         face_stride = std::max(face_stride, static_cast<std::size_t>(faces(*e)));
         edge_stride = std::max(edge_stride, static_cast<std::size_t>(edges(*e)));
+        if (faces(*e) > 0)
+            face_corners = std::max(face_corners, corners_of[e->elem_type]);
     }
     stride_ = widest + 1;
     words_ = trx::NewLargeArray<int>(count_ * stride_);
@@ -212,14 +270,23 @@ ElementRows::ElementRows(const std::vector<CElem*>& elements, bool with_quadrati
         const bool simplex = e.elem_type == MshElemType::LINE ||
                              e.elem_type == MshElemType::TRIANGLE ||
                              e.elem_type == MshElemType::TETRAHEDRON;
-        simplices = simplices && simplex &&
-                    static_cast<int>(n) == PropertiesOf(e.elem_type)->node_count &&
-                    edges(e) == PropertiesOf(e.elem_type)->edge_count;
+        simplices = simplices && simplex && static_cast<int>(n) == properties_of(e)->node_count &&
+                    edges(e) == properties_of(e)->edge_count;
         row[0] = (typed(e) ? e.elem_type : 0) | (marked ? kMarkedBit : 0) | faces(e) << 5 |
                  edges(e) << 8 | static_cast<int>(n) << 12;
-        if (n > 0)
-            std::copy(&e.node_indices[0], &e.node_indices[0] + n, row + 1);
-        std::fill(row + 1 + n, row + stride_, -1);
+        // Rows are short: an entry by entry copy beats calls to copy and fill.
+        const int* node = n > 0 ? &e.node_indices[0] : nullptr;
+        for (std::size_t k = 0; k + 1 < stride_; ++k)
+            row[1 + k] = k < n ? node[k] : -1;
+        if (checked_node_count != kUnchecked && unfit == count_)
+        {
+            bool fits = e.node_indices.Size() >= static_cast<std::size_t>(e.node_count);
+            for (int k = 0; fits && k < e.node_count; ++k)
+                fits = e.node_indices[k] >= 0 &&
+                       static_cast<std::size_t>(e.node_indices[k]) < checked_node_count;
+            if (!fits)
+                unfit = i;
+        }
     }
 }
 
@@ -241,9 +308,9 @@ const LocalTopology& Local()
     return local;
 }
 
-Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
+ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only)
 {
-    Buckets<int, std::vector<int>> buckets(
+    Buckets<int, trx::LargeArray<int>> buckets(
         node_count,
         [&](const auto& file)
         {
@@ -269,7 +336,8 @@ namespace
 class FaceBucket
 {
 public:
-    void Link(const FaceEntry* entry, std::uint32_t size, std::size_t stride,
+    template <std::size_t N>
+    void Link(const FaceEntry<N>* entry, std::uint32_t size, std::size_t stride,
               ScatterWriter<std::uint32_t>& link)
     {
         if (size < 2)
@@ -280,8 +348,9 @@ public:
         last_.resize(size);
         for (std::uint32_t i = 0; i < size; ++i)
         {
-            const auto* key = reinterpret_cast<const std::uint32_t*>(entry[i].key);
-            const std::uint32_t hash = Mix(key[0] ^ Mix(key[1] ^ Mix(key[2])));
+            std::uint32_t hash = Mix(static_cast<std::uint32_t>(entry[i].key[N - 1]));
+            for (std::size_t k = N - 1; k-- > 0;)
+                hash = Mix(static_cast<std::uint32_t>(entry[i].key[k]) ^ hash);
             const std::uint32_t head = table_.FirstOf(i, hash,
                                                       [&](std::uint32_t a, std::uint32_t b)
                                                       { return SameFace(entry[a], entry[b]); });
@@ -482,55 +551,68 @@ void ForEachRow(const ElementRows& rows, Visit visit)
         visit(e, rows.Type(e), rows.Nodes(e), rows.Marked(e) ? kFlag : std::uint32_t{0});
 }
 
+// Links every face slot whose smallest corner is one of the first
+// `node_count` nodes with the element across it (`neighbour`), the faces
+// filed with N corners besides the smallest (FaceEntry).
+template <std::size_t N>
+void LinkFaces(const ElementRows& rows, std::size_t node_count, Scratch& scratch,
+               std::uint32_t* neighbour)
+{
+    const LocalTopology& local = Local();
+    const std::size_t face_stride = rows.face_stride;
+    // Every face under its smallest corner, in element order.
+    const Buckets<FaceEntry<N>> faces(
+        node_count,
+        [&](const auto& file)
+        {
+            ForEachRow(rows,
+                       [&](std::size_t e, int type, const int* node, std::uint32_t mark)
+                       {
+                           for (int f = 0; f < rows.Faces(e); ++f)
+                           {
+                               const LocalFace* face = local.faces[type][f];
+                               if (face == nullptr)
+                                   continue;
+                               std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
+                               const int corners = std::min(face->corner_count, 4);
+                               for (int i = 0; i < corners; ++i)
+                                   corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
+                               SortCorners(corner);
+                               if (corner[0] >= node_count)
+                                   continue;
+                               FaceEntry<N> entry;
+                               for (std::size_t i = 0; i < N; ++i)
+                                   entry.key[i] = static_cast<int>(corner[i + 1]);
+                               entry.slot = static_cast<std::uint32_t>(
+                                                e * face_stride + static_cast<std::size_t>(f)) |
+                                            mark;
+                               file(static_cast<int>(corner[0]), entry);
+                           }
+                       });
+        },
+        &scratch);
+    ScatterWriter<std::uint32_t> link(neighbour);
+    FaceBucket bucket;
+    for (std::size_t v = 0; v < node_count; ++v)
+        bucket.Link(faces.room + faces.start[v], faces.start[v + 1] - faces.start[v], face_stride,
+                    link);
+}
 }  // namespace
 
 Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool with_faces,
                            bool with_node_lists)
 {
     const LocalTopology& local = Local();
-    const std::size_t face_stride = rows.face_stride;
     const std::size_t edge_stride = rows.edge_stride;
     Matches out;
+    Scratch scratch;
     if (with_faces)
     {
-        out.neighbour = FilledTable(rows.size() * face_stride);
-        // Every face under its smallest corner, in element order.
-        const Buckets<FaceEntry> faces(
-            node_count,
-            [&](const auto& file)
-            {
-                ForEachRow(
-                    rows,
-                    [&](std::size_t e, int type, const int* node, std::uint32_t mark)
-                    {
-                        for (int f = 0; f < rows.Faces(e); ++f)
-                        {
-                            const LocalFace* face = local.faces[type][f];
-                            if (face == nullptr)
-                                continue;
-                            std::uint32_t corner[4] = {kNone, kNone, kNone, kNone};
-                            const int corners = std::min(face->corner_count, 4);
-                            for (int i = 0; i < corners; ++i)
-                                corner[i] = static_cast<std::uint32_t>(node[face->corners[i]]);
-                            SortCorners(corner);
-                            if (corner[0] >= node_count)
-                                continue;
-                            file(
-                                static_cast<int>(corner[0]),
-                                FaceEntry{{static_cast<int>(corner[1]), static_cast<int>(corner[2]),
-                                           static_cast<int>(corner[3])},
-                                          static_cast<std::uint32_t>(e * face_stride +
-                                                                     static_cast<std::size_t>(f)) |
-                                              mark});
-                        }
-                    });
-            });
-        ScatterWriter<std::uint32_t> link(out.neighbour.get());
-        FaceBucket bucket;
-        for (std::size_t v = 0; v < node_count; ++v)
-            bucket.Link(faces.entries.get() + faces.start[v], faces.start[v + 1] - faces.start[v],
-                        face_stride, link);
-        link.Flush();
+        out.neighbour = FilledTable(rows.size() * rows.face_stride);
+        if (rows.face_corners <= 3)
+            LinkFaces<2>(rows, node_count, scratch, out.neighbour.get());
+        else
+            LinkFaces<3>(rows, node_count, scratch, out.neighbour.get());
     }
     out.edges.source = FilledTable(rows.size() * edge_stride);
     // Every local edge under its smaller end node, in element order.
@@ -555,22 +637,28 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count, bool
                                        static_cast<std::uint32_t>(e * edge_stride + k) | mark});
                     }
                 });
-        });
+        },
+        &scratch);
     ScatterWriter<std::uint32_t> write(out.edges.source.get());
     EdgeBucket bucket;
     const bool node_lists = with_node_lists && rows.simplices;
     Lists upper;
     if (node_lists)
+    {
         upper.start.assign(node_count + 1, 0);
+        // Room for an end of every edge, taken only as far as it is written.
+        upper.entries.reserve(edges.start.back());
+    }
     for (std::size_t v = 0; v < node_count; ++v)
     {
-        bucket.Match(edges.entries.get() + edges.start[v], edges.start[v + 1] - edges.start[v],
+        bucket.Match(edges.room + edges.start[v], edges.start[v + 1] - edges.start[v],
                      static_cast<std::uint32_t>(v), edge_stride, write, out.edges.new_edges,
                      node_lists ? &upper.entries : nullptr, node_count);
         if (node_lists)
             upper.start[v + 1] = static_cast<std::uint32_t>(upper.entries.size());
     }
     write.Flush();
+    scratch.Release();
     if (node_lists)
         out.around_nodes = NodeListsFromEdges(upper, node_count);
     return out;

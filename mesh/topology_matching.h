@@ -55,6 +55,13 @@ struct Lists
     std::vector<std::uint32_t> start;
     std::vector<int> entries;
 };
+// The same with the entries in a block that is written whole once made, and
+// so is not zeroed before: the elements around every node.
+struct ElementLists
+{
+    std::vector<std::uint32_t> start;
+    trx::LargeArray<int> entries;
+};
 
 // The elements as the matching reads them, one row of ints per element: a
 // word with type, mark, face, edge and node count, then the node indices that
@@ -64,9 +71,14 @@ struct Lists
 class ElementRows
 {
 public:
-    // With `every_marked` every element counts as marked.
-    ElementRows(const std::vector<CElem*>& elements, bool with_quadratic,
-                bool every_marked = false);
+    static constexpr std::size_t kUnchecked = ~std::size_t{0};
+
+    // With `every_marked` every element counts as marked. With
+    // `checked_node_count`, `unfit` is the first element that holds fewer
+    // node numbers than its node_count or names a node outside 0 to
+    // checked_node_count - 1 among its first node_count.
+    ElementRows(const std::vector<CElem*>& elements, bool with_quadratic, bool every_marked = false,
+                std::size_t checked_node_count = kUnchecked);
 
     std::size_t size() const { return count_; }
     // The type code, 0 for a type outside 1 to 7.
@@ -82,6 +94,10 @@ public:
     // The largest face and edge counts: the slots per element.
     std::size_t face_stride = 0;
     std::size_t edge_stride = 0;
+    // The most corners of a face of any row.
+    int face_corners = 0;
+    // size() when no element is unfit, or none is checked.
+    std::size_t unfit = 0;
     bool all_marked = true;
     // Every row is a line, triangle or tetrahedron with its corners alone:
     // two nodes share an element exactly where they share an edge of it.
@@ -113,7 +129,7 @@ const LocalTopology& Local();
 // For every node below node_count, the elements (only the marked ones when
 // marked_only) that name it among their counted nodes, in element order,
 // once per naming; numbers outside the nodes are passed over.
-Lists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only);
+ElementLists ElementsAroundNodes(const ElementRows& rows, std::size_t node_count, bool marked_only);
 
 // For every edge slot, the slot whose object it shares (kReversed set when
 // that object runs against it), or its own slot when it makes an object;
@@ -147,7 +163,7 @@ Matches MatchFacesAndEdges(const ElementRows& rows, std::size_t node_count,
 // connected_elements, each once, ascending. With `element_start`, the element
 // lists are read from there in place of the nodes' (node i's are
 // element_entries[element_start[i]] .. element_entries[element_start[i + 1]],
-// as Lists holds them).
+// as ElementLists holds them).
 Lists NodesAroundNodes(const ElementRows& rows, const std::vector<CNode*>& nodes,
                        const std::uint32_t* element_start = nullptr,
                        const int* element_entries = nullptr, const Lists* existing = nullptr);

@@ -546,6 +546,13 @@ TEST(ConstructGrid, RandomMixedMeshesAgreeWithTheNodeListSearch)
     ExpectNodeListSearchResults(kEveryType);
 }
 
+// Plane meshes: every face of at most three corners, also where not every
+// element is a simplex.
+TEST(ConstructGrid, RandomPlaneMeshesAgreeWithTheNodeListSearch)
+{
+    ExpectNodeListSearchResults({LINE, QUAD, TRIANGLE});
+}
+
 // Meshes of lines, triangles and tetrahedra take their node lists from the
 // matched edges.
 TEST(ConstructGrid, RandomSimplexMeshesAgreeWithTheNodeListSearch)
