@@ -6,6 +6,11 @@
 // plain allocations. LargeArray<T> owns such a block of trivially
 // constructible T; its entries are not initialised.
 //
+// A table that is written whole takes the pages of large blocks freed before
+// it where there are such (base/recycled_pages.h) and new pages only for the
+// rest; room of which the end may stay unwritten (LargeBlockUse::kRoom)
+// takes new pages only, which hold no memory until they are written.
+//
 // Where free memory is fragmented the system compacts it before it hands out
 // a huge page, which can make the first fill slower than with small pages;
 // the matrix row slabs stay plain allocations for that reason (their
@@ -23,9 +28,15 @@
 
 namespace trx
 {
+enum class LargeBlockUse
+{
+    kTable,  // written whole soon after it is taken
+    kRoom    // filled from its start, perhaps never to its end
+};
+
 // At least `bytes` bytes, aligned for any fundamental type; release with
 // FreeLargeBlock and the same size.
-void* AllocateLargeBlock(std::size_t bytes);
+void* AllocateLargeBlock(std::size_t bytes, LargeBlockUse use = LargeBlockUse::kTable);
 void FreeLargeBlock(void* block, std::size_t bytes);
 
 // Hands the whole memory pages inside the `count` doubles at `values`, which must all be +0.0 (a
@@ -60,11 +71,11 @@ using LargeArray = std::unique_ptr<T[], LargeBlockDelete>;
 
 // n entries of T, not initialised.
 template <class T>
-LargeArray<T> NewLargeArray(std::size_t n)
+LargeArray<T> NewLargeArray(std::size_t n, LargeBlockUse use = LargeBlockUse::kTable)
 {
     static_assert(std::is_trivially_default_constructible_v<T> &&
                   std::is_trivially_destructible_v<T>);
     const std::size_t bytes = n * sizeof(T);
-    return LargeArray<T>(static_cast<T*>(AllocateLargeBlock(bytes)), LargeBlockDelete{bytes});
+    return LargeArray<T>(static_cast<T*>(AllocateLargeBlock(bytes, use)), LargeBlockDelete{bytes});
 }
 }  // namespace trx
