@@ -29,6 +29,7 @@ struct LiveBlock
     std::size_t segments[kMaxSegments] = {};
 };
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr int kLiveCapacity = 4096;
 constexpr int kKeptCapacity = 256;
 
@@ -186,7 +187,7 @@ void* TakeRecycledBlock(std::size_t bytes, std::size_t alignment, KeptPages kept
     const std::lock_guard<std::mutex> lock(state.mutex);
     // Without the fork handler a child would write its parent's kept pages: none are kept then.
     if (!state.started || state.live_count == kLiveCapacity ||
-        alignment > (std::size_t{2} << 20) || (alignment & (alignment - 1)) != 0)
+        alignment > kHugePage || (alignment & (alignment - 1)) != 0)
         return nullptr;
     alignment = std::max(alignment, state.page);
     LiveBlock block;
@@ -205,9 +206,13 @@ void* TakeRecycledBlock(std::size_t bytes, std::size_t alignment, KeptPages kept
     }
     else
     {
-        block.begin = MapNew(block.bytes, alignment);
+        const bool huge = block.bytes >= 2 * kHugePage;
+        block.begin = MapNew(block.bytes, huge ? kHugePage : alignment);
         if (block.begin == nullptr)
             return nullptr;
+        // Only advice; the kept runs moved in keep their own pages.
+        if (huge)
+            madvise(block.begin, block.bytes - block.bytes % kHugePage, MADV_HUGEPAGE);
         if (kept == KeptPages::kTake)
             GatherKeptRuns(block);
         else

@@ -8,8 +8,10 @@
 // A freed block's pages are kept only until a later block takes them. Every block takes the kept
 // pages first, and a block that needs new pages as well gives the kept pages it cannot take back
 // to the system, so that kept pages do not pile up beside new ones. A taken block holds whatever its pages held last (operator new
-// promises no values); its new part reads as zero. A child process (fork) gives the kept pages it
-// inherits back at once: writing them there would copy every page.
+// promises no values); its new part reads as zero. The new part of a block of 4 MiB or more lies
+// on a 2 MiB boundary and is offered to the system as huge pages (one fault per 2 MiB). A child
+// process (fork) gives the kept pages it inherits back at once: writing them there would copy
+// every page.
 
 #include <cstddef>
 
