@@ -1,14 +1,14 @@
 // The program's operator new and delete: blocks of trx::kRecycledBlockMinimum bytes or more come
 // from recycled pages (recycled_pages.h), all others from malloc. Builds with AddressSanitizer
-// keep its own operators, which check every block.
+// keep its own operators, which check every block (trx::kRecyclingOperatorNew).
 
-#if !defined(__SANITIZE_ADDRESS__)
+#include "base/recycled_pages.h"
+
+#if !defined(TRX_ADDRESS_SANITIZER)
 
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#include "base/recycled_pages.h"
 
 namespace
 {

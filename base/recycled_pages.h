@@ -20,8 +20,15 @@ namespace trx
 constexpr std::size_t kRecycledBlockMinimum = std::size_t{1} << 20;
 
 // Whether the program's operator new makes its large blocks here: not in builds with
-// AddressSanitizer, whose own operators check every block.
+// AddressSanitizer (TRX_ADDRESS_SANITIZER), whose own operators check every block.
 #if defined(__SANITIZE_ADDRESS__)
+#define TRX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(TRX_ADDRESS_SANITIZER)
 constexpr bool kRecyclingOperatorNew = false;
 #else
 constexpr bool kRecyclingOperatorNew = true;
