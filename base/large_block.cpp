@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "base/recycled_pages.h"
+
 namespace trx
 {
 namespace
@@ -11,11 +13,17 @@ namespace
 constexpr std::size_t kHugePage = std::size_t{1} << 21;  // 2 MiB
 }  // namespace
 
-void* AllocateLargeBlock(std::size_t bytes)
+void* AllocateLargeBlock(std::size_t bytes, LargeBlockUse use)
 {
     if (bytes < kHugePage)
         return ::operator new(bytes);
-    void* block = ::operator new(bytes, std::align_val_t(kHugePage));
+    // The program's operator new hands a table kept pages; room takes new ones. The aligned
+    // operator delete of FreeLargeBlock gives either back.
+    void* block = nullptr;
+    if (kRecyclingOperatorNew && use == LargeBlockUse::kRoom)
+        block = TakeRecycledBlock(bytes, kHugePage, KeptPages::kLeave);
+    if (block == nullptr)
+        block = ::operator new(bytes, std::align_val_t(kHugePage));
 #ifdef MADV_HUGEPAGE
     // Only advice: where the system has no huge pages the block is used as it is.
     madvise(block, bytes - bytes % kHugePage, MADV_HUGEPAGE);

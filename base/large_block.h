@@ -5,6 +5,11 @@
 // so that filling it takes one page fault per 2 MiB instead of one per 4 KiB.
 // Smaller blocks are plain allocations.
 //
+// A table that is written whole takes the pages of large blocks freed before
+// it where there are such (base/recycled_pages.h) and new pages only for the
+// rest; room of which the end may stay unwritten (LargeBlockUse::kRoom)
+// takes new pages only, which hold no memory until they are written.
+//
 // Where free memory is fragmented the system compacts it before it hands out
 // a huge page, which can make the first fill slower than with small pages;
 // the matrix row slabs stay plain allocations for that reason (their
@@ -14,8 +19,14 @@
 
 namespace trx
 {
+enum class LargeBlockUse
+{
+    kTable,  // written whole soon after it is taken
+    kRoom    // filled from its start, perhaps never to its end
+};
+
 // At least `bytes` bytes, aligned for any fundamental type; release with
 // FreeLargeBlock and the same size.
-void* AllocateLargeBlock(std::size_t bytes);
+void* AllocateLargeBlock(std::size_t bytes, LargeBlockUse use = LargeBlockUse::kTable);
 void FreeLargeBlock(void* block, std::size_t bytes);
 }  // namespace trx

@@ -10,6 +10,7 @@
 #include "base/input_files.h"
 #include "base/keyword_line_reader.h"
 #include "base/keyword_values.h"
+#include "base/recycled_pages.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -77,6 +78,8 @@ CSimulation::CSimulation(const std::string& base_name,
 
 void CSimulation::SetUp(const std::string& base_name)
 {
+    // The read and the set-up free large blocks that later ones can take over.
+    trx::StartRecyclingLargeBlocks();
     material_access::SetModelAccess(&FiniteElement::ElementModelAccess::Instance());
     ReadModelInput(base_name, *geo_objects, geo_name, *services_);
     services_->ReadSubDomains(base_name);

@@ -49,11 +49,11 @@ using LargeArray = std::unique_ptr<T[], LargeBlockDelete>;
 
 // n entries of T, not initialised.
 template <class T>
-LargeArray<T> NewLargeArray(std::size_t n)
+LargeArray<T> NewLargeArray(std::size_t n, LargeBlockUse use = LargeBlockUse::kTable)
 {
     static_assert(std::is_trivially_default_constructible_v<T> &&
                   std::is_trivially_destructible_v<T>);
     const std::size_t bytes = n * sizeof(T);
-    return LargeArray<T>(static_cast<T*>(AllocateLargeBlock(bytes)), LargeBlockDelete{bytes});
+    return LargeArray<T>(static_cast<T*>(AllocateLargeBlock(bytes, use)), LargeBlockDelete{bytes});
 }
 }  // namespace trx

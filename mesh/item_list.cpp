@@ -11,7 +11,7 @@ void ItemListRoom::NewChunk(std::size_t words)
 {
     const std::size_t chunk_words = std::max(words, next_chunk_words_);
     next_chunk_words_ = std::min(2 * next_chunk_words_, kLargestChunkWords);
-    chunks_.push_back(trx::NewLargeArray<std::uint64_t>(chunk_words));
+    chunks_.push_back(trx::NewLargeArray<std::uint64_t>(chunk_words, trx::LargeBlockUse::kRoom));
     next_ = chunks_.back().get();
     left_ = chunk_words;
 }
