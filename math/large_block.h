@@ -11,8 +11,9 @@
 // the matrix row slabs stay plain allocations for that reason (their
 // assembly times scattered over a factor of two with huge pages).
 //
-// Zeroed tables of which a model may leave parts unwritten give their pages back
-// once zeroed (ReleaseZeroPages) and are copied without writing equal values
+// Zeroed tables of which a model may leave parts unwritten are made of fresh
+// zero pages (math/zeroed_table.h) or give their pages back once zeroed
+// (ReleaseZeroPages), and are copied without writing equal values
 // (CopyChangedValues), so the unwritten parts take no memory.
 
 #include <cstddef>
