@@ -88,8 +88,9 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
         }
         return true;
     }
-    // In an order only the counts are needed here, not RowNodes' sorted lists (Lay makes them):
-    // the source's nodes are visited in its own order, in which its lists lie.
+    // In an order the rows' lists are renumbered and sorted here, once, into one block: the
+    // source's nodes are visited in its own order, in which its lists lie, and Lay then reads the
+    // block row after row.
     const int* row_of_node = order_->row_of_node.data();
     for (int w = 0; w < n; ++w)
     {
@@ -109,6 +110,21 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
         if (lower_only)
             below_[v] = below;
     }
+    row_start_.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (int v = 0; v < n; ++v)
+        row_start_[v + 1] = row_start_[v] + static_cast<std::size_t>(connections_[v]);
+    row_nodes_ = trx::NewLargeArray<int>(row_start_[n]);
+    for (int w = 0; w < n; ++w)
+    {
+        int count = 0;
+        const int* nodes = nodes_.connected_nodes(w, count);
+        int* row = row_nodes_.get() + row_start_[row_of_node[w]];
+        for (int k = 0; k < count; ++k)
+            if (nodes[k] >= 0 && nodes[k] < n)
+                *row++ = row_of_node[nodes[k]];
+    }
+    for (int v = 0; v < n; ++v)
+        std::sort(row_nodes_.get() + row_start_[v], row_nodes_.get() + row_start_[v + 1]);
     return true;
 }
 
@@ -116,15 +132,8 @@ const int* MXRowPattern::RowNodes(int v, int& count) const
 {
     if (order_ == nullptr)
         return nodes_.connected_nodes(v, count);
-    const int* nodes = nodes_.connected_nodes(order_->node_of_row[v], count);
-    const int n = nodes_.node_count;
-    renumbered_.clear();
-    for (int k = 0; k < count; ++k)
-        if (nodes[k] >= 0 && nodes[k] < n)
-            renumbered_.push_back(order_->row_of_node[nodes[k]]);
-    std::sort(renumbered_.begin(), renumbered_.end());
-    count = static_cast<int>(renumbered_.size());
-    return renumbered_.data();
+    count = connections_[v];
+    return row_nodes_.get() + row_start_[v];
 }
 
 int MXRowPattern::Length(int r) const
