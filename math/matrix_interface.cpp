@@ -96,35 +96,45 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
     {
         int count = 0;
         const int* nodes = nodes_.connected_nodes(w, count);
-        const int v = row_of_node[w];
-        int kept = 0;
-        int below = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            if (nodes[k] < 0 || nodes[k] >= n)
-                continue;
-            ++kept;
-            below += row_of_node[nodes[k]] < v ? 1 : 0;
-        }
-        connections_[v] = kept;
-        if (lower_only)
-            below_[v] = below;
+        connections_[row_of_node[w]] = static_cast<int>(
+            std::count_if(nodes, nodes + count, [n](int node) { return node >= 0 && node < n; }));
     }
     row_start_.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int v = 0; v < n; ++v)
         row_start_[v + 1] = row_start_[v] + static_cast<std::size_t>(connections_[v]);
     row_nodes_ = trx::NewLargeArray<int>(row_start_[n]);
+    // The rows' places lie far apart: each is asked for ahead, its start first.
+    constexpr int kAhead = 16;
     for (int w = 0; w < n; ++w)
     {
-        int count = 0;
-        const int* nodes = nodes_.connected_nodes(w, count);
+        if (w + 2 * kAhead < n)
+            __builtin_prefetch(row_start_.data() + row_of_node[w + 2 * kAhead]);
+        if (w + kAhead < n)
+            __builtin_prefetch(row_nodes_.get() + row_start_[row_of_node[w + kAhead]], 1);
+        int listed = 0;
+        const int* nodes = nodes_.connected_nodes(w, listed);
+        const int count = listed;
         int* row = row_nodes_.get() + row_start_[row_of_node[w]];
         for (int k = 0; k < count; ++k)
             if (nodes[k] >= 0 && nodes[k] < n)
                 *row++ = row_of_node[nodes[k]];
     }
     for (int v = 0; v < n; ++v)
-        std::sort(row_nodes_.get() + row_start_[v], row_nodes_.get() + row_start_[v + 1]);
+    {
+        int* first = row_nodes_.get() + row_start_[v];
+        int* last = row_nodes_.get() + row_start_[v + 1];
+        // A few nodes each: sorted by insertion, without a call.
+        for (int* p = first + 1; p < last; ++p)
+        {
+            const int node = *p;
+            int* q = p;
+            for (; q > first && q[-1] > node; --q)
+                *q = q[-1];
+            *q = node;
+        }
+        if (lower_only)
+            below_[v] = static_cast<int>(std::lower_bound(first, last, v) - first);
+    }
     return true;
 }
 
