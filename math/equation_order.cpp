@@ -1,6 +1,7 @@
 #include "math/equation_order.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "math/large_block.h"
@@ -84,7 +85,12 @@ public:
     // last_level_; returns the number of levels.
     int Run(int root)
     {
-        ++search_;
+        if (++search_ == 0)
+        {
+            // The numbers have gone round: no mark may be taken for one of this search.
+            std::fill(mark_.begin(), mark_.end(), 0);
+            search_ = 1;
+        }
         order_.clear();
         order_.push_back(root);
         mark_[root] = search_;
@@ -123,8 +129,9 @@ public:
 
 private:
     const NodeGraph& graph_;
-    std::vector<int> mark_;
-    int search_ = 0;
+    // Marks of two bytes, so that those of a large graph stay in the processor's nearer caches.
+    std::vector<std::uint16_t> mark_;
+    std::uint16_t search_ = 0;
     std::vector<int> order_;
     std::size_t last_level_ = 0;
 };
