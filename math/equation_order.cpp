@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "math/large_block.h"
 #include "math/matrix_interface.h"
+#include "math/zeroed_table.h"
 
 bool equation_order_enabled = true;
 
@@ -32,12 +32,12 @@ public:
                 kept += IsNeighbour(nodes[k], v, n) ? 1 : 0;
             start_[v + 1] = start_[v] + kept;
         }
-        entries_ = trx::NewLargeArray<int>(start_[n]);
+        entries_.assign(start_[n], 0);
         for (int v = 0; v < n; ++v)
         {
             int count = 0;
             const int* nodes = graph.connected_nodes(v, count);
-            int* entry = entries_.get() + start_[v];
+            int* entry = entries_.data() + start_[v];
             for (int k = 0; k < count; ++k)
                 if (IsNeighbour(nodes[k], v, n))
                     *entry++ = nodes[k];
@@ -55,20 +55,21 @@ public:
 
     // Asks for node v's neighbours ahead of their use (a search visits the
     // nodes far from their numbering order).
-    void Fetch(int v) const { __builtin_prefetch(entries_.get() + start_[v]); }
+    void Fetch(int v) const { __builtin_prefetch(entries_.data() + start_[v]); }
 
     int size() const { return static_cast<int>(start_.size()) - 1; }
     int Degree(int v) const { return static_cast<int>(start_[v + 1] - start_[v]); }
     Range Neighbours(int v) const
     {
-        return {entries_.get() + start_[v], entries_.get() + start_[v + 1]};
+        return {entries_.data() + start_[v], entries_.data() + start_[v + 1]};
     }
 
 private:
     static bool IsNeighbour(int w, int v, int n) { return w != v && w >= 0 && w < n; }
 
     std::vector<std::size_t> start_;
-    trx::LargeArray<int> entries_;
+    // Pages of its own, so that they go back to the system whole with the graph.
+    trx::ZeroedArray<int> entries_;
 };
 
 // Breadth-first searches over one connected part, marked by a search number per node so that

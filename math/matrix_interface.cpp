@@ -102,7 +102,7 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
     row_start_.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int v = 0; v < n; ++v)
         row_start_[v + 1] = row_start_[v] + static_cast<std::size_t>(connections_[v]);
-    row_nodes_ = trx::NewLargeArray<int>(row_start_[n]);
+    row_nodes_.assign(row_start_[n], 0);
     // The rows' places lie far apart: each is asked for ahead, its start first.
     constexpr int kAhead = 16;
     for (int w = 0; w < n; ++w)
@@ -110,19 +110,19 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
         if (w + 2 * kAhead < n)
             __builtin_prefetch(row_start_.data() + row_of_node[w + 2 * kAhead]);
         if (w + kAhead < n)
-            __builtin_prefetch(row_nodes_.get() + row_start_[row_of_node[w + kAhead]], 1);
+            __builtin_prefetch(row_nodes_.data() + row_start_[row_of_node[w + kAhead]], 1);
         int listed = 0;
         const int* nodes = nodes_.connected_nodes(w, listed);
         const int count = listed;
-        int* row = row_nodes_.get() + row_start_[row_of_node[w]];
+        int* row = row_nodes_.data() + row_start_[row_of_node[w]];
         for (int k = 0; k < count; ++k)
             if (nodes[k] >= 0 && nodes[k] < n)
                 *row++ = row_of_node[nodes[k]];
     }
     for (int v = 0; v < n; ++v)
     {
-        int* first = row_nodes_.get() + row_start_[v];
-        int* last = row_nodes_.get() + row_start_[v + 1];
+        int* first = row_nodes_.data() + row_start_[v];
+        int* last = row_nodes_.data() + row_start_[v + 1];
         // A few nodes each: sorted by insertion, without a call.
         for (int* p = first + 1; p < last; ++p)
         {
@@ -143,7 +143,7 @@ const int* MXRowPattern::RowNodes(int v, int& count) const
     if (order_ == nullptr)
         return nodes_.connected_nodes(v, count);
     count = connections_[v];
-    return row_nodes_.get() + row_start_[v];
+    return row_nodes_.data() + row_start_[v];
 }
 
 int MXRowPattern::Length(int r) const

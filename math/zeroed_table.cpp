@@ -2,13 +2,11 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
-#include <utility>
 
-namespace trx
+namespace trx::zeroed_detail
 {
 namespace
 {
@@ -17,33 +15,18 @@ namespace
 constexpr std::size_t kOwnPagesFrom = std::size_t{64} << 10;
 }  // namespace
 
-ZeroedTable::ZeroedTable(ZeroedTable&& other) noexcept
-    : values_(std::exchange(other.values_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false))
+std::size_t Bytes(std::size_t count, std::size_t size)
 {
-}
-
-ZeroedTable& ZeroedTable::operator=(ZeroedTable&& other) noexcept
-{
-    if (this != &other)
-    {
-        clear();
-        values_ = std::exchange(other.values_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        mapped_ = std::exchange(other.mapped_, false);
-    }
-    return *this;
-}
-
-void ZeroedTable::assign(std::size_t count, double value)
-{
-    clear();
-    if (count == 0)
-        return;
-    if (count > static_cast<std::size_t>(-1) / sizeof(double))
+    if (count > std::numeric_limits<std::size_t>::max() / size)
         throw std::bad_alloc();
-    const std::size_t bytes = count * sizeof(double);
+    return count * size;
+}
+
+void* Allocate(std::size_t bytes, bool& mapped)
+{
+    mapped = false;
+    if (bytes == 0)
+        return nullptr;
     if (bytes >= kOwnPagesFrom)
     {
         // Fresh private anonymous pages read as zero; the system rounds the length up to pages.
@@ -51,32 +34,22 @@ void ZeroedTable::assign(std::size_t count, double value)
             mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED)
             throw std::bad_alloc();
-        values_ = static_cast<double*>(pages);
-        mapped_ = true;
+        mapped = true;
+        return pages;
     }
-    else
-    {
-        values_ = static_cast<double*>(std::calloc(count, sizeof(double)));
-        if (values_ == nullptr)
-            throw std::bad_alloc();
-    }
-    size_ = count;
-    // Only +0.0 is what the fresh memory holds (-0.0 differs in its bits).
-    if (value != 0.0 || std::signbit(value))
-        std::fill(values_, values_ + size_, value);
+    void* block = std::calloc(bytes, 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
 }
 
-void ZeroedTable::clear() noexcept
+void Free(void* block, std::size_t bytes, bool mapped) noexcept
 {
-    if (values_ != nullptr)
-    {
-        if (mapped_)
-            munmap(values_, size_ * sizeof(double));
-        else
-            std::free(values_);
-    }
-    values_ = nullptr;
-    size_ = 0;
-    mapped_ = false;
+    if (block == nullptr)
+        return;
+    if (mapped)
+        munmap(block, bytes);
+    else
+        std::free(block);
 }
-}  // namespace trx
+}  // namespace trx::zeroed_detail
