@@ -32,7 +32,7 @@ public:
                 kept += IsNeighbour(nodes[k], v, n) ? 1 : 0;
             start_[v + 1] = start_[v] + kept;
         }
-        entries_.assign(start_[n], 0);
+        entries_.assign_to_fill(start_[n]);
         for (int v = 0; v < n; ++v)
         {
             int count = 0;

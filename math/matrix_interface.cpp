@@ -102,7 +102,7 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
     row_start_.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int v = 0; v < n; ++v)
         row_start_[v + 1] = row_start_[v] + static_cast<std::size_t>(connections_[v]);
-    row_nodes_.assign(row_start_[n], 0);
+    row_nodes_.assign_to_fill(row_start_[n]);
     // The rows' places lie far apart: each is asked for ahead, its start first.
     constexpr int kAhead = 16;
     for (int w = 0; w < n; ++w)

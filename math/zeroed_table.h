@@ -18,9 +18,9 @@ namespace trx
 {
 namespace zeroed_detail
 {
-// `bytes` zero bytes (null for 0); `mapped` tells whether they are pages of their own. Throws
-// std::bad_alloc when the memory is not there.
-void* Allocate(std::size_t bytes, bool& mapped);
+// `bytes` zero bytes (null for 0); `mapped` tells whether they are pages of their own, offered
+// as huge pages when `whole`. Throws std::bad_alloc when the memory is not there.
+void* Allocate(std::size_t bytes, bool whole, bool& mapped);
 void Free(void* block, std::size_t bytes, bool mapped) noexcept;
 // Throws std::bad_alloc when `count` entries of `size` bytes exceed the address space.
 std::size_t Bytes(std::size_t count, std::size_t size);
@@ -61,15 +61,16 @@ public:
     // then empty).
     void assign(std::size_t count, T value)
     {
-        clear();
-        const std::size_t bytes = zeroed_detail::Bytes(count, sizeof(T));
-        values_ = static_cast<T*>(zeroed_detail::Allocate(bytes, mapped_));
-        size_ = count;
+        Make(count, false);
         const T zero{};
         if (std::memcmp(&value, &zero, sizeof(T)) != 0)
             for (std::size_t k = 0; k < count; ++k)
                 values_[k] = value;
     }
+    // Replaces the table by `count` zeros that are all to be written soon: a large table is
+    // offered to the system as huge pages (one first touch per 2 MiB instead of per 4 KiB, which
+    // would take memory also for parts left unwritten).
+    void assign_to_fill(std::size_t count) { Make(count, true); }
     // Releases the table (size 0).
     void clear() noexcept
     {
@@ -91,6 +92,14 @@ public:
     const T* end() const { return values_ + size_; }
 
 private:
+    void Make(std::size_t count, bool whole)
+    {
+        clear();
+        const std::size_t bytes = zeroed_detail::Bytes(count, sizeof(T));
+        values_ = static_cast<T*>(zeroed_detail::Allocate(bytes, whole, mapped_));
+        size_ = count;
+    }
+
     T* values_ = nullptr;
     std::size_t size_ = 0;
     bool mapped_ = false;  // pages of its own (released by unmapping), else a plain allocation

@@ -95,4 +95,27 @@ TEST(ZeroedTable, MovesItsValuesAndLeavesTheSourceEmpty)
     other.assign(0, 1.0);
     EXPECT_TRUE(other.empty());
 }
+
+// A block to be written whole (the node lists of a matrix's rows): zeros as well, and a large one
+// begins on a huge page's boundary so that the system can give it huge pages; every entry can be
+// written, the last one too.
+TEST(ZeroedArray, ABlockToBeFilledBeginsOnAHugePage)
+{
+    for (const std::size_t count : {std::size_t{10}, (std::size_t{3} << 20) + 5})
+    {
+        trx::ZeroedArray<int> block;
+        block.assign_to_fill(count);
+        ASSERT_EQ(block.size(), count);
+        if (count * sizeof(int) >= (std::size_t{1} << 21))
+        {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % (std::uintptr_t{1} << 21),
+                      0u);
+        }
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[count - 1], 0);
+        for (std::size_t k = 0; k < count; ++k)
+            block[k] = static_cast<int>(k);
+        EXPECT_EQ(block[count - 1], static_cast<int>(count - 1));
+    }
+}
 }  // namespace
