@@ -5,7 +5,6 @@
 #include <new>
 
 #include "base/fatal_error.h"
-#include "math/large_block.h"
 
 std::vector<EQSRecord*> eqs_registry;
 
@@ -52,10 +51,7 @@ EQSRecord* EQSRecord::Init(EQSRecord* record)
         // No solver of the system reads the work vectors: zeroed, they take no memory until
         // something writes them.
         for (int k = 1; k <= 3; ++k)
-        {
             record->work[k].assign(n, 0.0);
-            trx::ReleaseZeroPages(record->work[k].data(), n);
-        }
     }
     return record;
 }

@@ -20,6 +20,7 @@
 #include "math/equation_order.h"
 #include "math/linear_solvers.h"
 #include "math/matrix_interface.h"
+#include "math/zeroed_table.h"
 
 // What the record needs of a process's numerics settings: its storage model (1 to 6) and
 // linear-solver code (1 to 12).
@@ -36,8 +37,9 @@ struct EQSRecord
     std::vector<double> x;       // solution; holds the start vector before a solve
     int dimension = 0;
     int storage_model = 0;  // 1 to 6
-    // Work vectors 1 to 3 are made by Init; vector 0 is only released.
-    std::array<std::vector<double>, 4> work;
+    // Work vectors 1 to 3 are made by Init (zeros taking no memory until written); vector 0 is
+    // only released.
+    std::array<trx::ZeroedTable, 4> work;
     int extra_work_count = 0;  // 0 in this system
     std::vector<std::vector<double>> extra_work;
     LinearSolverRoutine solver = nullptr;  // set by SetLinearSolverType

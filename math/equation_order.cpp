@@ -1,9 +1,11 @@
 #include "math/equation_order.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "math/matrix_interface.h"
+#include "math/zeroed_table.h"
 
 bool equation_order_enabled = true;
 
@@ -13,7 +15,8 @@ namespace
 constexpr std::size_t kFetchAhead = 8;
 
 // The graph as the breadth-first searches read it: the valid neighbours of every node (itself left
-// out), taken from the source once into one block, as the searches read every list several times.
+// out), taken from the source once into one block of the counted size, as the searches read every
+// list several times.
 class NodeGraph
 {
 public:
@@ -24,10 +27,20 @@ public:
         {
             int count = 0;
             const int* nodes = graph.connected_nodes(v, count);
+            std::size_t kept = 0;
             for (int k = 0; k < count; ++k)
-                if (nodes[k] != v && nodes[k] >= 0 && nodes[k] < n)
-                    entries_.push_back(nodes[k]);
-            start_[v + 1] = entries_.size();
+                kept += IsNeighbour(nodes[k], v, n) ? 1 : 0;
+            start_[v + 1] = start_[v] + kept;
+        }
+        entries_.assign_to_fill(start_[n]);
+        for (int v = 0; v < n; ++v)
+        {
+            int count = 0;
+            const int* nodes = graph.connected_nodes(v, count);
+            int* entry = entries_.data() + start_[v];
+            for (int k = 0; k < count; ++k)
+                if (IsNeighbour(nodes[k], v, n))
+                    *entry++ = nodes[k];
         }
     }
 
@@ -52,8 +65,11 @@ public:
     }
 
 private:
+    static bool IsNeighbour(int w, int v, int n) { return w != v && w >= 0 && w < n; }
+
     std::vector<std::size_t> start_;
-    std::vector<int> entries_;
+    // Pages of its own, so that they go back to the system whole with the graph.
+    trx::ZeroedArray<int> entries_;
 };
 
 // Breadth-first searches over one connected part, marked by a search number per node so that
@@ -61,13 +77,21 @@ private:
 class LevelSearch
 {
 public:
-    explicit LevelSearch(const NodeGraph& graph) : graph_(graph), mark_(graph.size(), 0) {}
+    explicit LevelSearch(const NodeGraph& graph) : graph_(graph), mark_(graph.size(), 0)
+    {
+        order_.reserve(graph.size());
+    }
 
     // The levels from `root`: order_ holds the part's nodes level by level, the last level from
     // last_level_; returns the number of levels.
     int Run(int root)
     {
-        ++search_;
+        if (++search_ == 0)
+        {
+            // The numbers have gone round: no mark may be taken for one of this search.
+            std::fill(mark_.begin(), mark_.end(), 0);
+            search_ = 1;
+        }
         order_.clear();
         order_.push_back(root);
         mark_[root] = search_;
@@ -106,8 +130,9 @@ public:
 
 private:
     const NodeGraph& graph_;
-    std::vector<int> mark_;
-    int search_ = 0;
+    // Marks of two bytes, so that those of a large graph stay in the processor's nearer caches.
+    std::vector<std::uint16_t> mark_;
+    std::uint16_t search_ = 0;
     std::vector<int> order_;
     std::size_t last_level_ = 0;
 };
@@ -129,24 +154,34 @@ int PseudoPeripheralNode(LevelSearch& search, int start)
         levels = reach;
     }
 }
-}  // namespace
 
-MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
+// The nodes by ascending degree, those of equal degree in their own order (a counting sort).
+std::vector<int> NodesByDegree(const NodeGraph& nodes)
+{
+    const int n = nodes.size();
+    int widest = 0;
+    for (int v = 0; v < n; ++v)
+        widest = std::max(widest, nodes.Degree(v));
+    std::vector<int> place(static_cast<std::size_t>(widest) + 2, 0);
+    for (int v = 0; v < n; ++v)
+        ++place[nodes.Degree(v) + 1];
+    for (int d = 1; d <= widest; ++d)
+        place[d] += place[d - 1];
+    std::vector<int> by_degree(n);
+    for (int v = 0; v < n; ++v)
+        by_degree[place[nodes.Degree(v)]++] = v;
+    return by_degree;
+}
+
+MXNodeOrder ReverseCuthillMcKee(const NodeGraph& nodes)
 {
     MXNodeOrder order;
-    const int n = graph.node_count;
-    if (n <= 0 || !graph.connected_nodes)
-        return order;
-    const NodeGraph nodes(graph);
+    const int n = nodes.size();
     LevelSearch search(nodes);
 
     // Cuthill-McKee numbering into node_of_row, part by part, each from the pseudo-peripheral
     // node reached from its first node of least degree.
-    std::vector<int> by_degree(n);
-    for (int v = 0; v < n; ++v)
-        by_degree[v] = v;
-    std::stable_sort(by_degree.begin(), by_degree.end(),
-                     [&nodes](int a, int b) { return nodes.Degree(a) < nodes.Degree(b); });
+    const std::vector<int> by_degree = NodesByDegree(nodes);
     std::vector<char> numbered(n, 0);
     order.node_of_row.reserve(n);
     for (const int first : by_degree)
@@ -188,6 +223,32 @@ MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
     return order;
 }
 
+// Whether the order's band is narrower than that of the graph's own numbering (both the largest
+// |row(v) - row(w)| over the connections v-w).
+bool NarrowsTheBand(const NodeGraph& nodes, const MXNodeOrder& order)
+{
+    int own = 0;
+    int ordered = 0;
+    for (int v = 0; v < nodes.size(); ++v)
+    {
+        const int row = order.row_of_node[v];
+        for (const int w : nodes.Neighbours(v))
+        {
+            own = std::max(own, std::abs(v - w));
+            ordered = std::max(ordered, std::abs(row - order.row_of_node[w]));
+        }
+    }
+    return ordered < own;
+}
+}  // namespace
+
+MXNodeOrder MXReverseCuthillMcKee(const MXNodeConnections& graph)
+{
+    if (graph.node_count <= 0 || !graph.connected_nodes)
+        return MXNodeOrder();
+    return ReverseCuthillMcKee(NodeGraph(graph));
+}
+
 int MXGraphBandwidth(const MXNodeConnections& graph, const MXNodeOrder* order)
 {
     const bool renumbered =
@@ -207,8 +268,11 @@ int MXGraphBandwidth(const MXNodeConnections& graph, const MXNodeOrder* order)
 
 MXNodeOrder MXBandwidthReducingOrder(const MXNodeConnections& graph)
 {
-    MXNodeOrder order = MXReverseCuthillMcKee(graph);
-    if (!order.empty() && MXGraphBandwidth(graph, &order) >= MXGraphBandwidth(graph, nullptr))
+    if (graph.node_count <= 0 || !graph.connected_nodes)
+        return MXNodeOrder();
+    const NodeGraph nodes(graph);
+    MXNodeOrder order = ReverseCuthillMcKee(nodes);
+    if (!NarrowsTheBand(nodes, order))
         order = MXNodeOrder();
     return order;
 }

@@ -3,8 +3,9 @@
 // (base/large_block.h: huge pages for blocks of 2 MiB or more); its entries
 // are not initialised.
 //
-// Zeroed tables of which a model may leave parts unwritten give their pages back
-// once zeroed (ReleaseZeroPages) and are copied without writing equal values
+// Zeroed tables of which a model may leave parts unwritten are made of fresh
+// zero pages (math/zeroed_table.h) or give their pages back once zeroed
+// (ReleaseZeroPages), and are copied without writing equal values
 // (CopyChangedValues), so the unwritten parts take no memory.
 
 #include <cstddef>

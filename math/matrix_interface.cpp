@@ -88,26 +88,52 @@ bool MXRowPattern::Take(int dimension, bool lower_only)
         }
         return true;
     }
-    // In an order only the counts are needed here, not RowNodes' sorted lists (Lay makes them):
-    // the source's nodes are visited in its own order, in which its lists lie.
+    // In an order the rows' lists are renumbered and sorted here, once, into one block: the
+    // source's nodes are visited in its own order, in which its lists lie, and Lay then reads the
+    // block row after row.
     const int* row_of_node = order_->row_of_node.data();
     for (int w = 0; w < n; ++w)
     {
         int count = 0;
         const int* nodes = nodes_.connected_nodes(w, count);
-        const int v = row_of_node[w];
-        int kept = 0;
-        int below = 0;
+        connections_[row_of_node[w]] = static_cast<int>(
+            std::count_if(nodes, nodes + count, [n](int node) { return node >= 0 && node < n; }));
+    }
+    row_start_.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (int v = 0; v < n; ++v)
+        row_start_[v + 1] = row_start_[v] + static_cast<std::size_t>(connections_[v]);
+    row_nodes_.assign_to_fill(row_start_[n]);
+    // The rows' places lie far apart: each is asked for ahead, its start first.
+    constexpr int kAhead = 16;
+    for (int w = 0; w < n; ++w)
+    {
+        if (w + 2 * kAhead < n)
+            __builtin_prefetch(row_start_.data() + row_of_node[w + 2 * kAhead]);
+        if (w + kAhead < n)
+            __builtin_prefetch(row_nodes_.data() + row_start_[row_of_node[w + kAhead]], 1);
+        int listed = 0;
+        const int* nodes = nodes_.connected_nodes(w, listed);
+        const int count = listed;
+        int* row = row_nodes_.data() + row_start_[row_of_node[w]];
         for (int k = 0; k < count; ++k)
+            if (nodes[k] >= 0 && nodes[k] < n)
+                *row++ = row_of_node[nodes[k]];
+    }
+    for (int v = 0; v < n; ++v)
+    {
+        int* first = row_nodes_.data() + row_start_[v];
+        int* last = row_nodes_.data() + row_start_[v + 1];
+        // A few nodes each: sorted by insertion, without a call.
+        for (int* p = first + 1; p < last; ++p)
         {
-            if (nodes[k] < 0 || nodes[k] >= n)
-                continue;
-            ++kept;
-            below += row_of_node[nodes[k]] < v ? 1 : 0;
+            const int node = *p;
+            int* q = p;
+            for (; q > first && q[-1] > node; --q)
+                *q = q[-1];
+            *q = node;
         }
-        connections_[v] = kept;
         if (lower_only)
-            below_[v] = below;
+            below_[v] = static_cast<int>(std::lower_bound(first, last, v) - first);
     }
     return true;
 }
@@ -116,15 +142,8 @@ const int* MXRowPattern::RowNodes(int v, int& count) const
 {
     if (order_ == nullptr)
         return nodes_.connected_nodes(v, count);
-    const int* nodes = nodes_.connected_nodes(order_->node_of_row[v], count);
-    const int n = nodes_.node_count;
-    renumbered_.clear();
-    for (int k = 0; k < count; ++k)
-        if (nodes[k] >= 0 && nodes[k] < n)
-            renumbered_.push_back(order_->row_of_node[nodes[k]]);
-    std::sort(renumbered_.begin(), renumbered_.end());
-    count = static_cast<int>(renumbered_.size());
-    return renumbered_.data();
+    count = connections_[v];
+    return row_nodes_.data() + row_start_[v];
 }
 
 int MXRowPattern::Length(int r) const

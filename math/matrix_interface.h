@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "math/equation_order.h"
+#include "math/zeroed_table.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -393,7 +394,10 @@ private:
     bool lower_only_ = false;
     std::vector<int> connections_;  // per row of a block: connected nodes
     std::vector<int> below_;        // per row of a block, lower_only: connected nodes before it
-    mutable std::vector<int> renumbered_;  // RowNodes' list in an order
+    // In an order: RowNodes' lists, row after row, row v's from row_start_[v] (pages of their
+    // own, which go back to the system whole once the matrix is made).
+    std::vector<std::size_t> row_start_;
+    trx::ZeroedArray<int> row_nodes_;
 };
 
 // Helpers of the model functions.

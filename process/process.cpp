@@ -141,7 +141,8 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
         node_value_names.push_back(secondary_variable_names[i]);
     node_value_slot_count = static_cast<int>(node_value_names.size());
     // Slots that no process or output of the model writes (or only late) take no memory until
-    // written: the pages of every table are given back once zeroed.
+    // written: the pages of the node tables are given back once zeroed, the element table is
+    // made of fresh zero pages (trx::ZeroedTable).
     const auto nodes = static_cast<std::size_t>(std::max(node_count, 0L));
     node_values.assign(node_value_names.size(), std::vector<double>());
     for (std::vector<double>& slot : node_values)
@@ -163,7 +164,6 @@ void CQVProcess::AllocateValueTables(long node_count, long element_count)
     element_value_stride = 2L * element_variable_count;
     element_values.assign(
         static_cast<std::size_t>(std::max(element_count, 0L) * element_value_stride), 0.0);
-    trx::ReleaseZeroPages(element_values.data(), element_values.size());
     element_slot_changed.assign(static_cast<std::size_t>(element_value_stride), 0);
 }
 

@@ -40,6 +40,7 @@
 #include "base/keyword_vocabularies.h"
 #include "base/process_info.h"
 #include "math/element_matrix_positions.h"
+#include "math/zeroed_table.h"
 #include "materials/eos/vle_phase.h"
 
 class AlignedDoubleArray;
@@ -526,9 +527,10 @@ public:
     // node_values[slot][node]; node_value_names[slot].
     std::vector<std::vector<double>> node_values;
     std::vector<std::string> node_value_names;
-    // element_values[element * element_value_stride + slot].
+    // element_values[element * element_value_stride + slot]; slots no part of the model writes
+    // take no memory.
     std::vector<std::string> element_value_names;
-    std::vector<double> element_values;
+    trx::ZeroedTable element_values;
     long element_value_stride = 0;
     // Per slot: some element's value was changed since the slot's pair of time levels was last
     // copied (both levels of a pair are equal while neither is set); made with the value tables,

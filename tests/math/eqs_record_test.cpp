@@ -96,7 +96,8 @@ TEST_F(EQSRecordTest, ConfigureChoosesTheModelAndTheSolverOfTheNumerics)
     EXPECT_EQ(record->b.size(), 3u);
     EXPECT_EQ(record->x.size(), 3u);
     for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(record->work[k], std::vector<double>(3, 0.0));
+        EXPECT_EQ(std::vector<double>(record->work[k].begin(), record->work[k].end()),
+                  std::vector<double>(3, 0.0));
     EXPECT_TRUE(record->work[0].empty());
     EXPECT_EQ(record->extra_work_count, 0);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "math/dirichlet_residual.h"
+#include "math/equation_order.h"
 #include "math/matrix_interface.h"
 #include "math/storage_model2.h"
 #include "math/storage_model34.h"
@@ -386,6 +387,42 @@ TEST(LaidRows, LaidEntriesNeverWrittenAreAbsent)
         MXMatVek(x.data(), y.data());
         EXPECT_EQ(y[0], 1.0) << "model " << model;
         EXPECT_EQ(y[1], 2.0) << "model " << model;
+    }
+}
+
+// The path of nodes 0-1-2 laid out in the order that puts node 1 in row 0, node 2 in row 1 and
+// node 0 in row 2, two unknowns per node (row u 3 + v), node 2's list with a node outside the mesh
+// (ignored). The columns of every row by hand: models 2 and 6 the row itself, then the others
+// ascending by their rows; models 3 and 4 the columns below the row, ascending.
+TEST(LaidRows, RowsInAnOrderHoldTheirNodesByTheirRows)
+{
+    MXNodeOrder order;
+    order.row_of_node = {2, 0, 1};
+    order.node_of_row = {1, 2, 0};
+    const std::vector<std::vector<int>> full = {{0, 1, 2, 3, 4, 5}, {1, 0, 3, 4}, {2, 0, 3, 5},
+                                                {3, 0, 1, 2, 4, 5}, {4, 0, 1, 3}, {5, 0, 2, 3}};
+    const std::vector<std::vector<int>> lower = {{}, {0}, {0}, {0, 1, 2}, {0, 1, 3}, {0, 2, 3}};
+    for (const int model : {2, 4})
+    {
+        ScopedRowSource source({{0, 1}, {0, 1, 2}, {1, 2, 7}});
+        MXMatrix* matrix = MXNewMatrix(6, model, 0, &order);
+        std::vector<std::vector<int>> laid;
+        for (int r = 0; r < 6; ++r)
+        {
+            if (model == 2)
+            {
+                const M2Row& row = static_cast<const M2Matrix&>(*matrix).rows[r];
+                laid.emplace_back(row.columns, row.columns + row.capacity);
+            }
+            else
+            {
+                const M34Row& row = static_cast<const M34Matrix&>(*matrix).rows[r];
+                laid.emplace_back(row.columns, row.columns + row.capacity);
+            }
+        }
+        EXPECT_EQ(laid, model == 2 ? full : lower) << "model " << model;
+        MXDestroyMatrix();
+        MXCurrentMatrix = nullptr;
     }
 }
 }  // namespace

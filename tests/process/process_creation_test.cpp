@@ -116,7 +116,8 @@ TEST_F(Create, NodeAndElementTables)
     EXPECT_EQ((Names{gw.node_value_names.begin(), gw.node_value_names.begin() + 4}),
               (Names{"HEAD", "HEAD", "FLUX", "WDEPTH"}));
     EXPECT_EQ(gw.element_value_names.size(), 16u);
-    EXPECT_EQ(gw.element_values, std::vector<double>(2 * 16, 0.0));
+    EXPECT_EQ(std::vector<double>(gw.element_values.begin(), gw.element_values.end()),
+              std::vector<double>(2 * 16, 0.0));
     // HEAT_TRANSPORT has no element variables and no element values.
     EXPECT_TRUE(At(1).element_value_names.empty());
     EXPECT_TRUE(At(1).element_values.empty());

@@ -83,7 +83,8 @@ TEST_F(ProcessRecord, NodeSlotsArePrimariesTwiceThenSecondariesOnce)
         EXPECT_EQ(slot, std::vector<double>(4, 0.0));
     EXPECT_EQ(p.element_value_names,
               (std::vector<std::string>{"VELOCITY1_X", "VELOCITY1_X", "POROSITY", "POROSITY"}));
-    EXPECT_EQ(p.element_values, std::vector<double>(12, 0.0));
+    EXPECT_EQ(std::vector<double>(p.element_values.begin(), p.element_values.end()),
+              std::vector<double>(12, 0.0));
 
     const struct
     {
