@@ -936,7 +936,13 @@ MeshLib::ElementGeometryStore* CElement::StoreOfElement(int o)
     key.prism_axis_points = prism_axis_points;
     key.order = o + 1;
     MeshLib::ElementGeometryStore* store = MeshLib::FindElementGeometryStore(*mesh, key);
-    if (store == nullptr)
+    // A simplex's first loop computes into its own block, which holds what a
+    // store's would (a quadrilateral's or hexahedron's store keeps other
+    // values, from which its matrices are made another way): its store is
+    // made when the elements come round again.
+    if (store == nullptr &&
+        (!affine_type_ ||
+         MeshLib::GeometryAskedAgain(*mesh, key, static_cast<std::size_t>(element_index))))
         store = &MeshLib::MakeElementGeometryStore(
             *mesh, key, [&key](const MeshLib::CElem& e) { return GeometryBlockSize(e, key); });
     return store;

@@ -30,6 +30,15 @@ ElementGeometryStore::ElementGeometryStore(const ElementGeometryKey& key,
                                                             : offsets_.back());
 }
 
+bool GeometryAskedAgain(CFEMesh& mesh, const ElementGeometryKey& key, std::size_t element)
+{
+    for (const FirstGeometryAsk& ask : mesh.geometry_first_asks)
+        if (ask.key == key)
+            return ask.element == element;
+    mesh.geometry_first_asks.push_back({key, element});
+    return false;
+}
+
 ElementGeometryStore* FindElementGeometryStore(CFEMesh& mesh, const ElementGeometryKey& key)
 {
     for (const std::unique_ptr<ElementGeometryStore>& store : mesh.geometry_stores)

@@ -11,8 +11,9 @@
 //   if (s->Known(e) != rule) { ...fill block...; s->SetKnown(e, rule); }
 //
 // Memory: one contiguous array of all blocks, reserved when the store is made
-// and written on first use (a large one on huge pages, math/large_block.h: the
-// first element loop fills it in one sweep); a byte per element says which
+// (for simplices on the second loop over the elements, GeometryAskedAgain)
+// and written on first use (a large one on huge pages, math/large_block.h:
+// that loop fills it in one sweep); a byte per element says which
 // rule its block was filled for (0: none). Whoever moves the nodes of a mesh says so
 // (CFEMesh::ForgetElementGeometry, ForgetGeometryOfMovedNodes), so that the
 // next binding of their elements computes their geometry again.
@@ -82,6 +83,20 @@ private:
     trx::LargeArray<double> values_;
     std::vector<unsigned char> known_;
 };
+
+// The element that first asked for a layout the mesh had no store of.
+struct FirstGeometryAsk
+{
+    ElementGeometryKey key;
+    std::size_t element = 0;
+};
+
+// Whether element `element` (its position) of the mesh asks for the geometry
+// of `key` again since the mesh had no store of it: true when it is the
+// element that asked first (the elements come round a second time). The first
+// loop over the elements may compute without a store: a single loop (a
+// steady model) would only write blocks nobody reads.
+bool GeometryAskedAgain(CFEMesh& mesh, const ElementGeometryKey& key, std::size_t element);
 
 // The mesh's store of `key`, or null when it has none or its elements
 // changed in number since it was made.

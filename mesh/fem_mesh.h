@@ -316,8 +316,11 @@ public:
     // after.
     GEOLIB::Grid<MeshLib::CNode>* NodeGrid() const;
     // The geometry the elements keep of this mesh's elements, one store per
-    // layout (mesh/element_geometry_store.h); made by the elements on first use.
+    // layout (mesh/element_geometry_store.h); made by the elements on first
+    // use, or for simplices when they come round again (GeometryAskedAgain).
     std::vector<std::unique_ptr<MeshLib::ElementGeometryStore>> geometry_stores;
+    // Per layout without a store: the element that asked for it first.
+    std::vector<MeshLib::FirstGeometryAsk> geometry_first_asks;
     // The nodes of element `element` (its position) moved: the geometry kept
     // of it is computed again at its next use.
     void ForgetElementGeometry(std::size_t element);

@@ -837,6 +837,44 @@ TEST(ElementKernel, TabulatedShapeValuesNeverServeAnotherType)
 }
 }  // namespace
 
+// A simplex's first loop over the elements keeps no store (a steady model's only loop would write
+// blocks nobody reads again); the loop that comes round to the first element again makes it, and
+// from then on the elements read what was kept. Triangles (0,0) (1,0) (0,1), area 1/2, and
+// (1,0) (3,0) (0,1), area 1; node 3 then moves to (5,0): area 2.
+TEST(ElementKernel, SimplicesKeepTheirGeometryFromTheSecondLoopOn)
+{
+    std::unique_ptr<CFEMesh> mesh =
+        trx::test::BuildMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 0, 0}},
+                             {{MshElemType::TRIANGLE, {0, 1, 2}}, {MshElemType::TRIANGLE, {1, 3, 2}}});
+    trx::test::FreshModel scope;
+    CQVProcess* p = scope.Add(ProcessType::GROUNDWATER_FLOW);
+    p->mesh = mesh.get();
+    CElement e(mesh->coordinate_system, 1);
+    e.process = p;
+    const auto area = [&](int element)
+    {
+        e.LoadMeshElement(mesh->elements[static_cast<std::size_t>(element)]);
+        return Integrate(e, [](const double*) { return 1.0; });
+    };
+    for (int loop = 0; loop < 2; ++loop)
+    {
+        EXPECT_NEAR(area(0), 0.5, 1e-12);
+        EXPECT_NEAR(area(1), 1.0, 1e-12);
+        EXPECT_EQ(mesh->geometry_stores.size(), static_cast<std::size_t>(loop)) << loop;
+    }
+    ASSERT_EQ(mesh->geometry_stores.size(), 1u);
+    const MeshLib::ElementGeometryStore& store = *mesh->geometry_stores[0];
+    EXPECT_NE(store.Known(0), 0);
+    EXPECT_NE(store.Known(1), 0);
+
+    // Kept: a move nobody was told of is not seen; told, it is.
+    mesh->nodes[3]->x = 5.0;
+    EXPECT_NEAR(area(1), 1.0, 1e-12);
+    mesh->ForgetElementGeometry(1);
+    EXPECT_NEAR(area(1), 2.0, 1e-12);
+    EXPECT_NEAR(area(0), 0.5, 1e-12);
+}
+
 // The geometry of a mesh's elements is kept in the mesh for every element object of the process,
 // across bindings, and computed again only for the elements whose nodes moved. Two unit squares
 // share the side x = 1; node 4, (2, 0), belongs to the second only and moves to (3, 0): a trapezoid
