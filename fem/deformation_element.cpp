@@ -367,6 +367,12 @@ void CFiniteElementVec::GatherDisplacementIncrements()
     const int n = node_count_hq;
     const int d = problem_dimension;
     const CQVProcess& p = *process;
+    // The node numbers are read from a copy of their own: the loop optimiser
+    // of g++ 12 derives the addresses of stores into this element from the
+    // address of a member read at another stride (nodes), by a base that the
+    // later passes take for "no memory", and then drops the call as pure.
+    int node_ids[kMaxElementNodes];
+    std::copy(nodes, nodes + n, node_ids);
     if (!dynamic)
     {
         const bool with_total = solid->time_dependent_mode > 0 && p.excavation_material_group < 0;
@@ -377,8 +383,9 @@ void CFiniteElementVec::GatherDisplacementIncrements()
             const double* total =
                 p.node_values[static_cast<std::size_t>(displacement_slots[k] + 1)].data();
             for (int i = 0; i < n; ++i)
-                displacement_increments[k][i] =
-                    with_total ? increment[nodes[i]] + total[nodes[i]] : increment[nodes[i]];
+                displacement_increments[k][i] = with_total
+                                                    ? increment[node_ids[i]] + total[node_ids[i]]
+                                                    : increment[node_ids[i]];
         }
         return;
     }
@@ -395,11 +402,11 @@ void CFiniteElementVec::GatherDisplacementIncrements()
         for (int i = 0; i < n; ++i)
         {
             const double s = saved != nullptr && !saved->empty()
-                                 ? (*saved)[static_cast<std::size_t>(block + nodes[i])]
+                                 ? (*saved)[static_cast<std::size_t>(block + node_ids[i])]
                                  : 0.0;
-            const double da = increment[nodes[i]];
+            const double da = increment[node_ids[i]];
             displacement_increments[k][i] =
-                (beta1 * da + s) * dt * dt / 2.0 + velocity[nodes[i]] * dt;
+                (beta1 * da + s) * dt * dt / 2.0 + velocity[node_ids[i]] * dt;
             dynamic_vector[i + k * n] = da;
         }
     }
