@@ -1,6 +1,9 @@
 # trx: the README's commands. Each installs what is missing first.
 #   make run    build a Release trx and run the quickstart example
-#   make test   build with sanitizers and run every test through CTest
+#   make test   build with sanitizers and run every test through CTest, then
+#               build optimised and run them again (a fault that only an
+#               optimised build shows, and the program's own operator new,
+#               which sanitizer builds replace, are tested there)
 #   make bench  build and run the benchmarks (Release)
 #   make fuzz   build the fuzz targets with clang and run each FUZZ_SECONDS
 #               (FUZZ_TARGETS="numerics_reader gli_reader" runs only those)
@@ -30,6 +33,9 @@ test:
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTRX_SANITIZE=ON
 	cmake --build build/ci -j $(JOBS)
 	ctest --test-dir build/ci --output-on-failure -j $(JOBS) --timeout 600
+	cmake -S . -B build/ci-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRX_TESTS=ON
+	cmake --build build/ci-release -j $(JOBS)
+	ctest --test-dir build/ci-release --output-on-failure -j $(JOBS) --timeout 600
 
 bench:
 	@scripts/install-deps.sh build bench
