@@ -29,4 +29,18 @@ enum class LargeBlockUse
 // FreeLargeBlock and the same size.
 void* AllocateLargeBlock(std::size_t bytes, LargeBlockUse use = LargeBlockUse::kTable);
 void FreeLargeBlock(void* block, std::size_t bytes);
+
+// The size of a huge page (x86-64: 2 MiB).
+constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
+
+// New private anonymous pages, which read as zero until written: `bytes`
+// rounded up to whole pages, beginning on an `alignment` boundary (a power of
+// two); null when the system gives none. munmap with the same size releases
+// them.
+void* MapFreshPages(std::size_t bytes, std::size_t alignment) noexcept;
+
+// Offers the whole huge pages of the `bytes` from `block` (on a huge-page
+// boundary) to the system as huge pages. Only advice: where the system has
+// none the pages are used as they are.
+void OfferHugePages(void* block, std::size_t bytes) noexcept;
 }  // namespace trx

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/large_block.h"
+
 namespace trx
 {
 namespace
@@ -29,7 +31,6 @@ struct LiveBlock
     std::size_t segments[kMaxSegments] = {};
 };
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr int kLiveCapacity = 4096;
 constexpr int kKeptCapacity = 256;
 
@@ -78,25 +79,6 @@ void ChildAfterFork()
     UnmapKept();
 }
 
-// New pages, `bytes` of them on an `alignment` boundary.
-char* MapNew(std::size_t bytes, std::size_t alignment)
-{
-    const std::size_t extra = alignment > state.page ? alignment - state.page : 0;
-    void* mapped = mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    char* first = static_cast<char*>(mapped);
-    char* block = first + (alignment - reinterpret_cast<std::uintptr_t>(first) % alignment) %
-                              alignment;
-    const std::size_t head = static_cast<std::size_t>(block - first);
-    if (head > 0)
-        munmap(first, head);
-    if (extra > head)
-        munmap(block + bytes, extra - head);
-    return block;
-}
-
 // The kept run that is the best start of a block of `bytes`: the shortest that covers it from an
 // aligned begin; -1 when none does.
 int CoveringRun(std::size_t bytes, std::size_t alignment)
@@ -126,8 +108,7 @@ int LongestRun()
 void GatherKeptRuns(LiveBlock& block)
 {
     std::size_t filled = 0;
-    while (filled < block.bytes && state.kept_count > 0 &&
-           block.segment_count < kMaxSegments - 1)
+    while (filled < block.bytes && state.kept_count > 0 && block.segment_count < kMaxSegments - 1)
     {
         const int k = LongestRun();
         Run& run = state.kept[k];
@@ -154,9 +135,9 @@ void GatherKeptRuns(LiveBlock& block)
 int LivePosition(const char* begin)
 {
     const LiveBlock* first = state.live;
-    const LiveBlock* at = std::lower_bound(first, first + state.live_count, begin,
-                                           [](const LiveBlock& b, const char* p)
-                                           { return b.begin < p; });
+    const LiveBlock* at =
+        std::lower_bound(first, first + state.live_count, begin,
+                         [](const LiveBlock& b, const char* p) { return b.begin < p; });
     return static_cast<int>(at - state.live);
 }
 
@@ -186,8 +167,8 @@ void* TakeRecycledBlock(std::size_t bytes, std::size_t alignment, KeptPages kept
 {
     const std::lock_guard<std::mutex> lock(state.mutex);
     // Without the fork handler a child would write its parent's kept pages: none are kept then.
-    if (!state.started || state.live_count == kLiveCapacity ||
-        alignment > kHugePage || (alignment & (alignment - 1)) != 0)
+    if (!state.started || state.live_count == kLiveCapacity || alignment > kHugePageBytes ||
+        (alignment & (alignment - 1)) != 0)
         return nullptr;
     alignment = std::max(alignment, state.page);
     LiveBlock block;
@@ -206,13 +187,14 @@ void* TakeRecycledBlock(std::size_t bytes, std::size_t alignment, KeptPages kept
     }
     else
     {
-        const bool huge = block.bytes >= 2 * kHugePage;
-        block.begin = MapNew(block.bytes, huge ? kHugePage : alignment);
+        const bool huge = block.bytes >= 2 * kHugePageBytes;
+        block.begin =
+            static_cast<char*>(MapFreshPages(block.bytes, huge ? kHugePageBytes : alignment));
         if (block.begin == nullptr)
             return nullptr;
         // Only advice; the kept runs moved in keep their own pages.
         if (huge)
-            madvise(block.begin, block.bytes - block.bytes % kHugePage, MADV_HUGEPAGE);
+            OfferHugePages(block.begin, block.bytes);
         if (kept == KeptPages::kTake)
             GatherKeptRuns(block);
         else
