@@ -22,6 +22,7 @@
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
 #include "math/eqs_record.h"
+#include "math/plane_equation.h"
 #include "math/vector3_helpers.h"
 #include "mesh/fem_mesh.h"
 #include "process/process.h"
@@ -377,26 +378,25 @@ void CQVProcess::CalcConcentrationGradient(long e, const double* c, double* g)
         case MshElemType::TRIANGLE:
         case MshElemType::QUAD:
         {
-            if (element.nodes.Size() < 3)
+            const int corners = element.elem_type == MshElemType::QUAD ? 4 : 3;
+            if (element.nodes.Size() < static_cast<std::size_t>(corners))
                 return;
-            // The plane through the first three corners' (x, y, c); left
-            // alone when they lie on one line in the x-y plane.
-            double p[3][3];
-            for (int i = 0; i < 3; ++i)
+            // The plane through the corners' (x, y, c), set from the first
+            // three; left alone when they lie on one line in the x-y plane.
+            double p[4][3];
+            for (int i = 0; i < corners; ++i)
             {
                 const MeshLib::CNode& node = *element.nodes[i];
                 p[i][0] = node.x;
                 p[i][1] = node.y;
                 p[i][2] = c[i];
             }
-            const double a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-            const double b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-            double normal[3];
-            MCrossProduct(a, b, normal);
-            if (normal[2] == 0.0)
+            CPlaneEquation plane;
+            plane.SetFromPoints(p[0], p[1], p[2]);
+            if (!plane.ContainsPoint(p[corners - 1]) || plane.normal[2] == 0.0)
                 return;
-            g[0] = -normal[0] / normal[2];
-            g[1] = -normal[1] / normal[2];
+            g[0] = -plane.normal[0] / plane.normal[2];
+            g[1] = -plane.normal[1] / plane.normal[2];
             g[2] = 0.0;
             return;
         }
