@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
@@ -304,7 +305,8 @@ bool ReadValueWord(std::istream& in, const std::string& label, std::string& word
 
 bool ReadKeywordBlocks(std::istream& in, const char* block_keyword,
                        const std::function<std::streampos(std::istream&)>& read_block,
-                       const std::function<void(const std::string&)>& on_line)
+                       const std::function<void(const std::string&)>& on_line,
+                       const trx::KnownWords& other_headers)
 {
     std::string line;
     while (ReadKeywordLine(in, line))
@@ -314,7 +316,12 @@ bool ReadKeywordBlocks(std::istream& in, const char* block_keyword,
         if (on_line)
             on_line(line);
         if (!ContainsKeyword(line, block_keyword))
+        {
+            trx::KnownWords headers = other_headers;
+            headers.insert(headers.begin(), block_keyword);
+            trx::CheckBlockHeader(in, line, headers);
             continue;
+        }
         const std::streampos end = read_block(in);
         in.clear();
         in.seekg(end);

@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/unknown_keywords.h"
+
 namespace trx
 {
 // The values a number may take: from `low` to `high`, `low` itself left out
@@ -207,8 +209,11 @@ void ReadInto(std::istream& values, T& field)
 // Reads a keyword file at file level: raw lines until the end of input or a
 // line that contains "#STOP". `on_line` (when given) sees every other line
 // first; a line that contains `block_keyword` then calls `read_block` with
-// the stream after it, and reading goes on at the position it returns.
+// the stream after it, and reading goes on at the position it returns. Any
+// other line goes through trx::CheckBlockHeader (base/block_headers.h) with
+// `block_keyword` and `other_headers`, the headers `on_line` takes.
 // Returns true when a "#STOP" line ended the reading, false at end of input.
 bool ReadKeywordBlocks(std::istream& in, const char* block_keyword,
                        const std::function<std::streampos(std::istream&)>& read_block,
-                       const std::function<void(const std::string&)>& on_line = nullptr);
+                       const std::function<void(const std::string&)>& on_line = nullptr,
+                       const trx::KnownWords& other_headers = {});

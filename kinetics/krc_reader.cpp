@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -15,6 +16,9 @@
 
 namespace
 {
+constexpr const char* kKrcHeaders[] = {"#REACTION", "#KINREACTIONDATA", "#BLOB_PROPERTIES",
+                                       "#MICROBE_PROPERTIES"};
+
 // Reads one block into a new record and appends it to `registry`; a record
 // that `Read` refuses is discarded (false).
 template <typename Record, typename ReadBlock>
@@ -148,6 +152,7 @@ bool KRRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             if (ContainsKeyword(line, "#MICROBE_PROPERTIES") &&
                 !ReadRecord(microbe_registry, [&](MicrobeData& m) { return m.Read(in); }))
                 ++unusable;
+            trx::CheckBlockHeader(in, line, trx::MakeKnownWords(kKrcHeaders));
         }
     }
     file.reset();

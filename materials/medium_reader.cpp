@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -1033,7 +1034,10 @@ bool MMPRead(const std::string& base_name)
             break;
         }
         if (!ContainsKeyword(line, "#MEDIUM_PROPERTIES"))
+        {
+            trx::CheckBlockHeader(*in, line, {"#MEDIUM_PROPERTIES"});
             continue;
+        }
         auto medium = std::make_unique<CMediumProperties>();
         const std::streampos end = medium->Read(*in);
         medium->number = static_cast<int>(medium_registry.size());

@@ -451,7 +451,8 @@ bool OUTRead(const std::string& base_path, const GEOLIB::GEOObjects& geo_obj,
         {
             if (ContainsKeyword(line, "#VERSION"))
                 versioned = true;
-        });
+        },
+        {"#VERSION"});
     WarnIfNoRecords(*in, output_registry.size(), "#OUTPUT block");
     return true;
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -235,7 +236,10 @@ bool BCRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             break;
         }
         if (!ContainsKeyword(line, "#BOUNDARY_CONDITION"))
+        {
+            trx::CheckBlockHeader(in, line, {"#BOUNDARY_CONDITION"});
             continue;
+        }
         auto bc = std::make_unique<CBoundaryCondition>();
         bool valid = true;
         const std::streampos end = bc->Read(in, geo_obj, unique_geo_name, valid, file_name);

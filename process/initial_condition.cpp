@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -218,7 +219,10 @@ bool ICRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
         if (ContainsKeyword(line, "#STOP"))
             break;
         if (!ContainsKeyword(line, "#INITIAL_CONDITION"))
+        {
+            trx::CheckBlockHeader(in, line, {"#INITIAL_CONDITION"});
             continue;
+        }
         auto ic = std::make_unique<CInitialCondition>();
         const std::streampos start = in.tellg();
         const std::streampos end = ic->Read(in, geo_obj, unique_geo_name, file_name);

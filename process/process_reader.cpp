@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -518,7 +519,10 @@ bool PCSRead(const std::string& base)
         if (line.find("#STOP") != std::string::npos)
             break;
         if (line.find("#PROCESS") == std::string::npos || line.find('/') != std::string::npos)
+        {
+            trx::CheckBlockHeader(*in, raw, {"#PROCESS"});
             continue;
+        }
         auto process = std::make_unique<CQVProcess>();
         process->file_base_name = base;
         const trx::InputLineMark header = trx::MarkInputLine(*in);

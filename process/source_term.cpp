@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -393,7 +394,10 @@ bool STRead(const std::string& base_name, const GEOLIB::GEOObjects& geo_obj,
             break;
         }
         if (!ContainsKeyword(line, "#SOURCE_TERM"))
+        {
+            trx::CheckBlockHeader(in, line, {"#SOURCE_TERM"});
             continue;
+        }
         auto st = std::make_unique<CSourceTerm>();
         const std::streampos start = in.tellg();
         const std::streampos end = st->Read(in, geo_obj, unique_geo_name);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/block_headers.h"
 #include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/input_files.h"
@@ -306,7 +307,10 @@ void DOMRead(const std::string& base_name)
     while (ReadKeywordLine(*in, line))
     {
         if (!Holds(line, "#DOMAIN"))
+        {
+            trx::CheckBlockHeader(*in, line, {"#DOMAIN"});
             continue;
+        }
         auto* domain = new CSubDomain();
         dom_registry.push_back(domain);
         const std::streampos end = domain->Read(*in);

@@ -188,7 +188,12 @@ TEST_F(Functions, BrokenFiles)
          "  file \"<file>\", line 3\n",
          {"", "B"}},
         {"#FUNCTIONS_ARE_HERE\n$TYPE\nB\n#STOP\n", std::nullopt, "", {"B"}},
-        {"#FUNCTON\n$TYPE\nB\n", std::nullopt,
+        // A misspelt header would drop its block.
+        {"#FUNCTON\n$TYPE\nB\n", 1,
+         "Error: block header \"#FUNCTON\" is no block of this file (did you mean "
+         "\"#FUNCTION\"?); its block would be skipped; the blocks of this file are "
+         "\"#FUNCTION\", \"#STOP\"\n  file \"<file>\", line 1, word \"#FUNCTON\"\n"},
+        {"#FUNCTON\n; its block holds comments only\n\n#STOP\n", std::nullopt,
          "Warning: the file has content, but no #FUNCTION block was read from it\n  file "
          "\"<file>\"\n"},
         {"#FUNCTION\n$TYPE\nB\n$DAT\n0 1\n",

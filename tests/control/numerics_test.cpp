@@ -243,9 +243,10 @@ TEST_F(Numerics, BrokenFiles)
          "Warning: a line longer than 2047 characters ends the input here\n  file \"<file>\", "
          "line 4\n",
          {"A"}},
-        {"#NUMERIC\n$PCS_TYPE\nA\n", std::nullopt,
-         "Warning: the file has content, but no #NUMERICS block was read from it\n  file "
-         "\"<file>\"\n"},
+        {"#NUMERIC\n$PCS_TYPE\nA\n", 1,
+         "Error: block header \"#NUMERIC\" is no block of this file (did you mean "
+         "\"#NUMERICS\"?); its block would be skipped; the blocks of this file are "
+         "\"#NUMERICS\", \"#STOP\"\n  file \"<file>\", line 1, word \"#NUMERIC\"\n"},
         {"#NUMERICS\n$LINEAR_SOLVER\n2 1 1e-10 5 1 99 2\n", 1,
          "Error: $LINEAR_SOLVER preconditioner 99 is no preconditioner: its code is made of the "
          "digits 0 and 1 (units: diagonal scaling, tens: correction form, hundreds: "

@@ -276,9 +276,10 @@ TEST_F(TimeStepping, BrokenFiles)
          "Warning: a line longer than 2047 characters ends the input here\n  file \"<file>\", "
          "line 4\n",
          1},
-        {"#TIME_STEPPIN\n$TIME_END\n2\n", std::nullopt,
-         "Warning: the file has content, but no #TIME_STEPPING block was read from it\n  file "
-         "\"<file>\"\n"},
+        {"#TIME_STEPPIN\n$TIME_END\n2\n", 1,
+         "Error: block header \"#TIME_STEPPIN\" is no block of this file (did you mean "
+         "\"#TIME_STEPPING\"?); its block would be skipped; the blocks of this file are "
+         "\"#TIME_STEPPING\", \"#STOP\"\n  file \"<file>\", line 1, word \"#TIME_STEPPIN\"\n"},
         {"#TIME_STEPPING\n$TIME_STEPS\n-20 10.0\n", 1,
          "Error: $TIME_STEPS value \"-20\" must be at least 0\n  file \"<file>\", line 3\n"},
         {"#TIME_STEPPING\n$TIME_UNIT\nFORTNIGHT\n", 1,

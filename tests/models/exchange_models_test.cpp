@@ -240,7 +240,7 @@ TEST(ExchangeModels, RainOverARichardsColumnKeepsTheWaterBalance)
              {".mfp", kWater},
              {".num", Numerics(kOverland, iteration, 1e-12, coupling_control) +
                           Numerics(kRichards, "PICARD", 1e-9, coupling_control) +
-                          "#OVERALL_COUPLING\n $OVERALL_COUPLING\n  2 50\n#STOP\n"},
+                          "$OVERALL_COUPLING\n  2 50\n#STOP\n"},
              {".tim", Steps(kOverland, 100, 10.0) + Steps(kRichards, 100, 10.0) + "#STOP\n"},
              {".out", Block("#OUTPUT", {"$NOD_VALUES", " FLUX", "$GEO_TYPE", " POINT OUTLET",
                                         "$PCS_TYPE", " " + kOverland, "$TIM_TYPE", " STEPS 1"}) +
