@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/model_paths.h"
 #include "base/run_warnings.h"
 #include "fem/gauss_values.h"
 #include "fem/quadrature.h"
@@ -1018,6 +1019,20 @@ void CElement::CurrentJacobian()
     ComputeJacobian(geometry_order_, d);
 }
 
+void CElement::FailDegenerate(const char* message, double determinant) const
+{
+    std::string element = "  element " + std::to_string(element_index);
+    if (mesh_element != nullptr)
+    {
+        element += " (material group " + std::to_string(mesh_element->patch_index) + ", nodes";
+        for (std::size_t k = 0; k < mesh_element->node_indices.Size(); ++k)
+            element += " " + std::to_string(mesh_element->node_indices[k]);
+        element += ")";
+    }
+    trx::FatalError(message, determinant, "\n", element, " of the mesh file \"", model_base_name,
+                    ".msh\" has no area or volume: its nodes lie on one point, line or plane\n");
+}
+
 double CElement::ComputeJacobian(int eval_order, const double* d)
 {
     const bool quadratic = eval_order == 2;
@@ -1029,7 +1044,7 @@ double CElement::ComputeJacobian(int eval_order, const double* d)
         {
             const double j = 0.5 * (node_x[1] - node_x[0]);
             if (std::fabs(j) < kSmallestDeterminant)
-                trx::FatalError(kDeterminantZero, j, "\n");
+                FailDegenerate(kDeterminantZero, j);
             jacobian[0] = j;
             inverse_jacobian[0] = 1.0 / j;
             return j;
@@ -1044,7 +1059,7 @@ double CElement::ComputeJacobian(int eval_order, const double* d)
             const double j11 = j[3];
             const double dj = j00 * j11 - j10 * j01;
             if (std::fabs(dj) < kSmallestDeterminant)
-                trx::FatalError(kDeterminantZero, dj, "\n");
+                FailDegenerate(kDeterminantZero, dj);
             jacobian[0] = j00;
             jacobian[1] = j01;
             jacobian[2] = j10;
@@ -1084,7 +1099,7 @@ double CElement::ComputeJacobian(int eval_order, const double* d)
             const double c02 = j[3] * j[7] - j[4] * j[6];
             const double dj = j[0] * c00 + j[1] * c01 + j[2] * c02;
             if (std::fabs(dj) < kSmallestDeterminant)
-                trx::FatalError(kDeterminant3DZero, dj, "\n");
+                FailDegenerate(kDeterminant3DZero, dj);
             const double inv = 1.0 / dj;
             std::memcpy(jacobian, j, sizeof j);
             inverse_jacobian[0] = c00 * inv;

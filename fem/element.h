@@ -372,6 +372,9 @@ private:
     // jacobian and inverse_jacobian from the natural gradients d of the
     // order; returns det J. Fatal for a vanishing determinant.
     double ComputeJacobian(int eval_order, const double* d);
+    // Ends the run with `message` and the determinant of a degenerate
+    // element, naming the element and the mesh file.
+    [[noreturn]] void FailDegenerate(const char* message, double determinant) const;
     // Natural gradients d (n nodes, direction-major) into global ones with the inverse Jacobian
     // a (element_dimension x element_dimension, row-major).
     void TransformGradients(double* d, int n, const double* a) const

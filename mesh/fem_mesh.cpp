@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/block_headers.h"
 #include "base/input_files.h"
 #include "base/run_warnings.h"
 #include "mesh/gmsh_interface.h"
@@ -182,11 +183,19 @@ bool CFEMesh::Read(MeshTextReader& in)
         else if (LineHas(line, "$CROSS_SECTION"))
             cross_section = true;
         else if (LineHas(line, "$NODES"))
-            ReadNodes(in, in.ReadRecordCount("nodes after $NODES", kNodeRecordWords), true,
-                      misnumbered);
+        {
+            const int count = in.ReadRecordCount("nodes after $NODES", kNodeRecordWords);
+            ReadNodes(in, count, true, misnumbered);
+            ExpectEndOfRecords(in, "$NODES", count, "node");
+        }
         else if (LineHas(line, "$ELEMENTS"))
-            ReadElements(in, in.ReadRecordCount("elements after $ELEMENTS", kElementLineWords),
-                         MeshLib::kOwnElementFormat);
+        {
+            const int count = in.ReadRecordCount("elements after $ELEMENTS", kElementLineWords);
+            ReadElements(in, count, MeshLib::kOwnElementFormat);
+            ExpectEndOfRecords(in, "$ELEMENTS", count, "element");
+        }
+        else if (const std::string header = trx::BlockHeaderOfLine(line); !header.empty())
+            FailUnknownHeader(in, header);
         else if (LineHas(line, "$LAYER"))
         {
             if (!in.ReadInt(layer_count))
@@ -215,6 +224,7 @@ void CFEMesh::ReadOldFormat(MeshTextReader& in)
     MisnumberedNode misnumbered;
     ReadNodes(in, node_count, false, misnumbered);
     ReadElements(in, element_count, MeshLib::kOlderElementFormat);
+    ExpectEndOfRecords(in, "the first line's counts", element_count, "element");
     CheckNodeNumbers(in, misnumbered);
     CheckElementNodes(in);
     CountNodesAsRead();
@@ -286,7 +296,19 @@ void CFEMesh::ReadElements(MeshTextReader& in, int count, int format)
     for (int k = 0; k < count; ++k)
     {
         MeshLib::CElemOwner element = NewReadElement(k);
+        in.SkipWhitespace();
+        const std::size_t record_start = in.Position();
         element->Read(in, format, &element_room);
+        // Gauss-point records, element values and every element lookup take
+        // an element's number for its position.
+        if (element->index != k)
+            in.FailAtLine(in.LineNumberAt(record_start),
+                          "element record " + std::to_string(k + 1) + " has number " +
+                              std::to_string(element->index) +
+                              ", but the elements of a mesh are numbered 0, 1, 2 ... in the "
+                              "order of their records (this record: " +
+                              std::to_string(k) + ")");
+        FailOnRepeatedNode(in, in.LineNumberAt(record_start), *element, k);
         if (format == MeshLib::kOwnElementFormat)
         {
             element_type = element->elem_type;
@@ -295,6 +317,29 @@ void CFEMesh::ReadElements(MeshTextReader& in, int count, int format)
         }
         elements.push_back(element.release());
     }
+}
+
+void CFEMesh::ExpectEndOfRecords(MeshTextReader& in, const char* keyword, int count,
+                                 const char* record)
+{
+    const std::size_t after = in.Position();
+    std::string_view word;
+    if (in.ReadWord(word) && word.front() != '$' && word.front() != '#')
+        in.Fail(std::string(keyword) + " gives " + std::to_string(count) + " " + record +
+                " records, but a further record follows them (\"" +
+                std::string(word.substr(0, 40)) + "\"): the count must match its records");
+    in.Seek(after);
+}
+
+void CFEMesh::FailUnknownHeader(const MeshTextReader& in, const std::string& header)
+{
+    constexpr const char* kHeaders[] = {"#FEM_MSH", "#STOP"};
+    std::string text = "\"" + header.substr(0, 40) + "\" is no block of a mesh file";
+    const std::string_view nearest = trx::NearestKnownWord(header, trx::MakeKnownWords(kHeaders));
+    if (!nearest.empty())
+        text += " (did you mean \"" + std::string(nearest) + "\"?)";
+    in.FailAtLine(in.LineNumberAt(in.Position() == 0 ? 0 : in.Position() - 1),
+                  text + "; the blocks of a mesh file are \"#FEM_MSH\", \"#STOP\"");
 }
 
 void CFEMesh::CheckNodeNumbers(MeshTextReader& in, const MisnumberedNode& misnumbered) const
@@ -313,6 +358,7 @@ void CFEMesh::CheckElementNodes(const MeshTextReader& in) const
 {
     const auto n = static_cast<long>(nodes.size());
     for (const CElem* element : elements)
+    {
         for (std::size_t k = 0; k < element->node_indices.Size(); ++k)
         {
             const int v = element->node_indices[k];
@@ -321,6 +367,21 @@ void CFEMesh::CheckElementNodes(const MeshTextReader& in) const
                             std::to_string(v) + ", but the mesh has " + std::to_string(n) +
                             " nodes (numbered from 0)");
         }
+    }
+}
+
+void CFEMesh::FailOnRepeatedNode(const MeshTextReader& in, std::size_t line, const CElem& element,
+                                 int number, int shown_offset)
+{
+    const std::size_t count = element.node_indices.Size();
+    for (std::size_t k = 1; k < count; ++k)
+        for (std::size_t j = 0; j < k; ++j)
+            if (element.node_indices[j] == element.node_indices[k])
+                in.FailAtLine(line, "element " + std::to_string(number) + " names node " +
+                                        std::to_string(element.node_indices[k] + shown_offset) +
+                                        " twice (as its nodes " + std::to_string(j + 1) + " and " +
+                                        std::to_string(k + 1) +
+                                        "): an element's nodes must differ");
 }
 
 void CFEMesh::CountNodesAsRead()

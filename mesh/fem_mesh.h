@@ -382,6 +382,23 @@ private:
     void ReadElements(MeshLib::MeshTextReader& in, int count, int format);
     // Ends the program when an element refers to a node the mesh lacks.
     void CheckElementNodes(const MeshLib::MeshTextReader& in) const;
+    // Ends the program when the next word after the `count` records of a
+    // list is another record (not "$", "#" or the end of the text).
+    static void ExpectEndOfRecords(MeshLib::MeshTextReader& in, const char* keyword, int count,
+                                   const char* record);
+    // Ends the program at a "#" line that no block of a mesh file opens.
+    [[noreturn]] static void FailUnknownHeader(const MeshLib::MeshTextReader& in,
+                                               const std::string& header);
+
+public:
+    // Ends the program, naming the element by `number` (its number in the
+    // file) and its `line`, when it names one node twice; a node is shown
+    // as its stored number plus `shown_offset`.
+    static void FailOnRepeatedNode(const MeshLib::MeshTextReader& in, std::size_t line,
+                                   const MeshLib::CElem& element, int number,
+                                   int shown_offset = 0);
+
+private:
     void CountNodesAsRead();
     // Ends the program as the element's node list does not fit the mesh
     // (it holds fewer numbers than its node_count, or names a node outside).

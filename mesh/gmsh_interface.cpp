@@ -239,6 +239,9 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
     // Element node numbers (stored minus one by the element reader) become
     // node positions; a number that $Nodes does not hold is an error.
     const NodeNumberMap map(std::move(numbers));
+    // Element numbers rise, as node numbers do: a repeated element line is
+    // refused, not taken as a further element.
+    long previous_number = -1;
     for (int k = 0; k < element_count; ++k)
     {
         const std::size_t line_start = in.Position();
@@ -246,6 +249,17 @@ void readGMSHMesh(MeshLib::MeshTextReader& in, CFEMesh* mesh)
         element->Read(in, MeshLib::kGmshElementFormat, &mesh->element_room);
         if (element->elem_type == MshElemType::INVALID)
             continue;
+        const long number = static_cast<long>(element->index) + 1;
+        if (number <= previous_number)
+            in.FailAtLine(in.LineNumberAt(line_start),
+                          "element line " + std::to_string(k + 1) + " of " +
+                              std::to_string(element_count) + ": element number " +
+                              std::to_string(number) + " follows element number " +
+                              std::to_string(previous_number) + "; element numbers must increase");
+        previous_number = number;
+        // Node numbers are stored minus one until they are mapped.
+        CFEMesh::FailOnRepeatedNode(in, in.LineNumberAt(line_start), *element,
+                                    static_cast<int>(number), 1);
         for (std::size_t i = 0; i < element->node_indices.Size(); ++i)
         {
             const int number = element->node_indices[i] + 1;

@@ -410,11 +410,22 @@ void CElem::ReadOwnOrOlderLine(MeshTextReader& in, int format, ItemListRoom* roo
     if (room != nullptr)
         UseListRoom(*room, type);
     setElementProperties(type, false);
+    // The nodes stand on the element's line, as many as its type has: a line
+    // of another type's count (a hexahedron typed "quad") is refused.
+    const auto of_type = [&]
+    {
+        return "element " + std::to_string(index) + " (" + std::string(word) + ", " +
+               std::to_string(node_count) + " nodes): ";
+    };
     for (int k = 0; k < node_count; ++k)
-        if (!in.ReadInt(node_indices[k]))
-            in.Fail("element " + std::to_string(index) + " (" + std::string(word) + "): node " +
-                    std::to_string(k + 1) + " of " + std::to_string(node_count) +
-                    ": expected a node index, found " + in.DescribeNext());
+        if (!in.ReadIntInLine(node_indices[k]))
+            in.Fail(of_type() + "node " + std::to_string(k + 1) + " of " +
+                    std::to_string(node_count) + ": expected a node index, found " +
+                    in.DescribeNext(true));
+    if (std::string_view more; in.ReadWordInLine(more))
+        in.Fail(of_type() + "the line holds more than its " + std::to_string(node_count) +
+                " node indices: \"" + std::string(more.substr(0, 40)) +
+                "\" follows them (is the type word right?)");
     in.SkipWhitespace();
     ResetNeighbours();
 }
@@ -475,6 +486,11 @@ void CElem::ReadGmshLine(MeshTextReader& in, ItemListRoom* room)
     if (got < count)
         in.Fail(element() + ": node " + std::to_string(got + 1) + " of " + std::to_string(count) +
                 ": expected a node number, found " + in.DescribeNext(true));
+    if (std::string_view more; in.ReadWordInLine(more))
+        in.Fail(element() + " (GMSH type " + std::to_string(head[1]) + ", " +
+                std::to_string(count) + " nodes): the line holds more than its " +
+                std::to_string(count) + " node numbers: \"" + std::string(more.substr(0, 40)) +
+                "\" follows them");
     if (room != nullptr)
         UseListRoom(*room, p);
     CopyCounts(type, p, false);

@@ -517,6 +517,11 @@ TEST(ElementKernel, DegenerateElementsEndTheRun)
         const auto r = trx::test::Capture([&] { e.GetGaussData(0, i, j, k); });
         EXPECT_EQ(r.exit_code, 1) << c.type;
         EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << r.out;
+        // The element is named, with the mesh file.
+        EXPECT_NE(r.out.find("\n  element " + std::to_string(t.get()->index) + " (material group"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(".msh\" has no area or volume"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.back(), '\n');
     }
 }

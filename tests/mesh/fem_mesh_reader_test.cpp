@@ -37,7 +37,7 @@ constexpr const char* kTwoMeshes =
     "0 0 0 0 1 1 0 0 2 2 1 0\n"  // records may run across lines
     " $ELEMENTS\n"
     "  1\n"
-    "5 2 tri 0 1 2\n"
+    "0 2 tri 0 1 2\n"
     "#STOP\n";
 
 TEST(FEMRead, OwnFormatWithTwoMeshes)
@@ -74,7 +74,7 @@ TEST(FEMRead, OwnFormatWithTwoMeshes)
     EXPECT_EQ(b.nodes[2]->y, 1.0);
     ASSERT_EQ(b.elements.size(), 1u);
     const MeshLib::CElem& tri = *b.elements[0];
-    EXPECT_EQ(tri.index, 5);
+    EXPECT_EQ(tri.index, 0);
     EXPECT_EQ(tri.patch_index, 2);
     EXPECT_EQ(tri.grid_adaptation, -1);
     EXPECT_EQ(tri.elem_type, MshElemType::TRIANGLE);
@@ -168,9 +168,9 @@ TEST(FEMRead, MalformedFilesEndWithAMessage)
          ", line 4: node 0: expected the area after $AREA, found the end of the file"},
         {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n1 1 0 0\n$ELEMENTS\n1\n0 -3 line 0 1\n",
          ", line 8: element 0: material group -3 is negative"},
-        {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n1 1 0 0\n$ELEMENTS\n1\n4 0 line 0\n",
-         ", line 8: element 4 (line): node 2 of 2: expected a node index, found the end of the "
-         "file"},
+        {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n1 1 0 0\n$ELEMENTS\n1\n0 0 line 0\n",
+         ", line 8: element 0 (line, 2 nodes): node 2 of 2: expected a node index, found the end "
+         "of the line"},
         {"#FEM_MSH\n$LAYER\nthree\n",
          ", line 3: expected the number of layers after $LAYER, "
          "found \"three\""},
@@ -208,6 +208,39 @@ TEST(FEMRead, MalformedFilesEndWithAMessage)
         {"title\n9 2 0\n1 0 0 0\n0 1 0 0\n",
          ", line 3: node record 1 has number 1, but the nodes of a mesh are numbered 0, 1, 2 "
          "... in the order of their records (this mesh: 0 to 1)"},
+        // So are elements, in every format: Gauss-point records and element
+        // values take an element's number for its position.
+        {"#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n2 2 0 0\n$ELEMENTS\n2\n0 0 line 0 1\n"
+         "77777 0 line 1 2\n#STOP\n",
+         ", line 10: element record 2 has number 77777, but the elements of a mesh are numbered "
+         "0, 1, 2 ... in the order of their records (this record: 1)"},
+        {"title\n9 3 2\n0 0 0 0\n1 1 0 0\n2 2 0 0\n0 0 line 0 1\n0 0 line 1 2\n",
+         ", line 7: element record 2 has number 0, but the elements of a mesh are numbered 0, 1, "
+         "2 ... in the order of their records (this record: 1)"},
+        // Counts match their records; an element's type fits its nodes, and
+        // its nodes differ.
+        {"#FEM_MSH\n$NODES\n3\n0 0 0 0\n1 1 0 0\n2 2 0 0\n$ELEMENTS\n1\n0 0 line 0 1\n"
+         "1 0 line 1 2\n#STOP\n",
+         ", line 10: $ELEMENTS gives 1 element records, but a further record follows them "
+         "(\"1\"): the count must match its records"},
+        {"#FEM_MSH\n$NODES\n2\n0 0 0 0\n1 1 0 0\n2 2 0 0\n$ELEMENTS\n1\n0 0 line 0 1\n",
+         ", line 6: $NODES gives 2 node records, but a further record follows them (\"2\"): "
+         "the count must match its records"},
+        {"title\n9 2 1\n0 0 0 0\n1 1 0 0\n0 0 line 0 1\n0 0 line 0 1\n",
+         ", line 6: the first line's counts gives 1 element records, but a further record "
+         "follows them (\"0\"): the count must match its records"},
+        {"#FEM_MSH\n$NODES\n8\n0 0 0 0\n1 1 0 0\n2 1 1 0\n3 0 1 0\n4 0 0 1\n5 1 0 1\n"
+         "6 1 1 1\n7 0 1 1\n$ELEMENTS\n1\n0 0 quad 0 1 2 3 4 5 6 7\n#STOP\n",
+         ", line 14: element 0 (quad, 4 nodes): the line holds more than its 4 node indices: "
+         "\"4\" follows them (is the type word right?)"},
+        {"#FEM_MSH\n$NODES\n4\n0 0 0 0\n1 1 0 0\n2 1 1 0\n3 0 1 0\n$ELEMENTS\n1\n"
+         "0 0 quad 0 1 2 2\n#STOP\n",
+         ", line 10: element 0 names node 2 twice (as its nodes 3 and 4): an element's nodes "
+         "must differ"},
+        // A misspelt header would put a second mesh into the first.
+        {"#FEM_MSH\n$NODES\n1\n0 0 0 0\n#FEM_MHS\n$NODES\n1\n0 0 0 0\n",
+         ", line 5: \"#FEM_MHS\" is no block of a mesh file (did you mean \"#FEM_MSH\"?); the "
+         "blocks of a mesh file are \"#FEM_MSH\", \"#STOP\""},
     };
     for (const auto& c : cases)
     {

@@ -69,10 +69,10 @@ TEST(GmshReader, BlankLinesBeforeTheFormatSection)
     // takes the first word of the file).
     for (const char* blank : {"\n  \n", "\f\n", "\v\n", "\r\r\n", "\t \r\n\n"})
     {
-        const auto read = ReadMeshText(blank + Gmsh("1\n1 0 0 0\n", "1\n1 1 2 0 0 1 1\n"));
+        const auto read = ReadMeshText(blank + Gmsh("2\n1 0 0 0\n2 1 0 0\n", "1\n1 1 2 0 0 1 2\n"));
         ASSERT_EQ(read.size(), 1u) << read.result.out;
         EXPECT_EQ(read.result.err, "found GMSH mesh file version: 2.2 0 8\n");
-        EXPECT_EQ(read[0].nodes.size(), 1u);
+        EXPECT_EQ(read[0].nodes.size(), 2u);
         EXPECT_EQ(read[0].elements.size(), 1u);
     }
 }
@@ -193,9 +193,19 @@ TEST(GmshReader, MalformedFilesEndWithAMessage)
          ", line 7: node record 2 of 2: expected a node number, found \"$EndNodes\""},
         {Gmsh("1\n1 0 0 0\n2 1 0 0\n", "0\n"),
          ", line 7: expected $EndNodes after 1 node records, found \"2 1 0 0\""},
-        {"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n1\n1 0 0 0\n$EndNodes\n$Elements\n1\n"
-         "1 1 2 0 0 1 1\n$NodeData\n",
-         ", line 11: expected $EndElements after 1 element lines, found \"$NodeData\""},
+        {"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n2\n1 0 0 0\n2 1 0 0\n$EndNodes\n"
+         "$Elements\n1\n1 1 2 0 0 1 2\n$NodeData\n",
+         ", line 12: expected $EndElements after 1 element lines, found \"$NodeData\""},
+        // A repeated line, a type that does not fit the nodes, a node twice.
+        {Gmsh(three_nodes, "2\n7 2 2 0 0 1 2 3\n7 2 2 0 0 1 2 3\n"),
+         ", line 13: element line 2 of 2: element number 7 follows element number 7; element "
+         "numbers must increase"},
+        {Gmsh(three_nodes, "1\n7 1 2 0 0 1 2 3\n"),
+         ", line 12: element 7 (GMSH type 1, 2 nodes): the line holds more than its 2 node "
+         "numbers: \"3\" follows them"},
+        {Gmsh(three_nodes, "1\n7 2 2 0 0 1 2 2\n"),
+         ", line 12: element 7 names node 2 twice (as its nodes 2 and 3): an element's nodes "
+         "must differ"},
         {"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n", ", line 4: the file has no $Nodes section"},
         {"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$PhysicalNames\n1\n",
          ", line 6: section $PhysicalNames has no $EndPhysicalNames line"},
