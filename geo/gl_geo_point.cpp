@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "base/input_context.h"
@@ -16,28 +15,6 @@ double rwpt_domain_box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 namespace
 {
 constexpr double kDegreesPerRadian = 57.29577951307855;
-
-bool IsBlank(const std::string& line)
-{
-    return line.find_first_not_of(" \t\r\v\f") == std::string::npos;
-}
-
-// The first word of the text from `pos` on; empty when there is none.
-std::string WordFrom(const std::string& text, std::size_t pos)
-{
-    if (pos >= text.size())
-        return std::string();
-    const std::size_t begin = text.find_first_not_of(" \t", pos);
-    if (begin == std::string::npos)
-        return std::string();
-    const std::size_t end = text.find_first_of(" \t", begin);
-    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
-double NumberFrom(const std::string& text, std::size_t pos)
-{
-    return pos >= text.size() ? 0.0 : StrToDoubleLeading(text.substr(pos));
-}
 
 double TriangleAreaXY(double x1, double x2, double x3, double y1, double y2, double y3)
 {
@@ -84,33 +61,23 @@ std::streampos CGLGeoPoint::Read(std::istream& in, ReadStatus& status)
         status = ReadStatus::EndOfBlock;
         return start;
     }
-    if (IsBlank(line))
+    // Every content line of the block is a point, read strictly: a line
+    // skipped or cut short would move the later points and the surfaces made
+    // of them.
+    GliPointLine point;
+    if (!ParseGliPointLine(line, point))
     {
         status = ReadStatus::NoPoint;
         return in.tellg();
     }
-    const char* text = line.c_str();
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 0);
-    if (end == text)
-    {
-        status = ReadStatus::EndOfBlock;
-        return start;
-    }
-    id = value;
-    const char* pos = end;
-    x = StrToDoubleLeading(pos, pos);
-    y = StrToDoubleLeading(pos, pos);
-    z = StrToDoubleLeading(pos, pos);
-
-    if (line.find("$MD") != std::string::npos)
-        mesh_density = NumberFrom(line, line.find('M') + 2);
-    if (line.find("$ID") != std::string::npos)
-    {
-        const std::string word = WordFrom(line, line.find('I') + 2);
-        if (!word.empty())
-            name = word;
-    }
+    id = point.id;
+    x = point.xyz[0];
+    y = point.xyz[1];
+    z = point.xyz[2];
+    if (point.has_mesh_density)
+        mesh_density = point.mesh_density;
+    if (!point.id_word.empty())
+        name = point.id_word;
     status = ReadStatus::Point;
     return in.tellg();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
@@ -87,7 +88,7 @@ std::streampos CGLPolyline::Read(std::istream& in, const std::string& directory)
                 id = StrToLongAutoBase(RemoveBlanks(value));
                 break;
             case PolylineKey::Name:
-                name = RemoveBlanks(value);
+                name = GliName(value, "$NAME");
                 break;
             case PolylineKey::Type:
                 type = StrToIntAutoBase(value);
@@ -113,14 +114,22 @@ std::streampos CGLPolyline::ReadPointList(std::istream& in, std::streampos point
     bool have_line = ReadKeywordLine(in, line);
     while (have_line && !Holds(line, "#") && !Holds(line, "$"))
     {
-        const long point_id = StrToLongAutoBase(line);
-        CGLGeoPoint* pnt = GEOGetPointById(point_id);
-        if (pnt == nullptr)
+        // One point number per line; blank and comment lines are no entry.
+        const std::vector<std::string> words = GliWords(line);
+        if (!words.empty())
         {
-            trx::Warning("Error: point ", point_id, " not found\n");
-            return points_line;
+            const long point_id = GliPointNumber(words.front(), "#POLYLINE " + name + " $POINTS");
+            if (words.size() > 1)
+            {
+                trx::NoteInputWord(words[1]);
+                trx::FatalError("Error: #POLYLINE ", name, " $POINTS: the line of point ", point_id,
+                                " holds more: one point number stands on each line\n");
+            }
+            CGLGeoPoint* pnt = GEOGetPointById(point_id);
+            if (pnt == nullptr)
+                trx::FatalError("Error: point ", point_id, " not found\n");
+            point_vector.push_back(pnt);
         }
-        point_vector.push_back(pnt);
         have_line = ReadKeywordLine(in, line);
     }
     data_type = 0;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/fatal_error.h"
 #include "base/input_context.h"
 #include "base/keyword_line_reader.h"
 #include "base/model_paths.h"
@@ -145,11 +146,18 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
                     pending = true;
                     break;
                 }
-                const std::string ply_name = RemoveBlanks(line);
+                if (GliWords(line).empty())
+                    continue;
+                // A surface made without one of its polylines would cover
+                // another area than the one the user drew.
+                const std::string ply_name = GliName(line, "$POLYLINES");
                 if (CGLPolyline* ply = GEOFindPolylineByName(ply_name))
                     polyline_of_surface_vector.push_back(ply);
                 else
-                    trx::Warning("Warning in Surface::Read, polyline not found: ", ply_name, "\n");
+                {
+                    trx::NoteInputWord(ply_name);
+                    trx::FatalError("Error in Surface::Read: polyline not found: ", ply_name, "\n");
+                }
             }
             continue;
         }
@@ -162,7 +170,7 @@ std::streampos Surface::Read(std::istream& in, const std::string& directory)
                 id = StrToLongAutoBase(RemoveBlanks(value));
                 break;
             case SurfaceKey::Name:
-                name = RemoveBlanks(value);
+                name = GliName(value, "$NAME");
                 break;
             case SurfaceKey::Epsilon:
                 epsilon = StrToDoubleLeading(RemoveBlanks(value));

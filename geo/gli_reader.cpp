@@ -6,7 +6,10 @@
 #include <memory>
 #include <sstream>
 
+#include "base/fatal_error.h"
+#include "base/input_context.h"
 #include "base/input_files.h"
+#include "base/keyword_line_reader.h"
 #include "base/run_warnings.h"
 #include "base/text_tools.h"
 #include "geo/gli_values.h"
@@ -23,11 +26,26 @@ constexpr const char* kNoSurfaceTag =
 
 bool ReadLine(std::istream& in, std::string& line)
 {
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
+    return ReadKeywordLine(in, line);
+}
+
+// The next word of a polyline or surface block; a ";" comment runs to the
+// end of its line. The word's line becomes the current line of the file's
+// messages. Empty when none can be read.
+std::string BlockWord(std::istream& in)
+{
+    for (;;)
+    {
+        in >> std::ws;
+        if (in.peek() != ';')
+            break;
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    trx::NoteInputLine(in);
+    std::string w;
+    if (!(in >> w))
+        w.clear();
+    return w;
 }
 
 // Appends a new point and returns its position.
@@ -89,19 +107,19 @@ void ResolvePointNames(NameIdMap& names, const GliBlockContext& ctx)
 void ReadLeadingKeywords(std::istream& in, std::string& w, std::string& name, int& type)
 {
     if (Holds(w, "$ID"))
-        w = NextWord(in);
+        w = BlockWord(in);
     if (Holds(w, "$NAME"))
     {
-        w = NextWord(in);
+        w = BlockWord(in);
         name = w;
     }
     if (Holds(w, "$TYPE"))
     {
-        w = NextWord(in);
+        w = BlockWord(in);
         type = StrToIntAutoBase(w);
     }
     if (Holds(w, "$EPSILON"))
-        w = NextWord(in);
+        w = BlockWord(in);
 }
 }  // namespace
 
@@ -128,28 +146,16 @@ std::string readPoints(std::istream& in, std::vector<Point*>& pnt_vec, bool& zer
     {
         if (Holds(line, "#"))
             return line;
-        std::istringstream fields(line);
-        std::size_t id = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        if (!(fields >> id >> x >> y >> z))
+        GliPointLine point;
+        if (!ParseGliPointLine(line, point))
             continue;
+        const auto id = static_cast<std::size_t>(point.id);
         if (pnt_vec.empty())
             zero_based = id == 0;
-        AppendPoint(pnt_vec, x, y, z);
-
-        const std::size_t name_pos = line.find("$NAME");
-        if (name_pos != std::string::npos && name_pos + 6 < line.size())
-        {
-            const std::size_t begin = name_pos + 6;
-            const std::size_t end = line.find(' ', begin);
-            const std::string name =
-                line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-            if (!name.empty())
-                pnt_names[name] = id;
-        }
-        if (Holds(line, "$ID"))
+        AppendPoint(pnt_vec, point.xyz[0], point.xyz[1], point.xyz[2]);
+        if (!point.name.empty())
+            pnt_names[point.name] = id;
+        if (!point.id_word.empty())
             trx::Warning(
                 "WARNING / ERROR: found tag $ID - please use tag $NAME for reading point "
                 "names",
@@ -182,15 +188,15 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
     int type = 2;
     std::string name;
 
-    std::string w = NextWord(in);
+    std::string w = BlockWord(in);
     while (true)
     {
         ReadLeadingKeywords(in, w, name, type);
         if (Holds(w, "$MAT_GROUP"))
-            w = NextWord(in);
+            w = BlockWord(in);
         if (Holds(w, "$POINTS"))
         {
-            w = NextWord(in);
+            w = BlockWord(in);
             if (type == 100)
             {
                 trx::WarningToStderr("*** polyline is an arc *** reading not implemented", "\n");
@@ -201,28 +207,33 @@ std::string readPolyline(std::istream& in, std::vector<Polyline*>& ply_vec, Name
             {
                 // Ends at a keyword or at the end of the input; a last id
                 // without a line end still counts.
+                // Each word a point number of the file: a word that is no
+                // number, or a number that names no point, ends the run.
                 while (!w.empty() && !Holds(w, "#") && !Holds(w, "$"))
                 {
-                    const std::size_t k = StringToSizeT(w);
+                    const auto k = static_cast<std::size_t>(
+                        GliPointNumber(w, "#POLYLINE " + name + " $POINTS"));
                     std::size_t pos = 0;
                     if (!ResolvePointNumber(k, ctx, pos))
-                        ReportError(ctx.errors, OutOfRangeText("[readPolyline]", k, ctx));
-                    else if (ply->getNumberOfPoints() == 0 ||
-                             ply->getPointID(ply->getNumberOfPoints() - 1) != pos)
+                        trx::FatalError(
+                            "Error: ", OutOfRangeText("#POLYLINE " + name + " $POINTS:", k, ctx),
+                            "\n");
+                    if (ply->getNumberOfPoints() == 0 ||
+                        ply->getPointID(ply->getNumberOfPoints() - 1) != pos)
                         ply->addPoint(pos);
-                    w = NextWord(in);
+                    w = BlockWord(in);
                 }
             }
         }
         if (Holds(w, "$POINT_VECTOR"))
         {
-            w = NextWord(in);
+            w = BlockWord(in);
             readPolylinePointVector(w.empty() ? w : ctx.directory + w, ctx.pnt_vec, *ply,
                                     ctx.errors);
         }
         if (Holds(w, "#") || w.empty() || in.fail())
             break;
-        w = NextWord(in);
+        w = BlockWord(in);
     }
 
     if (type != 100)
@@ -285,30 +296,30 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
     const Polyline* ply = nullptr;
     std::unique_ptr<Surface> tin;
 
-    std::string w = NextWord(in);
+    std::string w = BlockWord(in);
     while (true)
     {
         ReadLeadingKeywords(in, w, name, type);
         if (Holds(w, "$TIN"))
         {
-            w = NextWord(in);
+            w = BlockWord(in);
             auto sfc = std::make_unique<Surface>(ctx.pnt_vec);
             readTINFile(w.empty() ? w : ctx.directory + w, *sfc, ctx.pnt_vec, ctx.errors);
             tin = sfc->getNTriangles() > 0 ? std::move(sfc) : nullptr;
         }
         if (Holds(w, "$MAT_GROUP"))
-            w = NextWord(in);
+            w = BlockWord(in);
         if (Holds(w, "$POLYLINES"))
         {
-            w = NextWord(in);
+            w = BlockWord(in);
             while (!w.empty() && !Holds(w, "#") && !Holds(w, "$"))
             {
                 const auto it = ply_names.find(w);
                 if (it == ply_names.end() || it->second >= ply_vec.size())
                 {
-                    ply = nullptr;
-                    trx::WarningToStderr("polyline for surface not found!", "\n");
-                    ctx.errors.push_back("[readSurface] polyline for surface not found!");
+                    trx::NoteInputWord(w);
+                    trx::FatalError("Error: #SURFACE ", name,
+                                    " $POLYLINES: polyline for surface not found!\n");
                 }
                 else
                 {
@@ -330,12 +341,12 @@ std::string readSurface(std::istream& in, std::vector<std::unique_ptr<Polygon>>&
                             "[readSurface] vertical surface - reading not implemented");
                     }
                 }
-                w = NextWord(in);
+                w = BlockWord(in);
             }
         }
         if (Holds(w, "#") || w.empty() || in.fail())
             break;
-        w = NextWord(in);
+        w = BlockWord(in);
     }
 
     if (tin)
@@ -403,6 +414,7 @@ bool readGLIFile(const std::string& fname, GEOObjects& geo, std::string& unique_
         return false;
     }
     std::istream& in = *file;
+    trx::InputFileScope scope(fname, in);
     std::cout << "done" << std::endl;
 
     std::string tag;

@@ -19,6 +19,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline bool Holds(const std::string& text, const char* key)
 {
@@ -46,6 +47,35 @@ double StrToDoubleLeading(const char* text, const char*& end);
 
 // The text without any blank (tabs stay).
 std::string RemoveBlanks(const std::string& text);
+
+// The words of a line cut at ";", split at blanks and tabs.
+std::vector<std::string> GliWords(const std::string& line);
+
+// The name on the value line of `keyword` ("$NAME" of a polyline, surface or
+// volume): one word, whatever blanks or tabs stand around it. A line of no
+// word or of more than one ends the run (with the location of the line).
+std::string GliName(const std::string& value, const char* keyword);
+
+// A point number of a point list (`label`: where it stands), read strictly:
+// the whole word a decimal integer of at least 0; anything else ends the
+// run.
+long GliPointNumber(const std::string& word, const std::string& label);
+
+// One line of the points block: "id x y z", then any of "$MD" with a number,
+// "$NAME" with a name and "$ID" with a word, each at most once.
+struct GliPointLine
+{
+    long id = 0;
+    double xyz[3] = {0.0, 0.0, 0.0};
+    bool has_mesh_density = false;
+    double mesh_density = 0.0;
+    std::string name;     // empty: no "$NAME"
+    std::string id_word;  // empty: no "$ID"
+};
+// Reads a line of the points block strictly: false for a blank or comment
+// line; a line that is not a point as above (a missing or non-numeric
+// coordinate, a word that no keyword takes) ends the run naming the line.
+bool ParseGliPointLine(const std::string& line, GliPointLine& point);
 
 // A file named in the geometry file (a point-vector or triangle file), or the
 // file itself, opened for reading (trx::OpenInputFile); null when it cannot

@@ -107,6 +107,8 @@ public:
     // Polyline profiles and time series (output/polyline_output.cpp).
     // Returns the summed magnitude of the inner fluxes written.
     double NODWritePLYDataTEC(int number);
+    // Ends the run for a profile of this output that cannot be written.
+    [[noreturn]] void FailProfile(const std::string& reason) const;
     void TIMValue_TEC(double value);
     void TIMValues_TEC(const double* values, const std::string* names, int count);
 

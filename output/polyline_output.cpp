@@ -8,6 +8,8 @@
 #include <iostream>
 #include <memory>
 
+#include "base/fatal_error.h"
+#include "base/input_context.h"
 #include "base/result_file.h"
 #include "base/run_warnings.h"
 #include "control/time_discretization.h"
@@ -62,27 +64,36 @@ const CQVProcess* FirstDeformationProcess()
 }
 }  // namespace
 
+void COutput::FailProfile(const std::string& reason) const
+{
+    const std::string place = trx::DescribeInputPlace(read_at);
+    trx::FatalError("Error: the #OUTPUT block", place.empty() ? "" : " of " + place,
+                    " asks for the profile along the polyline \"", geo_name,
+                    "\", which cannot be written: ", reason, "\n");
+}
+
 // The number (step, or position of the reached time) chose the header in
 // earlier versions; the header is now written once per file.
 double COutput::NODWritePLYDataTEC(int /*number*/)
 {
     if (node_value_names.empty() && fluid_value_names.empty())
         return 0.0;
+    // A profile that was asked for and announced is written or the run ends.
     const GEOLIB::Polyline* polyline = GetPolyline();
     if (polyline == nullptr || getGeometryType() != GeoType::POLYLINE)
     {
         trx::WarningToStderr("COutput::NODWritePLYDataTEC geometric object is not a polyline",
                              "\n");
-        return 0.0;
+        FailProfile("the geometry has no such polyline");
     }
     if (mesh == nullptr)
     {
         std::cout << "Warning in COutput::NODWritePLYDataTEC - no MSH data" << "\n";
-        return 0.0;
+        FailProfile("it has no mesh");
     }
     const CGLPolyline* old_polyline = GEOFindPolylineByName(geo_name);
     if (old_polyline == nullptr)
-        return 0.0;
+        FailProfile("the geometry has no such polyline");
     mesh->quadratic = false;
     process = getType() != ProcessType::INVALID_PROCESS ? PCSFindByType(getType()) : nullptr;
     const CQVProcess* deformation = FirstDeformationProcess();

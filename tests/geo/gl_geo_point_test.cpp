@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 
 #include "tests/geo/gl_fixture.h"
@@ -22,8 +21,8 @@ TEST_F(GlGeoPoint, ReadsTheFirstPointsBlock)
         "0 0 0 0\n"
         "   \n"
         "007 1 2 3 $MD 0.5 $ID P_SEVEN\n"
-        "-2 5 5 5\n"
-        "0x10 -1 4 -2e1\n"
+        "; a comment line\n"
+        "16\t-1 4 -2e1 ; a comment\n"
         "3 1 1 0 # a comment ends the block\n"
         "4 1 1 0\n"
         "#POINTS\n"
@@ -48,37 +47,42 @@ TEST_F(GlGeoPoint, ReadsTheFirstPointsBlock)
         EXPECT_EQ(rwpt_domain_box[k], box[k]) << k;
 }
 
-// Coordinates are decimal or exponent numbers: "nan" and "inf" are no
-// numbers (0, like any text), and numbers beyond a double's range give the
-// nearest finite value.
-TEST_F(GlGeoPoint, CoordinatesAreAlwaysFinite)
+// Every content line of the block is a point, read strictly: a point that
+// were skipped, or a coordinate read as 0, would move the polylines and the
+// surfaces made of it.
+TEST_F(GlGeoPoint, PointLinesAreReadStrictly)
 {
-    ReadModel(
-        "#POINTS\n"
-        "0 1e999 -1e999 1e-400\n"
-        "1 nan 2 3 $MD inf\n"
-        "2 -.5 +2.5e1x 7\n");
-    ASSERT_EQ(IdsOf(cglgeopoint_registry), (std::vector<long>{0, 1, 2}));
-    const CGLGeoPoint& a = *cglgeopoint_registry[0];
-    EXPECT_EQ(a.x, DBL_MAX);
-    EXPECT_EQ(a.y, -DBL_MAX);
-    EXPECT_EQ(a.z, 0.0);
-    const CGLGeoPoint& b = *cglgeopoint_registry[1];
-    EXPECT_EQ(b.x, 0.0);  // the conversion stops at "nan", as at any text
-    EXPECT_EQ(b.z, 0.0);
-    EXPECT_EQ(b.mesh_density, 0.0);
-    const CGLGeoPoint& c = *cglgeopoint_registry[2];
-    EXPECT_EQ(c.x, -0.5);
-    EXPECT_EQ(c.y, 25.0);
-    EXPECT_EQ(c.z, 0.0);  // after "x" no number follows
+    const struct
+    {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"1 nan 2 3", "Error: #POINTS point 1 coordinate x value \"nan\" is not a finite number"},
+        {"1 1e999 2 3",
+         "Error: #POINTS point 1 coordinate x value \"1e999\" is not a finite number"},
+        {"1 -.5 +2.5e1x 7",
+         "Error: #POINTS point 1 coordinate y value \"+2.5e1x\" is not a finite number"},
+        {"1 0 0", "Error: #POINTS point 1 coordinate z is missing"},
+        {"1 0 0 0 $MD inf", "Error: $MD value \"inf\" is not a finite number"},
+        {"1 0 0 0 $NAME", "Error: $NAME of point 1 has no value"},
+        {"1 0 0 0 left", "Error: the line of point 1 holds \"left\" after its coordinates"},
+        {"-2 5 5 5", "Error: #POINTS point number value \"-2\" must be at least 0"},
+        {"0x10 5 5 5", "Error: #POINTS point number value \"0x10\" is not an integer"},
+        {"end of points", "Error: #POINTS point number value \"end\" is not an integer"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        GEORemovePoints();
+        const auto r = ReadModel(std::string("#POINTS\n0 0 0 0\n") + c.line + "\n#STOP\n");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("m.gli\", line 3"), std::string::npos) << r.out;
+    }
 }
 
-TEST_F(GlGeoPoint, TextEndsTheBlockAndAMissingFileReadsNothing)
+TEST_F(GlGeoPoint, AMissingFileReadsNothing)
 {
-    ReadModel("#POINTS\n1 0 0 0\nend of points\n2 1 1 1\n");
-    EXPECT_EQ(IdsOf(cglgeopoint_registry), (std::vector<long>{1}));
-
-    GEORemovePoints();
     GEOReadPoints((dir_.path() / "none").string());
     EXPECT_TRUE(cglgeopoint_registry.empty());
     GEOCalcPointMinMax();

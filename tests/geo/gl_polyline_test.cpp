@@ -26,7 +26,7 @@ TEST_F(GlPolyline, ReadsKeywordsWithTheirValueConversions)
                              "$ID\n"
                              "  007\n"
                              "$NAME\n"
-                             " PLY 1\n"
+                             "\t PLY1 \t\n"
                              "$TYPE\n"
                              "3\n"
                              "$EPSILON\n"
@@ -50,12 +50,12 @@ TEST_F(GlPolyline, ReadsKeywordsWithTheirValueConversions)
     ASSERT_EQ(cglpolyline_registry.size(), 4u);
     const CGLPolyline& p = *cglpolyline_registry[0];
     EXPECT_EQ(p.id, 7);
-    EXPECT_EQ(p.name, "PLY1");
+    EXPECT_EQ(p.name, "PLY1");  // a word, whatever blanks or tabs stand around it
     EXPECT_EQ(p.type, 3);
     EXPECT_EQ(p.epsilon, 0.5);  // the later $EPSILON after the point list is ignored
     EXPECT_EQ(p.mat_group, 4);
     EXPECT_EQ(p.data_type, 0);
-    EXPECT_EQ(IdsOf(p.point_vector), (std::vector<long>{1, 0, 2}));  // a blank line is id 0
+    EXPECT_EQ(IdsOf(p.point_vector), (std::vector<long>{1, 2}));  // a blank line is no entry
     EXPECT_EQ(cglpolyline_registry[1]->id, 8);
     EXPECT_EQ(cglpolyline_registry[2]->id, 16);
     const CGLPolyline& last = *cglpolyline_registry[3];
@@ -73,16 +73,37 @@ TEST_F(GlPolyline, PolylinesWithoutIdAreNumberedInCreationOrder)
     EXPECT_EQ(cglpolyline_registry[1]->id, cglpolyline_registry[0]->id + 1);
 }
 
-TEST_F(GlPolyline, AMissingPointEndsTheListAndKeepsThePointsFound)
+// A point list names existing points, one number a line; a name is one
+// word.
+TEST_F(GlPolyline, BadPointListsAndNamesEndTheRun)
 {
-    const auto r = ReadModel(std::string(kPoints) +
-                             "#POLYLINE\n$POINTS\n1\n9\n2\n$NAME\nNOT_READ\n"
-                             "#POLYLINE\n$NAME\nNEXT\n#STOP\n");
-    EXPECT_EQ(r.out, "Error: point 9 not found\n");
-    ASSERT_EQ(cglpolyline_registry.size(), 2u);
-    EXPECT_EQ(IdsOf(cglpolyline_registry[0]->point_vector), (std::vector<long>{1}));
-    EXPECT_EQ(cglpolyline_registry[0]->name, "POLYLINE");
-    EXPECT_EQ(cglpolyline_registry[1]->name, "NEXT");
+    const struct
+    {
+        const char* block;
+        const char* message;
+        int line;
+    } cases[] = {
+        {"$POINTS\n1\n9\n2\n", "Error: point 9 not found\n", 9},
+        {"$POINTS\n1\n2x7\n", "Error: #POLYLINE POLYLINE $POINTS value \"2x7\" is not an integer",
+         9},
+        {"$NAME\nL\n$POINTS\n1\n2 3\n",
+         "Error: #POLYLINE L $POINTS: the line of point 2 holds more: one point number stands on "
+         "each line",
+         11},
+        {"$NAME\nL\n$POINTS\n1\nnan\n",
+         "Error: #POLYLINE L $POINTS value \"nan\" is not an integer", 11},
+        {"$NAME\nPLY 1\n", "Error: $NAME \"PLY 1\" is more than one word: a name is one word", 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.block);
+        GEORemoveAll();
+        const auto r = ReadModel(std::string(kPoints) + "#POLYLINE\n" + c.block + "#STOP\n");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("m.gli\", line " + std::to_string(c.line)), std::string::npos)
+            << r.out;
+    }
 }
 
 TEST_F(GlPolyline, PointVectorFilesAfterTheListOrAlone)

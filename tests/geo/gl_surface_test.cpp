@@ -73,7 +73,7 @@ TEST_F(GlSurface, CylindersTinsAndOtherKeywords)
                              "#SURFACE\n$NAME\nCYL\n$ID\n 0x20\n$TYPE\n100\n5 6 2.5\n0.01 rest\n"
                              "$MAT_GROUP\n3\n"
                              "#SURFACE\n$NAME\nDAM\n$EPSILON\n1 e-3\n$TIN\n  dam.tin\n"
-                             "#SURFACE\n$NAME\nOVER\n$TYPE\n1\n$POLYLINES\nNOPE\n\n$EPSILON\n0.2\n"
+                             "#SURFACE\n$NAME\nOVER\n$TYPE\n1\n$POLYLINES\n\nA\n$EPSILON\n0.2\n"
                              "#STOP\n");
     const Surface* cyl = GEOFindSurfaceByName("CYL");
     ASSERT_NE(cyl, nullptr);
@@ -99,16 +99,27 @@ TEST_F(GlSurface, CylindersTinsAndOtherKeywords)
     EXPECT_EQ(dam->TIN->Triangles[1].number, 7);
     EXPECT_EQ(dam->TIN->Triangles[1].y[0], 0.0);  // two blanks: an empty item
 
-    // $POLYLINES makes the type 0; a blank line names the first polyline; the
-    // "$" line that ends the list is read as the next keyword.
+    // $POLYLINES makes the type 0; a blank line is no entry; the "$" line
+    // that ends the list is read as the next keyword.
     const Surface* over = GEOFindSurfaceByName("OVER");
     ASSERT_NE(over, nullptr);
     EXPECT_EQ(over->type, 0);
     ASSERT_EQ(over->polyline_of_surface_vector.size(), 1u);
     EXPECT_EQ(over->polyline_of_surface_vector[0]->name, "A");
     EXPECT_EQ(over->epsilon, 0.2);
-    EXPECT_NE(r.out.find("Warning in Surface::Read, polyline not found: NOPE\n"),
-              std::string::npos);
+    EXPECT_EQ(r.exit_code, std::nullopt) << r.out;
+}
+
+// A surface is never made of fewer polylines than it lists.
+TEST_F(GlSurface, ListedPolylinesMustExist)
+{
+    const auto r =
+        ReadModel(std::string(kRings) + "#SURFACE\n$NAME\nOVER\n$POLYLINES\nA\nNOPE\n#STOP\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("Error in Surface::Read: polyline not found: NOPE\n  file \""),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("m.gli\", line 72, word \"NOPE\""), std::string::npos) << r.out;
 }
 
 TEST_F(GlSurface, EverySurfaceDrawsThreeColourValues)

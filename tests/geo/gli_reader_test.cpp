@@ -13,24 +13,24 @@ using GEOLIB::GEOObjects;
 using trx::test::Capture;
 using trx::test::TempDir;
 
-// Points 1..5 (5 repeats 2), two skipped lines, four polylines and four
-// surfaces (ring, open polyline, TIN, nothing).
+// Points 1..5 (5 repeats 2; comments and blank lines are no point), four
+// polylines and four surfaces (ring, open polyline, TIN, nothing).
 constexpr const char* kModelGli =
     "GEOMETRY of a small model\n"
     "#POINTS\n"
     "1 0 0 0 $NAME P1\n"
     "2 1 0 0\n"
     "3 1 1 0 $MD 0.5\n"
-    "x 5 5 5\n"
-    "6 2 2\n"
-    "4 0 1 0 $NAME P4\n"
+    "; the fourth corner\n"
+    "\t\n"
+    "4 0 1 0 $NAME P4 ; named\n"
     "5 1 0 0\n"
     "#POLYLINE\n"
     " $NAME\n"
     "  PLY_A\n"
     " $POINTS\n"
     "  1\n"
-    "  2\n"
+    "  2 ; the second corner\n"
     "  5\n"
     "  3\n"
     "#POLYLINE\n"
@@ -201,9 +201,7 @@ TEST(ReadGLIFile, ErrorsAreCollectedAndReadingGoesOn)
                                       "2 1 0 0\n"
                                       "9 1 1 0 $NAME NINE\n"
                                       "#POLYLINE\n$NAME ARC $TYPE 100 $POINTS 1 2\n"
-                                      "#POLYLINE $NAME P $POINTS 1 0 7 2 99999999999999999999999 "
-                                      "$POINT_VECTOR nothing.txt\n"
-                                      "#SURFACE $NAME S $POLYLINES NOPE\n"
+                                      "#POLYLINE $NAME P $POINTS 1 2 $POINT_VECTOR nothing.txt\n"
                                       "#SURFACE $NAME T $TIN none.tin\n"
                                       "#SURFACE $NAME V $TYPE 2 $POLYLINES P\n"
                                       "#STOP\n")
@@ -217,22 +215,78 @@ TEST(ReadGLIFile, ErrorsAreCollectedAndReadingGoesOn)
               (std::vector<std::string>{
                   "[readGLIFile] name NINE: point id 9 in " + gli + range,
                   "[readPolyline] reading polyline as an arc is not implemented",
-                  "[readPolyline] point id 0 in " + gli + range,
-                  "[readPolyline] point id 7 in " + gli + range,
-                  "[readPolyline] point id 18446744073709551615 in " + gli + range,
                   "[readPolylinePointVector] error opening stream from " + d + "nothing.txt",
-                  "[readSurface] polyline for surface not found!",
                   "readTINFile error opening stream from " + d + "none.tin",
                   "[readSurface] vertical surface - reading not implemented",
               }));
     EXPECT_NE(r.io.err.find("*** polyline is an arc *** reading not implemented\n"),
               std::string::npos);
-    // The arc is dropped; P keeps its valid references.
+    // The arc is dropped.
     const GEOLIB::PolylineVec* plys = geo.getPolylineVecObj(r.name);
     ASSERT_EQ(plys->size(), 1u);
     EXPECT_EQ(Ids(*plys->getElementByName("P")), (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(geo.getPointVecObj(r.name)->getElementByName("FAR"), (*geo.getPointVec(r.name))[0]);
     EXPECT_EQ(geo.getPointVecObj(r.name)->getElementByName("NINE"), nullptr);
+}
+
+// Points and point lists are read strictly: a point skipped or a reference
+// taken for another point would change the polylines and the surfaces made
+// of them.
+TEST(ReadGLIFile, BadPointsAndReferencesEndTheRun)
+{
+    const std::string points = "#POINTS\n1 0 0 0\n2 1 0 0\n3 1 1 0\n";
+    const std::string range = " names no point (3 points read, counted from 1)";
+    const struct
+    {
+        std::string gli;
+        std::string message;  // the error line
+        std::string where;    // the location line after the file name
+    } cases[] = {
+        {"#POINTS\n1 0 0 nan\n",
+         "Error: #POINTS point 1 coordinate z value \"nan\" is not a finite number",
+         "\", line 2, word \"nan\""},
+        {"#POINTS\n1 0 0 inf\n",
+         "Error: #POINTS point 1 coordinate z value \"inf\" is not a finite number",
+         "\", line 2, word \"inf\""},
+        {"#POINTS\n1 0 abc 0\n",
+         "Error: #POINTS point 1 coordinate y value \"abc\" is not a finite number",
+         "\", line 2, word \"abc\""},
+        {"#POINTS\n1 0 0 0\n2 1 0\n",
+         "Error: #POINTS point 2 coordinate z is missing: a point line holds its number and three "
+         "coordinates",
+         "\", line 3"},
+        {"#POINTS\n1 0 0 0 junk\n",
+         "Error: the line of point 1 holds \"junk\" after its coordinates; a point line may go on "
+         "with \"$MD\", \"$NAME\" or \"$ID\" and their values only",
+         "\", line 2, word \"junk\""},
+        {"#POINTS\nx 0 0 0\n", "Error: #POINTS point number value \"x\" is not an integer",
+         "\", line 2, word \"x\""},
+        {points + "#POLYLINE\n$NAME L $POINTS 1 abc 2\n",
+         "Error: #POLYLINE L $POINTS value \"abc\" is not an integer", "\", line 6, word \"abc\""},
+        {points + "#POLYLINE\n$NAME L $POINTS 1\n 2x7\n",
+         "Error: #POLYLINE L $POINTS value \"2x7\" is not an integer", "\", line 7, word \"2x7\""},
+        {points + "#POLYLINE\n$NAME L\n$POINTS\n1\n7\n",
+         "Error: #POLYLINE L $POINTS: point id 7 in <file>" + range, "\", line 9, word \"7\""},
+        {points + "#POLYLINE\n$NAME L $POINTS 0 1\n",
+         "Error: #POLYLINE L $POINTS: point id 0 in <file>" + range, "\", line 6, word \"0\""},
+        {points + "#POLYLINE\n$NAME L $POINTS 1 2 3 1\n#SURFACE $NAME S $POLYLINES NOPE\n",
+         "Error: #SURFACE S $POLYLINES: polyline for surface not found!",
+         "\", line 7, word \"NOPE\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gli);
+        TempDir dir;
+        GEOObjects geo;
+        const std::string gli = dir.Write("s.gli", c.gli).string();
+        const Read r = ReadGli(geo, gli);
+        EXPECT_EQ(r.io.exit_code, 1);
+        std::string message = c.message;
+        if (const std::size_t at = message.find("<file>"); at != std::string::npos)
+            message.replace(at, 6, gli);
+        EXPECT_NE(r.io.out.find(message + "\n  file \"" + gli + c.where), std::string::npos)
+            << r.io.out;
+    }
 }
 
 TEST(ReadGLIFile, FilesWithoutPointsOrWithoutFile)
@@ -255,9 +309,8 @@ TEST(ReadGLIFile, FilesWithoutPointsOrWithoutFile)
 
     // No points, but a surface block: its polyline cannot be found.
     r = ReadGli(geo, dir.Write("nopts.gli", "#POINTS\n#SURFACE\n$POLYLINES A\n").string());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.errors,
-              (std::vector<std::string>{"[readSurface] polyline for surface not found!"}));
+    EXPECT_EQ(r.io.exit_code, 1);
+    EXPECT_NE(r.io.out.find("polyline for surface not found!"), std::string::npos);
     EXPECT_NE(r.io.err.find("tag #POLYLINE not found"), std::string::npos);
 }
 

@@ -91,13 +91,13 @@ Mistake::Change Write(const std::string& extension, const std::string& text)
     return [=](ModelFiles& f) { f[extension] = text; };
 }
 
-const std::string kSolid = Block("#SOLID_PROPERTIES", {"$DENSITY", " 1 2000.0", "$THERMAL",
-                                                        " EXPANSION", " 1.0e-5", " CAPACITY",
-                                                        " 1 800.0", " CONDUCTIVITY", " 1 2.0"}) +
-                           "#STOP\n";
+const std::string kSolid =
+    Block("#SOLID_PROPERTIES", {"$DENSITY", " 1 2000.0", "$THERMAL", " EXPANSION", " 1.0e-5",
+                                " CAPACITY", " 1 800.0", " CONDUCTIVITY", " 1 2.0"}) +
+    "#STOP\n";
 const std::string kComponent =
-    Block("#COMPONENT_PROPERTIES", {"$NAME", " Tracer", "$MOBILE", " 1", "$DIFFUSION", " 1 0.0",
-                                    "$DECAY", " 1 1.0e-3"}) +
+    Block("#COMPONENT_PROPERTIES",
+          {"$NAME", " Tracer", "$MOBILE", " 1", "$DIFFUSION", " 1 0.0", "$DECAY", " 1 1.0e-3"}) +
     "#STOP\n";
 
 // The quickstart with a HEAT_TRANSPORT process at 20 degrees everywhere and
@@ -147,6 +147,25 @@ const Mistake kMistakes[] = {
         .Says("Error: mesh file quickstart.msh, line 16: node record 11 has number 77, but the "
               "nodes of a mesh are numbered 0, 1, 2 ... in the order of their records (this "
               "mesh: 0 to 10)"),
+    Mistake("ElementNumberNotItsPosition", Edit(".msh", "9 0 line 9 10", "77777 0 line 9 10"))
+        .Says("Error: mesh file quickstart.msh, line 28: element record 10 has number 77777, but "
+              "the elements of a mesh are numbered 0, 1, 2 ... in the order of their records "
+              "(this record: 9)"),
+    Mistake("ElementCountOneShort", Edit(".msh", " $ELEMENTS\n  10", " $ELEMENTS\n  9"))
+        .Says("Error: mesh file quickstart.msh, line 28: $ELEMENTS gives 9 element records, but a "
+              "further record follows them (\"9\"): the count must match its records"),
+    Mistake("RepeatedElementLine", Edit(".msh", "9 0 line 9 10", "8 0 line 8 9"))
+        .Says("Error: mesh file quickstart.msh, line 28: element record 10 has number 8"),
+    Mistake("ElementLineOfAnotherType", Edit(".msh", "9 0 line 9 10", "9 0 line 8 9 10"))
+        .Says("Error: mesh file quickstart.msh, line 28: element 9 (line, 2 nodes): the line "
+              "holds more than its 2 node indices: \"10\" follows them (is the type word "
+              "right?)"),
+    Mistake("ElementWithARepeatedNode", Edit(".msh", "9 0 line 9 10", "9 0 line 9 9"))
+        .Says("Error: mesh file quickstart.msh, line 28: element 9 names node 9 twice (as its "
+              "nodes 1 and 2): an element's nodes must differ"),
+    Mistake("DegenerateElement", Edit(".msh", "10 10.0 0.0 0.0", "10 9.0 0.0 0.0"))
+        .Says("\n*** Jacobian: Det == 0 0\n  element 9 (material group 0, nodes 9 10) of the mesh "
+              "file \"quickstart.msh\" has no area or volume"),
     Mistake("MeshCutBeforeItsElements",
             [](ModelFiles& f) { f[".msh"] = f[".msh"].substr(0, f[".msh"].find(" $ELEMENTS")); })
         .Says("Error: mesh file quickstart.msh: mesh 1 of 1 has no elements ($ELEMENTS)"),
@@ -286,6 +305,77 @@ const Mistake kMistakes[] = {
               { EXPECT_EQ(run.result.out.find("both fix"), std::string::npos) << run.result.out; }),
     Mistake("UnknownDistributionType", Edit(".bc", "CONSTANT 9.0", "FOO 9.0"))
         .Says("convertDisType #FOO# not found\n  file \"quickstart.bc\", line 19\n"),
+
+    // ---- Misspelt block headers: the block would be dropped ----------------------
+    Mistake("MisspeltBoundaryConditionHeader",
+            [](ModelFiles& f)
+            {
+                const std::size_t second = f[".bc"].rfind("#BOUNDARY_CONDITION");
+                f[".bc"].replace(second, 19, "#BOUNDARY_CONDITON");
+            })
+        .Says("Error: block header \"#BOUNDARY_CONDITON\" is no block of this file (did you mean "
+              "\"#BOUNDARY_CONDITION\"?); its block would be skipped; the blocks of this file are "
+              "\"#BOUNDARY_CONDITION\", \"#STOP\"\n  file \"quickstart.bc\", line 11, word "
+              "\"#BOUNDARY_CONDITON\"\n"),
+    Mistake("MisspeltInitialConditionHeader",
+            Edit(".ic", "#INITIAL_CONDITION", "#INITIAL_CONDITON"))
+        .Says("Error: block header \"#INITIAL_CONDITON\" is no block of this file (did you mean "
+              "\"#INITIAL_CONDITION\"?)")
+        .Says("  file \"quickstart.ic\", line 2, word \"#INITIAL_CONDITON\"\n"),
+    Mistake("MisspeltSourceTermHeader",
+            Write(".st", Condition("#SOURCE_TERN", kFlow, "HEAD", "POINT RIGHT", -1.0e-5) +
+                             "#STOP\n"))
+        .Says("(did you mean \"#SOURCE_TERM\"?)")
+        .Says("  file \"quickstart.st\", line 1, word \"#SOURCE_TERN\"\n"),
+    Mistake("MisspeltOutputHeader",
+            [](ModelFiles& f)
+            {
+                const std::size_t second = f[".out"].rfind("#OUTPUT");
+                f[".out"].replace(second, 7, "#OUTPT");
+            })
+        .Says("(did you mean \"#OUTPUT\"?)")
+        .Says("  file \"quickstart.out\", line 14, word \"#OUTPT\"\n"),
+    Mistake("MisspeltNumericsHeader", Edit(".num", "#NUMERICS", "#NUMERIC"))
+        .Says("(did you mean \"#NUMERICS\"?)")
+        .Says("  file \"quickstart.num\", line 7, word \"#NUMERIC\"\n"),
+    Mistake("MisspeltTimeSteppingHeader", Edit(".tim", "#TIME_STEPPING", "#TIME_STEPING"))
+        .Says("(did you mean \"#TIME_STEPPING\"?)"),
+    Mistake("MisspeltMediumHeader", Edit(".mmp", "#MEDIUM_PROPERTIES", "#MEDIUM_PROPERTIE"))
+        .Says("(did you mean \"#MEDIUM_PROPERTIES\"?)"),
+    Mistake("MisspeltPolylineHeader", Edit(".gli", "#POLYLINE", "#POLYLNE"))
+        .Says("(did you mean \"#POLYLINE\"?)")
+        .Says("  file \"quickstart.gli\", line 5, word \"#POLYLNE\"\n"),
+    Mistake("MisspeltMeshHeader", Edit(".msh", "#STOP", "#STPO"))
+        .Says("Error: mesh file quickstart.msh, line 29: \"#STPO\" is no block of a mesh file (did "
+              "you mean \"#STOP\"?)"),
+    // A header whose block holds only comments drops nothing.
+    Mistake("UnknownHeaderOfCommentsOnly",
+            Edit(".bc", "#STOP", "#NOTES\n; the heads are those of the field survey\n#STOP"))
+        .Exits(0)
+        .Then(HeadsBetweenTheFixedHeads),
+
+    // ---- The geometry ---------------------------------------------------------------
+    Mistake("PointCoordinateNotANumber", Edit(".gli", "1 10.0 0.0 0.0", "1 10.0 0.0 nan"))
+        .Says("Error: #POINTS point 1 coordinate z value \"nan\" is not a finite number\n  file "
+              "\"quickstart.gli\", line 4, word \"nan\"\n"),
+    Mistake("PointLineWithoutZ", Edit(".gli", "1 10.0 0.0 0.0", "1 10.0 0.0"))
+        .Says("Error: #POINTS point 1 coordinate z value \"$NAME\" is not a finite number"),
+    Mistake("PointLineWithTrailingWords",
+            Edit(".gli", "$NAME RIGHT", "$NAME RIGHT end"))
+        .Says("Error: the line of point 1 holds \"end\" after its coordinates"),
+    Mistake("PolylinePointThatIsNoNumber", Edit(".gli", "  0\n  1\n", "  0\n  abc\n"))
+        .Says("Error: #POLYLINE AXIS $POINTS value \"abc\" is not an integer\n  file "
+              "\"quickstart.gli\", line 10, word \"abc\"\n"),
+    Mistake("PolylinePointThatDoesNotExist", Edit(".gli", "  0\n  1\n", "  0\n  7\n"))
+        .Says("Error: point 7 not found\n  file \"quickstart.gli\", line 10, word \"7\"\n"),
+    // A tab before the name: the profile along the axis is still written.
+    Mistake("TabBeforeThePolylineName", Edit(".gli", "  AXIS", "\tAXIS"))
+        .Exits(0)
+        .Then([](const ModelRun& run)
+              {
+                  EXPECT_TRUE(std::filesystem::exists(
+                      run.File("quickstart_ply_AXIS_t1_GROUNDWATER_FLOW.tec")));
+              }),
 
     // ---- Truncated and junk files --------------------------------------------------
     Mistake("ConditionsCutInTheSecondBlock",

@@ -181,14 +181,23 @@ TEST_F(PolylineProfile, MissingProcessOrPolyline)
                               R"({"variables": ["DIST", "HEAD"]})"),
               "");
 
+    // A profile that cannot be written ends the run naming it.
     COutput* no_mesh = output_registry[0];
     no_mesh->mesh = nullptr;
-    const CallResult m = Capture([&] { EXPECT_EQ(no_mesh->NODWritePLYDataTEC(1), 0.0); });
-    EXPECT_EQ(m.out, "Warning in COutput::NODWritePLYDataTEC - no MSH data\n");
+    const CallResult m = Capture([&] { no_mesh->NODWritePLYDataTEC(1); });
+    EXPECT_EQ(m.exit_code, 1);
+    EXPECT_EQ(m.out, "Warning in COutput::NODWritePLYDataTEC - no MSH data\nError: the #OUTPUT block "
+                     "of file \"" + (dir_.path() / "m.out").string() +
+                     "\", line 1 asks for the profile along the polyline \"PLY_1\", which "
+                     "cannot be written: it has no mesh\n");
 
     COutput domain(5);
     domain.node_value_names = {"HEAD"};
-    const CallResult d = Capture([&] { EXPECT_EQ(domain.NODWritePLYDataTEC(0), 0.0); });
+    const CallResult d = Capture([&] { domain.NODWritePLYDataTEC(0); });
+    EXPECT_EQ(d.exit_code, 1);
     EXPECT_EQ(d.err, "COutput::NODWritePLYDataTEC geometric object is not a polyline\n");
+    EXPECT_NE(d.out.find("which cannot be written: the geometry has no such polyline"),
+              std::string::npos)
+        << d.out;
 }
 }  // namespace
