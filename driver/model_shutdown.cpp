@@ -3,6 +3,7 @@
 
 #include "driver/model_shutdown.h"
 
+#include "chemistry/phreeqc_coupling.h"
 #include "control/functions.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
@@ -58,6 +59,7 @@ void PCSDestroyAll()
     FCTDelete();
     CURDelete();
 
+    DestroyPhreeqcCoupling();
     CPDelete();
     KRDelete();
 

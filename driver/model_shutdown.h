@@ -15,8 +15,8 @@
 //      groups, source terms, source-term groups, the older geometry, time
 //      records, outputs, numerics records, fluids, solids again, media,
 //      medium groups, functions and curves (curve 0 stays);
-//   6. the components, then the kinetic records (reactions, their settings,
-//      blob classes, microbes).
+//   6. the PHREEQC coupling, the components, then the kinetic records
+//      (reactions, their settings, blob classes, microbes).
 // Afterwards every one of these registries is empty, and the run-wide state
 // of the model is back at its start: the process flags and lists
 // (PCSResetRunState), the step being computed (current_time, current_dt,

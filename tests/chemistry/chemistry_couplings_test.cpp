@@ -49,7 +49,11 @@ TEST_P(ChemistryReader, MissingFileRegistersNothing)
     EXPECT_EQ(GetPhreeqcCoupling(), nullptr);
 }
 
-TEST_P(ChemistryReader, FileEndsTheRunNamingIt)
+class ChemistryReaderNotBuilt : public ChemistryReader
+{
+};
+
+TEST_P(ChemistryReaderNotBuilt, FileEndsTheRunNamingIt)
 {
     TempDir dir;
     dir.Write(std::string("m") + GetParam().extension, "#STOP\n");
@@ -60,11 +64,19 @@ TEST_P(ChemistryReader, FileEndsTheRunNamingIt)
                          base + GetParam().extension + ")\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chemistry, ChemistryReader,
-    testing::Values(ReaderCase{"reaction_interface", ".rei", "the reaction interface"},
-                    ReaderCase{"phreeqc", ".pqc", "the PHREEQC coupling"},
-                    ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Chemistry, ChemistryReader,
+                         testing::Values(ReaderCase{"reaction_interface", ".rei",
+                                                    "the reaction interface"},
+                                         ReaderCase{"phreeqc", ".pqc", "the PHREEQC coupling"},
+                                         ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
+                         [](const testing::TestParamInfo<ReaderCase>& info)
+                         { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Chemistry, ChemistryReaderNotBuilt,
+                         testing::Values(ReaderCase{"reaction_interface", ".rei",
+                                                    "the reaction interface"},
+                                         ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
+                         [](const testing::TestParamInfo<ReaderCase>& info)
+                         { return info.param.name; });
 }  // namespace
 }  // namespace trx::test
