@@ -13,7 +13,7 @@
 #include "base/fatal_error.h"
 #include "base/input_files.h"
 #include "base/message_log.h"
-#include "base/not_built.h"
+#include "base/program_runner.h"
 #include "chemistry/reaction_interface.h"
 #include "control/time_discretization.h"
 #include "kinetics/kinetic_reaction_data.h"
@@ -125,7 +125,13 @@ int CPhreeqcCoupling::CheckNoReactionNodes()
 
 int CPhreeqcCoupling::RunPhreeqc()
 {
-    trx::NotBuiltYet("starting PHREEQC");
+    // The program and the two file names are fixed; the database is one
+    // argument, whatever it holds.
+    const std::vector<std::string> argv = {"phreeqc", "phinp.dat", "phinp.out",
+                                           database_file.empty() ? "phreeqc.dat" : database_file};
+    if (trx::RunProgram(argv) != 0)
+        trx::FatalLogText("Warnung: Phreeqc doesn't run properly!!! \n", "            ");
+    return 1;
 }
 
 void CPhreeqcCoupling::ExecuteReactionsPHREEQCNew()

@@ -146,6 +146,10 @@ void CSimulation::SetUp(const std::string& base_name)
         phreeqc->InitComponentArrays();
         phreeqc->GetTransportResults();
         phreeqc->ExecuteReactionsPHREEQCNew();
+        // The first equilibrium is the state the first step starts from:
+        // the transport takes its old level.
+        for (CQVProcess* p : transport_processes)
+            services_->CopyNodeValuesBetweenTimeLevels(*p, true);
     }
     if (!react_cap_registry.empty())
     {

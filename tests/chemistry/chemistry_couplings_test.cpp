@@ -64,19 +64,17 @@ TEST_P(ChemistryReaderNotBuilt, FileEndsTheRunNamingIt)
                          base + GetParam().extension + ")\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Chemistry, ChemistryReader,
-                         testing::Values(ReaderCase{"reaction_interface", ".rei",
-                                                    "the reaction interface"},
-                                         ReaderCase{"phreeqc", ".pqc", "the PHREEQC coupling"},
-                                         ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
-                         [](const testing::TestParamInfo<ReaderCase>& info)
-                         { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Chemistry, ChemistryReader,
+    testing::Values(ReaderCase{"reaction_interface", ".rei", "the reaction interface"},
+                    ReaderCase{"phreeqc", ".pqc", "the PHREEQC coupling"},
+                    ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
+    [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(Chemistry, ChemistryReaderNotBuilt,
-                         testing::Values(ReaderCase{"reaction_interface", ".rei",
-                                                    "the reaction interface"},
-                                         ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
-                         [](const testing::TestParamInfo<ReaderCase>& info)
-                         { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Chemistry, ChemistryReaderNotBuilt,
+    testing::Values(ReaderCase{"reaction_interface", ".rei", "the reaction interface"},
+                    ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
+    [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 }  // namespace
 }  // namespace trx::test
