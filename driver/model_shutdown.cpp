@@ -4,6 +4,7 @@
 #include "driver/model_shutdown.h"
 
 #include "chemistry/phreeqc_coupling.h"
+#include "chemistry/reaction_interface.h"
 #include "control/functions.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
@@ -62,6 +63,7 @@ void PCSDestroyAll()
     DestroyPhreeqcCoupling();
     CPDelete();
     KRDelete();
+    REIDelete();
 
     PCSResetRunState();
     current_time = 0.0;

@@ -16,7 +16,8 @@
 //      records, outputs, numerics records, fluids, solids again, media,
 //      medium groups, functions and curves (curve 0 stays);
 //   6. the PHREEQC coupling, the components, then the kinetic records
-//      (reactions, their settings, blob classes, microbes).
+//      (reactions, their settings, blob classes, microbes), then the
+//      reaction interfaces (reactint_registry).
 // Afterwards every one of these registries is empty, and the run-wide state
 // of the model is back at its start: the process flags and lists
 // (PCSResetRunState), the step being computed (current_time, current_dt,

@@ -157,7 +157,7 @@ void CSimulation::SetUp(const std::string& base_name)
         react_cap_registry.front()->ConvertIC2BC(*geo_objects, geo_name);
     }
     if (!reactint_registry.empty())
-        reactint_registry.front()->ReactionPostProcessing(1);
+        reactint_registry.front()->ReactionPostProcessing(true);
     services_->CreateSubDomains();
     if (!process_registry.empty())
         std::fputs("QVR: no restart data\n", stdout);

@@ -258,7 +258,7 @@ void CSimulation::FinishTimeStep()
             AnyNAPLDissolutionReactions())
             CalcPhaseTransitionAfterReactions();
         if (!reactint_registry.empty())
-            reactint_registry.front()->ReactionPostProcessing(0);
+            reactint_registry.front()->ReactionPostProcessing(false);
         if (AnyMineralKineticReactions())
             kinreactdata_registry.front()->WriteReactiveSurfaceAreas();
         if (CQVProcess* flow = PCSGetFlowProcess())

@@ -68,14 +68,14 @@ double CSimulation::RunHeatTransport()
     CQVProcess& p = *process_slots[8];
     if (!p.selected)
         return kNotRun;
-    REACTINT* heatpump = !reactint_registry.empty() && reactint_registry.front()->heatpump_2dh_to_2dv
+    REACTINT* heatpump = !reactint_registry.empty() && reactint_registry.front()->heatpump_mapping
                              ? reactint_registry.front()
                              : nullptr;
     if (heatpump)
-        heatpump->MapHeatpump2DHTo2DV(0);
+        heatpump->MapHeatpump2DHTo2DV(false);
     const double result = services_->SolveNonLinear(p, loop_process_number, true);
     if (heatpump)
-        heatpump->MapHeatpump2DHTo2DV(1);
+        heatpump->MapHeatpump2DHTo2DV(true);
     return result;
 }
 

@@ -146,7 +146,7 @@ void CO2PhaseTransitionAfterReactions(CQVProcess& flow, const CKinReact& reactio
         double p = rei.GetPressure(i);
         const double T = rei.GetTemperature(i);
         const double phi = rei.node_porosity[static_cast<std::size_t>(i)];
-        const double n_w = rei.water_concentration[static_cast<std::size_t>(i)] * S1 * phi;
+        const double n_w = rei.WaterConcentrationAt(i) * S1 * phi;
         const double theta = S1 * phi;
         const double A_new = dissolved.New(i);
         double gas_volume = 0.0;

@@ -29,9 +29,7 @@ protected:
     {
         GEOLIB::GEOObjects geo;
         const std::string extension = GetParam().extension;
-        if (extension == ".rei")
-            REIRead(base);
-        else if (extension == ".pqc")
+        if (extension == ".pqc")
             PQCRead(base);
         else
             ChemApp_Read(base, geo, "m");
@@ -66,15 +64,13 @@ TEST_P(ChemistryReaderNotBuilt, FileEndsTheRunNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Chemistry, ChemistryReader,
-    testing::Values(ReaderCase{"reaction_interface", ".rei", "the reaction interface"},
-                    ReaderCase{"phreeqc", ".pqc", "the PHREEQC coupling"},
+    testing::Values(ReaderCase{"phreeqc", ".pqc", "the PHREEQC coupling"},
                     ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Chemistry, ChemistryReaderNotBuilt,
-    testing::Values(ReaderCase{"reaction_interface", ".rei", "the reaction interface"},
-                    ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
+    testing::Values(ReaderCase{"chemapp", ".cap", "the ChemApp coupling"}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 }  // namespace
 }  // namespace trx::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chemistry/reaction_interface.h"
 #include "control/functions.h"
 #include "control/numerics.h"
 #include "control/time_curves.h"
@@ -78,6 +79,7 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     node_domain_count.assign(12, 1);
     kinreact_registry.push_back(new CKinReact());
     kinreactdata_registry.push_back(new CKinReactData());
+    reactint_registry.push_back(new REACTINT());
 
     PCSDestroyAll();
 
@@ -108,6 +110,7 @@ TEST(ProcessShutdown, EmptiesEveryRegistryInItsOrder)
     EXPECT_TRUE(node_domain_count.empty());
     EXPECT_TRUE(kinreact_registry.empty());
     EXPECT_TRUE(kinreactdata_registry.empty());
+    EXPECT_TRUE(reactint_registry.empty());
 
     PCSDestroyAll();  // empty registries: nothing to do
     EXPECT_TRUE(process_registry.empty());
