@@ -13,6 +13,7 @@
 #include "base/program_exit.h"
 #include "control/numerics.h"
 #include "control/time_discretization.h"
+#include "coupling/dumux_coupling.h"
 #include "driver/simulation.h"
 #include "kinetics/kinetic_reactions.h"
 #include "materials/fluid_properties.h"
@@ -66,6 +67,22 @@ void StopClock(const char* category)
 bool IsExternalSimulator(const std::string& simulator)
 {
     return simulator == "ECLIPSE" || simulator == "DUMUX";
+}
+
+constexpr const char* kDumuxSimulator = "DUMUX";
+
+// The step of a process whose flow DuMux computes; the coupling is made at
+// its first DuMux step (a MULTI_PHASE_FLOW coupling takes the name of the
+// dissolved-CO2 process).
+void RunDuMuxStep(CQVProcess& p, bool multiphase)
+{
+    if (!p.dumux_coupling)
+    {
+        p.dumux_coupling.reset(new CDumuxCoupling());
+        if (multiphase)
+            p.dumux_coupling->dissolved_co2_pcs_name = p.dissolved_co2_process_name;
+    }
+    p.dumux_coupling->RunDuMux(StepIndex(p), &p);
 }
 
 // Both fluids of the CO2-H2O-NaCl phase transition use density and
@@ -163,7 +180,8 @@ double CSimulation::RunRichardsFlow()
         return 0.0;
     // The process's own mesh is the RICHARDS_FLOW mesh it was configured
     // on; the column mesh of a regional model cannot hide it.
-    const auto solve = [&] {
+    const auto solve = [&]
+    {
         if (p.mesh && p.mesh->geo_name == "REGIONAL")
         {
             RunRegionalRichardsFlow(p, loop_process_number);
@@ -173,8 +191,7 @@ double CSimulation::RunRichardsFlow()
     };
     if (process_slots[1] || process_slots[6])
     {
-        if (process_registry.size() >= 2 && p.numerics &&
-            p.numerics->coupling_max_iterations > 1)
+        if (process_registry.size() >= 2 && p.numerics && p.numerics->coupling_max_iterations > 1)
             services_->CopyCouplingNodeValues(p);
         const double result = solve();
         if (p.saturation_switch)
@@ -242,6 +259,8 @@ double CSimulation::RunMultiPhaseFlow()
     double result = kNotRun;
     if (p.simulator == kBuiltInSimulator)
         result = SolveWithVelocities(p);
+    else if (p.simulator == kDumuxSimulator)
+        RunDuMuxStep(p, true);
     else if (IsExternalSimulator(p.simulator))
         ExternalSimulatorNotBuilt(p);
     if (phase_transition && p.simulator == kBuiltInSimulator)
@@ -277,6 +296,11 @@ double CSimulation::RunLiquidFlow()
     CQVProcess& p = *process_slots[6];
     if (!p.selected)
         return 0.0;
+    if (p.simulator == kDumuxSimulator)
+    {
+        RunDuMuxStep(p, false);
+        return 0.0;
+    }
     if (IsExternalSimulator(p.simulator))
         ExternalSimulatorNotBuilt(p);
     if (p.simulator != kBuiltInSimulator)

@@ -405,6 +405,15 @@ public:
     // MULTI_COMPONENTIAL_FLOW velocities: -K (grad p + rho g) with the
     // diagonal of the flow tensor.
     void CalcGaussVelocities();
+    // Velocities delivered at the nodes by DuMux, for a `source` process
+    // whose simulator is "DUMUX" (any other: "" and nothing changes): the
+    // node values of slots[0..2] (x, y, z) interpolated to every Gauss point
+    // of the bound element into its record, phase 0 into `velocity`, phase 1
+    // into `velocity_phase2` (another phase ends the run). Returns the old
+    // element means of the rows below the problem dimension, then the new
+    // ones, each after "; ".
+    std::string GaussPointVelocitiesFromDuMux(const int* slots, const CQVProcess* source,
+                                              int phase);
     // TNEQ: the reaction of the reactive solid over the process's time step
     // at every Gauss point (new solid density and reaction rate into the
     // element's record); a step the solid-density stepper cannot take ends

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 #include "base/fatal_error.h"
 #include "fem/element_std.h"
@@ -102,7 +104,8 @@ std::ostream* CFiniteElementStd::StoreFirstPhaseVelocities(CElementGaussValues& 
     if (out != nullptr)
     {
         *out << "### Element: " << element_index << "\n";
-        *out << "---Velocity of water " << "\n";
+        *out << "---Velocity of water "
+             << "\n";
         record.velocity.Write(*out);
     }
     return out;
@@ -141,9 +144,10 @@ void CFiniteElementStd::CalcAdvection()
     {
         gas = MFPGet("GAS");
         if (gas == nullptr || fluid_registry.size() < 2 || fluid_registry[1] == nullptr)
-            trx::FatalError("Error: CFiniteElementStd::CalcAdvection: the heat carried by the gas of "
-                            "the MULTI_PHASE_FLOW process needs the fluid named GAS and a second "
-                            "fluid (.mfp)\n");
+            trx::FatalError(
+                "Error: CFiniteElementStd::CalcAdvection: the heat carried by the gas of "
+                "the MULTI_PHASE_FLOW process needs the fluid named GAS and a second "
+                "fluid (.mfp)\n");
         heat_carrier = fluid_registry[1];
     }
     const bool supg = SupgMethod(p) > 0;
@@ -192,8 +196,8 @@ void CFiniteElementStd::CalcAdvection()
             point_temperature = T;
             point_liquid_density = fluid->Density();
             point_vapour_density =
-                SaturatedVapourDensity(T) *
-                std::exp(-kWaterMolarMass * point_pressure / (point_liquid_density * kGasConstant * T));
+                SaturatedVapourDensity(T) * std::exp(-kWaterMolarMass * point_pressure /
+                                                     (point_liquid_density * kGasConstant * T));
             point_vapour_pressure = point_vapour_density * kGasConstant * T / kWaterMolarMass;
             double state[3] = {point_gas_pressure - point_vapour_pressure, T, 0.0};
             point_gas_density = gas->Density(state) + point_vapour_density;
@@ -203,7 +207,8 @@ void CFiniteElementStd::CalcAdvection()
         }
         if (momentum_process_ != nullptr)
             for (int k = 0; k < 3; ++k)
-                v[k] = factor * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
+                v[k] =
+                    factor * momentum_process_->ElementValueAt(element_index, momentum_slots_[k]);
         AddAdvection(a, stride, shape, dshape, n, d, v, w);
         if (!supg)
             continue;
@@ -226,4 +231,56 @@ void CFiniteElementStd::CalcAdvection()
         }
     }
 }
+std::string CFiniteElementStd::GaussPointVelocitiesFromDuMux(const int* slots,
+                                                             const CQVProcess* source, int phase)
+{
+    constexpr const char* kWhere = "CFiniteElementStd::GaussPointVelocitiesFromDuMux";
+    std::string text;
+    if (source->simulator != "DUMUX")
+        return text;
+    if (phase != 0 && phase != 1)
+        trx::FatalError(
+            "The program is canceled because there is a phase used which is not "
+            "considered yet!\n");
+    CElementGaussValues& record = GaussRecord(0, kWhere);
+    if (phase == 1 && record.velocity_phase2 == nullptr)
+        trx::FatalError("Error: ", kWhere, ": the Gauss-point record of element ", element_index,
+                        " keeps no velocities of a second phase\n");
+    GaussSlotMatrix& velocity = phase == 0 ? record.velocity : *record.velocity_phase2;
+    const int n = node_count;
+    const int d = std::min(problem_dimension, 3);
+    double values[3][kMaxElementNodes];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (slots[i] < 0)
+            MissingVariable(source,
+                            i == 0   ? "VELOCITY_X"
+                            : i == 1 ? "VELOCITY_Y"
+                                     : "VELOCITY_Z",
+                            kWhere);
+        GatherNodeValues(*source, slots[i], nodes, n, values[i]);
+    }
+    // The values at each Gauss point of the element's rule.
+    double old_mean[3] = {0.0, 0.0, 0.0};
+    double new_mean[3] = {0.0, 0.0, 0.0};
+    int gi = 0, gj = 0, gk = 0;
+    for (int g = 0; g < gauss_point_count; ++g)
+    {
+        SetGaussPoint(g, gi, gj, gk);
+        EvaluateShapeFunctions(1);
+        for (int i = 0; i < d; ++i)
+        {
+            const double value = InterpolateNodalValues(values[i], 1);
+            old_mean[i] += velocity(i, g) / gauss_point_count;
+            new_mean[i] += value / gauss_point_count;
+            velocity(i, g) = value;
+        }
+    }
+    std::ostringstream report;
+    for (const double* means : {old_mean, new_mean})
+        for (int i = 0; i < d; ++i)
+            report << "; " << means[i];
+    return report.str();
+}
+
 }  // namespace FiniteElement

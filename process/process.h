@@ -39,9 +39,9 @@
 
 #include "base/keyword_vocabularies.h"
 #include "base/process_info.h"
+#include "materials/eos/vle_phase.h"
 #include "math/element_matrix_positions.h"
 #include "math/zeroed_table.h"
-#include "materials/eos/vle_phase.h"
 
 class AlignedDoubleArray;
 class CBCNodeRecord;
@@ -94,6 +94,12 @@ constexpr int kMaxErrorDofs = 6;
 constexpr int kMassTransportListReserve = 6;
 // Slot of a variable a process does not have.
 constexpr int kNoValueSlot = -2;
+
+// Deletes the DuMux coupling a process owns (defined with the coupling).
+struct DumuxCouplingDeleter
+{
+    void operator()(CDumuxCoupling* coupling) const;
+};
 
 // One phase (gas, liquid or precipitated salt) exchanged with the CO2 phase
 // partition (materials/eos/vle_phase.h).
@@ -460,7 +466,7 @@ public:
     // Equation offset of each primary variable's block of unknowns.
     int dof_shift[kMaxDofShifts] = {};
     // External simulator couplings, made on first use (owned).
-    CDumuxCoupling* dumux_coupling = nullptr;
+    std::unique_ptr<CDumuxCoupling, DumuxCouplingDeleter> dumux_coupling;
     CEclipseCoupling* eclipse_coupling = nullptr;
     std::string simulator = "TARNIX";              // "$SIMULATOR"
     std::string simulator_path;                    // "$SIMULATOR_PATH"

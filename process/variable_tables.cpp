@@ -121,9 +121,9 @@ void CQVProcess::SetMultiPhaseFlowVariables()
     if (neglect_initial_head_effect == 2)
         AddSecondaries(*this, kMultiphaseInitialPressures);
     AddElementVariables(*this, kMultiphaseElement);
-    // The phase densities and viscosities: from ECLIPSE, or from the CO2
-    // phase transition, which computes and reads them.
-    if (simulator == "ECLIPSE" || phase_transition_model == 1)
+    // The phase densities and viscosities: from ECLIPSE or DuMux, or from
+    // the CO2 phase transition, which computes and reads them.
+    if (simulator == "ECLIPSE" || simulator == "DUMUX" || phase_transition_model == 1)
         AddSecondaries(*this, kMultiphaseDensities);
 }
 

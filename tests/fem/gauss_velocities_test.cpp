@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "tests/fem/element_std_test_support.h"
 
@@ -35,12 +37,17 @@ const std::vector<Shape>& VerticalShapes()
         {"triangle", MshElemType::TRIANGLE, {{0, 0, 0}, {2, 0, 0.3}, {0.4, 0, 1.5}}, 22},
         {"quadrilateral", MshElemType::QUAD, {{0, 0, 0}, {2, 0, 0}, {2.5, 0, 1}, {0, 0, 1}}, 22},
         {"tilted triangle", MshElemType::TRIANGLE, {{0, 0, 0}, {1, 0.5, 0.5}, {0, 1, 1}}, 32},
-        {"tetrahedron", MshElemType::TETRAHEDRON,
-         {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0.5, 0.5, 1}}, 32},
-        {"prism", MshElemType::PRISM,
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1.2}, {1, 0, 1.1}, {0, 1, 1}}, 32},
+        {"tetrahedron",
+         MshElemType::TETRAHEDRON,
+         {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0.5, 0.5, 1}},
+         32},
+        {"prism",
+         MshElemType::PRISM,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1.2}, {1, 0, 1.1}, {0, 1, 1}},
+         32},
         {"pyramid", MshElemType::PYRAMID, trx::test::kUnitPyramid, 32},
-        {"hexahedron", MshElemType::HEXAHEDRON,
+        {"hexahedron",
+         MshElemType::HEXAHEDRON,
          {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 1}, {2, 0, 1}, {2, 2, 1.2}, {0, 2, 1}},
          32},
     };
@@ -140,9 +147,9 @@ TEST_F(GaussVelocities, WithoutGravityOfTheFluidTheHydrostaticFieldFlowsUpwards)
 TEST_F(GaussVelocities, AHorizontalModelHasNoBodyForce)
 {
     // Code 21: the same pressure profile along y flows with -K/mu grad p / tu.
-    FiniteElement::CFiniteElementStd& e = Flow(
-        {"triangle", MshElemType::TRIANGLE, {{0, 0, 0}, {2, 0.3, 0}, {0.4, 1.5, 0}}, 21},
-        ProcessType::LIQUID_FLOW, "PRESSURE1", 2.0);
+    FiniteElement::CFiniteElementStd& e =
+        Flow({"triangle", MshElemType::TRIANGLE, {{0, 0, 0}, {2, 0.3, 0}, {0.4, 1.5, 0}}, 21},
+             ProcessType::LIQUID_FLOW, "PRESSURE1", 2.0);
     SetNodeValues(process, "PRESSURE1",
                   [](double, double y, double) { return 2e5 - kRho * 9.81 * y; });
     const CElementGaussValues& r = Velocities(e);
@@ -260,3 +267,84 @@ TEST_F(GaussVelocities, AdvectionMatrixOfMassTransportAndNoneForUncoupledHeat)
     EXPECT_EQ(trx::test::At(h.advection, 1, 2), 5.0);
 }
 }  // namespace
+
+// ---- Velocities that DuMux delivered at the nodes -------------------------------
+
+class DuMuxGaussVelocities : public GaussVelocities
+{
+protected:
+    // A distorted quadrilateral in the x-y plane whose node velocities are
+    // the linear field v = (x + 2 y, 3 - y, 5), which the element's
+    // functions reproduce at every point.
+    FiniteElement::CFiniteElementStd& Element(const std::string& simulator)
+    {
+        FiniteElement::CFiniteElementStd& e = Flow({"quadrilateral",
+                                                    MshElemType::QUAD,
+                                                    {{0, 0, 0}, {2, 0, 0}, {2.5, 1, 0}, {0, 1, 0}},
+                                                    21},
+                                                   ProcessType::LIQUID_FLOW, "PRESSURE1");
+        process->simulator = simulator;
+        SetNodeValues(process, "VELOCITY_X1", [](double x, double y, double) { return x + 2 * y; });
+        SetNodeValues(process, "VELOCITY_Y1", [](double, double y, double) { return 3 - y; });
+        SetNodeValues(process, "VELOCITY_Z1", [](double, double, double) { return 5.0; });
+        for (int k = 0; k < 3; ++k)
+            slots[k] = process->FindNodeValueSlot(std::string("VELOCITY_") + "XYZ"[k] + "1", false);
+        e.LoadMeshElement(process->mesh->elements[0], false);
+        return e;
+    }
+    int slots[3] = {};
+};
+
+TEST_F(DuMuxGaussVelocities, AreTheNodeVelocitiesAtEachGaussPoint)
+{
+    FiniteElement::CFiniteElementStd& e = Element("DUMUX");
+    const std::string first = e.GaussPointVelocitiesFromDuMux(slots, process, 0);
+    const CElementGaussValues& r = *gauss_values_registry.back();
+    ASSERT_GT(e.gauss_point_count, 1);
+    double mean[2] = {0.0, 0.0};
+    for (int g = 0; g < e.gauss_point_count; ++g)
+    {
+        int i = 0, j = 0, k = 0;
+        e.SetGaussPoint(g, i, j, k);
+        e.EvaluateShapeFunctions(1);
+        double point[3];
+        e.RealCoordinatesAtGaussPoint(point);
+        EXPECT_NEAR(r.velocity(0, g), point[0] + 2 * point[1], 1e-14) << g;
+        EXPECT_NEAR(r.velocity(1, g), 3 - point[1], 1e-14) << g;
+        // Rows below the problem dimension only.
+        EXPECT_EQ(r.velocity(2, g), 0.0);
+        mean[0] += r.velocity(0, g) / e.gauss_point_count;
+        mean[1] += r.velocity(1, g) / e.gauss_point_count;
+    }
+    // The old means (a fresh record: 0), then the new ones; a second call
+    // reports the new ones as old.
+    std::ostringstream means;
+    means << "; " << mean[0] << "; " << mean[1];
+    EXPECT_EQ(first, "; 0; 0" + means.str());
+    EXPECT_EQ(e.GaussPointVelocitiesFromDuMux(slots, process, 0), means.str() + means.str());
+}
+
+TEST_F(DuMuxGaussVelocities, ChangeNothingForAnotherSimulatorAndStopForAnotherPhase)
+{
+    for (const char* simulator : {"DuMux", "DUMUXX", "TARNIX"})
+    {
+        SCOPED_TRACE(simulator);
+        FiniteElement::CFiniteElementStd& e = Element(simulator);
+        EXPECT_EQ(e.GaussPointVelocitiesFromDuMux(slots, process, 0), "");
+        const CElementGaussValues& r = *gauss_values_registry.back();
+        for (int g = 0; g < e.gauss_point_count; ++g)
+            EXPECT_EQ(r.velocity(0, g), 0.0);
+        PCSDestroyAll();
+    }
+    FiniteElement::CFiniteElementStd& e = Element("DUMUX");
+    const trx::test::CallResult phase2 =
+        trx::test::Capture([&] { e.GaussPointVelocitiesFromDuMux(slots, process, 2); });
+    EXPECT_EQ(phase2.exit_code, 1);
+    EXPECT_EQ(
+        phase2.out,
+        "The program is canceled because there is a phase used which is not considered yet!\n");
+    // A liquid's records keep no second phase.
+    const trx::test::CallResult phase1 =
+        trx::test::Capture([&] { e.GaussPointVelocitiesFromDuMux(slots, process, 1); });
+    EXPECT_EQ(phase1.exit_code, 1);
+}
