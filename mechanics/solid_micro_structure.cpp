@@ -58,9 +58,15 @@ double PartMeasure(const double* part, const double* tensor, double& tractions)
     return std::sqrt(tractions) < kEpsilon ? 1.0 : m;
 }
 
+// Derivatives with respect to a stress in Voigt form count each shear
+// component once, so their shear entries carry the factor 2 of the two
+// tensor entries they stand for.
+constexpr double kVoigtFactor[6] = {1.0, 1.0, 1.0, 2.0, 2.0, 2.0};
+
 // d(measure)/d(part) of a part S with traction sum |t|^2, the part taken as
-// the whole stress: 2 (X |t|^2 - S E) / |t|^4 with X = diag(M) S in vector
-// form and E = measure |t|^2; zero when the measure is the constant 1.
+// the whole stress: 2 (X |t|^2 - S E) / |t|^4 with X the symmetric part of
+// diag(M) S, in Voigt form, and E = measure |t|^2; zero when the measure is
+// the constant 1.
 void MeasureDerivative(const double* part, double tractions, double measure, const double* tensor,
                        double* derivative)
 {
@@ -69,11 +75,16 @@ void MeasureDerivative(const double* part, double tractions, double measure, con
         std::fill(derivative, derivative + 6, 0.0);
         return;
     }
-    const double X[6] = {tensor[0] * part[0], tensor[1] * part[1], tensor[2] * part[2],
-                         tensor[0] * part[3], tensor[0] * part[4], tensor[1] * part[5]};
+    const double X[6] = {tensor[0] * part[0],
+                         tensor[1] * part[1],
+                         tensor[2] * part[2],
+                         0.5 * (tensor[0] + tensor[1]) * part[3],
+                         0.5 * (tensor[0] + tensor[2]) * part[4],
+                         0.5 * (tensor[1] + tensor[2]) * part[5]};
     const double E = measure * tractions;
     for (int i = 0; i < 6; ++i)
-        derivative[i] = 2.0 * (X[i] * tractions - part[i] * E) / (tractions * tractions);
+        derivative[i] =
+            kVoigtFactor[i] * 2.0 * (X[i] * tractions - part[i] * E) / (tractions * tractions);
 }
 
 // J3 = tr(s^3)/3 of a six-component deviator.
@@ -155,7 +166,7 @@ void ReturnGradients(const CSolidProperties& solid, const ReturnSurface& surface
     double root_gradient[6] = {};  // d sqrt(J2) / d sigma
     if (s.J2 > 0.0)
         for (int i = 0; i < 6; ++i)
-            root_gradient[i] = s.deviator[i] / (2.0 * std::sqrt(s.J2));
+            root_gradient[i] = kVoigtFactor[i] * s.deviator[i] / (2.0 * std::sqrt(s.J2));
     const double k = 2.0 / std::sqrt(3.0);
     const double up = std::sin(s.lode_angle + kTwoThirdsPi);
     const double down = std::sin(s.lode_angle - kTwoThirdsPi);
@@ -350,9 +361,10 @@ int CSolidProperties::StressIntegrationMicroStructure(int gauss_point, CElementG
         double d[6] = {};
         compliance.AddVectorProduct(difference, d);
         compliance.LimitSize(6, 6);
+        // The engineering shears gamma count gamma^2 / 2.
         double squares = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         for (int i = 3; i < ns; ++i)
-            squares += 2.0 * d[i] * d[i];
+            squares += 0.5 * d[i] * d[i];
         kappa += std::sqrt(2.0 / 3.0 * squares);
         (*record.plastic_strain)(gp) = kappa;
     }

@@ -1,7 +1,8 @@
 // CSolidProperties Mohr-Coulomb plasticity (model 4): the strengths with
 // their curves and micro-structure polynomials, the return mapping in
 // principal stress space onto the shear and tension planes, their edges and
-// corners, with its tangent; and the Hoek-Brown parameters (model 5).
+// corners, with its tangent (the derivative of the return that was taken);
+// and the Hoek-Brown parameters (model 5).
 //
 // Principal space: s1 >= s2 >= s3, tension positive. The shear plane is
 // fs = N_phi s1 - s3 - sigma_c, the tension plane ft = s1 - T. The trial
@@ -44,6 +45,21 @@ enum MohrCoulombWork
     kEdgeDirectionTerm = 10,     // (r x g)/(r . C* g), 3 x 3
     kEdgeNormalTerm = 11,        // (k x k)/(k . C* k), 3 x 3
 };
+
+// The share of the elastic stiffness an edge or a corner keeps in the
+// directions of plastic flow that its return leaves open: there the
+// derivative of the return vanishes, and a homogeneous state (a triaxial
+// specimen, whose lateral flow no stress divides) would leave the equation
+// system singular. Small enough that the tangent is the derivative to this
+// share.
+constexpr double kOpenFlowStiffness = 1e-6;
+
+// Principal stresses closer than this (relative to the stresses and the
+// strength) count as equal for the turn of the principal axes.
+constexpr double kEqualPrincipal = 1e-8;
+// The shear components 3, 4, 5 couple the principal axes (0, 1), (0, 2)
+// and (1, 2).
+constexpr int kShearPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 double CurveValue(double number, double x)
 {
@@ -213,9 +229,6 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     const Math_Group::Matrix& E = work[kPrincipalElasticity];
     work[kRotationInverseTransposed].AddTripleProduct(D6, work[kRotationInverse],
                                                       work[kPrincipalElasticity]);
-    double old_principal[3];
-    double old_directions[9];
-    PrincipalStresses(old_stress, old_principal, old_directions, 3);
 
     // Strengths, with the micro-structure measures of the principal stress.
     double mc = 0.0;
@@ -281,24 +294,6 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     {
         Rs[i] /= shear_scale;
         Rt[i] /= tension_scale;
-    }
-
-    // Elastic fraction w of the increment, for the tangent blend.
-    const double s1o = old_principal[0];
-    const double s3o = old_principal[2];
-    const double fs_old = shear(old_principal);
-    double w = 0.0;
-    if (!((s1o == T && fs_old <= 0.0) || (s1o <= T && fs_old == 0.0)))
-    {
-        const double denominator = Nphi * (principal[0] - s1o) - (principal[2] - s3o);
-        w = denominator != 0.0 ? -fs_old / denominator : 0.0;
-        if (principal[0] != s1o)
-        {
-            const double wt = (T - s1o) / (principal[0] - s1o);
-            const double s3 = s3o + wt * (principal[2] - s3o);
-            if (wt >= 0.0 && wt <= 1.0 && s3 >= Nphi * T - sc && s3 <= T)
-                w = wt;
-        }
     }
 
     // Lines, points and region indicators.
@@ -375,10 +370,6 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
         for (int i = 0; i < 6; ++i)
             returned[i] = principal[i] - f * Rt[i];
         PlaneTangent(E, Rt, at, Eep);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                if (std::fabs(Eep(i, j)) < kEpsilon)
-                    Eep(i, j) = 1.0;
     }
     else if (p6 >= 0.0 && p7 < 0.0 && p8 <= 0.0)
         edge = &edge_tension;
@@ -422,7 +413,12 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     }
 
     // Plastic strain e = C* (returned - trial) and the tangent of edges and
-    // corners.
+    // corners: the derivative of the returned principal stresses with
+    // respect to the principal strains. An edge return P + t r, t = g C*
+    // (trial - P) / (g C* r), moves along r alone: r g^T / (g C* r); the
+    // flow k = e x g, across the flow e of the return within the edge's
+    // flow plane, keeps the open-flow share of its stiffness. A corner does
+    // not move; it keeps that share of the elasticity.
     double difference[6];
     for (int i = 0; i < 6; ++i)
         difference[i] = returned[i] - principal[i];
@@ -430,48 +426,62 @@ int CSolidProperties::StressIntegrationMohrCoulomb(int gauss_point, CElementGaus
     MatrixVector6(C, difference, e);
     if (kind == Kind::kEdge)
     {
-        Eep = E;
+        Eep = 0.0;
         Math_Group::Matrix& direction_term = work[kEdgeDirectionTerm];
         Math_Group::Matrix& normal_term = work[kEdgeNormalTerm];
         ScaledOuterProduct(edge->r, edge->g, C, direction_term);
         double k[3];
         Cross(e, edge->g, k);
+        normal_term = 0.0;
         if (k[0] != 0.0 || k[1] != 0.0 || k[2] != 0.0)
             ScaledOuterProduct(k, k, C, normal_term);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                Eep(i, j) = direction_term(i, j) + normal_term(i, j);
+                Eep(i, j) = direction_term(i, j) + kOpenFlowStiffness * normal_term(i, j);
     }
     else if (kind == Kind::kCorner)
     {
-        Eep = E;
-        const double scale = Dot(difference, e, 6);
-        if (scale != 0.0)
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    Eep(i, j) -= difference[i] * difference[j] / scale;
-        Eep *= 0.001;
+        Eep = 0.0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                Eep(i, j) = kOpenFlowStiffness * E(i, j);
     }
 
-    // Back to the global axes: the stress Q^T sigma, the tangent Q^T E*ep Q
-    // with elastic shear rows, blended with the elastic matrix by w.
+    // The turn of the principal axes: a principal shear of the pair (a, b)
+    // scales by (s_a - s_b) / (s_a^tr - s_b^tr) of the returned and the
+    // trial principal stresses; for equal trial stresses by its limit
+    // d s_a / d s_a^tr - d s_a / d s_b^tr. A pair that the return makes
+    // equal keeps the open-flow share.
+    const double scale =
+        std::max({std::fabs(principal[0]), std::fabs(principal[2]), std::fabs(sc), std::fabs(T)});
+    for (int k = 0; k < 3; ++k)
+    {
+        const int a = kShearPairs[k][0];
+        const int b = kShearPairs[k][1];
+        const int row = 3 + k;
+        const double trial_gap = principal[a] - principal[b];
+        double turn = 0.0;
+        if (trial_gap > kEqualPrincipal * scale)
+            turn = (returned[a] - returned[b]) / trial_gap;
+        else
+            for (int j = 0; j < 6; ++j)
+                turn += Eep(a, j) * (C(j, a) - C(j, b));
+        turn = std::max(turn, kOpenFlowStiffness);
+        for (int j = 0; j < 6; ++j)
+            Eep(row, j) = (kind == Kind::kPlane ? Eep(row, j) - E(row, j) : 0.0) + turn * E(row, j);
+    }
+
+    // Back to the global axes: the stress Q^T sigma, the tangent Q^T E*ep Q.
     double global[6];
     MatrixVector6(work[kRotationTransposed], returned, global);
     std::copy(global, global + ns, stress);
     work[kRotationTransposed].AddTripleProduct(Eep, Q, stored);
-    for (int i = 3; i < 6; ++i)
-        for (int j = 0; j < 6; ++j)
-            if (j != i)
-                stored(i, j) = stored(j, i) = 0.0;
-    for (int i = 3; i < 6; ++i)
-        stored(i, i) = D6(i, i);
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j)
-            stored(i, j) = (1.0 - w) * stored(i, j) + w * D6(i, j);
 
+    // The equivalent plastic strain takes gamma^2 / 2 of the engineering
+    // shears.
     kappa += std::sqrt(2.0 / 3.0 *
                        (e[0] * e[0] + e[1] * e[1] + e[2] * e[2] +
-                        2.0 * (e[3] * e[3] + e[4] * e[4] + e[5] * e[5])));
+                        0.5 * (e[3] * e[3] + e[4] * e[4] + e[5] * e[5])));
     if (update > 0)
         (*record.plastic_strain)(gp) = kappa;
     return 1;

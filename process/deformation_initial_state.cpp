@@ -113,7 +113,10 @@ void KeepInitialPressures(CQVProcess& flow, long n, bool from_new, bool second)
 void CQVProcessDeformation::InitStressStrainVariables()
 {
     const int ns = deformation_dimension == 3 ? 6 : 4;
-    // The last condition of a component wins.
+    // The last condition of a component wins. An axisymmetric element keeps
+    // the hoop stress (STRESS_ZZ) in component 1 and the axial one
+    // (STRESS_YY) in component 2.
+    const bool axisymmetric = deformation_element->axisymmetric;
     const CInitialCondition* conditions[6] = {};
     bool any = false;
     for (const CInitialCondition* ic : ic_registry)
@@ -122,7 +125,10 @@ void CQVProcessDeformation::InitStressStrainVariables()
             if (ic->getVariable() != v.variable)
                 continue;
             const std::string name = convertPrimaryVariableToString(v.variable);
-            if (v.component >= ns)
+            const int component = axisymmetric && (v.component == 1 || v.component == 2)
+                                      ? 3 - v.component
+                                      : v.component;
+            if (component >= ns)
             {
                 std::cout << "Warning: the initial condition of " << name
                           << " is ignored: the stresses of a " << deformation_dimension
@@ -133,7 +139,7 @@ void CQVProcessDeformation::InitStressStrainVariables()
                 std::cout << "Warning: the initial condition of " << name
                           << " lists no material group (\"$DIS_TYPE\" with \"SUB\"): it sets no "
                              "stress\n";
-            conditions[v.component] = ic;
+            conditions[component] = ic;
             any = true;
         }
     if (any)

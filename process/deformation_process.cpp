@@ -31,6 +31,8 @@ namespace
 {
 constexpr const char* kBannerRule = "      ================================================";
 constexpr const char* kDashedRule = "      ------------------------------------------------";
+// The fall of the right-hand-side norm that ends a Newton iteration early.
+constexpr double kResidualFall = 0.001;
 constexpr const char* kDiverged =
     "\n  Attention: Newton-Raphson step is diverged. Programme halt!\n";
 constexpr const char* kStrainNames[] = {"STRAIN_XX", "STRAIN_YY", "STRAIN_ZZ", "STRAIN_XY",
@@ -224,7 +226,6 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
     {
         ZeroIncrements(false);
         double previous_error = 1e8;
-        double previous_increment_error = 1e8;
         if (!linear)
             std::cout << "      Starting loading step " << load_step << "/" << load_step_count
                       << ".  Load factor: " << load_factor << "\n"
@@ -276,13 +277,13 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
                 error = r;
             if (u / first_unknowns_norm <= tolerance)
                 error = u / first_unknowns_norm;
-            double damping = 1.0;
-            if (error / previous_error > 0.1 || increment_error / previous_increment_error > 0.1)
-                damping = 0.5;
             if (error > increment_error)
                 error = increment_error;
+            // Damped after an iteration whose error grew, full again after
+            // one whose error fell: a damping that stays once engaged would
+            // keep a consistent tangent from converging quadratically.
+            const double damping = error > previous_error ? 0.5 : 1.0;
             previous_error = error;
-            previous_increment_error = increment_error;
 
             iteration_error_count = 1;
             if (newton_step == 1)
@@ -324,7 +325,10 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
                 std::cout << kDiverged;
                 trx::ExitProgram(1);
             }
-            if (initial_rhs_norm < 10.0 * tolerance || 0.001 * initial_rhs_norm > r)
+            // The fall of the residual by 1e3 stops the iteration only where
+            // it is a tighter bound than the tolerance the model sets.
+            if (initial_rhs_norm < 10.0 * tolerance ||
+                (kResidualFall < tolerance && kResidualFall * initial_rhs_norm > r))
             {
                 converged = true;
                 break;

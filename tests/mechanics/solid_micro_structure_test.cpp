@@ -1,13 +1,14 @@
 // Micro-structure plasticity at a material point: with an isotropic tensor
-// and constant strengths it is Mohr-Coulomb with a tension cutoff for every
-// bedding normal; the measures of the compressive and tensile parts, the
-// Lode angle on the meridians, the elastic and tension-only paths, and the
-// refused search.
+// and constant strengths it is Mohr-Coulomb with a tension cutoff, with the
+// same stress and plastic strain for every bedding normal; the measures of
+// the compressive and tensile parts, the Lode angle on the meridians, the
+// elastic and tension-only paths, and the refused search.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ TEST(MicroStructure, IsotropicTensorAndConstantStrengthsGiveMohrCoulombForEveryB
         {3, {0, 0, 1}},     {3, {1, 0, 0}},         {3, {0, 1, 0}}, {3, {root3, root3, root3}},
         {3, {0.6, 0, 0.8}}, {3, {0.36, 0.48, 0.8}}, {2, {1, 0, 0}}, {2, {0.6, 0.8, 0}},
         {2, {0, 0, 1}}};
+    // The stress and the equivalent plastic strain of the first normal of
+    // each dimension, by trial: every other normal must give the same.
+    std::map<std::pair<int, std::string>, std::pair<std::vector<double>, double>> first;
     for (const Normal& normal : normals)
         for (const Trial& t : trials)
         {
@@ -106,7 +110,18 @@ TEST(MicroStructure, IsotropicTensorAndConstantStrengthsGiveMohrCoulombForEveryB
                     ? t.principal
                     : std::array<double, 3>{t.principal[0], t.principal[2], t.principal[1]};
             std::vector<double> stress = TurnedPrincipal(R, placed, p.n);
-            ASSERT_EQ(Integrate(p, stress), 1);
+            ASSERT_EQ(Integrate(p, stress, 1), 1);
+            const double kappa = (*p.record->plastic_strain)(0);
+            EXPECT_GT(kappa, 0.0);
+            const auto [known, inserted] =
+                first.insert({{normal.dimension, t.name}, {stress, kappa}});
+            if (!inserted)
+            {
+                for (int i = 0; i < p.n; ++i)
+                    EXPECT_NEAR(stress[i], known->second.first[i], 1e-9 * kSigmaC)
+                        << "component " << i;
+                EXPECT_NEAR(kappa, known->second.second, 1e-9 * kappa);
+            }
             const std::array<double, 3> s = Principal(stress, normal.dimension);
             const double fs = 3.0 * s[0] - s[2] - kSigmaC;
             const double ft = s[0] - kCutoff;
@@ -253,7 +268,7 @@ TEST(MicroStructure, AShearLineThatMeetsNoSurfaceEndsTheRun)
 {
     // A compressive strength that falls steeply with the compression
     // measure turns the search away from the surface along its line.
-    MaterialPoint p(Block({0.36, 0.48, 0.8}, {1, 4, 16}, "2 3e6 -9e6 0.9e6", "0 0.5e6"), 3);
+    MaterialPoint p(Block({0.36, 0.48, 0.8}, {1, 4, 16}, "2 3e6 -12e6 0.9e6", "0 0.5e6"), 3);
     std::vector<double> stress = {-1e6, -1e6, -30e6, 0, 0, 0};
     const auto r = Capture([&] { Integrate(p, stress); });
     EXPECT_EQ(r.exit_code, 1);

@@ -14,6 +14,7 @@
 #include "mechanics/solid_properties.h"
 #include "mechanics/stress_invariants.h"
 #include "tests/mechanics/material_point.h"
+#include "tests/mechanics/solid_point.h"
 #include "tests/support/capture.h"
 
 namespace
@@ -68,9 +69,11 @@ struct RegionCase
     std::vector<std::pair<std::array<double, 3>, double>> flows;
 };
 
-TEST(MohrCoulomb, EachRegionReturnsOntoItsPlaneEdgeOrCorner)
+// Trials beyond each region of the criterion (T = 0.5): the returned
+// principal values plus the elastic images of the potential gradients of the
+// surfaces that meet there, each with its multiplier.
+std::vector<RegionCase> Regions(double T)
 {
-    const double T = 0.5;
     const double corner = kNphi * T - kSigmaC;
     const std::array<double, 3> bs = {kNpsi, 0.0, -1.0};
     const std::array<double, 3> bs_middle = {0.0, kNpsi, -1.0};  // s2 the largest
@@ -78,7 +81,7 @@ TEST(MohrCoulomb, EachRegionReturnsOntoItsPlaneEdgeOrCorner)
     const std::array<double, 3> bt = {1.0, 0.0, 0.0};
     const std::array<double, 3> bt_middle = {0.0, 1.0, 0.0};
     const std::array<double, 3> bt_lowest = {0.0, 0.0, 1.0};
-    const RegionCase cases[] = {
+    return {
         {"shear plane", {-1.0, -3.0, -3.0 - kSigmaC}, {{bs, 1e-4}}},
         {"edge s1 = s2", {-1.0, -1.0, -3.0 - kSigmaC}, {{bs, 6e-5}, {bs_middle, 3e-5}}},
         {"edge s2 = s3", {-1.0, -3.0 - kSigmaC, -3.0 - kSigmaC}, {{bs, 6e-5}, {bs_lowest, 3e-5}}},
@@ -91,29 +94,45 @@ TEST(MohrCoulomb, EachRegionReturnsOntoItsPlaneEdgeOrCorner)
          {{bt, 4e-5}, {bt_middle, 3e-5}, {bs, 2e-5}, {bs_middle, 1e-5}}},
         {"corner s2 = s3", {T, corner, corner}, {{bt, 4e-5}, {bs, 3e-5}, {bs_lowest, 2e-5}}},
     };
+}
+
+// The principal trial stress of a region case.
+std::array<double, 3> RegionTrial(const RegionCase& c)
+{
+    std::array<double, 3> trial = c.returned;
+    for (const auto& [b, multiplier] : c.flows)
+    {
+        const std::array<double, 3> Eb = Elastic(b);
+        for (int k = 0; k < 3; ++k)
+            trial[k] += multiplier * Eb[k];
+    }
+    return trial;
+}
+
+// In 2-D the middle principal value is zz and the others turn in the plane;
+// in 3-D all three axes turn.
+Tensor RegionAxes(int dimension)
+{
+    return dimension == 3 ? Rotation(0.3, 0.7, -0.4) : Rotation(0.6, 0.0, 0.0);
+}
+std::array<double, 3> Placed(const std::array<double, 3>& v, int dimension)
+{
+    return dimension == 3 ? v : std::array<double, 3>{v[0], v[2], v[1]};
+}
+
+TEST(MohrCoulomb, EachRegionReturnsOntoItsPlaneEdgeOrCorner)
+{
+    const double T = 0.5;
     for (const int dimension : {3, 2})
-        for (const RegionCase& c : cases)
+        for (const RegionCase& c : Regions(T))
         {
             SCOPED_TRACE(std::string(c.name) + (dimension == 3 ? " in 3-D" : " in 2-D"));
             MaterialPoint p(Block(T), dimension);
-            std::array<double, 3> trial = c.returned;
-            for (const auto& [b, multiplier] : c.flows)
-            {
-                const std::array<double, 3> Eb = Elastic(b);
-                for (int k = 0; k < 3; ++k)
-                    trial[k] += multiplier * Eb[k];
-            }
-            // In 2-D the middle principal value is zz and the others turn in
-            // the plane; in 3-D all three axes turn.
-            const Tensor R = dimension == 3 ? Rotation(0.3, 0.7, -0.4) : Rotation(0.6, 0.0, 0.0);
-            const auto place = [&](const std::array<double, 3>& v)
-            {
-                return dimension == 3 ? std::array<double, 3>{v[0], v[1], v[2]}
-                                      : std::array<double, 3>{v[0], v[2], v[1]};
-            };
-            std::vector<double> stress = TurnedPrincipal(R, place(trial), p.n);
+            const Tensor R = RegionAxes(dimension);
+            std::vector<double> stress = TurnedPrincipal(R, Placed(RegionTrial(c), dimension), p.n);
             EXPECT_EQ(Integrate(p, stress, true), 1);
-            const std::vector<double> expected = TurnedPrincipal(R, place(c.returned), p.n);
+            const std::vector<double> expected =
+                TurnedPrincipal(R, Placed(c.returned, dimension), p.n);
             for (int i = 0; i < p.n; ++i)
                 EXPECT_NEAR(stress[i], expected[i], 1e-10 * kSigmaC) << "component " << i;
             EXPECT_GT((*p.record->plastic_strain)(0), 0.0);
@@ -121,12 +140,81 @@ TEST(MohrCoulomb, EachRegionReturnsOntoItsPlaneEdgeOrCorner)
             {
                 EXPECT_EQ(p.solid->stress_work[4], 0.0);
                 EXPECT_EQ(p.solid->stress_work[5], 0.0);
-                const Math_Group::Matrix& D = *p.solid->stored_tangent;
-                EXPECT_DOUBLE_EQ(D(3, 3), p.elasticity(3, 3));
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_EQ(D(3, j), 0.0);
             }
         }
+}
+
+// The strain of a stress under the isotropic elasticity (E = 1e4, nu =
+// 0.25), with engineering shears.
+std::vector<double> Compliance(const std::vector<double>& s)
+{
+    const double E = 1e4;
+    const double nu = 0.25;
+    const double trace = s[0] + s[1] + s[2];
+    std::vector<double> e(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i)
+        e[i] = i < 3 ? ((1 + nu) * s[i] - nu * trace) / E : s[i] / kG;
+    return e;
+}
+
+// The tangent of every return, with the principal axes turned, is the
+// derivative of the return by central differences: plane, edge and corner
+// returns alike, and the shear entries follow the turn of the principal
+// axes. Where the return leaves the plastic flow open (across the flow of
+// an edge, every direction at a corner) the derivative vanishes; the tangent
+// keeps a millionth of the elasticity there, within the tolerance.
+TEST(MohrCoulomb, TangentIsTheDerivativeOfEveryReturn)
+{
+    const double T = 0.5;
+    for (const int dimension : {3, 2})
+        for (const RegionCase& c : Regions(T))
+        {
+            SCOPED_TRACE(std::string(c.name) + (dimension == 3 ? " in 3-D" : " in 2-D"));
+            MaterialPoint p(Block(T), dimension);
+            const std::vector<double> strain = Compliance(
+                TurnedPrincipal(RegionAxes(dimension), Placed(RegionTrial(c), dimension), p.n));
+            const auto update = [&](const std::vector<double>& e)
+            {
+                std::vector<double> stress = p.ElasticIncrement(e);
+                EXPECT_EQ(Integrate(p, stress, false), 1);
+                return stress;
+            };
+            update(strain);
+            const Math_Group::Matrix tangent = *p.solid->stored_tangent;
+            const Math_Group::Matrix expected =
+                trx::test::DifferenceQuotients(update, strain, 1e-9);
+            for (int i = 0; i < p.n; ++i)
+                for (int j = 0; j < p.n; ++j)
+                    EXPECT_NEAR(tangent(i, j), expected(i, j), 1e-5 * kG) << i << ", " << j;
+        }
+}
+
+// The equivalent plastic strain is sqrt(2/3 e:e) of the plastic strain
+// tensor, whatever the axes it is written in: under an anisotropic
+// elasticity the principal axes of an edge return hold engineering shears
+// of the plastic strain, which count half their square.
+TEST(MohrCoulomb, EquivalentPlasticStrainCountsHalfTheSquaredEngineeringShears)
+{
+    MaterialPoint p(Block(0.5), 3);
+    p.elasticity(0, 0) += 3000.0;
+    p.elasticity(0, 1) += 1000.0;
+    p.elasticity(1, 0) += 1000.0;
+    p.elasticity(3, 3) += 1500.0;
+    const std::vector<double> trial =
+        TurnedPrincipal(Rotation(0.3, 0.7, -0.4), {-1.0, -1.0, -12.0}, 6);
+    std::vector<double> stress = trial;
+    ASSERT_EQ(Integrate(p, stress, true), 1);
+    Math_Group::Matrix compliance(6, 6);
+    p.solid->InvertMatrix(6, p.elasticity, compliance);
+    std::vector<double> plastic(6, 0.0);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            plastic[i] += compliance(i, j) * (trial[j] - stress[j]);
+    double squares = 0.0;
+    for (int i = 0; i < 6; ++i)
+        squares += (i < 3 ? 1.0 : 0.5) * plastic[i] * plastic[i];
+    EXPECT_NEAR((*p.record->plastic_strain)(0), std::sqrt(2.0 / 3.0 * squares),
+                1e-12 * std::sqrt(squares));
 }
 
 // Strains of the local axes (lateral, lateral, axial) turned by R into a

@@ -359,8 +359,7 @@ TEST(DeformationModels, Lubby2BarFollowsTheBurgersClosedFormAlsoWithNewtonIterat
 // Y0 = 600 Pa and H = 1e6 Pa, pulled by q = 1000 Pa in one Newton step: the
 // axial stress q lies on the surface q = Y0 + H kappa, the plastic axial
 // strain is sqrt(2/3) kappa, and the plastic flow keeps the volume. Both the
-// return mapping and the model without it. The damped iteration stops once
-// the residual has fallen by 1e3, which bounds the tolerances.
+// return mapping and the model without it.
 TEST(DeformationModels, DruckerPragerBarHardensToItsTraction)
 {
     constexpr double Y0 = 600.0;
@@ -379,15 +378,15 @@ TEST(DeformationModels, DruckerPragerBarHardensToItsTraction)
         const double lateral = -nu * q / E - 0.5 * plastic;
         EXPECT_LT(MaxError3(LastTecplot(run, "plastic", kDeformation, "hex", "DISPLACEMENT_X1"),
                             [&](double x, double, double) { return axial * x; }),
-                  5e-3 * axial * 4.0)
+                  1e-8 * axial * 4.0)
             << word;
         EXPECT_LT(MaxError3(LastTecplot(run, "plastic", kDeformation, "hex", "DISPLACEMENT_Y1"),
                             [&](double, double y, double) { return lateral * y; }),
-                  5e-3 * std::fabs(lateral))
+                  1e-8 * std::fabs(lateral))
             << word;
         EXPECT_LT(MaxError3(LastTecplot(run, "plastic", kDeformation, "hex", "STRESS_XX"),
                             [](double, double, double) { return q; }),
-                  1e-3 * q)
+                  1e-8 * q)
             << word;
     }
 }
@@ -886,6 +885,54 @@ TEST(DeformationModels, LithostaticInitialStressGivesNoDisplacement)
               1e-6 * weight * kHeight);
 }
 
+// An axisymmetric ring [0.5, 1] x [0, 2] m in the r-z plane with named
+// initial stresses (radial STRESS_XX, axial STRESS_YY, hoop STRESS_ZZ, each
+// of its own value) and no load: the initial output and the first step hold
+// each stress in its own name, without displacement.
+TEST(DeformationModels, AxisymmetricInSituStressesStartInTheirNamedComponents)
+{
+    const auto condition = [](const char* variable, double value)
+    {
+        return Block("#INITIAL_CONDITION", {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE",
+                                            std::string(" ") + variable, "$GEO_TYPE", " DOMAIN SUB",
+                                            " 1", " 0 " + Number(value)});
+    };
+    ModelFiles files = Column(Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE BOTTOM") +
+                                  Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE LEFT") +
+                                  Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE RIGHT"),
+                              "", Solid());
+    const std::vector<Xyz> corners = {{0.5, 0, 0}, {1, 0, 0}, {0.5, kHeight, 0}, {1, kHeight, 0}};
+    files[".gli"] = Geometry(corners, kColumnSides);
+    files[".msh"] = GridMesh(
+        1, 4,
+        [](int i, int j) {
+            return Xyz{0.5 + 0.5 * i, kHeight * j / 4.0, 0.0};
+        },
+        {}, true);
+    files[".ic"] = condition("STRESS_XX", -1e5) + condition("STRESS_YY", -2e5) +
+                   condition("STRESS_ZZ", -3e5) + "#STOP\n";
+    files[".out"] = Outputs(
+        kDeformation, {"DISPLACEMENT_X1", "DISPLACEMENT_Y1", "STRESS_XX", "STRESS_YY", "STRESS_ZZ"},
+        false);
+    const ModelRun run("ring", files);
+    ExpectNormalEnd(run.result);
+    const std::string file = "ring_domain_" + kDeformation + "_quad.tec";
+    for (const auto& [variable, value] :
+         std::vector<std::pair<const char*, double>>{{"STRESS_XX", -1e5},
+                                                     {"STRESS_YY", -2e5},
+                                                     {"STRESS_ZZ", -3e5},
+                                                     {"DISPLACEMENT_X1", 0.0},
+                                                     {"DISPLACEMENT_Y1", 0.0}})
+    {
+        const auto zones = ReadTecplotDomain(run.File(file), variable);
+        ASSERT_EQ(zones.size(), 2u) << variable;
+        for (const ResultZone& zone : zones)
+            EXPECT_LT(MaxError3(zone, [value = value](double, double, double) { return value; }),
+                      1e-9 * 3e5)
+                << variable << " at t = " << zone.time;
+    }
+}
+
 // ---- Dynamics ----------------------------------------------------------------
 
 // The laterally constrained column of 1 x 8 elements suddenly loaded by q at
@@ -1341,9 +1388,8 @@ ModelFiles PlasticCube(const std::string& bc, const std::string& st, const std::
 // files) of a Mohr-Coulomb solid (c, phi = 30 degrees: N_phi = 3): the side
 // x = 1 under the confining pressure p, the side z = 1 held (plane strain),
 // the top y = 1 pressed down far beyond the elastic limit. Every node holds
-// the axial stress at N_phi s_x + 2 c sqrt(N_phi) of the lateral stress s_x,
-// which the Newton iteration brings to p within its stopping rule (the
-// residual at 0.001 of the first one), and s_z lies between the two.
+// the axial stress at N_phi p + 2 c sqrt(N_phi) of the lateral stress p, to
+// the tolerance of the Newton iteration, and s_z lies between the two.
 TEST(DeformationModels, MohrCoulombSolidHoldsTheStrengthOfItsConfinement)
 {
     constexpr double c = 1e4;
@@ -1370,8 +1416,8 @@ TEST(DeformationModels, MohrCoulombSolidHoldsTheStrengthOfItsConfinement)
     {
         const double lateral = -xx.nodes[i].value;
         const double axial = -yy.nodes[i].value;
-        EXPECT_NEAR(lateral, p, 0.05 * p) << "node " << i;
-        EXPECT_NEAR(axial, 3.0 * lateral + sigma_c, 1e-9 * sigma_c) << "node " << i;
+        EXPECT_NEAR(lateral, p, 1e-8 * p) << "node " << i;
+        EXPECT_NEAR(axial, 3.0 * p + sigma_c, 1e-8 * sigma_c) << "node " << i;
         EXPECT_GT(-zz.nodes[i].value, lateral) << "node " << i;
         EXPECT_LT(-zz.nodes[i].value, axial) << "node " << i;
     }
@@ -1387,10 +1433,8 @@ TEST(DeformationModels, MohrCoulombSolidHoldsTheStrengthOfItsConfinement)
 // d = 6 sqrt(2/3) cos(phi) / (3 + sin(phi)). Before it, Hooke's law with the
 // lateral stresses gives s_a = E u / H + 2 nu p (p / 2 + 1e4 per step): the
 // first three steps stay elastic, the fourth would reach 4.5e4 and fails.
-// From then on every node holds the strength of its own lateral stresses
-// (their mean, to second order in their difference), which the Newton
-// iteration brings to p within its stopping rule (the residual at 0.001 of
-// the first one).
+// From then on every node holds the strength of the confinement p, to the
+// tolerance of the Newton iteration.
 TEST(DeformationModels, DruckerPragerSolidsFailAtTheirTriaxialStrength)
 {
     constexpr double Y0 = 1e4;
@@ -1446,11 +1490,11 @@ TEST(DeformationModels, DruckerPragerSolidsFailAtTheirTriaxialStrength)
             {
                 const double lateral = -0.5 * (xx[step].nodes[i].value + zz[step].nodes[i].value);
                 const double expected =
-                    step < 4 ? E * step * step_strain + 2 * nu * p : strength(lateral);
-                EXPECT_NEAR(lateral, p, 0.01 * p) << word << ", step " << step << ", node " << i;
-                EXPECT_NEAR(xx[step].nodes[i].value, zz[step].nodes[i].value, 0.002 * p)
+                    step < 4 ? E * step * step_strain + 2 * nu * p : strength(p);
+                EXPECT_NEAR(lateral, p, 1e-8 * p) << word << ", step " << step << ", node " << i;
+                EXPECT_NEAR(xx[step].nodes[i].value, zz[step].nodes[i].value, 1e-8 * p)
                     << word << ", step " << step << ", node " << i;
-                EXPECT_NEAR(-yy[step].nodes[i].value, expected, 1e-6 * expected)
+                EXPECT_NEAR(-yy[step].nodes[i].value, expected, 1e-8 * expected)
                     << word << ", step " << step << ", node " << i;
             }
         }
@@ -1484,6 +1528,286 @@ TEST(DeformationModels, SingleYieldSurfaceCapHoldsTheHydrostaticMeanStress)
                             [mean](double, double, double) { return mean; }),
                   1e-8 * std::fabs(mean))
             << component;
+}
+
+// ---- Plastic paths with closed forms -------------------------------------------
+
+// The Newton iterations of each time step of a run, in step order: the last
+// "-->End of Newton-Raphson iteration: i/m" of the step.
+std::vector<int> NewtonIterationsPerStep(const std::string& out)
+{
+    const std::string step = "\nTime step: ";
+    const std::string iteration = "-->End of Newton-Raphson iteration: ";
+    std::vector<int> counts;
+    for (std::size_t at = out.find(step); at != std::string::npos;)
+    {
+        const std::size_t next = out.find(step, at + 1);
+        int last = 0;
+        for (std::size_t i = out.find(iteration, at); i < next; i = out.find(iteration, i + 1))
+            last = std::stoi(out.substr(i + iteration.size()));
+        counts.push_back(last);
+        at = next;
+    }
+    return counts;
+}
+
+std::string Counts(const std::vector<int>& counts)
+{
+    std::string text;
+    for (const int c : counts)
+        text += (text.empty() ? "" : " ") + std::to_string(c);
+    return text;
+}
+
+// The unit square as one plane-strain quadrilateral, held by symmetry on x =
+// 0 and y = 0; the sides x = 1 and y = 1 take the given conditions and
+// loads, as PlasticCube does for the cube.
+ModelFiles PlasticSquare(const std::string& bc, const std::string& st, const std::string& msp,
+                         int steps)
+{
+    ModelFiles files = PlasticCube(bc, st, msp, "1e-10", steps);
+    files[".msh"] = GridMesh(1, 1, [](int i, int j) { return Xyz{double(i), double(j), 0.0}; });
+    files[".gli"] = Geometry({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                             {{"X0", {0, 2}}, {"X1", {1, 3}}, {"Y0", {0, 1}}, {"Y1", {2, 3}}});
+    files[".bc"] = Dirichlet(kDeformation, "DISPLACEMENT_X1", "POLYLINE X0") +
+                   Dirichlet(kDeformation, "DISPLACEMENT_Y1", "POLYLINE Y0") + bc + "#STOP\n";
+    files[".mmp"] = Medium(2);
+    return files;
+}
+
+// Drucker-Prager (model 1) and Mohr-Coulomb parameters of the paths: E =
+// 1e7, nu = 0.25, friction angle 30 and dilatancy angle 10 degrees.
+std::string DruckerPragerSolid(double Y0, double H)
+{
+    return Block("#SOLID_PROPERTIES", {"$ELASTICITY", " POISSION " + Number(nu), " YOUNGS_MODULUS",
+                                       " 1 " + Number(E), "$PLASTICITY", " DRUCKER-PRAGER",
+                                       " " + Number(Y0), " " + Number(H), " 30", " 10", " 0"}) +
+           "#STOP\n";
+}
+
+// A Mohr-Coulomb solid of cohesion c; with a bedding normal, the
+// micro-structure model on it with the isotropic tensor (1, 1, 1) and
+// constant strengths: the compressive strength 2 c sqrt(N_phi) and a
+// tension cutoff above the apex of the cone.
+std::string MohrCoulombSolid(double c, const std::string& bedding = "")
+{
+    std::vector<std::string> fields = {"$ELASTICITY",
+                                       " POISSION " + Number(nu),
+                                       " YOUNGS_MODULUS",
+                                       " 1 " + Number(E),
+                                       "$PLASTICITY",
+                                       " MOHR-COULOMB",
+                                       " " + Number(c),
+                                       " 30",
+                                       " 10",
+                                       " -1",
+                                       " 0",
+                                       " 0"};
+    if (!bedding.empty())
+        fields.insert(fields.end(), {"$MICRO_STRUCTURE_PLAS NORETURNMAPPING",
+                                     " MICRO_STRUCTURE_TENSOR 1 1 1", " BEDDING_NORM " + bedding,
+                                     " UNIAXI_COMP_CURVE 0 " + Number(2.0 * c * std::sqrt(3.0)),
+                                     " TENSION_CURVE 0 1e10"});
+    return Block("#SOLID_PROPERTIES", fields) + "#STOP\n";
+}
+
+// A closed-form plastic path: the top y = 1 pressed down by 1e-3 per step,
+// the sides x = 1 (and z = 1 of the cube) under the confining pressure p,
+// or held in z for the plane-strain square. From the first plastic step on,
+// the axial compression is the strength of the confinement.
+struct PlasticPath
+{
+    const char* name;
+    std::string msp;
+    double confinement;
+    bool square;
+    int steps;
+    int first_plastic_step;
+    double strength;  // axial compression at yield
+};
+
+// alpha I1 + |s| = d Y0 with alpha = 2 sqrt(2/3) sin(phi) / (3 + sin(phi)),
+// d = 6 sqrt(2/3) cos(phi) / (3 + sin(phi)); under the axial compression s_a
+// and the lateral stresses -p, |s| = sqrt(2/3) (s_a - p) and I1 = -s_a - 2 p.
+double DruckerPragerStrength(double Y0, double p)
+{
+    const double root = std::sqrt(2.0 / 3.0);
+    const double alpha = 2.0 * root * 0.5 / 3.5;
+    const double d = 6.0 * root * std::sqrt(3.0) / 2.0 / 3.5;
+    return (d * Y0 + (root + 2.0 * alpha) * p) / (root - alpha);
+}
+
+// N_phi sigma_1 - sigma_3 = sigma_c with N_phi = 3 and sigma_c = 2 c sqrt(3).
+double MohrCoulombStrength(double c, double p)
+{
+    return 3.0 * p + 2.0 * c * std::sqrt(3.0);
+}
+
+ModelRun RunPlasticPath(const PlasticPath& c)
+{
+    const std::string top =
+        Block("#BOUNDARY_CONDITION",
+              {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE", " DISPLACEMENT_Y1",
+               "$GEO_TYPE", std::string(c.square ? " POLYLINE" : " SURFACE") + " Y1", "$DIS_TYPE",
+               " CONSTANT -1e-3", "$TIM_TYPE", " CURVE 1"});
+    std::string st;
+    if (c.confinement > 0.0)
+    {
+        st = Load(kDeformation, "DISPLACEMENT_X1", c.square ? "POLYLINE X1" : "SURFACE X1",
+                  -c.confinement);
+        if (!c.square)
+            st += Load(kDeformation, "DISPLACEMENT_Z1", "SURFACE Z1", -c.confinement);
+    }
+    ModelFiles files = c.square ? PlasticSquare(top, st, c.msp, c.steps)
+                                : PlasticCube(top, st, c.msp, "1e-10", c.steps);
+    files[".qvd"] =
+        "#CURVE\n0 0\n" + std::to_string(c.steps) + " " + std::to_string(c.steps) + "\n#STOP\n";
+    return ModelRun("path", files);
+}
+
+class PlasticPaths : public testing::TestWithParam<PlasticPath>
+{
+};
+
+// Every node of every plastic step holds the strength to 1e-8, the lateral
+// stresses equal the confinement to 1e-8 of the strength, and each plastic
+// step takes at most 6 Newton iterations.
+TEST_P(PlasticPaths, ReachTheClosedFormStrengthInFewNewtonIterations)
+{
+    const PlasticPath& c = GetParam();
+    const ModelRun run = RunPlasticPath(c);
+    ExpectNormalEnd(run.result);
+    const std::vector<int> iterations = NewtonIterationsPerStep(run.result.out);
+    RecordProperty("newton_iterations", Counts(iterations));
+    ASSERT_EQ(iterations.size(), static_cast<std::size_t>(c.steps));
+    for (int step = c.first_plastic_step; step <= c.steps; ++step)
+        EXPECT_LE(iterations[step - 1], 6) << "step " << step;
+    const std::string file =
+        std::string("path_domain_") + kDeformation + (c.square ? "_quad" : "_hex") + ".tec";
+    const auto xx = ReadTecplotDomain(run.File(file), "STRESS_XX");
+    const auto yy = ReadTecplotDomain(run.File(file), "STRESS_YY");
+    const auto zz = ReadTecplotDomain(run.File(file), "STRESS_ZZ");
+    ASSERT_EQ(yy.size(), c.steps + 1u);
+    ASSERT_EQ(xx.size(), yy.size());
+    ASSERT_EQ(zz.size(), yy.size());
+    const double tolerance = 1e-8 * c.strength;
+    for (int step = c.first_plastic_step; step <= c.steps; ++step)
+    {
+        ASSERT_EQ(yy[step].nodes.size(), c.square ? 4u : 8u);
+        for (std::size_t i = 0; i < yy[step].nodes.size(); ++i)
+        {
+            EXPECT_NEAR(-yy[step].nodes[i].value, c.strength, tolerance)
+                << "step " << step << ", node " << i;
+            EXPECT_NEAR(-xx[step].nodes[i].value, c.confinement, tolerance)
+                << "step " << step << ", node " << i;
+            if (!c.square)
+            {
+                EXPECT_NEAR(-zz[step].nodes[i].value, c.confinement, tolerance)
+                    << "step " << step << ", node " << i;
+            }
+        }
+    }
+    // The step before the first plastic one is elastic.
+    EXPECT_LT(-yy[c.first_plastic_step - 1].nodes[0].value, c.strength);
+}
+
+// Uniaxial: E 1e-3 per step, yield in step 3 at 2.08e4 Pa. Triaxial under p
+// = 1e4: E 1e-3 k + 2 nu p, Drucker-Prager yields in step 4 at 4.3e4,
+// Mohr-Coulomb (c = 1e4) in step 6 at 6.46e4; the plane-strain square
+// carries nu (s_x + s_y) in z, which stays the intermediate stress.
+INSTANTIATE_TEST_SUITE_P(
+    DeformationModels, PlasticPaths,
+    testing::Values(PlasticPath{"drucker_prager_uniaxial", DruckerPragerSolid(1e4, 0.0), 0.0, false,
+                                5, 3, DruckerPragerStrength(1e4, 0.0)},
+                    PlasticPath{"drucker_prager_triaxial", DruckerPragerSolid(1e4, 0.0), 1e4, false,
+                                6, 4, DruckerPragerStrength(1e4, 1e4)},
+                    PlasticPath{"mohr_coulomb_triaxial", MohrCoulombSolid(1e4), 1e4, false, 8, 6,
+                                MohrCoulombStrength(1e4, 1e4)},
+                    PlasticPath{"mohr_coulomb_plane_strain", MohrCoulombSolid(1e4), 1e4, true, 8, 6,
+                                MohrCoulombStrength(1e4, 1e4)},
+                    PlasticPath{"micro_structure_bedding_z", MohrCoulombSolid(1e4, "0 0 1"), 1e4,
+                                false, 8, 6, MohrCoulombStrength(1e4, 1e4)},
+                    PlasticPath{"micro_structure_bedding_turned",
+                                MohrCoulombSolid(1e4, "0.36 0.48 0.8"), 1e4, false, 8, 6,
+                                MohrCoulombStrength(1e4, 1e4)}),
+    [](const testing::TestParamInfo<PlasticPath>& info) { return info.param.name; });
+
+// Uniaxial compression of a hardening Drucker-Prager solid (Y0 = 1e4, H =
+// 1e6) by 1e-3 per step, in five steps, and split by the stress restart
+// file after the third: the first part writes <base>.sts ($RELOAD 1), the
+// second reads its stresses and plastic strains ($RELOAD 2) and presses on
+// by 1e-3 per step from there. The flow keeps its direction, so the return
+// is exact: with the axial compression s = d (Y0 + H kappa) / (sqrt(2/3) -
+// alpha) and the plastic axial strain (beta - sqrt(2/3)) kappa / sqrt(1 + 3
+// beta^2), the axial strain n 1e-3 of step n fixes kappa. Both runs end with
+// that stress and plastic strain, and with each other's to 1e-8.
+TEST(DeformationModels, PlasticRunSplitByTheRestartFileEqualsTheContinuousRun)
+{
+    constexpr double Y0 = 1e4;
+    constexpr double H = 1e6;
+    const double root = std::sqrt(2.0 / 3.0);
+    const auto cone = [&](double degrees)
+    {
+        const double s = std::sin(degrees * M_PI / 180.0);
+        return 2.0 * root * s / (3.0 + s);
+    };
+    const double alpha = cone(30.0);
+    const double beta = cone(10.0);
+    const double d = 6.0 * root * std::cos(M_PI / 6.0) / (3.0 + 0.5);
+    const double flow = (root - beta) / std::sqrt(1.0 + 3.0 * beta * beta);
+    const double kappa =
+        (5e-3 - d * Y0 / ((root - alpha) * E)) / (d * H / ((root - alpha) * E) + flow);
+    const double axial = d * (Y0 + H * kappa) / (root - alpha);
+
+    const auto path = [&](int steps, const std::string& reload)
+    {
+        PlasticPath c{"hardening", DruckerPragerSolid(Y0, H), 0.0, false, steps, 0, 0.0};
+        const std::string top =
+            Block("#BOUNDARY_CONDITION", {"$PCS_TYPE", " " + kDeformation, "$PRIMARY_VARIABLE",
+                                          " DISPLACEMENT_Y1", "$GEO_TYPE", " SURFACE Y1",
+                                          "$DIS_TYPE", " CONSTANT -1e-3", "$TIM_TYPE", " CURVE 1"});
+        ModelFiles files = PlasticCube(top, "", c.msp, "1e-10", steps);
+        files[".qvd"] =
+            "#CURVE\n0 0\n" + std::to_string(steps) + " " + std::to_string(steps) + "\n#STOP\n";
+        files[".out"] =
+            Outputs(kDeformation, {"STRESS_XX", "STRESS_YY", "STRESS_ZZ", "STRAIN_PLS"}, false);
+        if (!reload.empty())
+            files[".pcs"] = Process(kDeformation, {"$RELOAD", " " + reload});
+        return files;
+    };
+    const ModelRun whole("whole", path(5, ""));
+    ExpectNormalEnd(whole.result);
+    RecordProperty("newton_iterations", Counts(NewtonIterationsPerStep(whole.result.out)));
+    const ModelRun first("split", path(3, "1 1"));
+    ExpectNormalEnd(first.result);
+    std::ifstream sts(first.File("split.sts"), std::ios::binary);
+    ASSERT_TRUE(sts.good());
+    ModelFiles rest = path(2, "2");
+    rest[".sts"] = std::string(std::istreambuf_iterator<char>(sts), {});
+    const ModelRun second("split", rest);
+    ExpectNormalEnd(second.result);
+
+    struct Expected
+    {
+        const char* variable;
+        double value;
+        double scale;
+    };
+    for (const Expected& v :
+         {Expected{"STRESS_YY", -axial, axial}, Expected{"STRESS_XX", 0.0, axial},
+          Expected{"STRESS_ZZ", 0.0, axial}, Expected{"STRAIN_PLS", kappa, kappa}})
+    {
+        const ResultZone a = LastTecplot(whole, "whole", kDeformation, "hex", v.variable);
+        const ResultZone b = LastTecplot(second, "split", kDeformation, "hex", v.variable);
+        ASSERT_EQ(a.nodes.size(), 8u) << v.variable;
+        ASSERT_EQ(b.nodes.size(), 8u) << v.variable;
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            EXPECT_NEAR(a.nodes[i].value, v.value, 1e-8 * v.scale) << v.variable << ", node " << i;
+            EXPECT_NEAR(b.nodes[i].value, a.nodes[i].value, 1e-8 * v.scale)
+                << v.variable << ", node " << i;
+        }
+    }
 }
 
 // ---- Strain localisation ---------------------------------------------------------

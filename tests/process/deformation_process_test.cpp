@@ -9,6 +9,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/model_paths.h"
 #include "math/linear_solvers.h"
@@ -173,6 +174,74 @@ TEST_F(DeformationColumn, NewtonStepAtItsLimitIsReportedAndCounted)
     EXPECT_EQ(Process().nonconverged_count, 1);
     EXPECT_TRUE(Process().time_record->last_iteration_unconverged);
     EXPECT_TRUE(Process().accepted);
+}
+
+// The damping column of every norm table of a step's report, in order.
+std::vector<std::string> Dampings(const std::string& out)
+{
+    const std::string heading = "NR-Error  RHS Norm 0  RHS Norm    Unknowns Norm  Damping\n";
+    std::vector<std::string> dampings;
+    for (std::size_t at = out.find(heading); at != std::string::npos;
+         at = out.find(heading, at + 1))
+    {
+        const std::size_t begin = at + heading.size();
+        const std::string line = out.substr(begin, out.find('\n', begin) - begin);
+        dampings.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    return dampings;
+}
+
+// The right-hand side of every iteration made the first one's times the
+// factor of the iteration, so that the errors follow the factors: the
+// damping halves the solution after an iteration whose error grew and is
+// full again after one whose error fell, and a fall of the residual below
+// a thousandth does not stop the iteration while the tolerance (1e-10) is
+// tighter; the step ends where the error meets the tolerance.
+TEST_F(DeformationColumn, DampingFollowsTheErrorAndTheToleranceBoundsTheIteration)
+{
+    UseNewton(10);
+    ScriptedDeformation& p = BuildColumn();
+    const std::vector<double> factors = {1.0, 0.5, 3e-4, 6e-4, 1e-5, 1e-12};
+    std::vector<double> first;
+    p.after_assembly = [&](ScriptedDeformation& d)
+    {
+        if (d.newton_step == 1)
+            first = d.eqs->b;
+        const double f = factors.at(static_cast<std::size_t>(d.newton_step - 1));
+        for (std::size_t i = 0; i < first.size(); ++i)
+            d.eqs->b[i] = f * first[i];
+    };
+    p.first_run_of_step = true;
+    const CallResult r = Step();
+    ASSERT_FALSE(r.exit_code) << r.out;
+    EXPECT_EQ(Dampings(r.out), (std::vector<std::string>{"1.00e+00", "1.00e+00", "1.00e+00",
+                                                         "5.00e-01", "1.00e+00", "1.00e+00"}))
+        << r.out;
+    EXPECT_NE(r.out.find("      Deformation process converged.\n"), std::string::npos);
+    // The solutions of iterations 1 to 5, the fourth halved.
+    EXPECT_NEAR(Top(), (1.0 + 0.5 + 3e-4 + 0.5 * 6e-4 + 1e-5) * Oedometric(), 1e-12);
+}
+
+// Where the tolerance is looser than a thousandth (here 0.1), a residual
+// below a thousandth of the step's first one ends the iteration without
+// applying the solution of that iteration: in a second coupling iteration
+// whose load grew by 1e-4 its first iteration already does (the tolerance
+// alone would apply it).
+TEST_F(DeformationColumn, ResidualFallStopsTheIterationWhereItIsTheTighterBound)
+{
+    UseNewton(10);
+    Numerics().nonlinear_tolerances.fill(0.1);
+    ScriptedDeformation& p = BuildColumn();
+    p.first_run_of_step = true;
+    ASSERT_FALSE(Step().exit_code);
+    const double settled = Top();
+    p.first_run_of_step = false;
+    for (CSTNodeRecord* record : p.st_node_records)
+        record->node_value *= 1.0 + 1e-4;
+    const CallResult r = Step();
+    ASSERT_FALSE(r.exit_code) << r.out;
+    EXPECT_EQ(r.out.find("iteration: 2/10"), std::string::npos) << r.out;
+    EXPECT_EQ(Top(), settled);
 }
 
 // A large error ends the run on the second iteration; on the first it does
