@@ -124,8 +124,18 @@ void CFiniteElementVec::CouplingLoad(double* P, double* F, const bool* marked)
         case 10:
             for (int j = 0; j < m; ++j)
             {
-                const int slot = dynamic && flow_kind == 0 ? pressure_rate_slot : pressure_slot;
-                double p = marked[j] ? 0.0 : f.NodeValueAt(nodes[j], slot);
+                const bool rate = dynamic && flow_kind == 0;
+                double p = marked[j]
+                               ? 0.0
+                               : f.NodeValueAt(nodes[j], rate ? pressure_rate_slot : pressure_slot);
+                // A negative Biot constant: only non-negative pore pressures
+                // load the skeleton (a dynamic element tests the pressure it
+                // forms from the rate, AssembleGlobalRHS).
+                if (a < 0.0 && p < 0.0 && !rate)
+                {
+                    P[j] = 0.0;
+                    continue;
+                }
                 if (neglect && flow_kind == 0)
                     p -= initial(initial_pressure_slot, j);
                 P[j] = L * p;
@@ -286,12 +296,15 @@ void CFiniteElementVec::AssembleGlobalRHS()
             const double h = beta2 * dt;
             const std::vector<double>* saved = saved_solution;
             const long block = process->dof_shift[d];
+            const bool suction_free = solid->biot_constant < 0.0;
             for (int j = 0; j < m; ++j)
             {
                 const double s = saved != nullptr && !saved->empty()
                                      ? (*saved)[static_cast<std::size_t>(block + nodes[j])]
                                      : 0.0;
                 P[j] = P[j] * h + flow_process->NodeValueAt(nodes[j], pressure_slot) + dt * s;
+                if (suction_free && P[j] < 0.0)
+                    P[j] = 0.0;
             }
         }
         if (!direct)

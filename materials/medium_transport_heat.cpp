@@ -4,7 +4,6 @@
 // and the solid-fluid heat transfer of the TNEQ process.
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -253,9 +252,7 @@ double CMediumProperties::HeatCapacity(long e, double theta,
         {
             const auto& access = Model();
             const double old_temperature = access.PrimaryOld(element);
-            double t = access.Temperature(element);
-            if (t - old_temperature < DBL_MIN)
-                t = -t;
+            const double t = access.Temperature(element);
             const double n = PorosityOfElement(element);
             double s = 1.0;
             if (flow)
@@ -265,7 +262,7 @@ double CMediumProperties::HeatCapacity(long e, double theta,
                 s = SaturationCapillaryPressureFunction(own && access.TypeCode(own) == 1212 ? p
                                                                                             : -p);
             }
-            return heat_capacity = solid.HeatCapacityWithPhaseChange(t, n, s);
+            return heat_capacity = solid.HeatCapacityWithPhaseChange(t, old_temperature, n, s);
         }
         case 3:
         {

@@ -344,9 +344,10 @@ public:
     // argument).
     double SpecificHeatCapacity(double x) const;
     // Volumetric heat capacity across the phase-change interval of capacity
-    // mode 2 at temperature a (negative when it has not risen since the old
-    // level), porosity n and saturation S.
-    double HeatCapacityWithPhaseChange(double a, double n, double S) const;
+    // mode 2 at temperature T, porosity n and saturation S; the latent heat
+    // counts unless T has fallen below the temperature of the old level,
+    // T_old.
+    double HeatCapacityWithPhaseChange(double T, double T_old, double n, double S) const;
     // Heat conductivity by conductivity_mode at x (temperature or
     // saturation as the mode expects).
     double HeatConductivity(double x);

@@ -46,7 +46,8 @@ double CSolidProperties::SpecificHeatCapacity(double x) const
     }
 }
 
-double CSolidProperties::HeatCapacityWithPhaseChange(double a, double n, double S) const
+double CSolidProperties::HeatCapacityWithPhaseChange(double T, double T_old, double n,
+                                                     double S) const
 {
     const double d0 = DataEntry(capacity_data, 0);
     const double d1 = DataEntry(capacity_data, 1);
@@ -54,14 +55,16 @@ double CSolidProperties::HeatCapacityWithPhaseChange(double a, double n, double 
     const double d3 = DataEntry(capacity_data, 3);
     const double d4 = DataEntry(capacity_data, 4);
     const double rho = std::fabs(Density(0.0));
-    const double sign = std::fabs(a) > 1e-9 ? a / std::fabs(a) : 1.0;
-    const double T = sign * a;
     if (T < d2)
         return d0 * rho;
     if (T >= d2 + d3)
         return d1 * rho;
     double c = d0 * rho + (d1 - d0) * rho * (T - d2) / d3;
-    if (sign > 0.0)
+    // Heating is told by the old level, not by the sign of the temperature
+    // (a temperature below 0 Celsius rises as well); a temperature that has
+    // not moved yet (the first iterate of a step) has not fallen, so the
+    // first solve of a heating step does not overshoot the latent heat.
+    if (T >= T_old)
         c += FirstFluidDensity() * n * S * d4 / d3;
     return c;
 }

@@ -214,6 +214,43 @@ TEST_F(DeformationLoads, NegativeBiotConstantIgnoresSuction)
                         1e-9);
 }
 
+// Liquid flow (pressures) and groundwater flow (heads) with the Biot
+// constant -0.6: a node of negative pore pressure gives no load, the others
+// load with |a|.
+TEST_F(DeformationLoads, NegativeBiotConstantIgnoresNegativePorePressuresOfEveryFlow)
+{
+    struct Flow
+    {
+        ProcessType type;
+        const char* variable;
+        int kind;
+    };
+    for (const Flow& c : {Flow{ProcessType::LIQUID_FLOW, "PRESSURE1", 0},
+                          Flow{ProcessType::GROUNDWATER_FLOW, "HEAD", 10}})
+    {
+        SCOPED_TRACE(c.variable);
+        AddElasticSolid(E, nu)->biot_constant = -0.6;
+        AddMedium();
+        CQVProcess* flow = AddFlow(c.type, 1, {c.variable, c.variable});
+        Build(UnitSquare());
+        ASSERT_EQ(Element().flow_kind, c.kind);
+        const double p[4] = {1e4, -2e4, 3e4, -500.0};
+        for (int j = 0; j < 4; ++j)
+            flow->node_values[1][static_cast<std::size_t>(j)] = p[j];
+        Assemble(0);
+        std::vector<double> P(4);
+        for (int j = 0; j < 4; ++j)
+            P[static_cast<std::size_t>(j)] = p[j] < 0.0 ? 0.0 : 0.6 * p[j];
+        const std::vector<double> f = CouplingTimes(P);
+        const FiniteElement::CFiniteElementVec& e = Element();
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < e.node_count_hq; ++i)
+                EXPECT_NEAR(B(k, e.nodes[i]), f[static_cast<std::size_t>(i + k * e.node_count_hq)],
+                            1e-9);
+        TearDown();
+    }
+}
+
 // $NEGLECT_H_INI_EFFECT 2: only the change of pressure since the start
 // loads the skeleton.
 TEST_F(DeformationLoads, InitialPressureCountsNothing)

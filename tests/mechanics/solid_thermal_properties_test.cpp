@@ -57,10 +57,20 @@ TEST(SolidHeatCapacity, PhaseChangeAddsLatentHeatOnlyWhileHeating)
     s.density_data = ColumnOf({2000.0});
     s.capacity_mode = 2;
     s.capacity_data = ColumnOf({1000, 2000, 273, 1, 3e5});
-    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(-273.5, 0.3, 1.0), 3.0e6);
-    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(273.5, 0.3, 1.0), 3.0e6 + 1000 * 0.3 * 3e5);
-    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(280.0, 0.3, 1.0), 4.0e6);
-    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(260.0, 0.3, 1.0), 2.0e6);
+    // Inside the interval: the latent part unless the temperature fell.
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(273.5, 273.6, 0.3, 1.0), 3.0e6);
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(273.5, 273.5, 0.3, 1.0),
+                     3.0e6 + 1000 * 0.3 * 3e5);
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(273.5, 273.4, 0.3, 1.0),
+                     3.0e6 + 1000 * 0.3 * 3e5);
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(280.0, 279.0, 0.3, 1.0), 4.0e6);
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(260.0, 259.0, 0.3, 1.0), 2.0e6);
+    // An interval at 0 (Celsius): below it the capacity below, rising or
+    // falling.
+    s.capacity_data = ColumnOf({1000, 2000, 0, 1, 3e5});
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(-5.0, -5.5, 0.3, 1.0), 2.0e6);
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(-5.0, -4.5, 0.3, 1.0), 2.0e6);
+    EXPECT_DOUBLE_EQ(s.HeatCapacityWithPhaseChange(0.5, 0.4, 0.3, 1.0), 3.0e6 + 1000 * 0.3 * 3e5);
     EXPECT_EQ(s.SpecificHeatCapacity(0.0), 1000.0);
     MFPDelete();
 }

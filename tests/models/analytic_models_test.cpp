@@ -231,6 +231,78 @@ TEST(AnalyticModels, HeatConductionFollowsErfcAtSecondOrder)
                       ErrorAgainst(HeatProfile));
 }
 
+// ---- Heating through a phase change -------------------------------------------
+
+// A bar of one element [0, 1] m (porosity 0.3, saturated with water of 1000
+// kg/m3) heated evenly from -2 °C by 5e5 W at each end, 1e6 W per m3; the
+// solid of 2000 kg/m3 has capacity mode 2 with 1000 J/(kg K) below 0 °C,
+// 2000 above 1 °C, linear in between, and the latent heat 3e5 J/kg of the
+// pore water over that interval. Per m3 the capacity is 2e6 J/K below, 4e6
+// above and 2e6 (1 + T) + 9e7 inside: heating takes 4e6 J to 0 °C, 9.3e7 J
+// through the interval (to t = 97 s) and 4e6 J per kelvin after it. The
+// steps are 0.1 s, and 1e-3 s where the temperature crosses the ends of the
+// interval: a step that crosses one takes the capacity of its end, which
+// costs at most the energy of a step (2.5e-4 K above the interval); inside
+// it the capacity of the step's end costs 1e-5 K.
+TEST(AnalyticModels, BarHeatedThroughZeroTakesTheEnergyOfItsPhaseChange)
+{
+    const std::string heat_numerics =
+        Block("#NUMERICS", {"$PCS_TYPE", " " + kHeat, "$LINEAR_SOLVER", " 2 1 1.0e-14 1000 1.0 1 2",
+                            "$NON_LINEAR_ITERATIONS", " PICARD LMAX 50 0.0 1e-11"});
+    const std::string steps =
+        Block("#TIME_STEPPING",
+              {"$PCS_TYPE", " " + kHeat, "$TIME_STEPS", " 39 0.1", " 200 0.001", " 928 0.1",
+               " 200 0.001", " 79 0.1", "$TIME_START", " 0.0", "$TIME_END", " 105.0"});
+    const auto source = [](const char* point)
+    {
+        return Block("#SOURCE_TERM",
+                     {"$PCS_TYPE", " " + kHeat, "$PRIMARY_VARIABLE", " TEMPERATURE1", "$GEO_TYPE",
+                      std::string(" POINT ") + point, "$DIS_TYPE", " CONSTANT_NEUMANN 5e5"});
+    };
+    const ModelRun run(
+        "thaw",
+        {{".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kHeat}) + "#STOP\n"},
+         {".msh", LineMesh(1, 1.0)},
+         {".gli", NamedPoints({{"LEFT", 0.0}, {"RIGHT", 1.0}})},
+         {".bc", "#STOP\n"},
+         {".st", source("LEFT") + source("RIGHT") + "#STOP\n"},
+         {".ic",
+          Condition("#INITIAL_CONDITION", kHeat, "TEMPERATURE1", "DOMAIN", -2.0) + "#STOP\n"},
+         {".mmp", Block("#MEDIUM_PROPERTIES", {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA",
+                                               " 1.0", "$POROSITY", " 1 0.3"}) +
+                      "#STOP\n"},
+         {".msp", Block("#SOLID_PROPERTIES",
+                        {"$DENSITY", " 1 2000.0", "$THERMAL", " EXPANSION 0.0", " CAPACITY",
+                         " 2 1000 2000 0 1 3e5", " CONDUCTIVITY", " 1 2.0"}) +
+                      "#STOP\n"},
+         {".mfp", kWater},
+         {".num", heat_numerics + "#STOP\n"},
+         {".tim", steps + "#STOP\n"},
+         {".out", DomainOutputs(kHeat, "TEMPERATURE1", {2.0, 50.0, 105.0})}});
+    ExpectNormalEnd(run.result);
+    const auto zones =
+        ReadTecplotDomain(run.File("thaw_domain_" + kHeat + "_line.tec"), "TEMPERATURE1");
+    // Below: 2e6 T; inside: the energy 5e7 - 4e6 = 9.2e7 T + 1e6 T^2; above:
+    // 4e6 per kelvin beyond 1 °C from t = 97 s on.
+    const double inside = (-9.2e7 + std::sqrt(9.2e7 * 9.2e7 + 4.0 * 1e6 * 4.6e7)) / 2e6;
+    struct Expected
+    {
+        double time;
+        double temperature;
+        double tolerance;
+    };
+    const Expected expected[] = {{2.0, -1.0, 1e-9}, {50.0, inside, 1e-4}, {105.0, 3.0, 1e-3}};
+    ASSERT_EQ(zones.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const ResultZone& zone = zones[i + 1];
+        EXPECT_EQ(zone.time, expected[i].time);
+        EXPECT_LT(MaxError(zone, [&](double) { return expected[i].temperature; }),
+                  expected[i].tolerance)
+            << "t = " << zone.time;
+    }
+}
+
 // ---- Advection and dispersion in groundwater flow ---------------------------------
 
 // A column of [0, 0.5] m with head 0.5 m at x = 0 and 0 at x = 0.5 (steady),
