@@ -14,6 +14,7 @@
 #include "base/input_files.h"
 #include "base/message_log.h"
 #include "base/program_runner.h"
+#include "chemistry/phreeqc_template.h"
 #include "chemistry/reaction_interface.h"
 #include "control/time_discretization.h"
 #include "kinetics/kinetic_reaction_data.h"
@@ -139,7 +140,7 @@ void CPhreeqcCoupling::ExecuteReactionsPHREEQCNew()
     std::cout << "   ExecuteReactionsPHREEQCNew:\n";
     const std::unique_ptr<std::istream> pqc = trx::OpenInputFile(pqc_file);
     if (pqc == nullptr)
-        trx::FatalError("! Error in ExecuteReactionsPHREEQCNew: no Input File (*.pqc) found !\n");
+        phreeqc_template::TemplateMissing(pqc_file);
     std::ofstream input(input_file, std::ios::out | std::ios::trunc);
     if (!input)
         trx::FatalError("Error: Outfile phinp.dat could not be opened for writing \n");

@@ -430,7 +430,7 @@ int CPhreeqcCoupling::WriteInputPhreeqc(long node, std::ostream& out, bool leadi
     std::fflush(stdout);
     const std::unique_ptr<std::istream> in = trx::OpenInputFile(pqc_file);
     if (in == nullptr)
-        trx::FatalError("! Error in ExecuteReactionsPHREEQCNew: no Input File (*.pqc) found !\n");
+        phreeqc_template::TemplateMissing(pqc_file);
     trx::InputFileScope scope(pqc_file, *in);
     InputWriter(*this, node, *in, out, leading_part).Write();
     return 1;

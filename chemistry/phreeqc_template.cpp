@@ -7,6 +7,12 @@
 
 namespace phreeqc_template
 {
+void TemplateMissing(const std::string& file)
+{
+    trx::FatalError("! Error in ExecuteReactionsPHREEQCNew: no Input File (*.pqc) found !\n",
+                    "  file \"", file, "\" cannot be read\n");
+}
+
 bool ReadLine(std::istream& in, std::string& line)
 {
     return ReadKeywordLine(in, line);

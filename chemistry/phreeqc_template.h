@@ -30,6 +30,9 @@ inline bool Holds(const std::string& line, const char* text)
     return line.find(text) != std::string::npos;
 }
 
+// Ends the run for a template `file` that cannot be opened (exit code 1).
+[[noreturn]] void TemplateMissing(const std::string& file);
+
 // The next line; false at the end of the template (or at a line too long
 // to be read).
 bool ReadLine(std::istream& in, std::string& line);

@@ -1,15 +1,17 @@
 #include "chemistry/phreeqc_units.h"
 
-#include "base/not_built.h"
 #include "chemistry/reaction_interface.h"
 #include "materials/component_properties.h"
 
-PhreeqcUnitFactors PhreeqcFactorsAt(long)
+PhreeqcUnitFactors PhreeqcFactorsAt(long node)
 {
-    const REACTINT* interface = reactint_registry.empty() ? nullptr : reactint_registry.front();
-    if (interface != nullptr && interface->mol_per_volume)
-        trx::NotBuiltYet("the PHREEQC coupling per volume of water ($MOL_PER VOLUME)");
-    return {};
+    PhreeqcUnitFactors factors;
+    REACTINT* interface = reactint_registry.empty() ? nullptr : reactint_registry.front();
+    if (interface == nullptr || !interface->mol_per_volume)
+        return factors;
+    factors.converting = true;
+    interface->GetConversionFactors(node, factors.liquid, factors.solid, true);
+    return factors;
 }
 
 int ComponentTransportPhase(const std::string& name)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chemistry/phreeqc_coupling.h"
+#include "chemistry/reaction_interface.h"
 #include "control/time_discretization.h"
 #include "materials/fluid_properties.h"
 #include "tests/chemistry/phreeqc_test_model.h"
@@ -142,6 +143,40 @@ TEST(PhreeqcInputWriter, WritesOnlyThePunchLinesTheTemplateGives)
     ASSERT_FALSE(WriteParts(c, {0}, text).exit_code);
     EXPECT_NE(text.find("-head  pH  H+  pe  A B D\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" 90  PUNCH 1\nEND\n"), std::string::npos) << text;
+}
+
+// With mol_per_volume the values go to PHREEQC per kilogram of water: a
+// liquid species times 55.50843506 / cw, a solid one times (1 - n)
+// 55.50843506 / (S n cw), here with S = 1, n = 0.25 and cw = 2 x
+// 55.50843506: the factors 0.5 and 1.5. pH comes from the converted H+.
+TEST(PhreeqcInputWriter, ConvertsPerVolumeValuesByTheReactionInterfacesFactors)
+{
+    PhreeqcTestModel m(1);
+    m.Component("Ca", {2e-3});
+    m.Component("pH", {7.0});
+    m.Component("pe", {4.0});
+    m.Component("Calcite", {0.2}, 1);
+    m.Component("H+", {2e-8});
+    auto* interface = new REACTINT();
+    interface->mol_per_volume = true;
+    interface->node_porosity = {0.25};
+    interface->water_concentration = {2.0 * 55.50843506};
+    reactint_registry.push_back(interface);
+    CPhreeqcCoupling& c = m.Coupling(
+        "SOLUTION\n Ca 1 # comp\n pH 7 # comp\n pe 4 # comp\n#ende\n"
+        "EQUILIBRIUM_PHASES\n Calcite 0 1 # comp\n#ende\nKINETICS\nCalcite # comp\n -m 1\n#ende\n");
+    std::string text;
+    const CallResult r = WriteParts(c, {0}, text);
+    delete interface;
+    reactint_registry.clear();
+    ASSERT_FALSE(r.exit_code) << r.out;
+    EXPECT_EQ(text, "SOLUTION 1 #New Version \n#GRID 1\nCa       " + Sci(1e-3) +
+                        "     # comp \npH       " + Sci(8.0) + "       # comp \npe       " +
+                        Sci(4.0) + "       # comp \n#ende\n\nEQUILIBRIUM_PHASES   1\nCalcite " +
+                        Sci(0.0) + "  " + Sci(0.3) +
+                        "       # comp \n#ende\n\nKINETICS 1\n"
+                        "Calcite # comp\n-m " +
+                        Sci(0.3) + "\n#ende\nEND\n\n");
 }
 
 struct WriterStop

@@ -213,9 +213,9 @@ TEST(PhreeqcReactionStep, EndsTheRunWithoutItsTemplateOrItsInputFile)
         std::filesystem::remove(s.dir.path() / "m.pqc");
         const CallResult r = s.Step(1);
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(
-            r.out.find("! Error in ExecuteReactionsPHREEQCNew: no Input File (*.pqc) found !\n"),
-            std::string::npos)
+        EXPECT_NE(r.out.find("! Error in ExecuteReactionsPHREEQCNew: no Input File (*.pqc) found "
+                             "!\n  file \"m.pqc\" cannot be read\n"),
+                  std::string::npos)
             << r.out;
     }
     StepModel s;

@@ -20,13 +20,16 @@ namespace
 // One species of each kind over two nodes, all values 0 before the read:
 // the columns Ca, pH, H+, pe, Calcite (phase), X (exchanger), CO2(g) (gas),
 // Dolomite (kinetic), A and B (additional: A punched as a molality, B as a
-// saturation index).
+// saturation index). Calcite and Dolomite are solids, the others liquid.
 struct OutputModel : PhreeqcTestModel
 {
     explicit OutputModel(bool hplus = false) : PhreeqcTestModel(2)
     {
         for (const char* name : {"Ca", "pH", "pe", "Calcite", "X", "CO2(g)", "Dolomite", "A", "B"})
-            processes.push_back(Component(name, {0.0, 0.0}));
+        {
+            const std::string n = name;
+            processes.push_back(Component(name, {0.0, 0.0}, n == "Calcite" || n == "Dolomite"));
+        }
         if (hplus)
             processes.insert(processes.begin() + 2, Component("H+", {0.0, 0.0}));
         time_registry.push_back(new CTimeDiscretization());
@@ -113,6 +116,39 @@ TEST(PhreeqcSelectedOutput, StoresTransportedHPlusAndKeepsItsActivityCoefficient
     EXPECT_EQ(m.NewValues(1),
               (std::vector<double>{2, 8, 1e-8, 5, 0.6, 0.1, 0.02, 0.4, 0.05, -2.5}));
     EXPECT_EQ(m.c().gamma_Hplus, 1.0);
+}
+
+// With mol_per_volume the values come back per volume: divided by the
+// liquid factor 0.5 (species of the liquid, H+, an additional species
+// punched as MOL) or by the solid factor 1.5 (solids); pH, pe, exchangers,
+// gases and a saturation index stay as written. The activity coefficient of
+// H+ follows from pH and H+; a node without H+ keeps it.
+TEST(PhreeqcSelectedOutput, DividesByTheReactionInterfacesFactorsAndUpdatesTheHPlusCoefficient)
+{
+    OutputModel m(true);
+    m.c().skipped_rows_per_node = 0;
+    auto* interface = new REACTINT();
+    interface->mol_per_volume = true;
+    interface->node_porosity = {0.25, 0.25};
+    interface->water_concentration = {2.0 * 55.50843506, 2.0 * 55.50843506};
+    reactint_registry.push_back(interface);
+    int result = 0;
+    const CallResult r = m.Read(kHeading +
+                                    "1 7 2e-7 4 0.6 0.1 0.01 0.3 0.05 -1.5\n"
+                                    "2 8 0 5 0.6 0.1 0.02 0.3 0.05 -2.5\n",
+                                1, result);
+    delete interface;
+    reactint_registry.clear();
+    EXPECT_EQ(result, 1);
+    const std::vector<double> expected = {2.0, 7.0, 4e-7, 4.0, 0.4, 0.1, 0.01, 0.2, 0.1, -1.5};
+    const std::vector<double> node0 = m.NewValues(0);
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_NEAR(node0[k], expected[k], 1e-15) << "column " << k;
+    EXPECT_NEAR(m.c().gamma_Hplus, 1e-7 / (4e-7 * 0.5), 1e-12);
+    EXPECT_EQ(r.out,
+              " phreeqc concentration 0.4 1.5\n Read gas phase for CO2(g) 0.01\n phreeqc "
+              "concentration 0.2 1.5\n phreeqc concentration 0.4 1.5\n Read gas phase for "
+              "CO2(g) 0.02\n phreeqc concentration 0.2 1.5\n");
 }
 
 // A missing file or a number that cannot be read is reported; the values
