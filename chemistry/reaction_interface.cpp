@@ -4,6 +4,7 @@
 
 #include "base/fatal_error.h"
 #include "base/run_warnings.h"
+#include "chemistry/reaction_interface_model.h"
 #include "control/time_discretization.h"
 #include "materials/component_properties.h"
 #include "materials/eos/brine_density.h"
@@ -19,6 +20,10 @@ std::vector<REACTINT*> reactint_registry;
 
 namespace
 {
+using reaction_interface_model::FirstMesh;
+using reaction_interface_model::FlowProcess;
+using reaction_interface_model::Liquid;
+
 // Pressures outside (0, 1000] bar are taken as this.
 constexpr double kFallbackPressure = 1.0;
 constexpr double kLargestPressure = 1000.0;
@@ -42,29 +47,6 @@ int CurrentLevelSlot(const CQVProcess& p, const std::string& name, const char* w
 double CurrentLevelValue(const CQVProcess& p, const std::string& name, long node, const char* where)
 {
     return p.NodeValueAt(node, CurrentLevelSlot(p, name, where));
-}
-
-const CQVProcess& RequireFlowProcess(const char* where)
-{
-    const CQVProcess* flow = PCSGetFlowProcess();
-    if (flow == nullptr)
-        trx::FatalError("Error: ", where, ": the reaction interface needs a flow process\n");
-    return *flow;
-}
-
-CFluidProperties& RequireLiquid(const char* where)
-{
-    CFluidProperties* liquid = MFPGet("LIQUID");
-    if (liquid == nullptr)
-        trx::FatalError("Error: ", where, ": the reaction interface needs a LIQUID fluid\n");
-    return *liquid;
-}
-
-const CFEMesh& RequireFirstMesh(const char* where)
-{
-    if (mesh_registry.empty() || mesh_registry.front() == nullptr)
-        trx::FatalError("Error: ", where, ": the reaction interface needs a mesh\n");
-    return *mesh_registry.front();
 }
 
 CQVProcess* RequireProcess(int number, const char* keyword, std::size_t line)
@@ -223,8 +205,8 @@ void REACTINT::EvaluateRenaming(const RenameList& list)
 void REACTINT::DetectWaterAndCO2Species()
 {
     constexpr const char* kWhere = "REACTINT::DetectWaterAndCO2Species";
-    const long n = static_cast<long>(RequireFirstMesh(kWhere).nodes.size());
-    CFluidProperties& liquid = RequireLiquid(kWhere);
+    const long n = static_cast<long>(FirstMesh(kWhere).nodes.size());
+    CFluidProperties& liquid = Liquid(kWhere);
     const CompProperties* water = FirstComponentNamed(water_species_name, kWaterNames);
     CQVProcess* water_process = water ? water->getOwnerProcess() : nullptr;
     water_concentration.resize(static_cast<std::size_t>(n));
@@ -276,7 +258,7 @@ void REACTINT::UpdateDriedOutNodes()
 {
     if (current_time_step < 2)
         return;
-    const std::size_t n = RequireFirstMesh("REACTINT::UpdateDriedOutNodes").nodes.size();
+    const std::size_t n = FirstMesh("REACTINT::UpdateDriedOutNodes").nodes.size();
     dried_out_nodes.resize(n, false);
     for (std::size_t node = 0; node < n; ++node)
         dried_out_nodes[node] = water_saturation_limit > GetSaturation(static_cast<long>(node));
@@ -323,7 +305,7 @@ double REACTINT::GetPressure(long node)
     if (constant_pressure)
         return pressure;
     constexpr const char* kWhere = "REACTINT::GetPressure";
-    const CQVProcess& flow = RequireFlowProcess(kWhere);
+    const CQVProcess& flow = FlowProcess(kWhere);
     if (flow_code == 1 && flow.getType() == ProcessType::LIQUID_FLOW)
         flow_code = 0;
     double value = 0.0;
@@ -339,7 +321,7 @@ double REACTINT::GetPressure(long node)
             break;
         case 1:
         {
-            CFluidProperties& liquid = RequireLiquid(kWhere);
+            CFluidProperties& liquid = Liquid(kWhere);
             if (flow.mesh == nullptr)
                 trx::FatalError("Error: ", kWhere,
                                 ": the pressure from the head needs the flow process's mesh\n");
@@ -374,7 +356,7 @@ double REACTINT::GetSaturation(long node) const
         case 22:
         case 1212:
         case 1313:
-            return CurrentLevelValue(RequireFlowProcess("REACTINT::GetSaturation"), "SATURATION1",
+            return CurrentLevelValue(FlowProcess("REACTINT::GetSaturation"), "SATURATION1",
                                      node, "REACTINT::GetSaturation");
         default:
             return 1.0;
@@ -418,7 +400,7 @@ double REACTINT::WaterConcentrationAt(long node) const
     if (held)
         return water_concentration[static_cast<std::size_t>(node)];
     if (!mol_per_volume)
-        return RequireLiquid(kWhere).Density() * kWaterMolesPerKg;
+        return Liquid(kWhere).Density() * kWaterMolesPerKg;
     trx::FatalError("Error: ", kWhere,
                     ": the reaction interface has no water concentration of node ", node, "\n");
 }

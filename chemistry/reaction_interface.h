@@ -157,18 +157,66 @@ public:
     // node's flag set).
     bool IsDriedOut(long node) const;
 
-    // ---- Set-up, porosity, dumps, heat-pump mapping -------------------------
+    // ---- Set-up (chemistry/reaction_interface_setup.cpp) -------------------
+    // Once, after the mesh, the processes, the media, the fluids, the
+    // components and the kinetic settings exist, in this order: the initial
+    // output (initial_condition_output), flow_code, the component time
+    // levels old to new, the element values of porosity model 13, the node
+    // porosities (and those of the restart file), the water concentration,
+    // the component slots and element counts, the dried-out flags, the
+    // process numbers of the VLE pairs and renaming lines (echoed; a name
+    // that no process has ends the run, exit code 1), node_count and the
+    // INIT expressions.
     void Initialize();
-    // Porosity from the reacted mineral volumes at every node, then the
-    // element porosities and, for media of permeability model 8, the
-    // element permeabilities.
+    // porosity_update when some element of the first mesh belongs to a medium
+    // of porosity model 13; then, at step 0, both levels of the flow
+    // process's POROSITY and PERMEABILITY (PERMEABILITY_YY, _ZZ of an
+    // orthotropic medium in 2-D, 3-D) of those elements from the medium.
+    // Solids without molar weight or mineral density, and element values
+    // the flow process lacks, are warned about.
+    void SettingInitialPorosityAndPermToElementValue();
+    // The first number of each of the first n lines of porosity_restart_file
+    // into node_porosity, and their element means into the new level of the
+    // flow process's POROSITY. A missing file, a short one or a line without
+    // a number ends the run naming it.
+    void ReadRestartNodePoro(long n);
+    // The porosity a node sees (phase 0): the inverse-distance mean over its
+    // elements (distance to the element's centre) of their media's
+    // porosity; 0.99 for a node without elements.
+    static double GetPhaseVolumeAtNode(long node, double theta, int phase);
+
+    // ---- Porosity, dumps, heat-pump mapping -----------------------------------
+    // (chemistry/reaction_porosity.cpp) The porosity of every node falls by
+    // the volume of the solids the step made (M / rho times the change of
+    // their concentration, in the solid volume per volume, in the pore water
+    // per weight) and stays within [1e-6, 1]; the concentrations are rescaled
+    // to the new phase volumes (a solid at porosity 1 keeps its value), the
+    // element porosities are the node means. $MORVANE_BENCHMARK changes the
+    // porosity by the first immobile component alone (without one the run
+    // ends); $DEBUG_OUTPUT dumps the node porosities.
     void PorosityVolumetricReactionUpdate();
+    // Elements of media of permeability model 8 get their permeability
+    // (each axis of an orthotropic medium) from the medium's input value and
+    // porosity and the element's new porosity, Kozeny-Carman (K) or the
+    // power law (V); the old level takes the last new one. Elements of other
+    // media keep theirs, and an unknown law keeps them with a warning.
     void PermeabilityUpdate();
-    // The mineral-moles Tecplot file and the process-value dumps, each at
-    // the time steps of its interval.
+    // (chemistry/reaction_dumps.cpp) At step 1, every mineral_dump_interval
+    // steps and the last step, one zone of "<base>_mineral_moles.tec": the
+    // moles of every solid per bulk volume and the porosity at every node
+    // (only for a mesh with a medium of porosity model 13).
     void WriteMineralMolesTec();
+    // Every pcs_dump_interval steps and at the last step,
+    // "<base>_<variable>.dump" of every primary variable of every process
+    // (a variable name cannot leave the model's folder). An interval not
+    // above 0 has no steps of its own.
     void DumpAllProcessValues();
-    // `after_solve`: false before the heat solve, true after it.
+    // (chemistry/heatpump_mapping.cpp) `after_solve` false: before the heat
+    // solve, from step 2 on, the solver's field of the last solve comes back
+    // into both levels; then, as after the solve, every node takes the new
+    // temperature of the node of the row z = heatpump_row_z with its x (its
+    // own without one). The map is built once. Nothing without a
+    // HEAT_TRANSPORT process.
     void MapHeatpump2DHTo2DV(bool after_solve);
 
     // ======== Data (declaration order of the model) ==============================
