@@ -22,6 +22,7 @@
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "output/output.h"
+#include "particles/fluid_momentum.h"
 #include "process/boundary_condition.h"
 #include "process/initial_condition.h"
 #include "process/process.h"
@@ -32,6 +33,7 @@
 void PCSDestroyAll()
 {
     EQSDelete();
+    FluidMomentumDelete();
 
     PCSDeleteAll();
     GaussValuesDelete();

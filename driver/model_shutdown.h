@@ -4,7 +4,8 @@
 //
 // PCSDestroyAll destroys, in this order, so that nothing a later item still
 // points to goes first:
-//   1. the equation systems (eqs_registry);
+//   1. the equation systems (eqs_registry), then the velocity reconstruction
+//      of a FLUID_MOMENTUM process (particles/fluid_momentum.h);
 //   2. the processes, each through its virtual destructor (a derived process
 //      cleans up its own parts and may still write its files; meshes, media
 //      and conditions are alive), then the Gauss records and Gauss stresses

@@ -5,7 +5,7 @@
 #include "base/model_paths.h"
 #include "control/numerics.h"
 #include "driver/simulation.h"
-#include "particles/particle_tracking.h"
+#include "particles/random_walk.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 

@@ -1,19 +1,22 @@
-// Step functions of slots 8 to 12: heat transport, mass transport with the
-// chemistry of the step, the deformation step, and the slots of processes
-// that are not built yet (fluid momentum, particles).
+// Step functions of slots 8 to 12: heat transport, the velocity
+// reconstruction of a FLUID_MOMENTUM process, the particle step, mass
+// transport with the chemistry of the step and the deformation step.
 
 #include <string>
 
 #include "base/clock_times.h"
+#include "base/fatal_error.h"
 #include "base/not_built.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
+#include "control/time_discretization.h"
 #include "driver/simulation.h"
 #include "kinetics/kinetic_reactions.h"
 #include "materials/component_properties.h"
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
+#include "particles/fluid_momentum.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -126,7 +129,23 @@ double CSimulation::RunDeformation()
 
 double CSimulation::RunFluidMomentum()
 {
-    trx::NotBuiltYet("the FLUID_MOMENTUM process (nodal velocity reconstruction)");
+    CQVProcess& momentum = *process_slots[9];
+    if (!momentum.selected)
+        return kNotRun;
+    CFluidMomentum* reconstruction = FluidMomentumObject();
+    if (reconstruction == nullptr)
+        trx::FatalError("Error: the FLUID_MOMENTUM process has no velocity reconstruction\n");
+    reconstruction->Execute(loop_process_number);
+    // A steady field is reconstructed in the first two steps; then it and
+    // the flow it comes from stay as they are.
+    if (momentum.numerics_type == "STEADY" && current_time_step > 1)
+    {
+        momentum.selected = false;
+        for (const char* flow : {"RICHARDS_FLOW", "LIQUID_FLOW", "GROUNDWATER_FLOW"})
+            if (CQVProcess* p = PCSFindByTypeName(flow))
+                p->selected = false;
+    }
+    return kNotRun;
 }
 
 double CSimulation::RunRandomWalk()

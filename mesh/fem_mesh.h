@@ -281,6 +281,16 @@ public:
     // reading order; each element keeps one value per name.
     std::vector<std::string> element_property_names;
     std::unique_ptr<MeshLib::ParticleTracker> particle_tracker;
+    // What the velocity reconstruction prepares for the particle tracker,
+    // once (all empty until then). Per node (list position): whether element
+    // planes of different orientation meet there (a crossroad node), and the
+    // elements that stand for the node's planes, one per orientation, the
+    // first connected element first.
+    std::vector<unsigned char> node_crossroad;
+    std::vector<std::vector<int>> node_plane_elements;
+    // Per edge (list position in `edges`) the velocity across it, 3 values
+    // at 3 k .. 3 k + 2; empty until the velocity reconstruction sets it.
+    std::vector<double> edge_velocities;
     GEOLIB::GEOObjects* geo_objects = nullptr;
     const std::string* geo_name_ref = nullptr;
     std::vector<std::unique_ptr<CPolylineNodeCache>> polyline_node_caches;

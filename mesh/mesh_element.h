@@ -5,7 +5,7 @@
 // Elements refer to their nodes by mesh node index (node_indices) and, once
 // the topology is built, also by node object (nodes); nodes, edges,
 // neighbours and the owner belong to the mesh. An element owns its normal,
-// its transform tensor and its velocity.
+// its transform tensor and its plane rotation.
 //
 // Reading: CElem::Read reads one element line of a mesh file (format 0 the
 // own format, 1 the older headerless format, 7 a GMSH version-2 line). An
@@ -44,8 +44,10 @@ struct CElemRareValues
     std::unique_ptr<double[]> normal;
     // Columns are the element's local axes, or null.
     std::unique_ptr<Math_Group::Matrix> transform_tensor;
-    // Element velocity (3 values), or null.
-    std::unique_ptr<double[]> element_velocity;
+    // Plane rotation of the particle tracker (3 values: the angles alpha and
+    // beta that turn the element's plane into the x-y plane, and the plane's
+    // third coordinate in the turned frame), or null.
+    std::unique_ptr<double[]> plane_rotation;
     // Distributed medium properties, one per name of the mesh's
     // element_property_names, in the same order.
     std::vector<double> element_property_values;
@@ -115,7 +117,7 @@ public:
     {
         return rare_ ? rare_->transform_tensor.get() : nullptr;
     }
-    double* ElementVelocity() const { return rare_ ? rare_->element_velocity.get() : nullptr; }
+    double* PlaneRotation() const { return rare_ ? rare_->plane_rotation.get() : nullptr; }
     const std::vector<double>& PropertyValues() const;
     CElemRareValues& Rare();
 

@@ -410,11 +410,11 @@ void CQVProcess::ConfigRandomWalk()
     AddElementVariables(*this, kRandomWalkElement);
     for (MeshLib::CElem* element : mesh->elements)
     {
-        std::unique_ptr<double[]>& velocity = element->Rare().element_velocity;
-        if (!velocity)
-            velocity = std::make_unique<double[]>(3);
+        std::unique_ptr<double[]>& rotation = element->Rare().plane_rotation;
+        if (!rotation)
+            rotation = std::make_unique<double[]>(3);
         for (int k = 0; k < 3; ++k)
-            velocity[k] = 0.0;
+            rotation[k] = 0.0;
     }
     linear_solver_properties_name = "LINEAR_SOLVER_PROPERTIES_PRESSURE1";
 }

@@ -152,6 +152,17 @@ void CreateEquationSystem(CQVProcess& p)
             p.eqs = RegisterEquationSystem(
                 p, EQSRecord::CreateMultiUnknown(storage, pv, (pv - 2) * all + 2 * linear));
             break;
+        case ProcessType::FLUID_MOMENTUM:
+        {
+            // The velocity reconstruction solves its components one after
+            // the other, each in one block of the linear nodes; the system is
+            // its own (it changes solver settings and contents per component).
+            EQSRecord* record = EQSRecord::Create(storage, linear);
+            if (record != nullptr)
+                record->block_nodes = linear;
+            p.eqs = RegisterEquationSystem(p, record);
+            break;
+        }
         default:
         {
             const int dimension = linear * pv;

@@ -6,6 +6,8 @@ Usage: check_result_files.py KIND FILE EXPECTED_JSON
 KIND      vtu     VTK XML unstructured grid (VTK's XML reader and meshio; for
                   raw appended data also every block's length word and offset)
           vtk     legacy VTK file (VTK's legacy reader and meshio)
+          polydata legacy VTK polydata file (VTK's polydata reader; meshio
+                  reads no legacy polydata)
           pvd     VTK collection: every piece, named relative to the .pvd, is
                   read from another working directory
           tecplot Tecplot ASCII file (the Tecplot grammar read here; finite-
@@ -13,6 +15,7 @@ KIND      vtu     VTK XML unstructured grid (VTK's XML reader and meshio; for
                   variable names also by VTK's reader, which reads no other)
 EXPECTED  JSON object; every key given is checked:
           points, cells            counts (vtu, vtk; per piece for pvd)
+          coordinates              [x, y, z of every point, flattened]
           point_arrays, cell_arrays {name: [values, flattened]}
           no_arrays                [names that must not be there]
           times                    pvd time steps, in order
@@ -59,6 +62,9 @@ def check_vtk_dataset(label, grid, expected):
         fail(f"{label}: {grid.GetNumberOfPoints()} points, expected {expected['points']}")
     if "cells" in expected and grid.GetNumberOfCells() != expected["cells"]:
         fail(f"{label}: {grid.GetNumberOfCells()} cells, expected {expected['cells']}")
+    if "coordinates" in expected:
+        coordinates = [c for i in range(grid.GetNumberOfPoints()) for c in grid.GetPoint(i)]
+        check_values(f"{label} coordinates", coordinates, expected["coordinates"])
     for key, data in (("point_arrays", grid.GetPointData()), ("cell_arrays", grid.GetCellData())):
         for name, values in expected.get(key, {}).items():
             array = data.GetArray(name)
@@ -161,6 +167,19 @@ def check_legacy_vtk(path, expected):
         fail(f"{path}: the VTK legacy reader reports error {reader.GetErrorCode()}")
     check_vtk_dataset(path, reader.GetOutput(), expected)
     check_meshio(path, path, expected, "vtk")
+
+
+def check_polydata(path, expected):
+    import vtk
+
+    reader = vtk.vtkPolyDataReader()
+    reader.SetFileName(path)
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    if reader.GetErrorCode() != 0 or not reader.IsFilePolyData():
+        fail(f"{path}: the VTK polydata reader reports error {reader.GetErrorCode()}")
+    check_vtk_dataset(path, reader.GetOutput(), expected)
 
 
 def check_pvd(path, expected):
@@ -316,8 +335,8 @@ def check_tecplot_with_vtk(path, zones, columns_of_zones):
 
 def main():
     kind, path, expected = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
-    {"vtu": check_vtu, "vtk": check_legacy_vtk, "pvd": check_pvd, "tecplot": check_tecplot}[kind](
-        path, expected)
+    {"vtu": check_vtu, "vtk": check_legacy_vtk, "polydata": check_polydata, "pvd": check_pvd,
+     "tecplot": check_tecplot}[kind](path, expected)
     for text in problems:
         print(text)
     return 1 if problems else 0

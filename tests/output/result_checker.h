@@ -12,7 +12,7 @@
 namespace trx::test
 {
 // Empty when the file reads as expected; otherwise what the checker found.
-// `kind` is "vtu", "vtk", "pvd" or "tecplot"; `expected` a JSON object of
+// `kind` is "vtu", "vtk", "polydata", "pvd" or "tecplot"; `expected` a JSON object of
 // the checks (see the checker's usage text).
 inline std::string CheckResultFile(const std::string& kind, const std::filesystem::path& file,
                                    const std::string& expected)

@@ -280,17 +280,17 @@ TEST_F(Config, DeformationCouplingModes)
     }
 }
 
-TEST_F(Config, RandomWalkElementsGetZeroVelocities)
+TEST_F(Config, RandomWalkElementsGetZeroPlaneRotations)
 {
-    mesh_->elements[1]->Rare().element_velocity = std::make_unique<double[]>(3);
-    mesh_->elements[1]->ElementVelocity()[0] = 5.0;
+    mesh_->elements[1]->Rare().plane_rotation = std::make_unique<double[]>(3);
+    mesh_->elements[1]->PlaneRotation()[0] = 5.0;
     const CQVProcess& p = ConfigOne("RANDOM_WALK");
     EXPECT_EQ(ElementVariables(p), Names{"CONCENTRATION0"});
     for (const MeshLib::CElem* e : mesh_->elements)
     {
-        ASSERT_TRUE(e->ElementVelocity() != nullptr);
-        EXPECT_EQ(e->ElementVelocity()[0], 0.0);
-        EXPECT_EQ(e->ElementVelocity()[2], 0.0);
+        ASSERT_TRUE(e->PlaneRotation() != nullptr);
+        EXPECT_EQ(e->PlaneRotation()[0], 0.0);
+        EXPECT_EQ(e->PlaneRotation()[2], 0.0);
     }
 }
 

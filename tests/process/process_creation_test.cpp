@@ -138,6 +138,18 @@ TEST_F(Create, EquationSystemsAreSharedOnlyBetweenEqualUnknownCounts)
     EXPECT_EQ(eqs_registry.size(), 2u);
 }
 
+TEST_F(Create, TheVelocityReconstructionSolvesOneComponentAtATimeInASystemOfItsOwn)
+{
+    // Three velocity unknowns, one block of the linear nodes: the
+    // components are solved one after the other; a block of the flow's
+    // size is still not the flow's system.
+    ConfigureAndCreate(Blocks({"LIQUID_FLOW", "FLUID_MOMENTUM"}));
+    EXPECT_EQ(At(1).primary_variable_count, 3);
+    EXPECT_NE(At(1).eqs, At(0).eqs);
+    EXPECT_EQ(At(1).eqs->dimension, 6);
+    EXPECT_EQ(eqs_registry.size(), 2u);
+}
+
 TEST_F(Create, ProcessesOnTwoMeshesHaveTheirOwnSystems)
 {
     mesh_->pcs_type_name = "LIQUID_FLOW";
