@@ -6,7 +6,7 @@
 
 #include "base/clock_times.h"
 #include "base/fatal_error.h"
-#include "base/not_built.h"
+#include "base/model_paths.h"
 #include "chemistry/chemapp_coupling.h"
 #include "chemistry/phreeqc_coupling.h"
 #include "chemistry/reaction_interface.h"
@@ -17,6 +17,7 @@
 #include "materials/medium_properties.h"
 #include "mesh/fem_mesh.h"
 #include "particles/fluid_momentum.h"
+#include "particles/random_walk.h"
 #include "process/process.h"
 #include "process/process_lookup.h"
 
@@ -150,5 +151,31 @@ double CSimulation::RunFluidMomentum()
 
 double CSimulation::RunRandomWalk()
 {
-    trx::NotBuiltYet("the RANDOM_WALK process (particle tracking)");
+    constexpr int kDefaultSubsteps = 10;
+    CQVProcess& walk = *process_slots[10];
+    if (!walk.selected)
+        return kNotRun;
+    RandomWalk* tracker = RWPTTracker();
+    if (tracker == nullptr)
+        trx::FatalError("Error: the RANDOM_WALK process moves particles on the mesh of the flow; "
+                        "the model has no such mesh\n");
+    if (tracker->flowProcess != nullptr && tracker->flowProcess->velocities_computed)
+        services_->AverageNodalVelocities(*tracker->flowProcess);
+    if (walk.time_type == "PURERWPT")
+    {
+        tracker->velocitySource = 1;
+        tracker->ReadNodalVelocityFile(model_base_name);
+    }
+    tracker->SelectMode(walk.numerics_type);
+    if (tracker->velocitySource == 2 && tracker->fdmBuilt == 0)
+    {
+        tracker->BuildFDMIndex();
+        tracker->fdmBuilt = 1;
+    }
+    if (rwpt_substeps < 0)
+        rwpt_substeps = kDefaultSubsteps;
+    tracker->AdvanceInSubSteps(current_dt, rwpt_substeps);
+    output_enabled = true;
+    tracker->WriteOutput(current_time, current_time_step);
+    return 0.0;
 }

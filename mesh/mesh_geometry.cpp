@@ -7,26 +7,13 @@
 #include <memory>
 
 #include "math/vector3_helpers.h"
+#include "mesh/element_locator.h"
 #include "mesh/fem_mesh.h"
 
 namespace
 {
 using MeshLib::CElem;
 using MeshLib::CNode;
-
-// Containment tolerance of FindElementByPoint (relative to the element's measure).
-constexpr double kContainsTolerance = 1e-9;
-
-// Triangles of each solid's surface; the tetrahedra they form with a point
-// fill the solid exactly when the point lies inside it.
-constexpr int kHexSurface[12][3] = {{0, 1, 3}, {3, 1, 2}, {1, 5, 2}, {2, 5, 6},
-                                    {2, 6, 3}, {3, 6, 7}, {3, 7, 0}, {0, 7, 4},
-                                    {0, 4, 1}, {1, 4, 5}, {4, 7, 5}, {5, 7, 6}};
-constexpr int kTetSurface[4][3] = {{1, 3, 2}, {0, 2, 3}, {1, 0, 3}, {1, 2, 0}};
-constexpr int kPrismSurface[8][3] = {{0, 1, 2}, {3, 5, 4}, {0, 3, 1}, {1, 3, 4},
-                                     {1, 4, 2}, {2, 4, 5}, {2, 5, 0}, {0, 5, 3}};
-constexpr int kPyramidSurface[6][3] = {{0, 1, 3}, {1, 2, 3}, {0, 4, 1},
-                                       {1, 2, 4}, {2, 4, 3}, {3, 4, 0}};
 
 struct Xyz
 {
@@ -42,82 +29,6 @@ bool IsSolid(MshElemType::type t)
 {
     return t == MshElemType::HEXAHEDRON || t == MshElemType::TETRAHEDRON ||
            t == MshElemType::PRISM || t == MshElemType::PYRAMID;
-}
-
-template <std::size_t N>
-double ConeSum(const CElem& e, const double* p, const int (&surface)[N][3])
-{
-    double s = 0.0;
-    for (const auto& t : surface)
-    {
-        const Xyz a = CoordsOf(*e.nodes[t[0]]);
-        const Xyz b = CoordsOf(*e.nodes[t[1]]);
-        const Xyz c = CoordsOf(*e.nodes[t[2]]);
-        s += MTetraVolume(a.v, b.v, c.v, p);
-    }
-    return s;
-}
-
-double FanArea(const CElem& e, const double* p, int corners)
-{
-    double s = 0.0;
-    for (int k = 0; k < corners; ++k)
-    {
-        const Xyz a = CoordsOf(*e.nodes[k]);
-        const Xyz b = CoordsOf(*e.nodes[(k + 1) % corners]);
-        s += MTriangleArea(a.v, b.v, p);
-    }
-    return s;
-}
-
-// Whether e (with node objects and a positive measure) contains p.
-bool Contains(const CElem& e, const double* p)
-{
-    const double v = e.volume;
-    double s = 0.0;
-    switch (e.elem_type)
-    {
-        case MshElemType::LINE:
-        {
-            const Xyz a = CoordsOf(*e.nodes[0]);
-            const Xyz b = CoordsOf(*e.nodes[1]);
-            const double l = MCalcDistance(a.v, b.v);
-            if (!(l > 0.0))
-                return false;
-            return (MCalcDistance(p, b.v) + MCalcDistance(p, a.v) - l) / l < kContainsTolerance;
-        }
-        case MshElemType::QUAD:
-            s = FanArea(e, p, 4);
-            break;
-        case MshElemType::TRIANGLE:
-            s = FanArea(e, p, 3);
-            break;
-        case MshElemType::HEXAHEDRON:
-            s = ConeSum(e, p, kHexSurface);
-            break;
-        case MshElemType::TETRAHEDRON:
-            s = ConeSum(e, p, kTetSurface);
-            break;
-        case MshElemType::PRISM:
-            s = ConeSum(e, p, kPrismSurface);
-            break;
-        case MshElemType::PYRAMID:
-            s = ConeSum(e, p, kPyramidSurface);
-            break;
-        default:
-            return false;
-    }
-    return v > 0.0 && std::fabs(s - v) / v < kContainsTolerance;
-}
-
-bool HasCornerObjects(const CElem& e)
-{
-    if (e.node_count <= 0 || e.nodes.Size() < static_cast<std::size_t>(e.node_count))
-        return false;
-    for (int k = 0; k < e.node_count; ++k)
-        if (e.nodes[k] == nullptr)
-            return false;
-    return true;
 }
 }  // namespace
 
@@ -180,7 +91,7 @@ void CFEMesh::OrientFaceNormals()
     for (CElem* face : faces)
     {
         const CElem* owner = face->owner;
-        if (owner == nullptr || !HasCornerObjects(*owner) || !HasCornerObjects(*face))
+        if (owner == nullptr || !MeshLib::ElementHasCornerNodes(*owner) || !MeshLib::ElementHasCornerNodes(*face))
             continue;
         double v[3] = {0.0, 0.0, 0.0};
         for (int k = 0; k < owner->node_count; ++k)
@@ -214,9 +125,7 @@ long CFEMesh::FindElementByPoint(const double* p) const
     for (std::size_t i = 0; i < elements.size(); ++i)
     {
         const CElem& e = *elements[i];
-        if (MeshLib::PropertiesOf(e.elem_type) == nullptr || !HasCornerObjects(e))
-            continue;
-        if (Contains(e, p))
+        if (MeshLib::ElementContainsPoint(e, p))
             return static_cast<long>(i);
     }
     return -1;
@@ -235,7 +144,7 @@ void CFEMesh::ComputeNodePatchAreas()
             const int corners = e.elem_type == MshElemType::TRIANGLE ? 3
                                 : e.elem_type == MshElemType::QUAD   ? 4
                                                                      : 0;
-            if (corners == 0 || !HasCornerObjects(e))
+            if (corners == 0 || !MeshLib::ElementHasCornerNodes(e))
                 continue;
             int j = -1;
             for (int k = 0; k < corners; ++k)

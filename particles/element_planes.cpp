@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "math/vector3_helpers.h"
 #include "mesh/fem_mesh.h"
@@ -93,8 +94,32 @@ const double* TurnedRotation(const CFEMesh* mesh, int element_index)
 }
 }  // namespace
 
+namespace
+{
+// A plane element of a mesh in the x-z plane (code 22) that its own record
+// does not turn: it works in the frame (x, z, y), its own inverse.
+bool InVerticalPlane(const CFEMesh* mesh, int element_index)
+{
+    if (mesh == nullptr || mesh->coordinate_system != 22 || element_index < 0 ||
+        static_cast<std::size_t>(element_index) >= mesh->elements.size())
+        return false;
+    const MeshLib::CElem& e = *mesh->elements[static_cast<std::size_t>(element_index)];
+    return e.dimension == 2 && e.dimension == mesh->max_element_dimension;
+}
+}  // namespace
+
+bool RandomWalk::IsTurned(int element_index) const
+{
+    return TurnedRotation(mesh, element_index) != nullptr;
+}
+
 void RandomWalk::RotateToLocal(int element_index, double* p) const
 {
+    if (InVerticalPlane(mesh, element_index))
+    {
+        std::swap(p[1], p[2]);
+        return;
+    }
     const double* r = TurnedRotation(mesh, element_index);
     if (r == nullptr)
         return;
@@ -111,6 +136,11 @@ void RandomWalk::RotateToLocal(int element_index, double* p) const
 
 void RandomWalk::RotateToGlobal(int element_index, double* p) const
 {
+    if (InVerticalPlane(mesh, element_index))
+    {
+        std::swap(p[1], p[2]);
+        return;
+    }
     const double* r = TurnedRotation(mesh, element_index);
     if (r == nullptr)
         return;
@@ -123,6 +153,14 @@ void RandomWalk::RotateToGlobal(int element_index, double* p) const
     p[0] = x;
     p[1] = y;
     p[2] = z;
+}
+
+void RandomWalk::PlanePoint(int element_index, const MeshLib::CNode& n, double* out) const
+{
+    out[0] = n.x;
+    out[1] = n.y;
+    out[2] = n.z;
+    RotateToLocal(element_index, out);
 }
 
 void CFluidMomentum::BuildRWPTElementData()

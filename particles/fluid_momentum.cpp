@@ -172,8 +172,11 @@ void CFluidMomentum::SolveNodalVelocities()
         trx::FatalError("Error: ", kWhere, ": the FLUID_MOMENTUM process has no equation system\n");
     if (any_deactivated_subdomains)
         MarkDeactivatedElements();
-    elementKernel =
-        std::make_unique<FiniteElement::CFiniteElementStd>(&momentum, mesh->coordinate_system, 1);
+    // One element object for every solve of the run: the fluids and media
+    // keep the last element object that evaluated them.
+    if (!elementKernel)
+        elementKernel = std::make_unique<FiniteElement::CFiniteElementStd>(
+            &momentum, mesh->coordinate_system, 1);
     elementKernel->SetGaussPointsPerAxis(numerics->gauss_points);
     int slots[3];
     VelocitySlots(momentum, kWhere, slots);
@@ -208,7 +211,6 @@ void CFluidMomentum::SolveNodalVelocities()
                 std::cout << "Error: " << kWhere << ": the solve for " << kVelocityNames[c]
                           << " gave no solution; the step is rejected\n";
                 momentum.accepted = false;
-                elementKernel.reset();
                 return;
             }
             for (long j = 0; j < dimension; ++j)
@@ -231,7 +233,6 @@ void CFluidMomentum::SolveNodalVelocities()
             momentum.SetElementValueAt(static_cast<long>(e), element_slots[c], sum / n);
         }
     }
-    elementKernel.reset();
 }
 
 void CFluidMomentum::ComputeEdgeVelocities()

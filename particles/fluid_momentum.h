@@ -76,8 +76,9 @@ public:
     // The crossroad node of mesh node `node`, or null.
     const CrossroadNode* CrossroadOf(int node) const;
 
-    std::vector<CrossroadNode> crossroadNodes;                        // ascending by node
-    std::unique_ptr<FiniteElement::CFiniteElementStd> elementKernel;  // during a solve
+    std::vector<CrossroadNode> crossroadNodes;  // ascending by node
+    // The element object of the solves, made by the first.
+    std::unique_ptr<FiniteElement::CFiniteElementStd> elementKernel;
     CQVProcess* currentProcess = nullptr;
     bool rwptDataBuilt = false;
 };

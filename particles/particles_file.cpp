@@ -10,6 +10,7 @@
 #include "base/input_context.h"
 #include "base/input_files.h"
 #include "base/keyword_values.h"
+#include "mesh/element_locator.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "particles/input_words.h"
@@ -88,6 +89,9 @@ void PCTRead(const std::string& base_name)
     auto tracker = std::make_unique<RandomWalk>(seed);
     tracker->mesh = mesh;
     const int count = LeadingInteger<int>(in, file, "number of particles", trx::kAtLeastZero);
+    // The first element of the mesh that holds the point, found among the
+    // few whose box holds it.
+    const MeshLib::ElementLocator locator(*mesh);
     Particle p;
     for (int i = 1; i <= count; ++i)
     {
@@ -95,7 +99,7 @@ void PCTRead(const std::string& base_name)
             trx::FatalError("Error: ", file, " gives ", count, " particles but holds ", i - 1,
                             " particle records\n");
         const double point[3] = {p.x, p.y, p.z};
-        const long element = mesh->FindElementByPoint(point);
+        const long element = locator.Find(point);
         if (element < 0)
             continue;
         p.elementIndex = static_cast<int>(element);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "mesh/element_locator.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_registry.h"
 #include "process/process.h"
@@ -39,7 +40,9 @@ RandomWalk::RandomWalk(int seed)
         }
 }
 
-CFEMesh* GetRWPTFlowMesh()
+RandomWalk::~RandomWalk() = default;
+
+CFEMesh* FlowProcessMesh()
 {
     CFEMesh* mesh = nullptr;
     for (const CQVProcess* p : process_registry)
@@ -49,6 +52,12 @@ CFEMesh* GetRWPTFlowMesh()
             type == ProcessType::GROUNDWATER_FLOW)
             mesh = MSHGet(p->TypeName());
     }
+    return mesh;
+}
+
+CFEMesh* GetRWPTFlowMesh()
+{
+    CFEMesh* mesh = FlowProcessMesh();
     return mesh != nullptr ? mesh : MSHGet("FLUID_MOMENTUM");
 }
 

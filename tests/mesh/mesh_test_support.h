@@ -150,6 +150,31 @@ inline std::unique_ptr<CFEMesh> BuildLineMesh(int n)
     return BuildMesh(PointsAlongX(x), LineChain(n));
 }
 
+// n x m squares of size `h` over [0, n h] x [0, m h], as quadrilaterals or
+// each split into two triangles along its diagonal; node (i, j) is
+// j (n + 1) + i.
+inline std::unique_ptr<CFEMesh> PlaneGrid(int n, int m, double h, bool triangles)
+{
+    std::vector<Xyz> xyz;
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+            xyz.push_back({i * h, j * h, 0.0});
+    std::vector<ElementNodes> elements;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const int a = j * (n + 1) + i;
+            if (triangles)
+            {
+                elements.push_back({MshElemType::TRIANGLE, {a, a + 1, a + n + 2}});
+                elements.push_back({MshElemType::TRIANGLE, {a, a + n + 2, a + n + 1}});
+            }
+            else
+                elements.push_back({MshElemType::QUAD, {a, a + 1, a + n + 2, a + n + 1}});
+        }
+    return BuildMesh(xyz, elements);
+}
+
 // The unit cube of n x n x n cubes, each split into six tetrahedra around
 // its diagonal from (i, j, k) to (i + 1, j + 1, k + 1); node (i, j, k) is
 // i + (n + 1) (j + (n + 1) k).
