@@ -68,17 +68,18 @@ double MediumPorosity(CMediumProperties& medium, long e, double theta)
 
 bool MediumPermeabilityFixed(const CMediumProperties& medium)
 {
+    const bool from_reactions = medium.permeability_model == 8 && medium.porosity_model == 13;
     if (medium.permeability_tensor_type == 0)
-        return medium.permeability_model < 3 || medium.permeability_model > 7;
-    return !(medium.permeability_tensor_type == 1 && medium.permeability_model == 8 &&
-             medium.porosity_model == 13);
+        return !from_reactions && (medium.permeability_model < 3 || medium.permeability_model > 7);
+    return !(medium.permeability_tensor_type == 1 && from_reactions);
 }
 
 bool MediumPermeabilityUniform(const CMediumProperties& medium, bool rotated)
 {
     if (rotated)
         return false;
-    if (medium.permeability_tensor_type == 0)
+    if (medium.permeability_tensor_type == 0 &&
+        !(medium.permeability_model == 8 && medium.porosity_model == 13))
         return medium.permeability_model < 2 || medium.permeability_model > 7;
     return MediumPermeabilityFixed(medium);
 }

@@ -253,6 +253,16 @@ static double IsotropicPermeability(CMediumProperties& m, long e)
             m.element_values.permeability = k;
             return k;
         }
+        case 8:
+        {
+            // Permeability from reactions: the reaction interface keeps the
+            // updated value in the flow process's element values.
+            if (m.porosity_model != 13)
+                return pt0;
+            const CQVProcess* flow =
+                Require(Model().FlowProcess(), m, "a flow process", "PermeabilityTensor");
+            return Model().ElementValue(flow, e, NewElementSlot(flow, "PERMEABILITY", where));
+        }
         default:
             return pt0;
     }

@@ -95,6 +95,27 @@ TEST_F(PorosityPermeability, TensorShapesByDimensionAndType)
     EXPECT_EQ(std::vector<double>(k, k + 4), (std::vector<double>{4e-13, 0, 0, 5e-13}));
 }
 
+// Permeability from reactions: an isotropic medium reads the element value
+// the reaction interface updates, like the orthotropic one, and its tensor is
+// evaluated element by element; other isotropic media keep their input.
+TEST_F(PorosityPermeability, IsotropicPermeabilityFromReactionsIsTheElementValue)
+{
+    medium.permeability_tensor = {1e-12};
+    medium.geo_dimension = 2;
+    medium.permeability_model = 8;
+    medium.porosity_model = 13;
+    SetElement("PERMEABILITY", 1e-12, 3e-13);
+    const double* k = MediumPermeabilityTensor(medium, 0);
+    EXPECT_EQ(std::vector<double>(k, k + 4), (std::vector<double>{3e-13, 0, 0, 3e-13}));
+    EXPECT_FALSE(MediumPermeabilityUniform(medium, false));
+    EXPECT_FALSE(MediumPermeabilityFixed(medium));
+
+    medium.porosity_model = 1;
+    k = MediumPermeabilityTensor(medium, 0);
+    EXPECT_EQ(k[0], 1e-12);
+    EXPECT_TRUE(MediumPermeabilityUniform(medium, false));
+}
+
 TEST_F(PorosityPermeability, KozenyCarmanAndPowerLaw)
 {
     EXPECT_EQ(KozenyCarman(1e-12, 0.3, 0.3), 1e-12);
