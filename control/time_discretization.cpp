@@ -386,6 +386,14 @@ std::streampos CTimeDiscretization::Read(std::istream& in, long& file_steps)
     return end;
 }
 
+bool CTimeDiscretization::SizesSteps() const
+{
+    return time_control_type == TimeControlType::NEUMANN ||
+           time_control_type == TimeControlType::SELF_ADAPTIVE ||
+           time_control_type == TimeControlType::ERROR_CONTROL_ADAPTIVE ||
+           time_control_type == TimeControlType::PI_AUTO_STEP_SIZE;
+}
+
 void CTimeDiscretization::AddOutputTimesToCriticalTimes(const std::vector<double>& output_times)
 {
     for (const double t : output_times)

@@ -66,6 +66,10 @@ public:
     // the process computes them as time-control errors. False under any
     // other control (process/dynamic_time_failure.cpp).
     bool isDynamicTimeFailure(CQVProcess* process);
+    // Whether the controller sizes the steps (NEUMANN, SELF_ADAPTIVE,
+    // ERROR_CONTROL_ADAPTIVE, PI_AUTO_STEP_SIZE): a step whose non-linear
+    // iteration does not converge is then rejected and tried again smaller.
+    bool SizesSteps() const;
 
     double error_control_factor = 0.0;  // 5.0 once the error-controlled first step ran
     double next_step_size = 0.0;        // PI step: initial, then proposed

@@ -219,8 +219,13 @@ double CSimulation::RunTwoPhaseFlow()
     {
         CQVProcess& p = *two_phase_processes[i];
         result = services_->SolveNonLinear(p, loop_process_number, true);
+        // The coupling loop reads the slot's process: a step that either
+        // process of the pair rejected is rejected for the pair.
         if (!p.accepted)
-            continue;
+        {
+            process_slots[kTwoPhaseSlot]->accepted = false;
+            return result;
+        }
         UpdateAfterFlowStep();
         services_->CalcGaussPointVelocities(p);
         if (i == 0)

@@ -298,18 +298,24 @@ void CSimulation::CalcVelocitiesAfterStep()
 std::string CSimulation::RunSummary() const
 {
     long nonconverged = 0;
+    long stagnated = 0;
     long solver_limits = 0;
     for (const CQVProcess* p : process_registry)
     {
         nonconverged += p->nonconverged_count;
+        stagnated += p->stagnation_count;
         solver_limits += p->solver_limit_count;
     }
     const long warnings = trx::WarningCount();
-    if (warnings == 0 && nonconverged == 0 && solver_limits == 0 && rejected_step_count_ == 0)
+    if (warnings == 0 && nonconverged == 0 && stagnated == 0 && solver_limits == 0 &&
+        rejected_step_count_ == 0)
         return std::string();
+    // Steps kept although their iteration did not reach its tolerance (at
+    // the limit, out of bounds, or stagnated) are named beside the warnings.
     std::ostringstream text;
     text << "Reported during the run: " << warnings << " warnings, " << nonconverged
-         << " non-converged non-linear iterations, " << solver_limits
+         << " non-converged non-linear iterations, " << stagnated
+         << " stagnated non-linear iterations, " << solver_limits
          << " linear solves stopped at their iteration limit, " << rejected_step_count_
          << " rejected time steps\n";
     return text.str();

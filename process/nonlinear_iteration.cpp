@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -154,9 +155,12 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
             {
                 damping = base;
                 PrintIterationReport(true);
+                // Only an error that fell, by less than 1 %, stagnates: a
+                // growing one diverges.
                 if (error <= 1.0)
                     converged = true;
-                else if (k > 0 && (previous_error - error) / previous_error * 100.0 < 1.0)
+                else if (k > 0 && error < previous_error &&
+                         (previous_error - error) / previous_error * 100.0 < 1.0)
                 {
                     if (++stagnation > 1)
                         stabilized = true;
@@ -267,28 +271,78 @@ double CQVProcess::SolveNonLinear(int loop_process_number, bool print_banner)
         }
     }
 
+    // A saturation outside [0, 1] is no result, however small the last
+    // change was.
+    const bool out_of_bounds =
+        accepted && max_iterations >= 1 && SaturationOutOfBounds(PrimaryUnknownLayout(*this, kWhere));
+    // Not converged: the iteration limit reached with the error above the
+    // tolerance (an error that grew never stagnates), or a saturation out of
+    // bounds. A controller that sizes the steps tries the step again smaller;
+    // with prescribed steps it is kept and counted.
+    const bool nonconverged =
+        accepted && ((max_iterations > 1 && !converged && !stabilized) || out_of_bounds);
+    const bool rejected_nonconverged = nonconverged && tim.SizesSteps();
+    if (rejected_nonconverged)
+    {
+        accepted = false;
+        tim.last_iteration_unconverged = true;
+    }
     // A failed solve asks the proposal for its strongest reduction.
-    if ((accepted || linear_solve_failed) && tim.pi_control_mode > 0)
+    if ((accepted || linear_solve_failed || rejected_nonconverged) && tim.pi_control_mode > 0)
         ProposeTimeStep();
     if (max_iterations > 1)
     {
-        if (stabilized)
+        if (stabilized && !out_of_bounds)
         {
             if (accepted)
                 ++stagnation_count;
             std::cout << "\nNon-linear iteration stabilized.";
         }
-        else if (!converged && !linear_solve_failed)
-        {
-            if (accepted)
-                ++nonconverged_count;
-            if (tim.pi_control_mode < 1)
-                std::cout << "\nMax number of non-linear iterations reached.";
-        }
+        else if (!converged && !stabilized && !linear_solve_failed && tim.pi_control_mode < 1)
+            std::cout << "\nMax number of non-linear iterations reached.";
+    }
+    if (nonconverged)
+    {
+        if (accepted)
+            ++nonconverged_count;
+        else
+            std::cout << "\nThe non-linear iteration of the " << TypeName()
+                      << " process did not converge: the step is rejected.";
     }
     if (accepted)
         UpdateSecondaryVariables(false);
     return error;
+}
+
+bool CQVProcess::SaturationOutOfBounds(const PrimaryUnknownLayout& layout) const
+{
+    const CNumerics& num = *numerics;
+    const bool per_variable = ErrorMethodToleranceCount(num.nonlinear_error_method) > 1;
+    for (int i = 0; i < layout.variables; ++i)
+    {
+        const std::string& name = primary_variable_names[static_cast<std::size_t>(i)];
+        if (name.rfind("SATURATION", 0) != 0)
+            continue;
+        const double tolerance =
+            num.nonlinear_tolerances[static_cast<std::size_t>(per_variable && i < kMaxErrorDofs ? i : 0)];
+        const std::vector<double>& values =
+            node_values[static_cast<std::size_t>(layout.new_slots[static_cast<std::size_t>(i)])];
+        for (long j = 0; j < layout.n; ++j)
+        {
+            const int node = layout.nodes[j];
+            const double s = values[static_cast<std::size_t>(node)];
+            if (s >= -tolerance && s <= 1.0 + tolerance)
+                continue;
+            std::ostringstream text;
+            text.precision(12);
+            text << "\nThe " << name << " of the " << TypeName() << " process at node " << node
+                 << " is " << s << ", outside [0, 1] by more than its tolerance " << tolerance
+                 << ".";
+            std::cout << text.str();
+            return true;
+        }
+    }
+    return false;
 }
 
 double CQVProcess::ExecuteIteration()

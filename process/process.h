@@ -53,6 +53,7 @@ class CElementMatrixSet;
 class CFEMesh;
 class CNumerics;
 struct PrimarySolutionBuffers;
+struct PrimaryUnknownLayout;
 class CReactiveSystemKinetics;
 class CSimulation;
 class CSourceTerm;
@@ -259,6 +260,10 @@ public:
     double RejectFailedSolve(const std::string& reason,
                              const char* where = "CQVProcess::ExecuteIteration()");
     void PrintIterationReport(bool detailed);
+    // Whether a primary saturation (a variable named SATURATION...) lies
+    // outside [0, 1] by more than its non-linear tolerance at some node; the
+    // first such node is reported on standard output.
+    bool SaturationOutOfBounds(const PrimaryUnknownLayout& layout) const;
     void RestorePrimaryVariables();
     double ComputeIterationError(ErrorMethod method, bool as_iteration, bool as_coupling);
     void ProposeTimeStep();
@@ -564,6 +569,9 @@ public:
     double neumann_step_estimate = 1e-5;
     double neumann_coefficient = 0.0;
     // Statistics of the non-linear loop.
+    // nonconverged_count: accepted steps whose iteration did not converge
+    // (the limit reached with an error above the tolerance, or a saturation
+    // outside [0, 1]); stagnation_count: steps that ended stabilized.
     int nonconverged_count = 0;
     int stagnation_count = 0;
     int nonlinear_iteration = 0;

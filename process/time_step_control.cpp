@@ -73,15 +73,6 @@ double RejectionScaledStep(const CTimeDiscretization& tim)
     return step;
 }
 
-// Controls whose step sizes follow the model (the others take prescribed
-// steps).
-bool IsAdaptive(TimeControlType type)
-{
-    return type == TimeControlType::NEUMANN || type == TimeControlType::SELF_ADAPTIVE ||
-           type == TimeControlType::ERROR_CONTROL_ADAPTIVE ||
-           type == TimeControlType::PI_AUTO_STEP_SIZE;
-}
-
 // The last linear solve of a process as SELF_ADAPTIVE control sees it. A
 // solve that stopped at its limit (-1) made that many iterations; a failed
 // solve counts as too many. Neither ever lets the step grow.
@@ -235,7 +226,7 @@ double CTimeDiscretization::CalcTimeStep(double t)
             tc = critical;
             break;
         }
-    if (IsAdaptive(time_control_type) && end_time > t)
+    if (SizesSteps() && end_time > t)
         tc = std::min(tc, end_time);
     double step = step_size;
     if (tc < DBL_MAX)
@@ -287,8 +278,11 @@ double CTimeDiscretization::NeumannTimeControl()
 {
     for (CQVProcess* process : process_registry)
     {
+        // After a step whose iteration did not converge (and was rejected)
+        // the bound gives at most half the step.
         if (process->getType() == ProcessType::RICHARDS_FLOW)
-            step_size = neumann_step_bound;
+            step_size = last_iteration_unconverged ? MMin(neumann_step_bound, 0.5 * step_size)
+                                                   : neumann_step_bound;
         else
             trx::Warning(kNoValidProcessType);
     }
@@ -361,6 +355,9 @@ double CTimeDiscretization::SelfAdaptiveTimeControl()
                 break;
         }
     }
+    // A step whose iteration did not converge is tried again smaller.
+    if (last_iteration_unconverged)
+        flag = 0;
     if (flag == 0)
     {
         const double reduced = adaptive_multipliers.back() * step_size;
@@ -386,7 +383,7 @@ double CTimeDiscretization::SelfAdaptiveCouplingTimeControl()
         const CTimeDiscretization& tim = process->time_record ? *process->time_record : *this;
         RequireMultipliers(tim);
         n = process->outer_coupling_iteration + 1;
-        if (n >= tim.adaptive_thresholds.back())
+        if (n >= tim.adaptive_thresholds.back() || last_iteration_unconverged)
         {
             step_size = tim.adaptive_multipliers.back() * step_size;
             flag = 0;
@@ -466,8 +463,9 @@ double CTimeDiscretization::ErrorSelfAdaptiveTimeControl()
         // An error of 0 (exact convergence) allows the largest growth.
         if (!std::isfinite(r))
             r = kErrorControlFactor;
-        const double factor =
-            last_iteration_unconverged ? MMax(r, 0.5) : MMin(r, kErrorControlFactor);
+        // A step whose iteration did not converge is tried again with half
+        // the step, whatever the error of the last converged one allows.
+        const double factor = last_iteration_unconverged ? 0.5 : MMin(r, kErrorControlFactor);
         step_size = factor * step_size;
         std::cout << "Error_Self_Adaptive Time Step: " << step_size << "\n";
     }

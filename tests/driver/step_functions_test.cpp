@@ -106,6 +106,21 @@ TEST(StepFunctions, TwoPhaseProcessesRunInOrderWithElementVelocitiesForTheFirst)
                   "CalcGaussPointVelocities TWO_PHASE_FLOW"}));
 }
 
+TEST(StepFunctions, ARejectedPressureStepRejectsTheTwoPhasePair)
+{
+    // The coupling loop reads the slot's process, the pair's second: the
+    // rejection of the first reaches it, and the second does not run.
+    SimulationFixture f;
+    CQVProcess* first = f.AddProcess(ProcessType::TWO_PHASE_FLOW, f.AddRecord("TWO_PHASE_FLOW"));
+    CQVProcess* second = f.AddProcess(ProcessType::TWO_PHASE_FLOW);
+    first->type_code = second->type_code = 12;
+    f.Script(first, {{false, 0.0}});
+    ASSERT_FALSE(f.Build().exit_code);
+    EXPECT_EQ(CallsOf(f, &CSimulation::RunTwoPhaseFlow),
+              (std::vector<std::string>{"Solve TWO_PHASE_FLOW"}));
+    EXPECT_FALSE(second->accepted);
+}
+
 TEST(StepFunctions, RichardsFlowBesideGroundwaterCopiesCouplingValuesAndUpdatesSaturations)
 {
     SimulationFixture f;

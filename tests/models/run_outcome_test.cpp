@@ -241,12 +241,15 @@ const Outcome kOutcomes[] = {
     // CG at its limit on the singular column: an unconverged solution,
     // reported once per step and counted. Under its Jacobi scaling the
     // matrix stays symmetric and CG settles within a few dozen iterations,
-    // so the limit is ten; the Picard iteration then stalls after three.
+    // so the limit is ten; the Picard errors then no longer fall, and the
+    // iteration ends at its limit of ten, a non-converged step that the
+    // prescribed steps keep.
     Outcome("SolverAtItsLimitIsReportedAndCounted", SingularColumn)
         .With({SolverLine(5, 10)})
         .Exits(0)
-        .Says("Reported during the run: 1 warnings, 0 non-converged non-linear iterations, 3 "
-              "linear solves stopped at their iteration limit, 0 rejected time steps\n" +
+        .Says("Reported during the run: 1 warnings, 1 non-converged non-linear iterations, 0 "
+              "stagnated non-linear iterations, 10 linear solves stopped at their iteration "
+              "limit, 0 rejected time steps\n" +
               std::string(kNormalEnd))
         .Then(
             [](const ProgramResult& r, const std::filesystem::path&)

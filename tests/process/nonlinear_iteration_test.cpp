@@ -116,6 +116,14 @@ TEST_F(NonLinear, ScriptedErrorsEndTheLoopByTheirBranch)
          1,
          0},
         {"maximum", {5.0, 3.0, 2.0}, 3, 3, "\nMax number of non-linear iterations reached.", 0, 1},
+        // Errors that grow by less than 1 % diverge: they never stagnate.
+        {"growing",
+         {5.0, 5.01, 5.02, 5.03},
+         4,
+         4,
+         "\nMax number of non-linear iterations reached.",
+         0,
+         1},
         {"one allowed", {5.0}, 1, 1, "", 0, 0},
     };
     for (const Case& c : cases)
@@ -139,6 +147,72 @@ TEST_F(NonLinear, ScriptedErrorsEndTheLoopByTheirBranch)
                   c.errors[static_cast<std::size_t>(c.iterations - 1)] > 1.0);
         TearDown();
     }
+}
+
+TEST_F(NonLinear, StepsSizedByTheirControlAreRejectedWhenNotConverged)
+{
+    // Every controller that sizes the steps rejects a step whose iteration
+    // ended at its limit; prescribed steps keep it (counted).
+    for (const TimeControlType control :
+         {TimeControlType::SELF_ADAPTIVE, TimeControlType::NEUMANN,
+          TimeControlType::ERROR_CONTROL_ADAPTIVE, TimeControlType::STEPS})
+    {
+        calls_ = 0;
+        StepProcess& p = Scripted({5.0, 3.0, 2.0}, 3);
+        time_->time_control_type = control;
+        const auto r = Capture([&] { p.SolveNonLinear(0, false); });
+        const bool sized = control != TimeControlType::STEPS;
+        EXPECT_EQ(p.accepted, !sized);
+        EXPECT_EQ(p.nonconverged_count, sized ? 0 : 1);
+        EXPECT_TRUE(time_->last_iteration_unconverged);
+        EXPECT_EQ(Count(r.out, "\nThe non-linear iteration of the GROUNDWATER_FLOW process did not "
+                               "converge: the step is rejected."),
+                  sized ? 1 : 0)
+            << r.out;
+        TearDown();
+    }
+}
+
+TEST_F(NonLinear, ASaturationOutsideItsBoundsIsNoResult)
+{
+    // The identity system puts the right-hand side into the unknowns: a
+    // saturation of 1 + 2e-6 with the tolerance 1e-6 is out of bounds, one
+    // of 1 + 5e-7 is not.
+    const auto run = [&](double saturation, TimeControlType control)
+    {
+        // The saturation process of a two-phase pair.
+        StepProcess& p = MakeProcess(ProcessType::TWO_PHASE_FLOW, {"SATURATION2"}, 3);
+        numerics_->nonlinear_error_method = ErrorMethod::LMAX;
+        numerics_->nonlinear_tolerances.fill(1e-6);
+        numerics_->nonlinear_max_iterations = 5;
+        time_->time_control_type = control;
+        p.assemble = [saturation](StepProcess& q)
+        {
+            AddIdentity(3);
+            q.eqs->b[1] = saturation;
+        };
+        const auto r = Capture([&] { p.SolveNonLinear(0, false); });
+        return std::make_pair(r.out, &p);
+    };
+    const auto [bad, p] = run(1.0 + 2e-6, TimeControlType::STEPS);
+    EXPECT_NE(bad.find("\nThe SATURATION2 of the TWO_PHASE_FLOW process at node 1 is 1.000002, outside "
+                       "[0, 1] by more than its tolerance 1e-06."),
+              std::string::npos)
+        << bad;
+    EXPECT_TRUE(p->accepted);
+    EXPECT_EQ(p->nonconverged_count, 1);
+    TearDown();
+
+    const auto [rejected, q] = run(-3.0, TimeControlType::SELF_ADAPTIVE);
+    EXPECT_FALSE(q->accepted);
+    EXPECT_EQ(q->nonconverged_count, 0);
+    EXPECT_NE(rejected.find("is -3, outside [0, 1]"), std::string::npos) << rejected;
+    TearDown();
+
+    const auto [good, g] = run(1.0 + 5e-7, TimeControlType::SELF_ADAPTIVE);
+    EXPECT_TRUE(g->accepted);
+    EXPECT_EQ(g->nonconverged_count, 0);
+    EXPECT_EQ(good.find("outside [0, 1]"), std::string::npos) << good;
 }
 
 TEST_F(NonLinear, PicardUpdatesAreRelaxedOnlyWhileUnconverged)

@@ -137,6 +137,7 @@ struct AdaptiveCase
     double step;
     int limit = 1000;  // the linear solver's iteration limit
     bool failed = false;
+    bool unconverged = false;  // the non-linear iteration of the last step
 };
 
 class SelfAdaptiveIterations : public StepControl,
@@ -151,6 +152,7 @@ TEST_P(SelfAdaptiveIterations, ScaleTheStepByTheLinearIterations)
     p->linear_solver_iterations = GetParam().iterations;
     p->linear_solve_failed = GetParam().failed;
     p->numerics->ls_max_iterations = GetParam().limit;
+    tim.last_iteration_unconverged = GetParam().unconverged;
     tim.step_size = 1.0;
     tim.min_step_size = GetParam().min_step;
     double step = 0.0;
@@ -168,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // iterations, and never lets the step grow.
                     AdaptiveCase{"stopped_at_a_limit_of_two_keeps", -1, 0.01, 1.0, 2},
                     AdaptiveCase{"stopped_at_a_limit_of_twelve_halves", -1, 0.01, 0.5, 12},
-                    AdaptiveCase{"failed_halves", -1, 0.01, 0.5, 2, true}),
+                    AdaptiveCase{"failed_halves", -1, 0.01, 0.5, 2, true},
+                    // A step whose iteration did not converge was rejected:
+                    // the next try is smaller, however few the iterations.
+                    AdaptiveCase{"unconverged_halves", 3, 0.01, 0.5, 1000, false, true}),
     [](const testing::TestParamInfo<AdaptiveCase>& info) { return info.param.name; });
 
 TEST_F(StepControl, SelfAdaptiveReportsItsDecision)
@@ -285,6 +290,14 @@ TEST_F(StepControl, NeumannLaterStepsTakeTheBoundOfTheAssembly)
     EXPECT_EQ(step, 0.125);
     EXPECT_EQ(r.out, "Fatal error: No valid PCS type\nNeumann Time Step: 0.125\n");
     EXPECT_EQ(tim.neumann_step_bound, 1e10);
+
+    // After a step whose iteration did not converge: half the last step
+    // where that is below the bound.
+    tim.last_iteration_unconverged = true;
+    tim.step_size = 0.2;
+    tim.neumann_step_bound = 0.125;
+    Capture([&] { step = tim.CalcTimeStep(1.0); });
+    EXPECT_EQ(step, 0.1);
 }
 
 struct ErrorControlCase
@@ -318,6 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ErrorControlCase{"growth_is_bounded_by_five", false, 6.4e-7, 5.0},
                     ErrorControlCase{"converged_shrinks_by_r", false, 6.4e-3, 0.1},
                     ErrorControlCase{"unconverged_shrinks_at_most_to_half", true, 6.4e-3, 0.5},
+                    ErrorControlCase{"unconverged_never_grows", true, 6.4e-7, 0.5},
                     ErrorControlCase{"exact_convergence_grows_by_five", false, 0.0, 5.0}),
     [](const testing::TestParamInfo<ErrorControlCase>& info) { return info.param.name; });
 
