@@ -188,6 +188,7 @@ void CSimulation::CreateProcesses()
         process_registry[i]->process_number = static_cast<int>(i);
         services_->ConfigureProcess(*process_registry[i]);
     }
+    PCSAssignConditionProcesses();
     MarkFlowVelocityReaders();
     for (std::size_t i = 0; i < count; ++i)
     {

@@ -9,6 +9,7 @@
 #include "fem/element_std.h"
 #include "fem/element_std_internal.h"
 #include "fem/gauss_values.h"
+#include "materials/fluid_properties.h"
 #include "mesh/fem_mesh.h"
 #include "mesh/mesh_element.h"
 
@@ -20,7 +21,7 @@ namespace
 {
 constexpr const char* kImpossibleUpwindNode = "UpwindElement is failed. Impossible node index!!!\n";
 constexpr const char* kWrongUpwindPhase = "Phase number is wrong in UpwindElement.\n";
-// The start of the running minimum of UpwindElement: 2^1022.
+// The bound of the potentials UpwindElement compares: 2^1022.
 const double kLargePotential = std::ldexp(1.0, 1022);
 
 [[noreturn]] void ImpossibleUpwindNode()
@@ -138,20 +139,35 @@ int CFiniteElementStd::UpwindElement(int method, int phase)
     if (phase != 0 && phase != 1)
         trx::FatalError(kWrongUpwindPhase);
     constexpr const char* kWhere = "CFiniteElementStd::UpwindElement";
+    // The saturation process of a two-phase pair moves with the pressures
+    // of its pressure process.
+    const CQVProcess& p = process_kind == 3 && process->process_number == 1 &&
+                                  coupled_process != nullptr
+                              ? *coupled_process
+                              : *process;
     if (upwind_pressure_slot_ < 0)
-        upwind_pressure_slot_ = process->RequireNodeValueSlot("PRESSURE1", false, kWhere) + 1;
+        upwind_pressure_slot_ = p.RequireNodeValueSlot("PRESSURE1", false, kWhere) + 1;
     if (phase == 1 && upwind_capillary_slot_ < 0)
-        upwind_capillary_slot_ = process->RequireNodeValueSlot("PRESSURE_CAP", false, kWhere);
-    double smallest = kLargePotential;
+        upwind_capillary_slot_ = p.RequireNodeValueSlot("PRESSURE_CAP", false, kWhere);
+    // Under gravity a phase's potential adds rho g z (z upward): at equal
+    // pressures the phase flows down.
+    const bool gravity =
+        coordinate_system % 10 == 2 && fluid != nullptr && fluid->with_gravity && !head_based;
+    const double weight = gravity ? GravityDensity(PhaseDensity(phase)) : 0.0;
+    // The phase flows from the node of largest potential: that node is
+    // upstream.
+    double largest = -kLargePotential;
     int upwind = -1;
     for (int i = 0; i < node_count; ++i)
     {
-        double potential = process->NodeValueAt(nodes[i], upwind_pressure_slot_);
+        double potential = p.NodeValueAt(nodes[i], upwind_pressure_slot_);
         if (phase == 1)
-            potential += process->NodeValueAt(nodes[i], upwind_capillary_slot_);
-        if (potential < smallest)
+            potential += p.NodeValueAt(nodes[i], upwind_capillary_slot_);
+        if (gravity)
+            potential += weight * mesh_element->nodes[i]->z;
+        if (potential > largest)
         {
-            smallest = potential;
+            largest = potential;
             upwind = i;
         }
     }

@@ -438,6 +438,13 @@ CElementGaussValues& CFiniteElementStd::PhaseGaussRecord(const char* where)
     return GaussRecord(offset, where);
 }
 
+double CFiniteElementStd::PhaseDensity(int phase) const
+{
+    if (process_kind == 3)
+        return PhaseFluid(phase).Density();
+    return phase == 0 ? fluid->Density() : Gas("CFiniteElementStd::UpwindElement").Density();
+}
+
 double CFiniteElementStd::FirstPhaseDensity()
 {
     return process_kind == 3 && process->process_number == 1 ? PhaseFluid(1).Density()

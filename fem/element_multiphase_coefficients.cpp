@@ -106,6 +106,14 @@ double CFiniteElementStd::CalCoefMassTwoPhase()
     return c;
 }
 
+double CFiniteElementStd::TwoPhaseMobilitySaturation2(int phase)
+{
+    const CNumerics* num = process->numerics;
+    if (num != nullptr && num->upwinding_parameter == 1.0)
+        return saturation_values[UpwindElement(num->upwinding_method, phase)];
+    return TwoPhaseSaturation2();
+}
+
 void CFiniteElementStd::CalCoefLaplaceTwoPhaseKind(bool velocity_mode)
 {
     const int d = problem_dimension;
@@ -116,8 +124,10 @@ void CFiniteElementStd::CalCoefLaplaceTwoPhaseKind(bool velocity_mode)
     const double sw = 1.0 - TwoPhaseSaturation2();
     point_saturation = sw;
     const double tu = time_unit_factor;
-    const double mobility0 = medium->PermeabilitySaturationFunction(sw, 0) / PhaseFluid(0).Viscosity();
-    const double mobility1 = medium->PermeabilitySaturationFunction(sw, 1) / PhaseFluid(1).Viscosity();
+    const double sw0 = 1.0 - TwoPhaseMobilitySaturation2(0);
+    const double sw1 = 1.0 - TwoPhaseMobilitySaturation2(1);
+    const double mobility0 = medium->PermeabilitySaturationFunction(sw0, 0) / PhaseFluid(0).Viscosity();
+    const double mobility1 = medium->PermeabilitySaturationFunction(sw1, 1) / PhaseFluid(1).Viscosity();
     double c = mobility1;
     if (number == 0)
     {
@@ -141,8 +151,8 @@ void CFiniteElementStd::CalCoefLaplaceTwoPhase(int phase)
     EvaluateShapeFunctions(1);
     if (number == 1)
         phase = 1;
-    const double sw = 1.0 - TwoPhaseSaturation2();
-    point_saturation = sw;
+    point_saturation = 1.0 - TwoPhaseSaturation2();
+    const double sw = 1.0 - TwoPhaseMobilitySaturation2(phase);
     const double c = time_unit_factor * medium->PermeabilitySaturationFunction(sw, phase) /
                      PhaseFluid(phase).Viscosity();
     const int d = problem_dimension;
@@ -523,10 +533,12 @@ void CFiniteElementStd::CalCoefLaplacePSGLOBAL(bool velocity_mode, int block)
     std::fill(coefficient_tensor, coefficient_tensor + d * d, 0.0);
     if (block == 0 || block == 2)
     {
+        // Fully upwinded: each phase's mobility takes the saturation of its
+        // own upstream node (the water for block 0, the gas for block 2).
         const CNumerics* num = process->numerics;
         double snw = 0.0;
         if (num != nullptr && num->upwinding_parameter == 1.0)
-            snw = second_new[UpwindElement(num->upwinding_method, 0)];
+            snw = second_new[UpwindElement(num->upwinding_method, block == 0 ? 0 : 1)];
         else
             snw = InterpolateNodalValues(second_new, 1);
         point_saturation = 1.0 - snw;

@@ -222,10 +222,15 @@ public:
     // Natural-gradient weights s_i = sum_k dN_i/dxi_k alpha_k at Gauss
     // point g (axis indices returned in i, j, k).
     void UpwindSummand(int g, int& i, int& j, int& k, const double* alpha, double* summand);
-    // Local index of the node of smallest potential (method 1; phase 0 the
-    // pressure, 1 pressure plus capillary pressure). Other methods, phases,
-    // and elements without such a node stop the run.
+    // Local index of the upstream node of a phase, the first node of largest
+    // potential (method 1; phase 0 the pressure, 1 pressure plus capillary
+    // pressure, each plus rho g z under gravity; the pressures of the pair's
+    // pressure process for the two-phase saturation process). Other methods,
+    // phases, and elements without such a node stop the run.
     int UpwindElement(int method, int phase);
+    // Density of phase 0 or 1 of the element's process without state
+    // arguments: the pair's fluids by phase, else the liquid and the gas.
+    double PhaseDensity(int phase) const;
     // Order 2 and the coordinates of the quadratic nodes.
     void LoadQuadraticNodeCoordinates();
     // The quadratic nodes and their equation numbers after the element's
@@ -670,6 +675,10 @@ private:
     // registry (fatal without it).
     double TwoPhaseSaturation2() const;
     CFluidProperties& PhaseFluid(int phase) const;
+    // The SATURATION2 that the mobility of phase `phase` of the pair takes:
+    // fully upwinded ($ELE_UPWINDING parameter 1) the value at the phase's
+    // upstream node, else TwoPhaseSaturation2.
+    double TwoPhaseMobilitySaturation2(int phase);
     // The gas of the multiphase kinds (fatal without the fluid named GAS).
     CFluidProperties& Gas(const char* where) const;
     // The grain bulk modulus of `s`, derived from its Young's modulus and

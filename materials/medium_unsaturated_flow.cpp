@@ -134,7 +134,28 @@ double CMediumProperties::SaturationCapillaryPressureFunction(double capillary_p
 double CMediumProperties::PressureSaturationDependency(double saturation, bool inverse)
 {
     const auto& v = capillary_pressure_values;
-    const double sr = v[1], smax = v[2], exponent = v[3];
+    const double sr = v[1], smax = v[2], exponent = v[3], pc_max = v[4];
+    // The derivative of a capped function is 0 where the cap holds: the
+    // saturation of a capillary pressure is capped at Sr + eps and Smax - eps
+    // (dS/dPc = 0 at those values, also for a capillary pressure below the
+    // entry pressure), the capillary pressure of a saturation at its
+    // clamped saturations and at eps and Pc_max.
+    if (capillary_pressure_model == 0 || capillary_pressure_model == 4 ||
+        capillary_pressure_model == 6)
+    {
+        if (inverse && (saturation >= smax - kEpsilon || saturation <= sr + kEpsilon))
+            return 0.0;
+        if (!inverse && capillary_pressure_model != 0)
+        {
+            const double low = capillary_pressure_model == 4 ? sr + kEpsilon : sr;
+            const double high = capillary_pressure_model == 4 ? smax - kEpsilon : smax;
+            if (saturation > high || saturation < low)
+                return 0.0;
+            const double pc = CapillaryPressure(saturation);
+            if (pc <= kEpsilon || pc >= pc_max)
+                return 0.0;
+        }
+    }
     double d = 0.0;
     switch (capillary_pressure_model)
     {

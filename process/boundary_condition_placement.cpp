@@ -304,9 +304,12 @@ void CBoundaryConditionsGroup::SetTransient(CQVProcess* process, CBoundaryCondit
 
 void CBoundaryCondition::ReadDirectNodeFile(long shift)
 {
-    CQVProcess* process = PCSFindByType(getType());
+    // The process of the condition's variable (PCSAssignConditionProcesses);
+    // MASS_TRANSPORT: the first of its type.
+    CQVProcess* process =
+        getType() == ProcessType::MASS_TRANSPORT ? nullptr : getOwnerProcess();
     if (process == nullptr)
-        process = getOwnerProcess();
+        process = PCSFindByType(getType());
     std::unique_ptr<std::istream> in = trx::OpenInputFile(direct_file_path);
     if (!in)
         trx::FatalError("! Error in direct node source terms: Could not find file:!\n",

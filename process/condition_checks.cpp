@@ -63,10 +63,10 @@ bool HasPrimaryVariable(const CQVProcess& p, PrimaryVariable variable)
 // The first process of `type` with the primary variable `variable`, else
 // the first of `type` (a pair of processes may share a type and split the
 // variables); null when the model has no process of `type`.
-const CQVProcess* ProcessOf(ProcessType type, PrimaryVariable variable)
+CQVProcess* ProcessOf(ProcessType type, PrimaryVariable variable)
 {
-    const CQVProcess* first = nullptr;
-    for (const CQVProcess* p : process_registry)
+    CQVProcess* first = nullptr;
+    for (CQVProcess* p : process_registry)
         if (p->getType() == type)
         {
             if (HasPrimaryVariable(*p, variable))
@@ -223,6 +223,14 @@ void WarnUnsetVariables()
         }
 }
 }  // namespace
+
+void PCSAssignConditionProcesses()
+{
+    for (CBoundaryCondition* bc : bc_registry)
+        if (bc->getType() != ProcessType::MASS_TRANSPORT && !isDeformationProcess(bc->getType()))
+            if (CQVProcess* process = ProcessOf(bc->getType(), bc->getVariable()))
+                bc->setOwnerProcess(process);
+}
 
 void PCSCheckConditions()
 {

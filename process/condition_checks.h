@@ -16,5 +16,14 @@
 // about: it starts at 0. Two boundary conditions that fix one equation at
 // different values are warned about once: the later value is used.
 
+// Gives every boundary condition the first process of its type that has its
+// primary variable (the first of the type when none has it), so that a
+// condition of a pair of processes that share a type and split their
+// variables (the two-phase pair) reaches the process of the variable it
+// names. MASS_TRANSPORT conditions keep the process of their component,
+// deformation conditions theirs. Runs once the processes are configured,
+// before they place their conditions.
+void PCSAssignConditionProcesses();
+
 // Runs the checks on bc_registry, ic_registry and st_registry.
 void PCSCheckConditions();

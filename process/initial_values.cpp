@@ -54,11 +54,11 @@ void CQVProcess::ApplyInitialConditions()
             }
             else
             {
-                if (ic->getType() != getType())
+                // A condition belongs to the process whose variable it names
+                // (of a pair that shares the type, the one that has it).
+                if (ic->getType() != getType() || ic->getVariable() != variable)
                     continue;
                 ic->setOwnerProcess(this);
-                if (ic->getVariable() != variable)
-                    continue;
             }
             ic->Set(slot);
             ic->Set(slot + 1);

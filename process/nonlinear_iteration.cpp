@@ -17,6 +17,7 @@
 #include "control/time_discretization.h"
 #include "math/eqs_record.h"
 #include "math/linear_solvers.h"
+#include "math/matrix_interface.h"
 #include "math/preconditioners.h"
 #include "math/vector_helpers.h"
 #include "mesh/fem_mesh.h"
@@ -69,6 +70,46 @@ PrimarySolutionBuffers& RequireBuffers(CQVProcess& p, const PrimaryUnknownLayout
                         " process has no solution buffers for PI_AUTO_STEP_SIZE\n");
     p.solution_buffers->Reserve(static_cast<std::size_t>(layout.size()));
     return *p.solution_buffers;
+}
+
+// PS_GLOBAL: the water balance of every equation node takes the gas balance
+// of the node added, which makes it the node's total volume balance. Its
+// pressure coefficients are those of the total mobility, so the row keeps
+// its diagonal where the water is immobile (ahead of a water front a
+// relative permeability of 1e-9 leaves a diagonal near 1e-15 in the water
+// balance, on which the diagonal scaling and the incomplete factorisation
+// fail); the solution is the same. Storage model 3 keeps one triangle of a
+// symmetric matrix and is left alone.
+void AddGasBalancesToWaterBalances(CQVProcess& p, const PrimaryUnknownLayout& layout)
+{
+    if (layout.variables != 2 || MXCurrentMatrix == nullptr || MXCurrentMatrix->storage_model == 3)
+        return;
+    const CFEMesh& mesh = *p.mesh;
+    const long n = layout.n;
+    std::vector<long> equation_of(mesh.nodes.size(), -1);
+    for (long j = 0; j < n; ++j)
+        equation_of[static_cast<std::size_t>(layout.nodes[j])] = j;
+    std::vector<double>& b = p.eqs->b;
+    for (long j = 0; j < n; ++j)
+    {
+        const int water = static_cast<int>(j);
+        const int gas = static_cast<int>(n + j);
+        for (const int node : mesh.ConnectedNodes(static_cast<std::size_t>(layout.nodes[j])))
+        {
+            const long k = static_cast<std::size_t>(node) < equation_of.size()
+                               ? equation_of[static_cast<std::size_t>(node)]
+                               : -1;
+            if (k < 0)
+                continue;
+            for (const long column : {k, n + k})
+            {
+                const double v = MXGet(gas, static_cast<int>(column));
+                if (v != 0.0)
+                    MXInc(water, static_cast<int>(column), v);
+            }
+        }
+        b[static_cast<std::size_t>(water)] += b[static_cast<std::size_t>(gas)];
+    }
 }
 
 bool AllFinite(const std::vector<double>& v, long count)
@@ -368,6 +409,11 @@ double CQVProcess::ExecuteIteration()
     // The solver may scale b in place: the BNORM test takes the norm now.
     if (num.nonlinear_error_method == ErrorMethod::BNORM)
         rhs_norm = MVecNorm(eqs->b.data(), layout.size());
+    if (getType() == ProcessType::PS_GLOBAL)
+    {
+        EQSRecord::Select(eqs);
+        AddGasBalancesToWaterBalances(*this, layout);
+    }
     linear_solver_iterations = ExecuteLinearSolver();
     if (eqs->iterations == kLinearSolverFailed)
         return RejectFailedSolve("the linear solver found no solution for the " + TypeName() +

@@ -37,14 +37,38 @@ protected:
     CQVProcess* process = nullptr;
 };
 
-TEST_F(ElementHelpers, UpwindNodeIsTheFirstOfSmallestPotential)
+TEST_F(ElementHelpers, UpwindNodeIsTheFirstOfLargestPotential)
 {
+    // A phase flows from high to low potential: the upstream node has the
+    // largest.
     FiniteElement::CFiniteElementStd& e = PsQuad();
     Pressures({3, 1, 1, 2});
+    EXPECT_EQ(e.UpwindElement(1, 0), 0);
+    Pressures({1, 3, 3, 2});
     EXPECT_EQ(e.UpwindElement(1, 0), 1);
-    // Phase 1 adds the capillary pressure: node 2 becomes the smallest.
-    process->SetNodeValueAt(1, process->FindNodeValueSlot("PRESSURE_CAP", false), 5.0);
+    // Phase 1 adds the capillary pressure: node 2 becomes the largest.
+    process->SetNodeValueAt(2, process->FindNodeValueSlot("PRESSURE_CAP", false), 5.0);
     EXPECT_EQ(e.UpwindElement(1, 1), 2);
+}
+
+TEST_F(ElementHelpers, UpwindNodeUnderGravityAddsTheWeightOfThePhase)
+{
+    // A vertical line of 1 m, water of 1000 kg/m3: hydrostatic at 9810 Pa
+    // at the bottom (node 0). Slightly more pushes the water up (the bottom
+    // is upstream), slightly less lets it sink (the top is upstream), while
+    // the bottom has the larger pressure in both.
+    UseElement(MshElemType::LINE, {{0, 0, 0}, {0, 0, 1}}, 12);
+    process = AddProcess(ProcessType::LIQUID_FLOW, 1, {"PRESSURE1"}, {});
+    AddMedium();
+    AddFluid();
+    FiniteElement::CFiniteElementStd& e = MakeElement(process);
+    e.LoadMeshElement(Mesh().elements[0]);
+    e.SelectMaterials();
+    const double hydrostatic = 1000.0 * 9.81;
+    Pressures({hydrostatic + 1.0, 0.0});
+    EXPECT_EQ(e.UpwindElement(1, 0), 0);
+    Pressures({hydrostatic - 1.0, 0.0});
+    EXPECT_EQ(e.UpwindElement(1, 0), 1);
 }
 
 TEST_F(ElementHelpers, UpwindNodeStopsForAnUnknownMethodPhaseOrNoCandidate)

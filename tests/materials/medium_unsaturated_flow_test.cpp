@@ -84,6 +84,35 @@ TEST(CapillaryPressure, BrooksCorey)
     EXPECT_NEAR(d, CentralDifference(m, 0.6), 1e-3);
 }
 
+TEST(CapillaryPressure, DerivativesVanishWhereTheCapHolds)
+{
+    // The derivative used with a capped value is that of the capped
+    // function: a saturation held at its cap by a capillary pressure below
+    // the entry pressure changes with nothing (dS/dPc = 0), the capillary
+    // pressure of a clamped saturation neither (dPc/dS = 0); inside the
+    // range the derivative is the law's, as the difference of the saturation
+    // function shows.
+    const double h = 1e-3;
+    for (int model : {4, 6})
+    {
+        SCOPED_TRACE(model);
+        CMediumProperties m;
+        SetCapillary(m, model, 1000.0, 0.1, 0.9, model == 4 ? 0.5 : 2.0);
+        const double capped = m.SaturationCapillaryPressureFunction(model == 4 ? -10.0 : 500.0);
+        EXPECT_EQ(capped, 0.9 - kEps);
+        EXPECT_EQ(m.PressureSaturationDependency(capped, true), 0.0);
+        EXPECT_EQ(m.PressureSaturationDependency(0.1 + kEps, true), 0.0);
+        EXPECT_EQ(m.PressureSaturationDependency(0.95, false), 0.0);
+        EXPECT_EQ(m.PressureSaturationDependency(0.05, false), 0.0);
+        const double pc = 1500.0;
+        const double slope = (m.SaturationCapillaryPressureFunction(pc + h) -
+                              m.SaturationCapillaryPressureFunction(pc - h)) /
+                             (2 * h);
+        const double s = m.SaturationCapillaryPressureFunction(pc);
+        EXPECT_NEAR(m.PressureSaturationDependency(s, true), slope, 1e-6 * std::fabs(slope));
+    }
+}
+
 TEST(CapillaryPressure, LinearModelTenAndConstants)
 {
     CMediumProperties m;

@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<CFEMesh> mesh_;
 };
 
-TEST_F(InitialValues, ConditionsFillBothLevelsAndTheLastProcessOfTheTypeOwnsThem)
+TEST_F(InitialValues, ConditionsFillBothLevelsAndTheLastProcessOfTheirVariableOwnsThem)
 {
     CQVProcess& first = AddProcess(ProcessType::LIQUID_FLOW, "PRESSURE1", mesh_.get());
     CQVProcess& second = AddProcess(ProcessType::LIQUID_FLOW, "PRESSURE1", mesh_.get());
@@ -62,7 +62,9 @@ TEST_F(InitialValues, ConditionsFillBothLevelsAndTheLastProcessOfTheTypeOwnsThem
             EXPECT_EQ(p->NodeValueAt(j, 1), 7.0) << j;
         }
     EXPECT_EQ(ic_registry[0]->getOwnerProcess(), &second);
-    EXPECT_EQ(ic_registry[1]->getOwnerProcess(), &second);  // owned, though not set
+    // A condition of a variable that neither has stays with the process it
+    // was read for.
+    EXPECT_EQ(ic_registry[1]->getOwnerProcess(), &first);
     EXPECT_EQ(ic_registry[2]->getOwnerProcess(), &heat);    // as read
     EXPECT_EQ(heat.NodeValueAt(0, 0), 0.0);
     for (const CInitialCondition* ic : ic_registry)
