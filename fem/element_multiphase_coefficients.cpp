@@ -591,7 +591,14 @@ void CFiniteElementStd::CalCoefLaplaceDirectPc(int block)
     if (block != 2)
         return;
     EvaluateShapeFunctions(1);
-    const double sw = 1.0 - InterpolateNodalValues(second_new, 1);
+    // The gas mobility of the pressure terms (block 2 of the Laplace
+    // coefficients): fully upwinded the saturation of the gas's upstream
+    // node, so that the capillary and the pressure gradient balance at rest.
+    const CNumerics* num = process->numerics;
+    const double snw = num != nullptr && num->upwinding_parameter == 1.0
+                           ? second_new[UpwindElement(num->upwinding_method, 1)]
+                           : InterpolateNodalValues(second_new, 1);
+    const double sw = 1.0 - snw;
     point_saturation = sw;
     const double c = medium->PermeabilitySaturationFunction(sw, 1) /
                      Gas("CalCoefLaplaceDirectPc").Viscosity() * time_unit_factor;

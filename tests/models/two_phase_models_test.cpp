@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,5 +254,271 @@ TEST(TwoPhaseModels, MultiphaseColumnOnAScrambledMeshHasTheSameNodeValues)
     }
 }
 
+// ---- Drainage of a closed column --------------------------------------------------
+
+// The column of 1 m along z with the Brooks-Corey medium (entry pressure
+// 1000 Pa, lambda 2) at the uniform capillary pressure 1200 Pa (Sw =
+// 0.694): closed to the water, the gas pressure held at the top. The water
+// sinks; the lower part reaches full saturation (pc below the entry
+// pressure), the column comes to the capillary-gravity equilibrium. On 20
+// elements with lumped storage and the direct solver, `steps` steps to
+// 200 000 s.
+ModelFiles DrainingColumn(int steps)
+{
+    constexpr double kStart = 1200.0;
+    constexpr double kTopGasPressure = 100.0;
+    return {
+        {".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kMultiPhase}) + "#STOP\n"},
+        {".msh", VerticalLineMesh(20, kColumnHeight)},
+        {".gli", "#POINTS\n0 0.0 0.0 " + Number(kColumnHeight) + " $NAME TOP\n#STOP\n"},
+        {".ic", GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE1", 0.0, kStart, 0.0) +
+                    GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE2",
+                                      kColumnHeight, kTopGasPressure, kGasDensity * kGravity) +
+                    "#STOP\n"},
+        {".bc", Condition("#BOUNDARY_CONDITION", kMultiPhase, "PRESSURE2", "POINT TOP",
+                          kTopGasPressure) +
+                    "#STOP\n"},
+        // The relative permeabilities at least 1e-9: an immobile gas in the
+        // saturated part would leave its pressure undetermined.
+        {".mmp", Block("#MEDIUM_PROPERTIES",
+                       {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
+                        " 1 0.3", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12",
+                        "$PERMEABILITY_SATURATION", " 3 0.0 1.0 2.0 1.0 1.0e-9",
+                        " 33 0.0 1.0 2.0 1.0 1.0e-9", "$CAPILLARY_PRESSURE",
+                        " 6 " + Number(kEntryPressure) + " 0.0 1.0 " + Number(kLambda) +
+                            " 1.0e9"}) +
+                     "#STOP\n"},
+        {".mfp", WaterAndGas(1.8e-5)},
+        {".num", Block("#NUMERICS", {"$PCS_TYPE", " " + kMultiPhase, "$LINEAR_SOLVER",
+                                     " 1 1 1.0e-14 2000 1.0 1 1", "$NON_LINEAR_ITERATIONS",
+                                     " PICARD LMAX 20 0.0 1.0e-3 1.0e-3", "$ELE_MASS_LUMPING",
+                                     " 1"}) +
+                     "#STOP\n"},
+        {".tim", TimeSteps(kMultiPhase, steps, 2.0e5) + "#STOP\n"},
+        {".out", Outputs(kMultiPhase, {"PRESSURE1"}, {"STEPS " + std::to_string(steps)})}};
+}
+
+double BrooksCoreySaturation(double pc)
+{
+    return pc <= kEntryPressure ? 1.0 : std::pow(pc / kEntryPressure, -kLambda);
+}
+
+// The water in the column as the lumped storage counts it: each element
+// holds the saturation of its centre, the mean capillary pressure of its
+// nodes.
+double ColumnWater(const ResultZone& zone)
+{
+    double water = 0.0;
+    for (std::size_t i = 1; i < zone.nodes.size(); ++i)
+        water += BrooksCoreySaturation(0.5 * (zone.nodes[i].value + zone.nodes[i - 1].value)) *
+                 (zone.nodes[i].z - zone.nodes[i - 1].z);
+    return water;
+}
+
+TEST(TwoPhaseModels, ClosedColumnDrainsToItsCapillaryGravityEquilibrium)
+{
+    // Saturated nodes store no water that their capped saturation does not
+    // have: the column keeps its water to 1e-3 (a derivative of the capped
+    // saturation that is not 0 lost 13 % of it) and ends at the equilibrium
+    // S(pc(0) + (rho_w - rho_g) g z) of the medium's curve.
+    for (int steps : {2000, 4000})
+    {
+        SCOPED_TRACE(std::to_string(steps) + " steps");
+        const ModelRun run("drain", DrainingColumn(steps));
+        ExpectNormalEnd(run.result);
+        EXPECT_EQ(run.result.out.find("Reported during the run"), std::string::npos);
+        const auto zones =
+            ReadTecplotDomain(run.File("drain_domain_MULTI_PHASE_FLOW_line.tec"), "PRESSURE1");
+        ASSERT_EQ(zones.size(), 2u);
+        const double lost = 1.0 - ColumnWater(zones.back()) / ColumnWater(zones.front());
+        EXPECT_LE(std::fabs(lost), 1e-3);
+        const ResultZone& end = zones.back();
+        ASSERT_EQ(end.time, 2.0e5);
+        // The lower 60 % saturated, the top dry.
+        EXPECT_LT(end.nodes.front().value, 0.0);
+        for (const NodeValue& node : end.nodes)
+        {
+            const double pc = end.nodes.front().value +
+                              (kWaterDensity - kGasDensity) * kGravity * node.z;
+            EXPECT_NEAR(BrooksCoreySaturation(node.value), BrooksCoreySaturation(pc), 1e-3)
+                << "z = " << node.z;
+        }
+        std::cout << steps << " steps: water lost " << lost << "\n";
+    }
+}
+// ---- PS_GLOBAL columns --------------------------------------------------------------
+
+// Nodes of a column of height 1 m along z: `columns` + 1 nodes across 0.2 m
+// in x (a 2-D strip of quadrilaterals in the x-z plane), or a line of
+// elements along z when `columns` is 0; the node positions in file order.
+std::string ColumnMesh(int columns, int rows, std::vector<double>& heights)
+{
+    heights.clear();
+    if (columns == 0)
+    {
+        for (int j = 0; j <= rows; ++j)
+            heights.push_back(static_cast<double>(j) / rows);
+        return VerticalLineMesh(rows, 1.0);
+    }
+    std::ostringstream text;
+    text.precision(17);
+    text << "#FEM_MSH\n $NODES\n  " << (columns + 1) * (rows + 1) << "\n";
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i)
+        {
+            text << j * (columns + 1) + i << " " << 0.2 * i / columns << " 0.0 "
+                 << static_cast<double>(j) / rows << "\n";
+            heights.push_back(static_cast<double>(j) / rows);
+        }
+    text << " $ELEMENTS\n  " << columns * rows << "\n";
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+        {
+            const int a = j * (columns + 1) + i;
+            text << j * columns + i << " 0 quad " << a << " " << a + 1 << " " << a + columns + 2
+                 << " " << a + columns + 1 << "\n";
+        }
+    text << "#STOP\n";
+    return text.str();
+}
+
+// A PS_GLOBAL column: the water pressure given by its value at the bottom and
+// its fall per metre, SATURATION2 node by node (a DIRECT file of the node
+// values at the heights), the top held at its water pressure; fully upwinded,
+// lumped, BiCGSTAB with the incomplete factorisation.
+ModelFiles PSGlobalColumn(int columns, const std::string& numerics_type, double bottom_pressure,
+                          double pressure_fall, const std::function<double(double)>& saturation2,
+                          double napl_density, const std::vector<std::string>& capillary,
+                          double permeability, int steps, double end)
+{
+    std::vector<double> heights;
+    const std::string mesh = ColumnMesh(columns, 20, heights);
+    std::ostringstream nodes;
+    nodes.precision(17);
+    for (std::size_t k = 0; k < heights.size(); ++k)
+        nodes << k << " " << saturation2(heights[k]) << "\n";
+    nodes << "#STOP\n";
+    std::vector<std::string> process = {"$PCS_TYPE", " " + kPSGlobal};
+    if (!numerics_type.empty())
+        process.insert(process.end(), {"$NUM_TYPE", " " + numerics_type});
+    std::vector<std::string> medium = {"$GEOMETRY_DIMENSION", columns == 0 ? " 1" : " 2",
+                                       "$GEOMETRY_AREA", " 1.0", "$POROSITY", " 1 0.3",
+                                       "$PERMEABILITY_TENSOR", " ISOTROPIC " + Number(permeability),
+                                       "$PERMEABILITY_SATURATION", " 3 0.0 1.0 2.0 1.0 1.0e-9",
+                                       " 33 0.0 1.0 2.0 1.0 1.0e-9"};
+    medium.insert(medium.end(), capillary.begin(), capillary.end());
+    return {
+        {".pcs", Block("#PROCESS", process) + "#STOP\n"},
+        {".msh", mesh},
+        {".snw", nodes.str()},
+        {".gli", "#POINTS\n0 0.0 0.0 1.0 $NAME TOP\n#STOP\n"},
+        {".ic", GradientCondition("#INITIAL_CONDITION", kPSGlobal, "PRESSURE1", 0.0,
+                                  bottom_pressure, pressure_fall) +
+                    Block("#INITIAL_CONDITION", {"$PCS_TYPE", " " + kPSGlobal, "$PRIMARY_VARIABLE",
+                                                 " SATURATION2", "$GEO_TYPE", " DOMAIN",
+                                                 "$DIS_TYPE", " DIRECT column.snw"}) +
+                    "#STOP\n"},
+        {".bc", Condition("#BOUNDARY_CONDITION", kPSGlobal, "PRESSURE1", "POINT TOP",
+                          bottom_pressure - pressure_fall) +
+                    "#STOP\n"},
+        {".mmp", Block("#MEDIUM_PROPERTIES", medium) + "#STOP\n"},
+        {".mfp",
+         Block("#FLUID_PROPERTIES", {"$FLUID_TYPE", " LIQUID", "$DENSITY", " 1 1000.0",
+                                     "$VISCOSITY", " 1 1.0e-3"}) +
+             Block("#FLUID_PROPERTIES", {"$FLUID_TYPE", " GAS", "$DENSITY",
+                                         " 1 " + Number(napl_density), "$VISCOSITY",
+                                         " 1 1.8e-5"}) +
+             "#STOP\n"},
+        {".num", Block("#NUMERICS", {"$PCS_TYPE", " " + kPSGlobal, "$LINEAR_SOLVER",
+                                     " 2 1 1.0e-14 2000 1.0 100 4", "$NON_LINEAR_ITERATIONS",
+                                     " PICARD LMAX 50 0.0 1.0e-2 1.0e-6", "$ELE_UPWINDING",
+                                     " 1.0 1", "$ELE_MASS_LUMPING", " 1"}) +
+                     "#STOP\n"},
+        {".tim", TimeSteps(kPSGlobal, steps, end) + "#STOP\n"},
+        {".out", Outputs(kPSGlobal, {"SATURATION2"}, {"STEPS 1"})}};
+}
+
+TEST(TwoPhaseModels, PSGlobalGravitySegregationKeepsItsSaturationsInBounds)
+{
+    // Water over a lighter phase (800 kg/m3), no capillary pressure: the
+    // phases change places, the lighter one gathering at the top. Upstream
+    // mobilities keep every saturation within [0, 1], and the second phase,
+    // which cannot leave, keeps its volume.
+    const ModelRun run("column",
+                       PSGlobalColumn(0, "", 1.0e5 + 9.0 * 9.81 * 100.0, 9.0 * 9.81 * 100.0,
+                                      [](double z) { return z < 0.5 - 1e-9 ? 0.8 : 0.2; }, 800.0,
+                                      {"$CAPILLARY_PRESSURE", " 1 0.0"}, 1.0e-11, 100, 2000.0));
+    ExpectNormalEnd(run.result);
+    const auto zones =
+        ReadTecplotDomain(run.File("column_domain_PS_GLOBAL_line.tec"), "SATURATION2");
+    ASSERT_EQ(zones.size(), 101u);
+    const auto volume = [](const ResultZone& zone)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 1; i < zone.nodes.size(); ++i)
+            sum += 0.5 * (zone.nodes[i].value + zone.nodes[i - 1].value) *
+                   (zone.nodes[i].z - zone.nodes[i - 1].z);
+        return sum;
+    };
+    for (const ResultZone& zone : zones)
+        for (const NodeValue& node : zone.nodes)
+        {
+            EXPECT_GE(node.value, -1e-6) << "t = " << zone.time << ", z = " << node.z;
+            EXPECT_LE(node.value, 1.0 + 1e-6) << "t = " << zone.time << ", z = " << node.z;
+        }
+    EXPECT_NEAR(volume(zones.back()) / volume(zones.front()), 1.0, 1e-7);
+    // The second phase has risen: the bottom node holds less of it.
+    EXPECT_LT(zones.back().nodes.front().value, 0.7);
+}
+
+TEST(TwoPhaseModels, PSGlobalColumnAtCapillaryEquilibriumStaysAtRestIn1DAnd2D)
+{
+    // Brooks-Corey (entry 1000 Pa, lambda 2): the water hydrostatic, the
+    // capillary pressure rising from 2000 Pa at the bottom by (rho_w - rho_g)
+    // g per metre, the gas saturation 1 - Sw(pc(z)). With the capillary
+    // pressure as a right-hand side (DirectPc) the column stays exactly at
+    // rest; with it as a saturation diffusion (dPcdSwGradSnw) it stays near
+    // it, the chord of pc over an element differing from its tangent. The
+    // 2-D strip solves as the 1-D column does (the incomplete factorisation
+    // on the gas balance added to the water balance; before, its solve
+    // failed in the first step).
+    const double rise = (1000.0 - 1.2) * 9.81;
+    const auto gas = [rise](double z)
+    { return 1.0 - std::pow((2000.0 + rise * z) / 1000.0, -2.0); };
+    const std::vector<std::string> capillary = {"$CAPILLARY_PRESSURE",
+                                                " 6 1000.0 0.0 1.0 2.0 1.0e9"};
+    for (const char* form : {"DirectPc", "dPcdSwGradSnw"})
+    {
+        SCOPED_TRACE(form);
+        std::vector<std::vector<ResultZone>> runs;
+        for (int columns : {0, 2})
+        {
+            const ModelRun run("column", PSGlobalColumn(columns, form, 1.0e5, 1000.0 * 9.81, gas,
+                                                        1.2, capillary, 1.0e-12, 5, 1000.0));
+            ExpectNormalEnd(run.result);
+            runs.push_back(ReadTecplotDomain(
+                run.File(std::string("column_domain_PS_GLOBAL_") + (columns ? "quad" : "line") +
+                         ".tec"),
+                "SATURATION2"));
+            ASSERT_EQ(runs.back().size(), 6u);
+        }
+        const double allowed = std::string(form) == "DirectPc" ? 1e-10 : 0.02;
+        for (const ResultZone& zone : runs[1])
+            for (std::size_t k = 0; k < zone.nodes.size(); ++k)
+            {
+                const NodeValue& node = zone.nodes[k];
+                EXPECT_NEAR(node.value, gas(node.z), allowed) << "z = " << node.z;
+            }
+        // The strip's nodes at a height have the line's value there (the
+        // diffusion form only near it: its upstream node of a quadrilateral
+        // is one of four).
+        const ResultZone& line = runs[0].back();
+        for (const NodeValue& node : runs[1].back().nodes)
+        {
+            const auto at = static_cast<std::size_t>(std::lround(node.z * 20.0));
+            EXPECT_NEAR(node.value, line.nodes[at].value, allowed) << "z = " << node.z;
+        }
+    }
+}
 }  // namespace
 }  // namespace trx::test

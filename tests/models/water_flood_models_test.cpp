@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,60 @@ TEST_P(WaterFlood, FollowsTheFractionalFlowSolution)
                       << Order(errors[level - 1][k].l1, errors[level][k].l1) << "), front "
                       << errors[level][k].front << "\n";
         }
+}
+
+// The files of the shipped example `name` (examples/<name>/<base>.*).
+ModelFiles ExampleFiles(const std::string& name, const std::string& base)
+{
+    ModelFiles files;
+    const std::filesystem::path dir =
+        std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / name;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().stem() == base)
+        {
+            std::ifstream in(entry.path());
+            std::ostringstream text;
+            text << in.rdbuf();
+            files[entry.path().extension().string()] = text.str();
+        }
+    return files;
+}
+
+// The two flood examples (viscosity ratio 2, 100 elements) give what their
+// READMEs say: every step converges, the saturations stay in their bounds,
+// the water gained is the water injected, the profile is within an L1 error
+// of 0.013 and the front within 2.5 elements of the shock.
+TEST(TwoPhaseModels, FloodExamplesGiveWhatTheirReadmesSay)
+{
+    const FractionalFlow f(2.0);
+    for (const auto& [name, type] :
+         {std::pair<std::string, std::string>{"water_flood_ps_global", kGlobal},
+          std::pair<std::string, std::string>{"water_flood_two_phase", kPair}})
+    {
+        SCOPED_TRACE(name);
+        const ModelFiles files = ExampleFiles(name, "flood");
+        ASSERT_EQ(files.count(".pcs"), 1u);
+        const ModelRun run("flood", files);
+        ExpectNormalEnd(run.result);
+        EXPECT_EQ(run.result.out.find("Reported during the run"), std::string::npos);
+        const auto zones =
+            ReadTecplotDomain(run.File("flood_domain_" + type + "_line.tec"), "SATURATION1");
+        ASSERT_EQ(zones.size(), 3u);
+        const ResultZone& last = zones.back();
+        EXPECT_EQ(last.time, 4000.0);
+        for (const NodeValue& node : last.nodes)
+        {
+            EXPECT_GE(node.value, kResidualWater - 1e-6);
+            EXPECT_LE(node.value, 1.0 - kResidualNapl + 1e-6);
+        }
+        const double gained = LineIntegral(last, kPorosity) - kPorosity * kResidualWater * kLength;
+        EXPECT_NEAR(gained / (kRate * last.time), 1.0, 1e-8);
+        const FloodErrors e = Errors(f, last);
+        EXPECT_LE(e.l1, 0.013);
+        EXPECT_NEAR(f.Front(4000.0), 0.420, 5e-4);
+        EXPECT_GT(e.front, 0.0);
+        EXPECT_LE(e.front, 0.025);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoPhaseModels, WaterFlood,
