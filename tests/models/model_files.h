@@ -171,6 +171,24 @@ inline ModelFiles Quickstart()
     return files;
 }
 
+// The files <base>.* of the shipped example examples/<name>, by extension
+// (a README and other files are left out).
+inline ModelFiles ExampleFiles(const std::string& name, const std::string& base)
+{
+    ModelFiles files;
+    const std::filesystem::path dir =
+        std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / name;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().stem() == base)
+        {
+            std::ifstream in(entry.path());
+            std::ostringstream text;
+            text << in.rdbuf();
+            files[entry.path().extension().string()] = text.str();
+        }
+    return files;
+}
+
 // Replaces the first `from` of `text` by `to`; a text without `from` fails
 // the test.
 inline void Replace(std::string& text, const std::string& from, const std::string& to)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,6 +150,55 @@ inline std::vector<TimeValue> ReadTimeCurve(const std::filesystem::path& file,
     }
     EXPECT_GT(column, 0) << file << " has no variable " << name;
     return curve;
+}
+
+// What a run's log says of the non-linear iterations of its steps: every
+// process step (from its "->Process" banner) whose last iteration error is
+// above its tolerance (a "PCS error" above 1) and whether that step was
+// reported as not converged ("Max number of non-linear iterations
+// reached.", "Non-linear iteration stabilized." or a rejection).
+struct IterationEnds
+{
+    int above_tolerance = 0;  // steps whose last error was above 1
+    int unreported = 0;       // of those, the steps without a report
+    int reported = 0;         // reports of unconverged steps
+};
+
+inline IterationEnds ReadIterationEnds(const std::string& out)
+{
+    IterationEnds ends;
+    const std::string banner = "->Process ";
+    std::size_t at = out.find(banner);
+    while (at != std::string::npos)
+    {
+        const std::size_t next = out.find(banner, at + 1);
+        const std::string step = out.substr(at, next == std::string::npos ? next : next - at);
+        double last = 0.0;
+        for (std::size_t e = step.find("PCS error"); e != std::string::npos;
+             e = step.find("PCS error", e + 1))
+        {
+            const std::size_t colon = step.find(": ", e);
+            if (colon == std::string::npos)
+                break;
+            const double v = std::stod(step.substr(colon + 2));
+            // Several unknowns: the largest of the iteration's lines.
+            last = step.compare(e, 13, "PCS error DOF") == 0 && step.compare(e, 16, "PCS error DOF[0]") != 0
+                       ? std::max(last, v)
+                       : v;
+        }
+        const bool report = step.find("Max number of non-linear iterations reached.") !=
+                                std::string::npos ||
+                            step.find("Non-linear iteration stabilized.") != std::string::npos ||
+                            step.find("did not converge: the step is rejected.") != std::string::npos;
+        ends.reported += report ? 1 : 0;
+        if (last > 1.0)
+        {
+            ++ends.above_tolerance;
+            ends.unreported += report ? 0 : 1;
+        }
+        at = next;
+    }
+    return ends;
 }
 
 // The node values of `name` at the last time of a VTK collection.

@@ -294,6 +294,24 @@ TEST(OverlandModels, OutletOutflowAtEquilibriumIsTheRainOnThePlane)
 // themselves are solved for, and the conductance of a flat surface (its
 // slope raised to 1e-7) is about 10^11 times the storage: the rounding of the
 // solve leaves them within a few micrometres.
+TEST(OverlandModels, PicardStepsThatDoNotConvergeAreCounted)
+{
+    // The plane under Picard iteration with its 500 s steps towards
+    // equilibrium: some steps end at the iteration limit with errors far
+    // above the tolerance (their errors no longer fall). Every such step is
+    // reported and counted in the summary line; every other step converged.
+    Plane plane;
+    plane.iteration = "PICARD";
+    const PlaneRun r = RunPlane(plane);
+    const IterationEnds ends = ReadIterationEnds(r.out);
+    EXPECT_GT(ends.above_tolerance, 0);
+    EXPECT_EQ(ends.unreported, 0);
+    EXPECT_EQ(ends.reported, ends.above_tolerance);
+    EXPECT_NE(r.out.find(", " + std::to_string(ends.above_tolerance) +
+                         " non-converged non-linear iterations, 0 stagnated"),
+              std::string::npos);
+}
+
 TEST(OverlandModels, BasinFilledToALevelStaysAtRest)
 {
     std::string mesh = "#FEM_MSH\n $NODES\n  15\n";

@@ -146,7 +146,7 @@ TEST(RichardsModels, NewtonWithNumericalDerivativesReachesThePicardPressuresSoon
 }
 // The heated column, with or without thermal vapour diffusion ($DIFFUSION 1
 // with 2.5e-5 m2/s, tortuosity 0.8).
-ModelFiles HeatedColumn(bool vapour)
+ModelFiles HeatedColumn(bool vapour, int steps = 10, double end = 1e4)
 {
     const std::string heat = "HEAT_TRANSPORT";
     std::vector<std::string> more = {"$TORTUOSITY", " 1 0.8", "$HEAT_DISPERSION", " 1 0.0 0.0"};
@@ -173,9 +173,9 @@ ModelFiles HeatedColumn(bool vapour)
                      "#STOP\n"},
         {".num",
          ProcessNumerics(kRichards, "PICARD") + ProcessNumerics(heat, "PICARD") + "#STOP\n"},
-        {".tim", TimeSteps(kRichards, 10, 1e4) + TimeSteps(heat, 10, 1e4) + "#STOP\n"},
+        {".tim", TimeSteps(kRichards, steps, end) + TimeSteps(heat, steps, end) + "#STOP\n"},
         {".out", Block("#OUTPUT", {"$NOD_VALUES", " PRESSURE1", "$GEO_TYPE", " DOMAIN", "$PCS_TYPE",
-                                   std::string(" ") + kRichards, "$TIM_TYPE", " 1e4", "$DAT_TYPE",
+                                   std::string(" ") + kRichards, "$TIM_TYPE", " " + Number(end), "$DAT_TYPE",
                                    " TECPLOT"}) +
                      "#STOP\n"}};
 }
@@ -193,6 +193,22 @@ TEST(RichardsModels, ThermalVapourDiffusionDriesTheWarmEnd)
         EXPECT_NEAR(node.value, -2e4, 1e-6) << node.x;
     EXPECT_LT(moved.nodes.front().value, -2e4 - 500.0);
     EXPECT_NEAR(moved.nodes.back().value, -2e4, 1e-3);
+}
+TEST(RichardsModels, StiffVapourStepsThatDoNotConvergeAreCounted)
+{
+    // The heated column with steps of 1e5 s: the warm end dries to tens of
+    // MPa of suction, and some Picard iterations end at their limit with a
+    // growing error. Every such step is reported and counted; every other
+    // step converged.
+    const ModelRun run("column", HeatedColumn(true, 200, 2e7));
+    Pressures(run, 2e7);
+    const IterationEnds ends = ReadIterationEnds(run.result.out);
+    EXPECT_GT(ends.above_tolerance, 0);
+    EXPECT_EQ(ends.unreported, 0);
+    EXPECT_EQ(ends.reported, ends.above_tolerance);
+    EXPECT_NE(run.result.out.find(", " + std::to_string(ends.above_tolerance) +
+                                  " non-converged non-linear iterations, 0 stagnated"),
+              std::string::npos);
 }
 }  // namespace
 }  // namespace trx::test

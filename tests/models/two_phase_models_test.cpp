@@ -256,48 +256,6 @@ TEST(TwoPhaseModels, MultiphaseColumnOnAScrambledMeshHasTheSameNodeValues)
 
 // ---- Drainage of a closed column --------------------------------------------------
 
-// The column of 1 m along z with the Brooks-Corey medium (entry pressure
-// 1000 Pa, lambda 2) at the uniform capillary pressure 1200 Pa (Sw =
-// 0.694): closed to the water, the gas pressure held at the top. The water
-// sinks; the lower part reaches full saturation (pc below the entry
-// pressure), the column comes to the capillary-gravity equilibrium. On 20
-// elements with lumped storage and the direct solver, `steps` steps to
-// 200 000 s.
-ModelFiles DrainingColumn(int steps)
-{
-    constexpr double kStart = 1200.0;
-    constexpr double kTopGasPressure = 100.0;
-    return {
-        {".pcs", Block("#PROCESS", {"$PCS_TYPE", " " + kMultiPhase}) + "#STOP\n"},
-        {".msh", VerticalLineMesh(20, kColumnHeight)},
-        {".gli", "#POINTS\n0 0.0 0.0 " + Number(kColumnHeight) + " $NAME TOP\n#STOP\n"},
-        {".ic", GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE1", 0.0, kStart, 0.0) +
-                    GradientCondition("#INITIAL_CONDITION", kMultiPhase, "PRESSURE2",
-                                      kColumnHeight, kTopGasPressure, kGasDensity * kGravity) +
-                    "#STOP\n"},
-        {".bc", Condition("#BOUNDARY_CONDITION", kMultiPhase, "PRESSURE2", "POINT TOP",
-                          kTopGasPressure) +
-                    "#STOP\n"},
-        // The relative permeabilities at least 1e-9: an immobile gas in the
-        // saturated part would leave its pressure undetermined.
-        {".mmp", Block("#MEDIUM_PROPERTIES",
-                       {"$GEOMETRY_DIMENSION", " 1", "$GEOMETRY_AREA", " 1.0", "$POROSITY",
-                        " 1 0.3", "$PERMEABILITY_TENSOR", " ISOTROPIC 1.0e-12",
-                        "$PERMEABILITY_SATURATION", " 3 0.0 1.0 2.0 1.0 1.0e-9",
-                        " 33 0.0 1.0 2.0 1.0 1.0e-9", "$CAPILLARY_PRESSURE",
-                        " 6 " + Number(kEntryPressure) + " 0.0 1.0 " + Number(kLambda) +
-                            " 1.0e9"}) +
-                     "#STOP\n"},
-        {".mfp", WaterAndGas(1.8e-5)},
-        {".num", Block("#NUMERICS", {"$PCS_TYPE", " " + kMultiPhase, "$LINEAR_SOLVER",
-                                     " 1 1 1.0e-14 2000 1.0 1 1", "$NON_LINEAR_ITERATIONS",
-                                     " PICARD LMAX 20 0.0 1.0e-3 1.0e-3", "$ELE_MASS_LUMPING",
-                                     " 1"}) +
-                     "#STOP\n"},
-        {".tim", TimeSteps(kMultiPhase, steps, 2.0e5) + "#STOP\n"},
-        {".out", Outputs(kMultiPhase, {"PRESSURE1"}, {"STEPS " + std::to_string(steps)})}};
-}
-
 double BrooksCoreySaturation(double pc)
 {
     return pc <= kEntryPressure ? 1.0 : std::pow(pc / kEntryPressure, -kLambda);
@@ -315,16 +273,31 @@ double ColumnWater(const ResultZone& zone)
     return water;
 }
 
+// The example examples/drainage_multi_phase: a closed column of 1 m along z
+// with the Brooks-Corey medium (entry pressure 1000 Pa, lambda 2) at the
+// uniform capillary pressure 1200 Pa (Sw = 0.694), the gas pressure held at
+// the top. The water sinks; the lower part reaches full saturation (pc below
+// the entry pressure), the column comes to the capillary-gravity
+// equilibrium. 20 elements, lumped storage, the direct solver, 2000 steps to
+// 2e5 s, here also 4000.
 TEST(TwoPhaseModels, ClosedColumnDrainsToItsCapillaryGravityEquilibrium)
 {
     // Saturated nodes store no water that their capped saturation does not
     // have: the column keeps its water to 1e-3 (a derivative of the capped
     // saturation that is not 0 lost 13 % of it) and ends at the equilibrium
-    // S(pc(0) + (rho_w - rho_g) g z) of the medium's curve.
+    // S(pc(0) + (rho_w - rho_g) g z) of the medium's curve, saturated up to
+    // 0.61 m, as the example's README says.
     for (int steps : {2000, 4000})
     {
         SCOPED_TRACE(std::to_string(steps) + " steps");
-        const ModelRun run("drain", DrainingColumn(steps));
+        ModelFiles files = ExampleFiles("drainage_multi_phase", "drain");
+        ASSERT_EQ(files.count(".pcs"), 1u);
+        if (steps != 2000)
+        {
+            Replace(files[".tim"], "2000 100.0", std::to_string(steps) + " " + Number(2.0e5 / steps));
+            Replace(files[".out"], "STEPS 2000", "STEPS " + std::to_string(steps));
+        }
+        const ModelRun run("drain", files);
         ExpectNormalEnd(run.result);
         EXPECT_EQ(run.result.out.find("Reported during the run"), std::string::npos);
         const auto zones =
@@ -334,8 +307,10 @@ TEST(TwoPhaseModels, ClosedColumnDrainsToItsCapillaryGravityEquilibrium)
         EXPECT_LE(std::fabs(lost), 1e-3);
         const ResultZone& end = zones.back();
         ASSERT_EQ(end.time, 2.0e5);
-        // The lower 60 % saturated, the top dry.
-        EXPECT_LT(end.nodes.front().value, 0.0);
+        // Saturated up to where pc reaches the entry pressure, 0.61 m.
+        const double saturated =
+            (kEntryPressure - end.nodes.front().value) / ((kWaterDensity - kGasDensity) * kGravity);
+        EXPECT_NEAR(saturated, 0.61, 0.01);
         for (const NodeValue& node : end.nodes)
         {
             const double pc = end.nodes.front().value +

@@ -14,10 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -274,23 +271,6 @@ TEST_P(WaterFlood, FollowsTheFractionalFlowSolution)
                       << Order(errors[level - 1][k].l1, errors[level][k].l1) << "), front "
                       << errors[level][k].front << "\n";
         }
-}
-
-// The files of the shipped example `name` (examples/<name>/<base>.*).
-ModelFiles ExampleFiles(const std::string& name, const std::string& base)
-{
-    ModelFiles files;
-    const std::filesystem::path dir =
-        std::filesystem::path(TRX_TEST_DATA_DIR) / ".." / "examples" / name;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().stem() == base)
-        {
-            std::ifstream in(entry.path());
-            std::ostringstream text;
-            text << in.rdbuf();
-            files[entry.path().extension().string()] = text.str();
-        }
-    return files;
 }
 
 // The two flood examples (viscosity ratio 2, 100 elements) give what their
