@@ -108,6 +108,9 @@ bool CSimulation::RunCouplingLoop()
                 const int n = p.numerics ? p.numerics->coupling_max_iterations : 1;
                 const int minimum = p.numerics ? p.numerics->coupling_min_iterations : 1;
                 p.outer_coupling_iteration = q.outer_coupling_iteration = k;
+                // The pass takes the pair error its inner loop ends with.
+                double pair_error = 0.0;
+                const CQVProcess* pair_worst = nullptr;
                 for (int j = 0; j < n; ++j)
                 {
                     p.inner_coupling_iteration = q.inner_coupling_iteration = j;
@@ -117,14 +120,15 @@ bool CSimulation::RunCouplingLoop()
                     RunSlot(t, loop_number + 1);
                     if (!q.accepted)
                         return fail(q);
-                    const double pair_error = MMax(p.coupling_error, q.coupling_error);
+                    pair_error = MMax(p.coupling_error, q.coupling_error);
+                    pair_worst = p.coupling_error >= q.coupling_error ? &p : &q;
                     p.first_run_of_step = q.first_run_of_step = false;
-                    if (j == 0)
-                        count_error(pair_error, p.coupling_error >= q.coupling_error ? p : q);
                     PrintCouplingBanner("Inner", j + 1, n, pair_error);
                     if (pair_error <= kConverged && j + 2 > minimum)
                         break;
                 }
+                if (pair_worst)
+                    count_error(pair_error, *pair_worst);
                 pass_flags[t] = false;
             }
             else

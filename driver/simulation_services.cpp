@@ -367,6 +367,11 @@ void SimulationServices::WriteDeformationRestart(CQVProcess& process)
     DeformationOf(process).WriteRestartFiles();
 }
 
+void SimulationServices::RestoreDeformationStep(CQVProcess& process)
+{
+    DeformationOf(process).RestoreStepStart();
+}
+
 void SimulationServices::FinishDeformationStep(CQVProcess& process)
 {
     process::CQVProcessDeformation& d = DeformationOf(process);

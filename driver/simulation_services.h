@@ -114,6 +114,8 @@ public:
     // with "$UPDATE_INI_STATE" 1; StoreGaussPointStress with a flow process
     // and a code that is not monolithic; ExtrapolateStressStrain.
     virtual void FinishDeformationStep(CQVProcess& process);
+    // CQVProcessDeformation::RestoreStepStart after a rejected step.
+    virtual void RestoreDeformationStep(CQVProcess& process);
     // Direction 1: new level to old (an accepted step); 0: old to new (a
     // rejected step).
     virtual void CopyNodeValuesBetweenTimeLevels(CQVProcess& process, bool forward);

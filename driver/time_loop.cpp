@@ -178,7 +178,12 @@ void CSimulation::RejectTimeStep()
             continue;
         ++tim->rejected_steps;
         tim->record_time -= current_dt;
-        if (!isDeformationProcess(p.getType()))
+        // Every process back to the start of the step: the deformation
+        // process keeps its totals in the new level and the step start in
+        // its own records.
+        if (isDeformationProcess(p.getType()))
+            services_->RestoreDeformationStep(p);
+        else
             services_->CopyNodeValuesBetweenTimeLevels(p, false);
     }
     CountRejection(current_dt);

@@ -51,6 +51,20 @@ void ForEachFileMatrix(Record& record, Visit visit)
             visit(**m);
 }
 
+// The matrices a step changes: the current stress and the internal
+// variables of the solid models.
+template <typename Record, typename Visit>
+void ForEachStepMatrix(Record& record, Visit visit)
+{
+    visit(*record.current_stress);
+    for (auto* m :
+         {&record.plastic_strain, &record.yield_measure, &record.preconsolidation_pressure,
+          &record.void_ratio, &record.back_stress, &record.yield_surface_parameters,
+          &record.creep_strain, &record.compression_measure, &record.tension_measure})
+        if (*m)
+            visit(**m);
+}
+
 template <typename Value>
 void WriteValue(std::ostream& os, const Value& value)
 {
@@ -106,6 +120,56 @@ void CElementGaussStress::SwapStress(bool restore)
         if (kept_creep_strain)
             *kept_creep_strain = *creep_strain;
     }
+}
+
+void CElementGaussStress::KeepStepStart()
+{
+    StepStart& s = step_start_;
+    s.values.clear();
+    ForEachStepMatrix(*this,
+                      [&](Math_Group::Matrix& m)
+                      {
+                          const double* data = m.EntryAddress(0);
+                          s.values.insert(s.values.end(), data, data + m.Size());
+                      });
+    s.jump = discontinuity_jump;
+    s.strength = discontinuity_strength;
+    s.localized = localized;
+    s.point_rows = discontinuity_points ? discontinuity_points->Rows() : 0;
+    s.point_columns = discontinuity_points ? discontinuity_points->Cols() : 0;
+    s.points.clear();
+    if (discontinuity_points)
+        s.points.assign(discontinuity_points->EntryAddress(0),
+                        discontinuity_points->EntryAddress(0) + discontinuity_points->Size());
+    s.angles = discontinuity_angles;
+    s.kept = true;
+}
+
+void CElementGaussStress::RestoreStepStart()
+{
+    const StepStart& s = step_start_;
+    if (!s.kept)
+        return;
+    const double* value = s.values.data();
+    ForEachStepMatrix(*this,
+                      [&](Math_Group::Matrix& m)
+                      {
+                          std::copy(value, value + m.Size(), m.EntryAddress(0));
+                          value += m.Size();
+                      });
+    discontinuity_jump = s.jump;
+    discontinuity_strength = s.strength;
+    localized = s.localized;
+    if (s.point_rows == 0)
+        discontinuity_points.reset();
+    else
+    {
+        if (!discontinuity_points)
+            discontinuity_points =
+                std::make_unique<Math_Group::Matrix>(s.point_rows, s.point_columns);
+        std::copy(s.points.begin(), s.points.end(), discontinuity_points->EntryAddress(0));
+    }
+    discontinuity_angles = s.angles;
 }
 
 void CElementGaussStress::Write(std::ostream& os) const

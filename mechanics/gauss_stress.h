@@ -57,6 +57,14 @@ public:
     // record without working stress keeps its stress and its current stress.
     void SwapStress(bool restore);
 
+    // The state at the start of a step, for a step that is rejected or a
+    // coupling iteration that starts again: the current stress, every
+    // internal variable of the solid models and the discontinuity fields.
+    // KeepStepStart keeps it; RestoreStepStart brings it back (nothing
+    // before the first keep). The kept values are reused from step to step.
+    void KeepStepStart();
+    void RestoreStepStart();
+
     // One record of <base>.sts without its element number: sigma0, the kept
     // stress, then the optional arrays that are present (P1, P2; Y1, the
     // creep column, Y2; K1, K2; discontinuity_points; the first entry of
@@ -116,6 +124,24 @@ public:
     bool localized = false;
     std::unique_ptr<Math_Group::Matrix> discontinuity_points;
     std::vector<double> discontinuity_angles;
+
+private:
+    // What KeepStepStart kept: the matrices of the step in their order
+    // (ForEachStepMatrix), the discontinuity fields, the shape of the points
+    // (0 x 0 when there were none).
+    struct StepStart
+    {
+        bool kept = false;
+        std::vector<double> values;
+        double jump = 0.0;
+        double strength = 0.0;
+        bool localized = false;
+        int point_rows = 0;
+        int point_columns = 0;
+        std::vector<double> points;
+        std::vector<double> angles;
+    };
+    StepStart step_start_;
 };
 
 // One record per element of the deformation process's mesh, or empty.

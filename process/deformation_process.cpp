@@ -212,7 +212,14 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
         max_iterations = 1;
     EQSRecord::Reset(eqs);
     if (first_run_of_step)
+    {
         SaveSolution(0);
+        for (CElementGaussStress* record : gauss_stress_registry)
+            record->KeepStepStart();
+        step_start_kept_ = true;
+        step_start_calls_ = step_call_count - 1;
+        step_start_value_ = last_step_value;
+    }
     if (has_flow_process && !Monolithic(type_code))
         RestoreLastStep();
 
@@ -245,13 +252,7 @@ double CQVProcessDeformation::SolveTimeStep(int loop_process_number)
             ExecuteLinearSolver();
             if (eqs->iterations == kLinearSolverFailed || !std::isfinite(VectorNorm(true)))
             {
-                for (int k = 0; k < primary_variable_count; ++k)
-                {
-                    double* values = NodeValueArray(new_level_slots_[static_cast<std::size_t>(k)]);
-                    const long block = dof_shift[k];
-                    for (int j = 0; j < primary_node_counts[static_cast<std::size_t>(k)]; ++j)
-                        values[j] = saved_solution[static_cast<std::size_t>(block + j)];
-                }
+                RestoreSavedSolution();
                 ZeroIncrements(false);
                 ExchangeSavedSolution(0);
                 return RejectFailedSolve(
@@ -498,11 +499,8 @@ void CQVProcessDeformation::SaveSolution(int level_shift)
         saved_strains_[c] = node_values[static_cast<std::size_t>(strain_slots_[c])];
 }
 
-void CQVProcessDeformation::RestoreLastStep()
+void CQVProcessDeformation::RestoreSavedSolution()
 {
-    for (std::size_t i = 0; i < mesh->elements.size(); ++i)
-        if (mesh->elements[i]->marked)
-            gauss_stress_registry[i]->SwapStress(true);
     if (saved_solution.empty())
         return;
     for (int k = 0; k < primary_variable_count; ++k)
@@ -512,8 +510,38 @@ void CQVProcessDeformation::RestoreLastStep()
         for (int j = 0; j < primary_node_counts[static_cast<std::size_t>(k)]; ++j)
             values[j] = saved_solution[static_cast<std::size_t>(block + j)];
     }
+}
+
+void CQVProcessDeformation::RestoreLastStep()
+{
+    // The kept stress of the step start, and with it the internal
+    // variables, which a coupling iteration would otherwise grow again.
+    for (std::size_t i = 0; i < mesh->elements.size(); ++i)
+        if (mesh->elements[i]->marked)
+        {
+            gauss_stress_registry[i]->SwapStress(true);
+            gauss_stress_registry[i]->RestoreStepStart();
+        }
+    if (saved_solution.empty())
+        return;
+    RestoreSavedSolution();
     for (std::size_t c = 0; c < saved_strains_.size(); ++c)
         node_values[static_cast<std::size_t>(strain_slots_[c])] = saved_strains_[c];
+}
+
+void CQVProcessDeformation::RestoreStepStart()
+{
+    if (first_run_of_step || !step_start_kept_)
+        return;
+    for (CElementGaussStress* record : gauss_stress_registry)
+        record->RestoreStepStart();
+    RestoreSavedSolution();
+    ExchangeSavedSolution(0);
+    for (std::size_t c = 0; c < saved_strains_.size(); ++c)
+        node_values[static_cast<std::size_t>(strain_slots_[c])] = saved_strains_[c];
+    step_call_count = step_start_calls_;
+    last_step_value = step_start_value_;
+    step_start_kept_ = false;
 }
 
 void CQVProcessDeformation::InitialGuessFromLastStep()

@@ -71,9 +71,15 @@ public:
     // saved_solution := every primary variable at its new level minus
     // `level_shift`.
     void SaveSolution(int level_shift);
-    // Stresses and new levels (and the node strains) back to the values of
-    // the step start.
+    // Stresses, the internal variables of the solid models and new levels
+    // (and the node strains) back to the values of the step start.
     void RestoreLastStep();
+    // After a rejected step: the node values (totals, increments, the
+    // pressures of the monolithic codes, the node strains) and every
+    // Gauss-point record back to the start of the step, so that the redone
+    // step starts where the rejected one did. Nothing when the process did
+    // not run in the rejected attempt (its first-run flag is still set).
+    void RestoreStepStart();
     // x := the increments of the displacements, 0 for the other unknowns.
     void InitialGuessFromLastStep();
     // mode 0: old levels := saved_solution; 1 and 2: the two exchanged; from
@@ -227,6 +233,13 @@ private:
     std::vector<int> displacement_slots_;
     // The node strains of the step start (restored with the step).
     std::vector<std::vector<double>> saved_strains_;
+    // The records and the counters of the step start are kept (by the first
+    // call of the step).
+    bool step_start_kept_ = false;
+    int step_start_calls_ = 0;
+    double step_start_value_ = 0.0;
+    // The new levels of every primary variable := saved_solution.
+    void RestoreSavedSolution();
     // Slots of the strain components and STRAIN_PLS (set-up).
     std::vector<int> strain_slots_;
     // The Newton iteration of the last step ended at its limit.

@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PassCase{"no_pass_allowed", 1, 0, {}, 0, true}),
     [](const testing::TestParamInfo<PassCase>& info) { return info.param.name; });
 
-TEST(CouplingLoop, PairRunsInAnInnerLoopAndItsFirstErrorCounts)
+// The pass takes the pair error its inner loop ends with: a pair that starts
+// far off (2.0) and converges (0.5) ends the step in one pass.
+TEST(CouplingLoop, PairRunsInAnInnerLoopAndItsLastErrorCounts)
 {
     SimulationFixture f;
     CQVProcess* gw = f.AddProcess(ProcessType::GROUNDWATER_FLOW, f.AddRecord("GROUNDWATER_FLOW"));
@@ -153,7 +155,7 @@ TEST(CouplingLoop, PairRunsInAnInnerLoopAndItsFirstErrorCounts)
     gw->numerics->coupled_pcs_type_name = "HEAT_TRANSPORT";
     gw->numerics->coupling_max_iterations = 4;
     gw->numerics->coupling_min_iterations = 2;
-    f.Script(gw, {{true, 0.8}, {true, 0.5}});
+    f.Script(gw, {{true, 2.0}, {true, 0.5}});
     f.Script(heat, {{true, 0.1}, {true, 0.1}});
     ASSERT_FALSE(f.Build().exit_code);
     f.sim->outer_coupling_max = 2;
@@ -168,7 +170,7 @@ TEST(CouplingLoop, PairRunsInAnInnerLoopAndItsFirstErrorCounts)
     EXPECT_EQ(r.out,
               "\n======================================================\n"
               "Inner coupling loop 1/4 complete.\n"
-              "Max coupling error (relative to tolerance): 0.8\n"
+              "Max coupling error (relative to tolerance): 2\n"
               "======================================================\n"
               "\n======================================================\n"
               "Inner coupling loop 2/4 complete.\n"
@@ -176,7 +178,7 @@ TEST(CouplingLoop, PairRunsInAnInnerLoopAndItsFirstErrorCounts)
               "======================================================\n"
               "\n======================================================\n"
               "Outer coupling loop 1/2 complete.\n"
-              "Max coupling error (relative to tolerance): 0.8\n"
+              "Max coupling error (relative to tolerance): 0.5\n"
               "======================================================\n");
     EXPECT_EQ(gw->inner_coupling_iteration, 1);
     EXPECT_FALSE(gw->first_run_of_step);

@@ -187,6 +187,7 @@ public:
     void RunExcavation(CQVProcess& p) override { Note("RunExcavation", p); }
     void WriteDeformationRestart(CQVProcess& p) override { Note("WriteDeformationRestart", p); }
     void FinishDeformationStep(CQVProcess& p) override { Note("FinishDeformationStep", p); }
+    void RestoreDeformationStep(CQVProcess& p) override { Note("RestoreDeformationStep", p); }
     void CalcGaussPointVelocities(CQVProcess& p) override { Note("CalcGaussPointVelocities", p); }
     void CalcELEVelocities(CQVProcess& p) override { Note("CalcELEVelocities", p); }
     void UpdateSaturationVariables(CQVProcess& p, bool) override

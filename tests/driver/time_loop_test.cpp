@@ -96,11 +96,16 @@ TEST(TimeLoop, StepListThatFallsShortByRoundingReachesTheEndTime)
     EXPECT_EQ(StepHeaders(r.out).size(), 100u);
 }
 
+// Every process of a rejected step goes back to its start: the flow process
+// restores its new time level from the old one, the deformation process its
+// own records of the step start.
 TEST(TimeLoop, RejectedStepIsRedoneFromTheOldTimeLevel)
 {
     SimulationFixture f;
     CTimeDiscretization* tim = f.AddRecord("GROUNDWATER_FLOW", {2, 2, 2, 2, 2, 2}, 0.0, 10.0);
     CQVProcess* gw = f.AddProcess(ProcessType::GROUNDWATER_FLOW, tim);
+    f.AddProcess(ProcessType::DEFORMATION,
+                 f.AddRecord("DEFORMATION", {2, 2, 2, 2, 2, 2}, 0.0, 10.0));
     f.Script(gw, {{true, 0}, {true, 0}, {true, 0}, {false, 0}});
     ASSERT_FALSE(f.Build().exit_code);
     f.ClearCalls();
@@ -116,6 +121,8 @@ TEST(TimeLoop, RejectedStepIsRedoneFromTheOldTimeLevel)
     EXPECT_EQ(Count(r.out, "This step is rejected: Redo, with a new time step.\n"), 1u);
     EXPECT_EQ(CallsStartingWith(f.Calls(), "CopyNodeValues(0)"),
               std::vector<std::string>{"CopyNodeValues(0) GROUNDWATER_FLOW"});
+    EXPECT_EQ(CallsStartingWith(f.Calls(), "RestoreDeformationStep"),
+              std::vector<std::string>{"RestoreDeformationStep DEFORMATION"});
     EXPECT_EQ(tim->accepted_steps, 5);
     EXPECT_EQ(tim->rejected_steps, 1);
     // The rejected attempt used a prescribed step of its own.

@@ -176,6 +176,44 @@ TEST(GaussStressRecord, KelvinStrainGoesWithTheStress)
     EXPECT_EQ(CElementGaussStress(quad, 2, false, &lubby2).kept_creep_strain, nullptr);
 }
 
+// The step start brings back the current stress, the internal variables of
+// the models and the discontinuity fields, also where the step made new
+// discontinuity points; nothing before the first keep.
+TEST(GaussStressRecord, StepStartBringsBackEveryStateTheStepChanges)
+{
+    const MeshLib::CElem hex = ElementOf(MshElemType::HEXAHEDRON);
+    CSolidProperties cam_clay;
+    cam_clay.plasticity_model = 3;
+    CElementGaussStress r(hex, 2, false, &cam_clay);
+    Fill(*r.current_stress, 1.0);
+    r.RestoreStepStart();
+    EXPECT_EQ(r.Stress(5, 7), 48.0);
+
+    Fill(*r.plastic_strain, 0.1);
+    Fill(*r.preconsolidation_pressure, 2e5);
+    r.discontinuity_jump = 0.5;
+    r.discontinuity_angles = {0.3};
+    r.KeepStepStart();
+    Fill(*r.current_stress, -7.0);
+    Fill(*r.plastic_strain, 0.9);
+    Fill(*r.preconsolidation_pressure, 9e5);
+    Fill(*r.void_ratio, 0.7);
+    r.discontinuity_jump = 2.0;
+    r.localized = true;
+    r.discontinuity_points = std::make_unique<Math_Group::Matrix>(3, 2);
+    r.discontinuity_angles = {0.3, 1.2};
+    r.RestoreStepStart();
+    EXPECT_EQ(r.Stress(0, 0), 1.0);
+    EXPECT_EQ(r.Stress(5, 7), 48.0);
+    EXPECT_EQ((*r.plastic_strain)(7), 7.1);
+    EXPECT_EQ((*r.preconsolidation_pressure)(0), 2e5);
+    EXPECT_EQ((*r.void_ratio)(3), 0.0);
+    EXPECT_EQ(r.discontinuity_jump, 0.5);
+    EXPECT_FALSE(r.localized);
+    EXPECT_EQ(r.discontinuity_points, nullptr);
+    EXPECT_EQ(r.discontinuity_angles, std::vector<double>{0.3});
+}
+
 // An elastic 2-D quadrilateral with 2 x 2 Gauss points: sigma0 and the kept
 // stress (4 x 4 doubles each), jump, strength, one byte.
 TEST(GaussStressRecord, ElasticQuadrilateralTakes273Bytes)

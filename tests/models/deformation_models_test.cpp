@@ -1076,6 +1076,12 @@ struct ConsolidationRun
     double end = kConsolidationEnd;
     std::string reload;
     double coupling = 1e-6;
+    // Partitioned runs: the passes of $OVERALL_COUPLING (minimum, maximum),
+    // the step sizes in place of `steps` equal ones when not empty, and a
+    // time curve of the load when not empty (its points, t and factor).
+    std::string passes = "2 50";
+    std::vector<double> step_sizes;
+    std::vector<std::pair<double, double>> load_curve;
 };
 
 ModelFiles ConsolidationColumn(const ConsolidationRun& c)
@@ -1092,7 +1098,9 @@ ModelFiles ConsolidationColumn(const ConsolidationRun& c)
                     Dirichlet(solid, "DISPLACEMENT_X1", "POLYLINE LEFT") +
                     Dirichlet(solid, "DISPLACEMENT_X1", "POLYLINE RIGHT") +
                     Dirichlet(flow, "PRESSURE1", "POLYLINE TOP") + "#STOP\n"},
-        {".st", Load(solid, "DISPLACEMENT_Y1", "POLYLINE TOP", -q) + "#STOP\n"},
+        {".st",
+         Load(solid, "DISPLACEMENT_Y1", "POLYLINE TOP", -q, c.load_curve.empty() ? "" : "1") +
+             "#STOP\n"},
         {".ic", Condition("#INITIAL_CONDITION", flow, "PRESSURE1", "DOMAIN", 0.0) + "#STOP\n"},
         {".msp", WithoutStop(Solid()) + " $BIOT_CONSTANT\n  " + Number(kBiot) + "\n#STOP\n"},
         {".mmp", Block("#MEDIUM_PROPERTIES",
@@ -1116,8 +1124,15 @@ ModelFiles ConsolidationColumn(const ConsolidationRun& c)
         files[".out"] = Outputs(kDeformationFlow, {"PRESSURE1", "DISPLACEMENT_Y1", "STRESS_YY"});
         return files;
     }
+    if (!c.load_curve.empty())
+    {
+        files[".qvd"] = "#CURVE\n";
+        for (const auto& [t, factor] : c.load_curve)
+            files[".qvd"] += Number(t) + " " + Number(factor) + "\n";
+        files[".qvd"] += "#STOP\n";
+    }
     files[".pcs"] = WithoutStop(Process(kLiquid)) + Process(kDeformation);
-    files[".num"] = Block("#NUMERICS", {"$OVERALL_COUPLING", " 2 50"}) +
+    files[".num"] = Block("#NUMERICS", {"$OVERALL_COUPLING", " " + c.passes}) +
                     Block("#NUMERICS", {"$PCS_TYPE", " " + kLiquid, "$LINEAR_SOLVER",
                                         " 2 1 1.0e-14 5000 1.0 100 4", "$NON_LINEAR_ITERATIONS",
                                         " PICARD LMAX 1 0.0 1.0", "$COUPLING_CONTROL",
@@ -1127,8 +1142,18 @@ ModelFiles ConsolidationColumn(const ConsolidationRun& c)
                     WithoutStop(DeformationNumerics(kDeformation, "NEWTON BNORM 10 0.0 1e-10",
                                                     {"$COUPLING_CONTROL", " LMAX 1.0"}));
     files[".num"] += "#STOP\n";
-    files[".tim"] = TimeSpan(kLiquid, c.steps, c.start, c.end) +
-                    TimeSpan(kDeformation, c.steps, c.start, c.end) + "#STOP\n";
+    const auto span = [&](const std::string& type)
+    {
+        if (c.step_sizes.empty())
+            return TimeSpan(type, c.steps, c.start, c.end);
+        std::vector<std::string> fields = {"$PCS_TYPE", " " + type, "$TIME_STEPS"};
+        for (const double dt : c.step_sizes)
+            fields.push_back(" 1 " + Number(dt));
+        fields.insert(fields.end(),
+                      {"$TIME_START", " " + Number(c.start), "$TIME_END", " " + Number(c.end)});
+        return Block("#TIME_STEPPING", fields);
+    };
+    files[".tim"] = span(kLiquid) + span(kDeformation) + "#STOP\n";
     files[".out"] = WithoutStop(Outputs(kLiquid, {"PRESSURE1"}, false)) +
                     Outputs(kDeformation, displacement, false);
     return files;
@@ -1286,6 +1311,87 @@ TEST(ConsolidationModels, PartitionedColumnAgreesWithTheMonolithicOne)
     // A pressure change of the coupling tolerance moves the top by at most
     // alpha H tol / E_oed.
     EXPECT_LT(settlement_difference, 10 * kBiot * kHeight * c.coupling / kOedometric);
+}
+
+// The partitioned column under a load that rises with time (q t / t_end),
+// in exactly two passes per step ($OVERALL_COUPLING 2 2) with a pressure
+// coupling tolerance of 8 Pa: steps of 5 s pass (the second pass changes
+// the pressure by 4.2 Pa), a step of 20 s does not (16 Pa) and is rejected.
+// With a step of 20 s before the 6th and the 13th step, each rejected and
+// redone with the next 5 s of the list, the run passes through the times of
+// the run of 5 s steps alone, with its displacements, stresses and
+// pressures: the rejected attempts leave nothing behind.
+TEST(ConsolidationModels, RejectedStepsOfAPartitionedColumnLeaveNothingBehind)
+{
+    ConsolidationRun c;
+    c.monolithic = false;
+    c.passes = "2 2";
+    c.coupling = 8.0;
+    c.load_curve = {{0.0, 0.0}, {kConsolidationEnd, 1.0}};
+    c.step_sizes = std::vector<double>(20, 5.0);
+    const ModelRun reference("consolidation", ConsolidationColumn(c));
+    ExpectNormalEnd(reference.result);
+    EXPECT_EQ(reference.result.out.find("This step is rejected"), std::string::npos);
+    c.step_sizes.insert(c.step_sizes.begin() + 12, 20.0);
+    c.step_sizes.insert(c.step_sizes.begin() + 5, 20.0);
+    const ModelRun rejecting("consolidation", ConsolidationColumn(c));
+    ExpectNormalEnd(rejecting.result);
+    std::size_t rejections = 0;
+    const std::string& out = rejecting.result.out;
+    for (std::size_t at = out.find("This step is rejected"); at != std::string::npos;
+         at = out.find("This step is rejected", at + 1))
+        ++rejections;
+    EXPECT_EQ(rejections, 2u);
+
+    struct Compared
+    {
+        const std::string type;
+        const char* variable;
+        double scale;
+    };
+    for (const Compared& v :
+         {Compared{kDeformation, "DISPLACEMENT_Y1", q * kHeight / kOedometric},
+          Compared{kDeformation, "STRESS_YY", q}, Compared{kLiquid, "PRESSURE1", kInitialPressure}})
+    {
+        const auto a = Tecplot(reference, v.type, v.variable);
+        const auto b = Tecplot(rejecting, v.type, v.variable);
+        ASSERT_EQ(a.size(), 21u) << v.variable;
+        ASSERT_EQ(b.size(), a.size()) << v.variable;
+        for (std::size_t z = 0; z < a.size(); ++z)
+        {
+            EXPECT_EQ(b[z].time, a[z].time);
+            ASSERT_EQ(b[z].nodes.size(), a[z].nodes.size());
+            for (std::size_t i = 0; i < a[z].nodes.size(); ++i)
+                EXPECT_NEAR(b[z].nodes[i].value, a[z].nodes[i].value, 1e-8 * v.scale)
+                    << v.variable << " at t = " << a[z].time << ", node " << i;
+        }
+    }
+}
+
+// A partitioned pair in one outer pass ($OVERALL_COUPLING 1 1): the flow
+// names the deformation as its coupled process, and their inner loop
+// iterates (at least twice, so that the flow sees the strain of the
+// deformation) until the pressure changes by less than 1e-6 Pa. The first
+// inner iteration of a step changes the pressure by far more than that; the
+// step passes with the error its inner loop ends with, and the column
+// follows Terzaghi as the monolithic one does.
+TEST(ConsolidationModels, PartitionedPairInOnePassIsAcceptedWhenItsInnerLoopConverges)
+{
+    ConsolidationRun c;
+    c.monolithic = false;
+    c.passes = "1 1";
+    ModelFiles files = ConsolidationColumn(c);
+    Replace(files[".num"], "$COUPLING_CONTROL\n  LMAX " + Number(c.coupling),
+            "$COUPLING_CONTROL\n  LMAX " + Number(c.coupling) +
+                "\n $COUPLED_PROCESS\n  DEFORMATION 2 20");
+    const ModelRun run("consolidation", files);
+    ExpectNormalEnd(run.result);
+    EXPECT_EQ(run.result.out.find("This step is rejected"), std::string::npos);
+    EXPECT_NE(run.result.out.find("Inner coupling loop 3/20 complete."), std::string::npos);
+    const ConsolidationErrors e = AgainstTerzaghi(Tecplot(run, kLiquid, "PRESSURE1"),
+                                                  Tecplot(run, kDeformation, "DISPLACEMENT_Y1"));
+    EXPECT_LT(e.pressure, 0.05);
+    EXPECT_LT(e.settlement, 1e-3);
 }
 
 // The monolithic column run to t_end in one go, and split at t_end / 2: the

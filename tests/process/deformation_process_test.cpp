@@ -350,6 +350,42 @@ TEST_F(DeformationColumn, CouplingIterationsStartFromTheStepStart)
     EXPECT_EQ(p.NodeValueAt(4, Element().displacement_slots[1]), 0.0);
 }
 
+// A plastic column (von Mises, Y0 = 300 Pa, H = 1e6 Pa) coupled to a flow
+// process: each coupling iteration of a step starts from the displacements,
+// stresses and plastic strains of the step start and ends where the first
+// one did; a rejected step (RestoreStepStart after its attempt) leaves the
+// state of the step start, and the step redone ends where the attempt did.
+TEST_F(DeformationColumn, RejectedStepAndCouplingIterationsStartFromTheStepStart)
+{
+    TearDown();
+    AddDruckerPragerSolid(E, nu, 300.0, 1e6, 0.0, 0.0, 0.0);
+    AddMedium();
+    has_flow_process = true;
+    UseNewton(20);
+    ScriptedDeformation& p = BuildColumn();
+    const CElementGaussStress& record = *gauss_stress_registry[1];
+    const int strain = p.FindNodeValueSlot("STRAIN_YY", false);
+    const auto state = [&]
+    {
+        return std::vector<double>{Top(), record.Stress(1, 0), (*record.plastic_strain)(0),
+                                   p.NodeValueAt(2, strain)};
+    };
+    const std::vector<double> start = state();
+    p.first_run_of_step = true;
+    ASSERT_FALSE(Step().exit_code);
+    const std::vector<double> end = state();
+    ASSERT_GT(end[2], 0.0) << "the column yields";
+    p.first_run_of_step = false;
+    ASSERT_FALSE(Step().exit_code);
+    EXPECT_EQ(state(), end);
+
+    p.RestoreStepStart();
+    EXPECT_EQ(state(), start);
+    p.first_run_of_step = true;
+    ASSERT_FALSE(Step().exit_code);
+    EXPECT_EQ(state(), end);
+}
+
 struct RefusedCase
 {
     const char* name;
